@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build, run and test the program.
+set -euo pipefail
+if [ "${QINDRAL_SKIP_APT:-0}" = "1" ]; then exit 0; fi
+SUDO=""
+[ "$(id -u)" = "0" ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends \
+    build-essential cmake ninja-build ccache pkg-config \
+    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6sql6-sqlite libqt6svg6 \
+    qt6-translations-l10n qt6-speech-dev qt6-multimedia-dev libqt6opengl6-dev \
+    qt6-qpa-plugins fcitx5-frontend-qt6 \
+    libgl-dev libxkbcommon-dev \
+    libssl-dev libxml2-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev \
+    poppler-utils fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming

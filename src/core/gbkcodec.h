@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The program's files (ini files, dictionaries, templates, libraries, logs) are
+// kept in GBK, the code page of the offices' Windows machines. A file that starts
+// with a UTF-8 byte-order mark is read as UTF-8.
+namespace gbk {
+
+QString decode(const QByteArray &bytes);
+// Characters that GBK cannot represent are written as '?'.
+QByteArray encode(const QString &text);
+bool hasUtf8Bom(const QByteArray &bytes);
+
+// Width of a character in cells: 1 for ASCII, 2 for anything else (the GBK
+// byte count of the character).
+inline int cellWidth(QChar c) { return c.unicode() < 0x80 ? 1 : 2; }
+int cellCount(const QString &text);
+
+// Whole-file helpers. readTextFile gives an empty text (and ok=false) for a
+// missing or unreadable file. writeTextFile replaces the file atomically.
+QString readTextFile(const QString &path, bool *ok = nullptr);
+bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
+// Writes raw bytes atomically (QSaveFile): on failure the old file stays whole.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace gbk

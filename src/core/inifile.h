@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// An ini file with the Windows semantics: sections and keys are matched without
+// regard to case (the first matching section and key win), the file order of
+// sections, keys, comments and other lines is kept, a new key is appended at the
+// end of its section, values are text. Files are GBK on disk; a file that starts
+// with a UTF-8 byte-order mark is read and written back as UTF-8.
+class IniDocument
+{
+public:
+    using Entry = QPair<QString, QString>;
+
+    static IniDocument parse(const QString &text);
+    // A missing or unreadable file gives an empty document.
+    static IniDocument load(const QString &path);
+
+    QString value(const QString &section, const QString &key, const QString &defaultValue = {},
+                  bool *found = nullptr) const;
+    void setValue(const QString &section, const QString &key, const QString &value);
+    bool removeKey(const QString &section, const QString &key);
+    bool removeSection(const QString &section);
+
+    bool hasSection(const QString &section) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+    QList<Entry> entries(const QString &section) const;
+
+    QString toText() const;
+    // Atomic: a failed or interrupted save leaves the old file whole.
+    bool save(const QString &path, QString *error = nullptr) const;
+
+private:
+    struct Line
+    {
+        enum Kind { Other, Section, Entry };
+        Kind kind = Other;
+        QString raw;   // the line as read (Other and Section lines are written back unchanged)
+        QString name;  // section name or key
+        QString value; // value of an entry
+    };
+
+    int findSection(const QString &section) const;
+    int sectionEnd(int sectionLine) const;
+    int findKey(int sectionLine, const QString &key) const;
+
+    QList<Line> m_lines;
+    bool m_utf8 = false;
+};

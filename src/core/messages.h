@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Every message the program shows goes through one sink. The windows install a
+// sink that shows message boxes; tests install a RecordingMessageSink that
+// records what would have been shown and answers from a queue.
+enum class MsgIcon { Information, Question, Warning, Error };
+enum class MsgButtons { Ok, YesNo, OkCancel };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+struct MessageRequest
+{
+    QString caption;
+    QString text;
+    MsgIcon icon = MsgIcon::Information;
+    MsgButtons buttons = MsgButtons::Ok;
+};
+
+class MessageSink
+{
+public:
+    virtual ~MessageSink() = default;
+    virtual MsgResult show(const MessageRequest &request) = 0;
+};
+
+// The sink in force; when none is installed, messages go to standard error and
+// every question is answered with its negative button.
+MessageSink *messageSink();
+void setMessageSink(MessageSink *sink);
+
+MsgResult showMessage(const MessageRequest &request);
+// A plain message box with the program's title as caption.
+void showPlainMessage(const QString &text);
+
+// The numbered message table (entries 1 to 29), caption "提示".
+constexpr int kMessageTableSize = 29;
+QString tableMessageText(int entry, const QString &text = {});
+MsgResult showTableMessage(int entry, const QString &text = {});
+// Entry 26, the program's report of every failure.
+inline MsgResult showFailure(const QString &reason) { return showTableMessage(26, reason); }
+
+class RecordingMessageSink : public MessageSink
+{
+public:
+    MsgResult show(const MessageRequest &request) override;
+
+    // Answers given to the next questions, in order; when the queue is empty a
+    // question is answered Yes/Ok.
+    void queueAnswer(MsgResult answer) { m_answers.append(answer); }
+    const QList<MessageRequest> &shown() const { return m_shown; }
+    QStringList texts() const;
+    QString lastText() const { return m_shown.isEmpty() ? QString() : m_shown.back().text; }
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<MsgResult> m_answers;
+    QList<MessageRequest> m_shown;
+};
+
+// Installs a sink for the lifetime of the guard and restores the previous one.
+class ScopedMessageSink
+{
+public:
+    explicit ScopedMessageSink(MessageSink *sink) : m_previous(messageSink()) { setMessageSink(sink); }
+    ~ScopedMessageSink() { setMessageSink(m_previous); }
+    ScopedMessageSink(const ScopedMessageSink &) = delete;
+    ScopedMessageSink &operator=(const ScopedMessageSink &) = delete;
+
+private:
+    MessageSink *m_previous;
+};

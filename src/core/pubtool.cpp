@@ -1,0 +1,338 @@
+#include "core/pubtool.h"
+
+#include "core/clock.h"
+#include "core/gbkcodec.h"
+#include "core/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QLocale>
+#include <QNetworkInterface>
+
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString readIni(const QString &path, const QString &section, const QString &key, const QString &defaultValue)
+{
+    return IniDocument::load(path).value(section, key, defaultValue);
+}
+
+bool writeIni(const QString &path, const QString &section, const QString &key, const QString &value,
+              QString *error)
+{
+    IniDocument doc = IniDocument::load(path);
+    bool found = false;
+    const QString old = doc.value(section, key, {}, &found);
+    if (found && old == value && QFileInfo::exists(path))
+        return true;
+    doc.setValue(section, key, value);
+    return doc.save(path, error);
+}
+
+bool eraseIniSection(const QString &path, const QString &section, QString *error)
+{
+    IniDocument doc = IniDocument::load(path);
+    if (!doc.removeSection(section))
+        return true;
+    return doc.save(path, error);
+}
+
+bool deleteIniKey(const QString &path, const QString &section, const QString &key, QString *error)
+{
+    IniDocument doc = IniDocument::load(path);
+    if (!doc.removeKey(section, key))
+        return true;
+    return doc.save(path, error);
+}
+
+QStringList readIniSectionKeys(const QString &path, const QString &section)
+{
+    return IniDocument::load(path).keys(section);
+}
+
+QList<QPair<QString, QString>> readIniSection(const QString &path, const QString &section)
+{
+    return IniDocument::load(path).entries(section);
+}
+
+QStringList readIniSections(const QString &path)
+{
+    return IniDocument::load(path).sections();
+}
+
+namespace {
+
+bool allDigits(const QString &s, int from, int to, int *badPosition)
+{
+    for (int i = from; i < to; ++i) {
+        if (!s[i].isDigit() || s[i].unicode() > 0x7F) {
+            *badPosition = i + 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString dateFault(const QDate &birth, const QDate &today)
+{
+    if (!birth.isValid())
+        return QStringLiteral("出生日期验证不通过，日期无效，请输入正确的身份证号码！");
+    if (birth < today.addYears(-kIdCardMaxAge))
+        return QStringLiteral("出生日期验证不通过，年龄超限，请输入正确的身份证号码！");
+    if (birth > today)
+        return QStringLiteral("出生日期验证不通过，年龄为负，请输入正确的身份证号码！");
+    return {};
+}
+
+QString positionFault(int position)
+{
+    return QStringLiteral("第") + QString::number(position) + QStringLiteral("位字符验证不通过，请输入正确的身份证号码！");
+}
+
+} // namespace
+
+QString idCardNoFault(const QString &number, const QDate &today)
+{
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int bad = 0;
+    if (number.size() == 15) {
+        if (!allDigits(number, 0, 15, &bad))
+            return positionFault(bad);
+        const QDate birth = QDate::fromString(QStringLiteral("19") + number.mid(6, 6), QStringLiteral("yyyyMMdd"));
+        return dateFault(birth, today);
+    }
+    if (number.size() != 18)
+        return QStringLiteral("请输入新代18位身份证号码！");
+    if (!allDigits(number, 0, 17, &bad))
+        return positionFault(bad);
+    const QChar last = number[17];
+    const bool lastIsX = last == u'X' || last == u'x';
+    if (!lastIsX && !(last.isDigit() && last.unicode() < 0x80))
+        return QStringLiteral("末尾字符验证不通过，请输入正确的身份证号码！");
+    const QString fault = dateFault(QDate::fromString(number.mid(6, 8), QStringLiteral("yyyyMMdd")), today);
+    if (!fault.isEmpty())
+        return fault;
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += (number[i].unicode() - u'0') * weights[i];
+    sum += lastIsX ? 10 : last.unicode() - u'0';
+    if (sum % 11 != 1)
+        return QStringLiteral("末尾验证码验证不通过，请输入正确的身份证号码！");
+    return {};
+}
+
+bool checkIdCardNo(const QString &number)
+{
+    const QString fault = idCardNoFault(number, Clock::today());
+    if (fault.isEmpty())
+        return true;
+    showPlainMessage(fault);
+    return false;
+}
+
+QString ageText(const QDateTime &reference, const QDate &birthDate)
+{
+    if (!birthDate.isValid() || !reference.isValid())
+        return {};
+    const QDateTime birth(birthDate, QTime(0, 0), reference.timeSpec());
+    const double days = std::abs(static_cast<double>(birth.msecsTo(reference))) / 86400000.0;
+    const int years = static_cast<int>(std::floor(days / 365.25));
+    return years > 0 ? QString::number(years) + QStringLiteral("岁") : QString();
+}
+
+namespace {
+
+// The briefest decimal form with at most 15 significant digits, never in
+// exponent notation.
+QString briefDecimal(double x)
+{
+    int intDigits = x >= 1.0 ? static_cast<int>(std::floor(std::log10(x))) + 1 : 1;
+    const int decimals = std::max(0, 15 - intDigits);
+    QString s = QLocale::c().toString(x, 'f', decimals);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s;
+}
+
+} // namespace
+
+QString numberToChinese(double x)
+{
+    static const QString digits = QStringLiteral("零一二三四五六七八九");
+    static const QStringList places = {QStringLiteral("点"), QStringLiteral("十"), QStringLiteral("百"),
+                                       QStringLiteral("千"), QStringLiteral("万"), QStringLiteral("十"),
+                                       QStringLiteral("百"), QStringLiteral("千"), QStringLiteral("亿"),
+                                       QStringLiteral("十"), QStringLiteral("百"), QStringLiteral("千")};
+    if (std::isnan(x) || std::isinf(x))
+        return {};
+    if (x == 0)
+        return QStringLiteral("零");
+    if (x < 0)
+        return QStringLiteral("负") + numberToChinese(-x);
+
+    QString s = briefDecimal(x);
+    if (!s.contains(u'.'))
+        s += u'.';
+    const qsizetype p = s.indexOf(u'.');
+    if (p > places.size()) {
+        // Beyond the place names: the digits are read one by one.
+        QString out;
+        for (QChar c : s) {
+            if (c == u'.')
+                out += QStringLiteral("点");
+            else
+                out += digits[c.unicode() - u'0'];
+        }
+        if (out.endsWith(QStringLiteral("点")))
+            out.chop(1);
+        return out;
+    }
+
+    static const QList<QPair<QString, QString>> replacements = {
+        {QStringLiteral("零十零"), QStringLiteral("零")}, {QStringLiteral("零百零"), QStringLiteral("零")},
+        {QStringLiteral("零千零"), QStringLiteral("零")}, {QStringLiteral("零十"), QStringLiteral("零")},
+        {QStringLiteral("零百"), QStringLiteral("零")},   {QStringLiteral("零千"), QStringLiteral("零")},
+        {QStringLiteral("零万"), QStringLiteral("万")},   {QStringLiteral("零亿"), QStringLiteral("亿")},
+        {QStringLiteral("亿万"), QStringLiteral("亿")},   {QStringLiteral("零点"), QStringLiteral("点")},
+    };
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (i < p) {
+            out += digits[c.unicode() - u'0'];
+            out += places[p - i - 1];
+        } else if (i == p) {
+            for (const auto &r : replacements)
+                out.replace(r.first, r.second);
+        } else {
+            out += digits[c.unicode() - u'0'];
+        }
+    }
+    if (out.endsWith(QStringLiteral("点")))
+        out.chop(1);
+    if (out.startsWith(QStringLiteral("点")))
+        out.prepend(QStringLiteral("零"));
+    if (out.startsWith(QStringLiteral("一十")))
+        out.remove(0, 1);
+    return out;
+}
+
+QStringList splitText(const QString &text, const QString &separator)
+{
+    if (separator.isEmpty())
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    return text.split(separator, Qt::SkipEmptyParts);
+}
+
+double roundDecimals(int decimals, double value)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return value;
+    decimals = std::clamp(decimals, 0, 15);
+    // Round the decimal form of the value (15 significant digits), half away
+    // from zero, as decimal formatting does; binary rounding would give
+    // 2.67 for 2.675.
+    const bool negative = value < 0;
+    QString s = QLocale::c().toString(std::abs(value), 'g', 15);
+    bool ok = false;
+    if (s.contains(u'e') || s.contains(u'E'))
+        s = QLocale::c().toString(std::abs(value), 'f', 15);
+    const qsizetype dot = s.indexOf(u'.');
+    if (dot < 0 || s.size() - dot - 1 <= decimals)
+        return value;
+    QString kept = s.left(dot + 1 + decimals);
+    const bool up = s[dot + 1 + decimals] >= u'5';
+    double result = kept.toDouble(&ok);
+    if (up)
+        result += std::pow(10.0, -decimals);
+    // Strip the representation noise of the addition.
+    result = QLocale::c().toString(result, 'f', decimals).toDouble();
+    return negative ? -result : result;
+}
+
+bool isFileInUse(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return false;
+    const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    struct stat own = {};
+    const bool haveStat = ::fstat(fd, &own) == 0;
+    ::close(fd);
+    if (locked)
+        return true;
+    if (!haveStat)
+        return false;
+
+    // Another process with the file open for writing.
+    const QString self = QString::number(::getpid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        if (pid == self || !pid.front().isDigit())
+            continue;
+        const QString fdDir = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+        const QStringList fds = QDir(fdDir).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &f : fds) {
+            struct stat st = {};
+            const QByteArray link = QFile::encodeName(fdDir + u'/' + f);
+            if (::stat(link.constData(), &st) != 0 || st.st_dev != own.st_dev || st.st_ino != own.st_ino)
+                continue;
+            QFile fdinfo(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + f);
+            if (!fdinfo.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> lines = fdinfo.readAll().split('\n');
+            for (const QByteArray &line : lines) {
+                if (line.startsWith("flags:")) {
+                    const int flags = static_cast<int>(line.mid(6).trimmed().toInt(nullptr, 8));
+                    if ((flags & O_ACCMODE) != O_RDONLY)
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+QString localIpAddress()
+{
+    QString last;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces) {
+        if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        const auto entries = iface.addressEntries();
+        for (const QNetworkAddressEntry &e : entries) {
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                last = e.ip().toString();
+        }
+    }
+    return last.isEmpty() ? QStringLiteral("127.0.0.1") : last;
+}
+
+bool directoryExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool isDoubleByteStart(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QString first = text.front().isHighSurrogate() ? text.left(2) : text.left(1);
+    return gbk::encode(first).size() >= 2 || first.front().unicode() >= 0x80;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/cipher.h"
+#include "core/messages.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The shared free operations of the program (ini access, identity-card check,
+// ages, Chinese numerals and small file helpers). The window helpers live in
+// core/ui/widgettools.h.
+
+// Ini access: one read or write of one key, the file opened and closed again.
+QString readIni(const QString &path, const QString &section, const QString &key, const QString &defaultValue = {});
+// Returns false (with the reason in error) when the file could not be written;
+// the old file then stays whole.
+bool writeIni(const QString &path, const QString &section, const QString &key, const QString &value,
+              QString *error = nullptr);
+bool eraseIniSection(const QString &path, const QString &section, QString *error = nullptr);
+bool deleteIniKey(const QString &path, const QString &section, const QString &key, QString *error = nullptr);
+QStringList readIniSectionKeys(const QString &path, const QString &section);
+QList<QPair<QString, QString>> readIniSection(const QString &path, const QString &section);
+QStringList readIniSections(const QString &path);
+
+// The national identity-card check (18 digits with check sum, or old 15-digit
+// numbers). Shows a message for the first fault and answers false.
+bool checkIdCardNo(const QString &number);
+// The fault message for a number, empty when it is valid (no message shown).
+QString idCardNoFault(const QString &number, const QDate &today);
+// Oldest accepted age of the identity-card check.
+constexpr int kIdCardMaxAge = 150;
+
+QString ageText(const QDateTime &reference, const QDate &birthDate);
+QString numberToChinese(double x);
+QStringList splitText(const QString &text, const QString &separator);
+double roundDecimals(int decimals, double value);
+
+// True when another process holds the file open for writing or holds a lock on
+// it, or when it cannot be opened for reading and writing.
+bool isFileInUse(const QString &path);
+QString localIpAddress();
+bool directoryExists(const QString &path);
+// True when the text starts with a double-byte (GBK) character.
+bool isDoubleByteStart(const QString &text);

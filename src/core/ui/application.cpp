@@ -1,0 +1,26 @@
+#include "core/ui/application.h"
+
+#include "core/ui/messageboxsink.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+void setUpApplication(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("Qindral"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Qindral"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char16_t *name : {u"qtbase_zh_CN", u"qt_zh_CN", u"qtmultimedia_zh_CN"}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QString::fromUtf16(name), dir))
+            QApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+    static MessageBoxSink sink;
+    setMessageSink(&sink);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+// Process-wide set-up of the windowed program: title, Chinese translations of
+// Qt's own texts, the Chinese locale and date formats, the message boxes.
+void setUpApplication(QApplication &app);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// All file dialogs of the program go through here, so that tests can set the
+// next answer instead of a person choosing a file.
+namespace FileDialogs {
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+
+// Test seam: the next dialogs answer these names in order (an empty name is a
+// cancelled dialog) without showing anything.
+void queueAnswer(const QString &fileName);
+void clearAnswers();
+// Whether a queued answer is pending (tests check that a dialog was used).
+bool hasQueuedAnswers();
+
+} // namespace FileDialogs

@@ -1,0 +1,103 @@
+#include "core/gbkcodec.h"
+#include "core/inifile.h"
+#include "core/pubtool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name = QStringLiteral("a.ini")) const { return m_dir.filePath(name); }
+    void writeRaw(const QByteArray &bytes, const QString &name = QStringLiteral("a.ini"))
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readRaw(const QString &name = QStringLiteral("a.ini")) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(IniTest, SectionsAndKeysMatchWithoutCase)
+{
+    writeRaw(gbk::encode(QStringLiteral("[UnitInfo]\r\nUnitName=某某市纪委\r\n")));
+    EXPECT_EQ(readIni(file(), QStringLiteral("unitinfo"), QStringLiteral("UNITNAME")), QStringLiteral("某某市纪委"));
+    EXPECT_EQ(readIni(file(), QStringLiteral("UnitInfo"), QStringLiteral("missing"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_EQ(readIni(file(QStringLiteral("none.ini")), QStringLiteral("a"), QStringLiteral("b")), QString());
+}
+
+TEST_F(IniTest, WriteKeepsOrderCommentsAndAppendsNewKeysAtSectionEnd)
+{
+    writeRaw("; comment\r\n[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("a"), QStringLiteral("w"), QStringLiteral("4")));
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("A"), QStringLiteral("X"), QStringLiteral("9")));
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(readRaw(), QByteArray("; comment\r\n[A]\r\nx=9\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n[C]\r\nk=v\r\n"));
+    EXPECT_EQ(readIniSectionKeys(file(), QStringLiteral("a")),
+              (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w")}));
+    EXPECT_EQ(readIniSections(file()), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+}
+
+TEST_F(IniTest, GbkOnDiskAndUtf8BomRead)
+{
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("笔录类别"), QStringLiteral("1"), QStringLiteral("谈话笔录")));
+    EXPECT_EQ(readRaw(), gbk::encode(QStringLiteral("[笔录类别]\r\n1=谈话笔录\r\n")));
+    EXPECT_EQ(readRaw().size(), 24); // two bytes per Chinese character
+
+    writeRaw(QByteArray("\xEF\xBB\xBF") + QStringLiteral("[性别]\n1=男\n").toUtf8(), QStringLiteral("u.ini"));
+    EXPECT_EQ(readIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("1")), QStringLiteral("男"));
+    // Written back in the encoding it came in.
+    ASSERT_TRUE(writeIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("2"), QStringLiteral("女")));
+    EXPECT_TRUE(readRaw(QStringLiteral("u.ini")).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(readIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("2")), QStringLiteral("女"));
+}
+
+TEST_F(IniTest, MalformedInputReadsWhatCanBeRead)
+{
+    // Lines without "=", a key written twice, a truncated double-byte character,
+    // an unclosed section header.
+    writeRaw(QByteArray("junk line\r\n[S]\r\nnoequals\r\na=first\r\nA=second\r\nb=") + QByteArray("\xC4") +
+             QByteArray("\r\n[T\r\nc=3"));
+    EXPECT_EQ(readIni(file(), QStringLiteral("S"), QStringLiteral("a")), QStringLiteral("first"));
+    EXPECT_EQ(readIniSection(file(), QStringLiteral("S")).size(), 2);
+    EXPECT_EQ(readIni(file(), QStringLiteral("T"), QStringLiteral("c")), QStringLiteral("3"));
+    EXPECT_FALSE(readIni(file(), QStringLiteral("S"), QStringLiteral("b")).isEmpty());
+}
+
+TEST_F(IniTest, EraseSectionAndKey)
+{
+    writeRaw("[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\r\nz=3\r\n");
+    ASSERT_TRUE(eraseIniSection(file(), QStringLiteral("b")));
+    ASSERT_TRUE(deleteIniKey(file(), QStringLiteral("C"), QStringLiteral("Z")));
+    EXPECT_EQ(readRaw(), QByteArray("[A]\r\nx=1\r\n[C]\r\n"));
+}
+
+TEST_F(IniTest, FailedWriteLeavesOldFileWhole)
+{
+    const QString sub = m_dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString path = sub + QStringLiteral("/a.ini");
+    ASSERT_TRUE(writeIni(path, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")));
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(sub).isWritable() && QFile(path).open(QIODevice::Append))
+        GTEST_SKIP() << "running with rights that ignore a read-only folder";
+    QString error;
+    EXPECT_FALSE(writeIni(path, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readIni(path, QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
