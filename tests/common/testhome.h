@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/sysshare.h"
+#include "qtprinters.h"
 
 #include <QTemporaryDir>
 

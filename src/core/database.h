@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class Tdm_share;
+
+// A database transaction that rolls back unless it is committed. Every change
+// of the program's data runs inside one:
+//
+//     Transaction tx(share.database());
+//     if (!tx.isActive() || !Db::exec(tx.database(), sql, {a, b}, &error) || !tx.commit(&error))
+//         return false; // rolled back
+class Transaction
+{
+public:
+    explicit Transaction(const QSqlDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // True while the transaction is open (it began and is neither committed nor
+    // rolled back).
+    bool isActive() const { return m_active; }
+    // Why the transaction could not begin or commit.
+    QString error() const { return m_error; }
+    QSqlDatabase database() const { return m_db; }
+
+    // A failed commit rolls back; error receives the reason.
+    bool commit(QString *error = nullptr);
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+    QString m_error;
+};
+
+// Plain helpers over Qt SQL. Values are always bound as parameters (positional
+// "?" placeholders in the order of params); no caller pastes values into SQL.
+namespace Db {
+
+// Runs a statement that returns no rows.
+bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {}, QString *error = nullptr);
+// Prepares and runs a statement on query (which must have been made on the
+// right connection: QSqlQuery q(db)). The query is left before its first row.
+bool run(QSqlQuery &query, const QString &sql, const QVariantList &params = {}, QString *error = nullptr);
+// The first column of the first row, an invalid QVariant when there is no row
+// or the statement fails (ok tells which).
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {}, bool *ok = nullptr);
+
+// Dates and times are stored as text "yyyy-MM-dd HH:mm:ss" (DateFormats::stored());
+// dates alone get the time 00:00:00. An invalid value is stored as NULL.
+QVariant toDbDateTime(const QDateTime &t);
+QVariant toDbDate(const QDate &d);
+// Reads the stored form back; also accepts "yyyy-MM-dd", "yyyy-MM-dd HH:mm" and
+// the ISO form with "T". NULL, empty or malformed text gives an invalid value.
+QDateTime fromDbDateTime(const QVariant &v);
+
+// Escapes the LIKE wildcards of a text for use with ESCAPE '\':
+//     "... where ajmc like ? escape '\\'", {"%" + Db::likeEscaped(text) + "%"}
+QString likeEscaped(const QString &text);
+
+// Opens (adds) the connection `name` on the SQLite file at path, switches it to
+// write-ahead logging and checks that the file is a database that can be read
+// and written now. A missing file is an error unless createIfMissing. On failure
+// the connection is removed again and error says why.
+bool openConnection(const QString &name, const QString &path, QString *error, bool createIfMissing = false);
+// Closes and removes the connection `name` (no-op when there is none).
+void closeConnection(const QString &name);
+
+} // namespace Db
+
+// Creates the database file of a new installation with the whole current
+// schema and the administrator account "admin" whose password is
+// adminPassword. Fails (and leaves no file behind) when the file exists or
+// cannot be created.
+bool createProgramDatabase(const QString &path, const QString &adminPassword, QString *error = nullptr);
+
+// Opens the session's shared connection on data/local.db of the program folder
+// (the file must exist), sets connectionString. No schema work, nothing written.
+bool openSharedConnection(Tdm_share &share, QString *error = nullptr);
+
+// For the start-up and for tests: creates data/local.db when it is missing,
+// opens the shared connection, and brings the schema up to date when the
+// recorded schema level ("UnitInfo"/"ver") differs from softVersion.
+bool openProgramDatabase(Tdm_share &share, QString *error = nullptr);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The tables of the program and the upgrade of an older database.
+namespace Schema {
+
+// The statements that create the whole current schema of a new database:
+// thxx with every column, sysuser, sysLog, RYXX, WSBG, THXX_LYLX and the
+// indexes. Run them in one transaction.
+QStringList creationStatements();
+
+// One step of the upgrade: its statements run in order inside one
+// transaction; the first failure rolls the step back and skips its rest.
+struct UpgradeStep
+{
+    QStringList statements;
+};
+// The 21 steps of the upgrade, then one step per index.
+QList<UpgradeStep> upgradeSteps();
+
+struct UpgradeReport
+{
+    int stepsRun = 0;
+    QList<int> failedSteps; // 1-based step numbers whose statements failed (ignored)
+};
+
+} // namespace Schema
+
+// Brings the schema of db up to date. Every step is tried; a failing step is
+// ignored and the next one runs. After every step "UnitInfo"/"ver" of the unit
+// information file is written with softVersion. Reports nothing to the user.
+Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitInfoFile, const QString &softVersion);

@@ -1,0 +1,225 @@
+#include "core/cipher.h"
+#include "core/gbkcodec.h"
+#include "core/messages.h"
+#include "core/pubtool.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include "qtprinters.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(Cipher, KnownEncipherment)
+{
+    // seed 0x10, 'A' = 0x41: (0x10 + 0x41) mod 255 = 0x51, xor 'q' = 0x20
+    EXPECT_EQ(encryptTextWithSeed(QStringLiteral("A"), QString(), 0x10), QStringLiteral("1020"));
+    EXPECT_EQ(decryptText(QStringLiteral("1020"), QString()), QStringLiteral("A"));
+    EXPECT_EQ(decryptText(QStringLiteral("1020"), QStringLiteral("quenta")), QStringLiteral("A"));
+    // Lower-case digits and a trailing odd digit are accepted.
+    EXPECT_EQ(decryptText(QStringLiteral("1020f"), QString()), QStringLiteral("A"));
+    EXPECT_EQ(encryptText(QString(), QStringLiteral("k")), QString());
+    EXPECT_EQ(decryptText(QString(), QStringLiteral("k")), QString());
+    EXPECT_EQ(encryptText(QStringLiteral("x"), QStringLiteral("k")).size(), 4);
+    EXPECT_EQ(encryptText(QStringLiteral("谈话"), QStringLiteral("k")).size(), 2 + 2 * 4); // GBK bytes
+}
+
+TEST(Cipher, RoundTripsForRandomTextsKeysAndSeeds)
+{
+    QRandomGenerator rng(20191107);
+    const QString alphabet = QStringLiteral("abcXYZ019 '%_\"\\问答：。，谈话笔录纪委监察");
+    for (int i = 0; i < 500; ++i) {
+        QString plain, key;
+        const int n = 1 + rng.bounded(40), m = rng.bounded(12);
+        for (int j = 0; j < n; ++j)
+            plain += alphabet[rng.bounded(alphabet.size())];
+        for (int j = 0; j < m; ++j)
+            key += alphabet[rng.bounded(alphabet.size())];
+        const int seed = rng.bounded(256);
+        const QString hex = encryptTextWithSeed(plain, key, seed);
+        bool ok = false;
+        ASSERT_EQ(decryptText(hex, key, &ok), plain) << qPrintable(plain) << " seed " << seed;
+        EXPECT_TRUE(ok);
+    }
+    // Every byte value 1..255 in every position survives every seed.
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString text = gbk::decode(all.left(0x7F)); // ASCII part: bytes map to themselves
+    for (int seed = 0; seed < 256; ++seed)
+        ASSERT_EQ(decryptText(encryptTextWithSeed(text, QStringLiteral("pewtermarsh"), seed), QStringLiteral("pewtermarsh")),
+                  text);
+}
+
+TEST(Cipher, EnciphermentsDifferAndBadInputIsReported)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 20; ++i)
+        seen.insert(encryptText(QStringLiteral("907318"), QStringLiteral("pewtermarsh")));
+    EXPECT_GT(seen.size(), 1);
+    for (const QString &bad : {QStringLiteral("zz"), QStringLiteral("12G4"), QStringLiteral("1"), QStringLiteral("口令")}) {
+        bool ok = true;
+        EXPECT_EQ(decryptText(bad, QStringLiteral("k"), &ok), QString()) << qPrintable(bad);
+        EXPECT_FALSE(ok) << qPrintable(bad);
+    }
+}
+
+TEST(IdCard, NationalCheckCases)
+{
+    const QDate today(2026, 12, 14);
+    struct Case
+    {
+        const char16_t *number;
+        const char16_t *fault; // empty = valid
+    } cases[] = {
+        {u"11010519491231002X", u""},
+        {u"11010519491231002x", u""},
+        {u"440524188001010014", u""},
+        {u"11010519491231003X", u"末尾验证码验证不通过，请输入正确的身份证号码！"},
+        {u"21010519491231002X", u"末尾验证码验证不通过，请输入正确的身份证号码！"},
+        {u"110105491231002", u""}, // old 15-digit number: 19491231, no check sum
+        {u"1101051949123100", u"请输入新代18位身份证号码！"},
+        {u"11010519491231002", u"请输入新代18位身份证号码！"},
+        {u"11010A19491231002X", u"第6位字符验证不通过，请输入正确的身份证号码！"},
+        {u"110105194912310Y", u"请输入新代18位身份证号码！"},
+        {u"11010519491231002Y", u"末尾字符验证不通过，请输入正确的身份证号码！"},
+        {u"110105194913310025", u"出生日期验证不通过，日期无效，请输入正确的身份证号码！"},
+        {u"110105203001010012", u"出生日期验证不通过，年龄为负，请输入正确的身份证号码！"},
+        {u"110105187001010011", u"出生日期验证不通过，年龄超限，请输入正确的身份证号码！"},
+        {u"11010549A231002", u"第9位字符验证不通过，请输入正确的身份证号码！"},
+        {u"110105491331002", u"出生日期验证不通过，日期无效，请输入正确的身份证号码！"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(idCardNoFault(QString::fromUtf16(c.number), today), QString::fromUtf16(c.fault))
+            << qPrintable(QString::fromUtf16(c.number));
+    }
+    // Changing any one of the first 17 digits breaks the check sum.
+    const QString good = QStringLiteral("11010519491231002X");
+    for (int i = 0; i < 17; ++i) {
+        QString changed = good;
+        changed[i] = QChar(u'0' + (good[i].unicode() - u'0' + 5) % 10);
+        const QString fault = idCardNoFault(changed, today);
+        EXPECT_FALSE(fault.isEmpty()) << i;
+    }
+}
+
+TEST(IdCard, CheckShowsItsMessage)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink guard(&sink);
+    EXPECT_TRUE(checkIdCardNo(QStringLiteral("11010519491231002X")));
+    EXPECT_TRUE(sink.shown().isEmpty());
+    EXPECT_FALSE(checkIdCardNo(QStringLiteral("123")));
+    ASSERT_EQ(sink.shown().size(), 1);
+    EXPECT_EQ(sink.lastText(), QStringLiteral("请输入新代18位身份证号码！"));
+}
+
+TEST(Age, WholeYearsOf365Point25Days)
+{
+    const QDateTime ref(QDate(2026, 12, 14), QTime(12, 0));
+    // 365.25 * 30 days minus one day before the reference.
+    const QDate birth = ref.addSecs(-static_cast<qint64>((365.25 * 30 - 1) * 86400)).date();
+    EXPECT_EQ(ageText(ref, birth), QStringLiteral("29岁"));
+    EXPECT_EQ(ageText(ref, QDate(2026, 12, 14)), QString());
+    EXPECT_EQ(ageText(ref, QDate(1970, 1, 1)), QStringLiteral("56岁"));
+    EXPECT_EQ(ageText(ref, QDate()), QString());
+}
+
+TEST(ChineseNumerals, Cases)
+{
+    struct Case
+    {
+        double x;
+        const char16_t *text;
+    } cases[] = {
+        {0, u"零"},           {10, u"十"},           {12, u"十二"},          {20, u"二十"},
+        {105, u"一百零五"},   {100, u"一百"},        {1001, u"一千零一"},    {0.5, u"零点五"},
+        {3, u"三"},           {110, u"一百一十"},    {10010, u"一万零一十"}, {100000, u"十万"},
+        {1000000, u"一百万"}, {12.25, u"十二点二五"}, {100000000, u"一亿"},  {-3, u"负三"},
+        {1234567890123.0, u"一二三四五六七八九零一二三"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(numberToChinese(c.x), QString::fromUtf16(c.text)) << c.x;
+    EXPECT_EQ(numberToChinese(std::nan("")), QString());
+}
+
+TEST(SmallHelpers, SplitRoundAndDoubleByte)
+{
+    EXPECT_EQ(splitText(QStringLiteral("a,,b,"), QStringLiteral(",")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(splitText(QString(), QStringLiteral(",")), QStringList());
+    EXPECT_DOUBLE_EQ(roundDecimals(2, 2.675), 2.68);
+    EXPECT_DOUBLE_EQ(roundDecimals(0, 2.5), 3.0);
+    EXPECT_DOUBLE_EQ(roundDecimals(0, -2.5), -3.0);
+    EXPECT_DOUBLE_EQ(roundDecimals(1, 0.04), 0.0);
+    EXPECT_DOUBLE_EQ(roundDecimals(3, 37.7953), 37.795);
+    EXPECT_TRUE(isDoubleByteStart(QStringLiteral("问：")));
+    EXPECT_FALSE(isDoubleByteStart(QStringLiteral("A问")));
+    EXPECT_FALSE(isDoubleByteStart(QString()));
+}
+
+TEST(FileInUse, AnotherWriterOrLockMeansInUse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    EXPECT_FALSE(isFileInUse(path)); // missing
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    EXPECT_FALSE(isFileInUse(path));
+
+    // Another process holding the file open for writing.
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; exec sleep 5"), path});
+    ASSERT_TRUE(writer.waitForStarted());
+    bool seen = false;
+    for (int i = 0; i < 50 && !seen; ++i) {
+        seen = isFileInUse(path);
+        if (!seen)
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(seen);
+    writer.kill();
+    writer.waitForFinished();
+    EXPECT_FALSE(isFileInUse(path));
+
+    // A reader does not make the file busy.
+    QProcess reader;
+    reader.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; exec sleep 5"), path});
+    ASSERT_TRUE(reader.waitForStarted());
+    QThread::msleep(100);
+    EXPECT_FALSE(isFileInUse(path));
+    reader.kill();
+    reader.waitForFinished();
+}
+
+TEST(Messages, TableEntriesAndStyles)
+{
+    RecordingMessageSink sink;
+    ScopedMessageSink guard(&sink);
+    EXPECT_EQ(showTableMessage(1, QStringLiteral("谈话内容")), MsgResult::Ok);
+    sink.queueAnswer(MsgResult::No);
+    EXPECT_EQ(showTableMessage(25, QStringLiteral("真的要删除吗？")), MsgResult::No);
+    showFailure(QStringLiteral("文件不存在!"));
+    ASSERT_EQ(sink.shown().size(), 3);
+    EXPECT_EQ(sink.shown()[0].text, QStringLiteral("谈话内容不允许为空，请输入!"));
+    EXPECT_EQ(sink.shown()[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(sink.shown()[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(sink.shown()[1].icon, MsgIcon::Question);
+    EXPECT_EQ(sink.shown()[2].text, QStringLiteral("连接服务器失败，错误原因：文件不存在!"));
+    EXPECT_EQ(tableMessageText(16), QStringLiteral("非法用户，退出系统"));
+    EXPECT_EQ(tableMessageText(27), QStringLiteral("请输入数字！"));
+    EXPECT_EQ(tableMessageText(29, QStringLiteral("x")), QStringLiteral("x"));
+}
+
+} // namespace

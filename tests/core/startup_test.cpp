@@ -1,0 +1,106 @@
+#include "testhome.h"
+
+#include "core/cipher.h"
+#include "core/impconnstr.h"
+#include "core/pubtool.h"
+#include "core/sysshare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using StartupTest = TestHome;
+
+TEST_F(StartupTest, DefaultsWithoutLocalParametersFile)
+{
+    ASSERT_FALSE(QFileInfo::exists(path(QStringLiteral("qindral.ini"))));
+    const TSystemInfo &info = m_share->systemInfo;
+    EXPECT_EQ(info.rememberAccount, QStringLiteral("0"));
+    EXPECT_EQ(info.dbPassword, QStringLiteral("vorb"));
+    EXPECT_EQ(info.rememberedUserNo, placeholderUserNo());
+    EXPECT_EQ(info.localParamsFile, path(QStringLiteral("qindral.ini")));
+    EXPECT_EQ(cipherKeys().programKey, QStringLiteral("pewtermarsh"));
+}
+
+TEST_F(StartupTest, UnitInfoDefaultsApplyToMissingOrEmptyKeys)
+{
+    const QString unit = path(QStringLiteral("sys/dwsz.ini"));
+    ASSERT_TRUE(QFile::remove(unit));
+    ASSERT_TRUE(writeIni(unit, QStringLiteral("UnitInfo"), QStringLiteral("reask"), QString()));
+    ASSERT_TRUE(writeIni(unit, QStringLiteral("docInfo"), QStringLiteral("fontsize"), QStringLiteral("小四")));
+    Tdm_share &s = restart();
+    EXPECT_EQ(s.reAsk, QStringLiteral("1"));
+    EXPECT_EQ(s.idCardCheck, QStringLiteral("0"));
+    EXPECT_EQ(s.editorFontSize, QStringLiteral("小四"));
+    EXPECT_EQ(s.editorFontName, QStringLiteral("宋体"));
+    EXPECT_EQ(s.editorUnderline, QStringLiteral("1"));
+    EXPECT_EQ(s.editorColorSplit, QStringLiteral("1"));
+    EXPECT_EQ(s.unitName, QString());
+}
+
+TEST_F(StartupTest, EncipheredLocalParametersAreRead)
+{
+    const QString local = path(QStringLiteral("qindral.ini"));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("LocalParams"), QStringLiteral("DBPassword"),
+                         encryptText(QStringLiteral("s3cret'"), QStringLiteral("pewtermarsh"))));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("UserNo"),
+                         encryptText(QStringLiteral("0007"), QStringLiteral("pewtermarsh"))));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("jzzh"), QStringLiteral("1")));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("UpdateURL"), QStringLiteral("url"), QStringLiteral("https://u.example/x")));
+    const TSystemInfo &info = restart().systemInfo;
+    EXPECT_EQ(info.dbPassword, QStringLiteral("s3cret'"));
+    EXPECT_EQ(info.rememberedUserNo, QStringLiteral("0007"));
+    EXPECT_EQ(info.rememberAccount, QStringLiteral("1"));
+    EXPECT_EQ(info.updateUrl, QStringLiteral("https://u.example/x"));
+    EXPECT_EQ(info.unitName, m_share->unitName);
+    // A value that is not hexadecimal falls back to the default instead of failing.
+    ASSERT_TRUE(writeIni(local, QStringLiteral("LocalParams"), QStringLiteral("DBPassword"), QStringLiteral("not hex")));
+    EXPECT_EQ(restart().systemInfo.dbPassword, QStringLiteral("vorb"));
+}
+
+TEST(ConnectionString, FormatAndPath)
+{
+    const QString s = buildConnectionString(QStringLiteral("/p/data/local.db"), QStringLiteral("vorb"));
+    EXPECT_EQ(s, QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data Source=/p/data/local.db;"
+                                "Jet OLEDB:Database Password='vorb'"));
+    EXPECT_EQ(databasePathOf(s), QStringLiteral("/p/data/local.db"));
+}
+
+TEST(ProgramBinary, SeedsAFreshProgramFolderWithoutOverwriting)
+{
+    QTemporaryDir home;
+    const QString exe = QStringLiteral(QINDRAL_BIN_DIR) + QStringLiteral("/qindral");
+    ASSERT_TRUE(QFileInfo::exists(exe));
+    // A file of the user's own must survive.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("sys"))));
+    ASSERT_TRUE(writeIni(home.filePath(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"),
+                         QStringLiteral("UnitName"), QStringLiteral("用户自己的单位")));
+
+    QProcess p;
+    p.setProcessEnvironment([] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }());
+    p.start(exe, {QStringLiteral("--home"), home.path(), QStringLiteral("--seed-only")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+
+    for (const char16_t *rel : {u"sys/zdxx.ini", u"sys/zdxx_mr.ini", u"sys/dwsz.ini"})
+        EXPECT_TRUE(QFileInfo::exists(home.filePath(QString::fromUtf16(rel)))) << qPrintable(QString::fromUtf16(rel));
+    EXPECT_EQ(readIni(home.filePath(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("UnitName")),
+              QStringLiteral("用户自己的单位"));
+    const QString zdxx = home.filePath(QStringLiteral("sys/zdxx.ini"));
+    EXPECT_EQ(readIniSection(zdxx, QStringLiteral("民族")).size(), 56);
+    EXPECT_EQ(readIni(zdxx, QStringLiteral("笔录类别"), QStringLiteral("1")), QStringLiteral("谈话笔录"));
+    for (const char16_t *list : {u"笔录类别", u"人员类型", u"性别", u"政治面貌", u"学历", u"国籍", u"职级", u"人大代表", u"谈话地点"})
+        EXPECT_FALSE(readIniSection(zdxx, QString::fromUtf16(list)).isEmpty()) << qPrintable(QString::fromUtf16(list));
+}
+
+} // namespace
