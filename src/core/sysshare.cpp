@@ -1,7 +1,10 @@
 #include "core/sysshare.h"
 
 #include "core/cipher.h"
+#include "core/database.h"
+#include "core/impconnstr.h"
 #include "core/inifile.h"
+#include "core/passwordhash.h"
 #include "core/pubtool.h"
 
 #include <QDir>
@@ -58,7 +61,38 @@ Tdm_share::Tdm_share(const QString &programFolder, const QString &localParamsFil
     readUnitInfo();
 }
 
-Tdm_share::~Tdm_share() = default;
+Tdm_share::~Tdm_share()
+{
+    dropConnection();
+}
+
+QString Tdm_share::connectionName() const
+{
+    return QStringLiteral("qindral-shared-%1").arg(quintptr(this), 0, 16);
+}
+
+QSqlDatabase Tdm_share::database()
+{
+    const QString name = connectionName();
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+    }
+    if (connectionString.isEmpty() || !Db::openConnection(name, databasePathOf(connectionString), nullptr))
+        return {};
+    return QSqlDatabase::database(name, false);
+}
+
+void Tdm_share::dropConnection()
+{
+    Db::closeConnection(connectionName());
+}
+
+QString Tdm_share::initialPassword() const
+{
+    return ::initialPassword(m_localParamsFile);
+}
 
 QString Tdm_share::filePath(const QString &relative) const
 {

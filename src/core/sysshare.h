@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 
 // What the local parameters file gave at start; filled once, never refreshed.
@@ -54,6 +55,18 @@ public:
 
     // Connection
     QString connectionString;
+    // The shared connection (sharedConnection). When it is closed and
+    // connectionString is set, it is opened again from connectionString; an
+    // invalid QSqlDatabase means there is none (no login yet, or the file
+    // cannot be opened). See core/database.h.
+    QSqlDatabase database();
+    // The Qt SQL connection name of the shared connection.
+    QString connectionName() const;
+    // Closes the shared connection; the next login attempt opens a new one.
+    void dropConnection();
+    // Password of a new or reset account ("Security"/"InitialPassword" of the
+    // local parameters file, "907318" when not set).
+    QString initialPassword() const;
 
     // Logged-in user
     QString loginUserNo;
