@@ -1,0 +1,181 @@
+#include "records/transcriptquery.h"
+
+#include "core/database.h"
+#include "core/dateformats.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kAll = QStringLiteral("全部");
+
+QString dayText(const QDate &d)
+{
+    return d.toString(DateFormats::date());
+}
+
+void bindAll(QSqlQuery &q, const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+}
+
+QString filterKey(const SqlFilter &f, int pageSize)
+{
+    QString key = f.where + u'|' + QString::number(pageSize);
+    for (const QVariant &v : f.values)
+        key += u'|' + v.toString();
+    return key;
+}
+
+} // namespace
+
+QString containsPattern(const QString &text)
+{
+    return u'%' + Db::likeEscaped(text) + u'%';
+}
+
+SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
+{
+    if (error)
+        *error = FilterError::None;
+    SqlFilter f;
+    f.where = QStringLiteral("cuserno=?");
+    f.values << s.userNo;
+    const QString like = QStringLiteral(" like ? escape '\\'");
+    if (!s.name.trimmed().isEmpty()) {
+        f.where += QStringLiteral(" and AJMC") + like;
+        f.values << containsPattern(s.name);
+    }
+    if (!s.kind.isEmpty() && s.kind != kAll) {
+        f.where += QStringLiteral(" and thlb=?");
+        f.values << s.kind;
+    }
+    if (!s.subjectName.trimmed().isEmpty()) {
+        f.where += QStringLiteral(" and THDX_XM") + like;
+        f.values << containsPattern(s.subjectName);
+    }
+    if (!s.sex.isEmpty() && s.sex != kAll) {
+        f.where += QStringLiteral(" and THDX_XB") + like;
+        f.values << containsPattern(s.sex);
+    }
+    if (s.useStart && !s.useEnd) {
+        f.where += QStringLiteral(" and THKSSJ>=?");
+        f.values << dayText(s.start);
+    } else if (!s.useStart && s.useEnd) {
+        f.where += QStringLiteral(" and THKSSJ<?");
+        f.values << dayText(s.end.addDays(1));
+    } else if (s.useStart && s.useEnd) {
+        if (s.end < s.start) {
+            if (error)
+                *error = FilterError::EndBeforeStart;
+            return {};
+        }
+        // The same day: talks that began that day; a range: talks that ended in it.
+        const QString column = s.start == s.end ? QStringLiteral("THKSSJ") : QStringLiteral("THJSSJ");
+        f.where += QStringLiteral(" and ") + column + QStringLiteral(">=? and ") + column + QStringLiteral("<?");
+        f.values << dayText(s.start) << dayText(s.end.addDays(1));
+    }
+    f.where += QStringLiteral(" and AJBH<>''");
+    return f;
+}
+
+int pageCount(qint64 total, int pageSize)
+{
+    if (total <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<int>((total + pageSize - 1) / pageSize);
+}
+
+int effectivePageSize(const QString &typed)
+{
+    bool ok = false;
+    const int n = typed.trimmed().toInt(&ok);
+    if (!ok || n <= 0)
+        return kDefaultPageSize;
+    return std::min(n, kMaxPageSize);
+}
+
+qint64 TranscriptPager::count(QSqlDatabase db, const SqlFilter &filter, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select count(*) from thxx where ") + filter.where);
+    bindAll(q, filter.values);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+const QStringList &transcriptGridColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("AJMC"),      QStringLiteral("THKSSJ"),    QStringLiteral("THCS"),
+        QStringLiteral("RYlx"),      QStringLiteral("THDX_XM"),   QStringLiteral("THDX_XB"),
+        QStringLiteral("THDX_CSRQ"), QStringLiteral("THDX_LXFS"), QStringLiteral("thlb"),
+        QStringLiteral("id"),        QStringLiteral("AJBH")};
+    return columns;
+}
+
+bool TranscriptPager::pageRows(QSqlDatabase db, const SqlFilter &filter, int page, int pageSize, qint64 total,
+                               QList<QVariantList> *rows, QString *error)
+{
+    rows->clear();
+    const QString key = filterKey(filter, pageSize);
+    if (key != m_filterKey) {
+        m_lowestIdOfPage.clear();
+        m_filterKey = key;
+    }
+    const int pages = pageCount(total, pageSize);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString base = QStringLiteral("select ") + transcriptGridColumns().join(u',') +
+                         QStringLiteral(" from thxx where ") + filter.where;
+    const QString idsOnly = QStringLiteral("select id from thxx where ") + filter.where;
+    bool ascending = false;
+    if (page <= 1 || pages < 2) {
+        q.prepare(base + QStringLiteral(" order by id desc limit ?"));
+        bindAll(q, filter.values);
+        q.addBindValue(pages < 2 ? static_cast<qint64>(pageSize) * std::max(pages, 1) : pageSize);
+    } else if (auto above = m_lowestIdOfPage.find(page - 1); above != m_lowestIdOfPage.end()) {
+        q.prepare(base + QStringLiteral(" and id<? order by id desc limit ?"));
+        bindAll(q, filter.values);
+        q.addBindValue(above->second);
+        q.addBindValue(pageSize);
+    } else if (page == pages) {
+        // The last page holds the oldest rows: read them from the other end.
+        ascending = true;
+        q.prepare(base + QStringLiteral(" order by id asc limit ?"));
+        bindAll(q, filter.values);
+        q.addBindValue(total - static_cast<qint64>(pages - 1) * pageSize);
+    } else {
+        // Rows below the lowest id of all earlier pages.
+        q.prepare(base + QStringLiteral(" and id<(select min(id) from (") + idsOnly +
+                  QStringLiteral(" order by id desc limit ?) t) order by id desc limit ?"));
+        bindAll(q, filter.values);
+        bindAll(q, filter.values);
+        q.addBindValue(static_cast<qint64>(page - 1) * pageSize);
+        q.addBindValue(pageSize);
+    }
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    const int columns = static_cast<int>(transcriptGridColumns().size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(q.value(i));
+        rows->append(row);
+    }
+    if (ascending)
+        std::reverse(rows->begin(), rows->end());
+    if (!rows->isEmpty())
+        m_lowestIdOfPage[page] = rows->back().at(kGridIdColumn).toLongLong();
+    return true;
+}

@@ -1,0 +1,321 @@
+#include "testhome.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "records/transcriptquery.h"
+#include "records/ui/BLCX.h"
+#include "records/ui/transcriptpagemodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row
+{
+    QString number = QStringLiteral("110101202612140001");
+    QString title = QStringLiteral("关于与张三核实情况的笔录");
+    QString kind = QStringLiteral("谈话笔录");
+    QString name = QStringLiteral("张三");
+    QString sex = QStringLiteral("男");
+    QString start = QStringLiteral("2026-12-10 09:00:00");
+    QString end = QStringLiteral("2026-12-10 11:00:00");
+    QString user = QStringLiteral("admin");
+};
+
+class QueryTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        QString error;
+        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << error.toStdString();
+        m_share->loginUserNo = QStringLiteral("admin");
+    }
+
+    qint64 insert(const Row &r)
+    {
+        QString error;
+        EXPECT_TRUE(Db::exec(m_share->database(),
+                             QStringLiteral("insert into thxx (AJBH, ajmc, thlb, thdx_xm, thdx_xb, thkssj, thjssj, "
+                                            "cuserno, thcs) values (?,?,?,?,?,?,?,?,'1')"),
+                             {r.number, r.title, r.kind, r.name, r.sex, r.start, r.end, r.user}, &error))
+            << error.toStdString();
+        return Db::scalar(m_share->database(), QStringLiteral("select max(id) from thxx")).toLongLong();
+    }
+
+    QList<qint64> insertMany(int n)
+    {
+        QList<qint64> ids;
+        Transaction tx(m_share->database());
+        for (int i = 0; i < n; ++i) {
+            Row r;
+            r.number = QStringLiteral("11010120261210") + QString::number(i).rightJustified(3, u'0');
+            ids.prepend(insert(r)); // newest first
+        }
+        EXPECT_TRUE(tx.commit());
+        return ids;
+    }
+
+    std::unique_ptr<TfrmBLCX> openWindow(BLCXActions actions = {})
+    {
+        auto w = std::make_unique<TfrmBLCX>(*m_share, std::move(actions));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        return w;
+    }
+
+    template <typename T> static T *child(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    static QList<qint64> shownIds(TfrmBLCX *w)
+    {
+        QList<qint64> ids;
+        for (int r = 0; r < w->resultModel()->rowCount(); ++r)
+            ids.append(w->resultModel()->idAt(r).toLongLong());
+        return ids;
+    }
+
+    static QStringList labels(TfrmBLCX *w)
+    {
+        return {child<QLabel>(w, "lblPage")->text(), child<QLabel>(w, "lblPageCount")->text(),
+                child<QLabel>(w, "lblCount")->text()};
+    }
+
+    static QList<bool> navigation(TfrmBLCX *w)
+    {
+        return {child<QPushButton>(w, "btnFirst")->isEnabled(), child<QPushButton>(w, "btnPrev")->isEnabled(),
+                child<QPushButton>(w, "btnNext")->isEnabled(), child<QPushButton>(w, "btnLast")->isEnabled()};
+    }
+};
+
+TEST_F(QueryTest, NoMatchShowsZerosAndOnePageDisablesNavigation)
+{
+    auto w = openWindow();
+    EXPECT_EQ(labels(w.get()), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(w->resultModel()->rowCount(), 0);
+    EXPECT_EQ(navigation(w.get()), (QList<bool>{false, false, false, false}));
+
+    insertMany(3);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(labels(w.get()), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(navigation(w.get()), (QList<bool>{false, false, false, false}));
+}
+
+TEST_F(QueryTest, PagesAreNewestFirstAndThirdPageSkipsTwentyNewest)
+{
+    const QList<qint64> ids = insertMany(25);
+    auto w = openWindow();
+    EXPECT_EQ(labels(w.get()), (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("25")}));
+    EXPECT_EQ(shownIds(w.get()), ids.mid(0, 10));
+    EXPECT_EQ(navigation(w.get()), (QList<bool>{false, false, true, true}));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnNext"), Qt::LeftButton);
+    EXPECT_EQ(navigation(w.get()), (QList<bool>{true, true, true, true}));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnNext"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), ids.mid(20, 5));
+    EXPECT_EQ(navigation(w.get()), (QList<bool>{true, true, false, false}));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnPrev"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), ids.mid(10, 10));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnFirst"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), ids.mid(0, 10));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnLast"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), ids.mid(20, 5));
+}
+
+TEST_F(QueryTest, PagerGivesTheSamePagesWhicheverWayTheyAreReached)
+{
+    const QList<qint64> ids = insertMany(47);
+    TranscriptSearch s;
+    s.userNo = QStringLiteral("admin");
+    const SqlFilter f = buildTranscriptFilter(s);
+    QString error;
+    for (int page : {3, 5, 2, 4}) { // cold jumps: subquery or last-page path
+        TranscriptPager pager;
+        QList<QVariantList> rows;
+        ASSERT_TRUE(pager.pageRows(m_share->database(), f, page, 10, 47, &rows, &error));
+        QList<qint64> got;
+        for (const auto &r : rows)
+            got.append(r[kGridIdColumn].toLongLong());
+        EXPECT_EQ(got, ids.mid((page - 1) * 10, 10)) << page;
+    }
+}
+
+TEST_F(QueryTest, OtherUsersAndRowsWithoutNumberNeverAppear)
+{
+    Row mine;
+    const qint64 own = insert(mine);
+    Row other;
+    other.user = QStringLiteral("0002");
+    insert(other);
+    Row noNumber;
+    noNumber.number = QString();
+    insert(noNumber);
+    Row quoted;
+    quoted.user = QStringLiteral("admin' or '1'='1");
+    insert(quoted);
+    auto w = openWindow();
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{own});
+}
+
+TEST_F(QueryTest, TextConditionsMatchLiterallyAndSexContains)
+{
+    Row a;
+    a.title = QStringLiteral("关于100%核实的笔录");
+    a.sex = QStringLiteral("男性");
+    const qint64 percent = insert(a);
+    Row b;
+    b.title = QStringLiteral("关于1000核实的笔录");
+    b.name = QStringLiteral("O'Brien_李");
+    b.sex = QStringLiteral("女");
+    const qint64 quote = insert(b);
+
+    auto w = openWindow();
+    QTest::keyClicks(child<QLineEdit>(w.get(), "edtAJMC"), QStringLiteral("%"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{percent});
+
+    child<QLineEdit>(w.get(), "edtAJMC")->clear();
+    QTest::keyClicks(child<QLineEdit>(w.get(), "edtTHDX_XM"), QStringLiteral("'Brien_"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{quote});
+
+    child<QLineEdit>(w.get(), "edtTHDX_XM")->clear();
+    child<QComboBox>(w.get(), "cmbXB")->setCurrentText(QStringLiteral("男"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{percent});
+}
+
+TEST_F(QueryTest, DateConditions)
+{
+    Row early; // began on the 10th, ended on the 11th
+    early.start = QStringLiteral("2026-12-10 23:00:00");
+    early.end = QStringLiteral("2026-12-11 01:00:00");
+    const qint64 a = insert(early);
+    Row late; // began and ended on the 12th
+    late.start = QStringLiteral("2026-12-12 08:00:00");
+    late.end = QStringLiteral("2026-12-12 23:59:59");
+    const qint64 b = insert(late);
+
+    struct Case
+    {
+        bool useStart;
+        QDate start;
+        bool useEnd;
+        QDate end;
+        QList<qint64> expected;
+    };
+    const QList<Case> cases = {
+        {true, QDate(2026, 12, 10), true, QDate(2026, 12, 10), {a}},     // equal: began that day
+        {true, QDate(2026, 12, 11), true, QDate(2026, 12, 11), {}},      // nothing began on the 11th
+        {true, QDate(2026, 12, 11), true, QDate(2026, 12, 12), {b, a}},  // range on the end time, inclusive
+        {true, QDate(2026, 12, 12), true, QDate(2026, 12, 13), {b}},
+        {true, QDate(2026, 12, 11), false, QDate(), {b}},                // start only: began on or after
+        {false, QDate(), true, QDate(2026, 12, 10), {a}},                // end only: began on or before
+    };
+    auto w = openWindow();
+    for (const Case &c : cases) {
+        child<QCheckBox>(w.get(), "chkKSSJ")->setChecked(c.useStart);
+        child<QCheckBox>(w.get(), "chkJSSJ")->setChecked(c.useEnd);
+        if (c.useStart)
+            child<QDateEdit>(w.get(), "dtKSSJ")->setDate(c.start);
+        if (c.useEnd)
+            child<QDateEdit>(w.get(), "dtJSSJ")->setDate(c.end);
+        QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+        EXPECT_EQ(shownIds(w.get()), c.expected) << c.start.toString().toStdString() << " "
+                                                 << c.end.toString().toStdString();
+    }
+
+    m_messages.clear();
+    child<QCheckBox>(w.get(), "chkKSSJ")->setChecked(true);
+    child<QCheckBox>(w.get(), "chkJSSJ")->setChecked(true);
+    child<QDateEdit>(w.get(), "dtKSSJ")->setDate(QDate(2026, 12, 12));
+    child<QDateEdit>(w.get(), "dtJSSJ")->setDate(QDate(2026, 12, 11));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("问话日期（止）不能早于问话日期（起），请重新输入!"));
+}
+
+TEST_F(QueryTest, PageSizeBoxAndSearchKeepsPage)
+{
+    const QList<qint64> ids = insertMany(60);
+    auto w = openWindow();
+    QLineEdit *size = child<QLineEdit>(w.get(), "edtPageSize");
+    EXPECT_EQ(size->text(), QStringLiteral("10"));
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(child<QPushButton>(w.get(), "btnNext"), Qt::LeftButton);
+    EXPECT_EQ(w->currentPage(), 5);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(w->currentPage(), 5);
+    EXPECT_EQ(shownIds(w.get()), ids.mid(40, 10));
+
+    // Typing searches again from page 1; letters are refused; blank becomes 14.
+    size->selectAll();
+    QTest::keyClick(size, Qt::Key_Backspace);
+    QTest::keyClicks(size, QStringLiteral("2x0"));
+    EXPECT_EQ(size->text(), QStringLiteral("20"));
+    EXPECT_EQ(w->currentPage(), 1);
+    EXPECT_EQ(w->pageCount(), 3);
+    size->clear();
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(size->text(), QStringLiteral("14"));
+    EXPECT_EQ(w->pageCount(), 5);
+    size->setText(QStringLiteral("0"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(size->text(), QStringLiteral("14"));
+}
+
+TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
+{
+    const QList<qint64> ids = insertMany(2);
+    bool editorShowing = false;
+    int editorOpened = 0;
+    BLCXActions actions;
+    actions.showEditor = [&] { ++editorOpened; };
+    actions.editorShowing = [&] { return editorShowing; };
+    auto w = openWindow(actions);
+
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnEdit"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择谈话记录！"));
+    EXPECT_EQ(editorOpened, 0);
+
+    QTableView *grid = child<QTableView>(w.get(), "grdResult");
+    const QRect cell = grid->visualRect(w->resultModel()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(m_share->selectedTranscriptId, QString::number(ids[1]));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnReAsk"), Qt::LeftButton);
+    EXPECT_EQ(m_share->editorMode, QStringLiteral("2"));
+    EXPECT_EQ(editorOpened, 1);
+
+    editorShowing = true;
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先关闭谈话笔录窗口！"));
+    editorShowing = false;
+
+    m_messages.queueAnswer(MsgResult::Cancel);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("真的要删除吗？"));
+    EXPECT_EQ(w->recordCount(), 2);
+    m_messages.queueAnswer(MsgResult::Ok);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
+    EXPECT_EQ(w->recordCount(), 1);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{ids[0]});
+
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnNew"), Qt::LeftButton);
+    EXPECT_EQ(m_share->editorMode, QStringLiteral("0"));
+    EXPECT_TRUE(m_share->selectedTranscriptId.isEmpty());
+}
+
+} // namespace
