@@ -76,7 +76,8 @@ QString lylxTable()
 QStringList indexStatements()
 {
     return {
-        u"create index if not exists ix_thxx_cuserno_id on thxx(cuserno,id)"_s,
+        // Covers the query's user filter, its number check and its paging by id.
+        u"create index if not exists ix_thxx_cuserno_id_ajbh on thxx(cuserno,id,AJBH)"_s,
         u"create index if not exists ix_thxx_ajbh on thxx(AJBH)"_s,
         u"create index if not exists ix_ryxx_rybh on RYXX(RYBH)"_s,
         u"create index if not exists ix_ryxx_sfzm on RYXX(THDX_SFZM)"_s,
