@@ -1,0 +1,394 @@
+#include "printing/printstyle.h"
+
+#include "core/inifile.h"
+#include "core/messages.h"
+#include "core/pubtool.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+using T = StyleValueType;
+using P = PrintStyle;
+
+#define KEY(section, name, def, type) PrintStyleKey{section, u"" #name, def, &P::name, type}
+
+QList<PrintStyleKey> buildStyleKeys()
+{
+    using namespace StyleSection;
+    return {
+        KEY(Page, leftmargin, u"0", T::Decimal),
+        KEY(Page, topmargin, u"0", T::Decimal),
+        KEY(Page, rightmargin, u"0", T::Decimal),
+        KEY(Page, bottommargin, u"0", T::Decimal),
+        KEY(Page, pagewidth, u"604", T::Integer),
+        KEY(Page, pageheight, u"854", T::Integer),
+
+        KEY(Unit, dwmc, u"", T::Text),
+        KEY(Unit, dwmc_align, u"居中", T::Alignment),
+        KEY(Unit, dwmc_left, u"0", T::Integer),
+        KEY(Unit, dwmc_top, u"0", T::Integer),
+        KEY(Unit, dwmc_jj, u"0", T::Integer),
+        KEY(Unit, dwmc_font, u"黑体", T::FontName),
+        KEY(Unit, dwmc_size, u"二号", T::SizeName),
+        KEY(Unit, dwmc_bold, u"1", T::Flag),
+        KEY(Unit, dwmc1, u"", T::Text),
+        KEY(Unit, dwmc1_align, u"居中", T::Alignment),
+        KEY(Unit, dwmc1_left, u"0", T::Integer),
+        KEY(Unit, dwmc1_top, u"0", T::Integer),
+        KEY(Unit, dwmc1_jj, u"0", T::Integer),
+        KEY(Unit, dwmc1_font, u"黑体", T::FontName),
+        KEY(Unit, dwmc1_size, u"二号", T::SizeName),
+        KEY(Unit, dwmc1_bold, u"1", T::Flag),
+
+        KEY(Title, blmc, nullptr, T::Text),
+        KEY(Title, blmc_align, u"居中", T::Alignment),
+        KEY(Title, blmc_left, u"0", T::Integer),
+        KEY(Title, blmc_top, u"0", T::Integer),
+        KEY(Title, blmc_jj, u"0", T::Integer),
+        KEY(Title, blmc_font, u"仿宋", T::FontName),
+        KEY(Title, blmc_size, u"三号", T::SizeName),
+        KEY(Title, blmc_bold, u"1", T::Flag),
+        KEY(Title, blmc_topline, u"0", T::Integer),
+        KEY(Title, blmc_topline_top, u"0", T::Integer),
+
+        KEY(Count, thcs_style, u"阿拉伯数字[1]", T::Choice),
+        KEY(Count, thcs_align, u"居右", T::Alignment),
+        KEY(Count, thcs_left, u"0", T::Integer),
+        KEY(Count, thcs_top, u"0", T::Integer),
+        KEY(Count, thcs_jj, u"0", T::Integer),
+        KEY(Count, thcs_font, u"宋体", T::FontName),
+        KEY(Count, thcs_size, u"四号", T::SizeName),
+        KEY(Count, thcs_bold, u"0", T::Flag),
+
+        KEY(Particulars, gdnr_align, u"自动编排", T::Choice),
+        KEY(Particulars, gdnr_left, u"0", T::Integer),
+        KEY(Particulars, gdnr_top, u"0", T::Integer),
+        KEY(Particulars, gdnr_font, u"仿宋", T::FontName),
+        KEY(Particulars, gdnr_size, u"三号", T::SizeName),
+        KEY(Particulars, gdnr_bold, u"1", T::Flag),
+        KEY(Particulars, gdnr_linespace, u"40", T::Integer),
+        KEY(Particulars, gdnr_topline, u"0", T::Integer),
+        KEY(Particulars, gdnr_topline_top, u"0", T::Integer),
+
+        KEY(Content, thnr_font, u"仿宋", T::FontName),
+        KEY(Content, thnr_size, u"三号", T::SizeName),
+        KEY(Content, thnr_bold, u"0", T::Flag),
+        KEY(Content, thnr_gs, u"带实线", T::Choice),
+        KEY(Content, thnr_sj, u"悬挂缩进", T::Choice),
+        KEY(Content, thnr_qm_wz, u"不显示", T::Choice),
+        KEY(Content, thnr_hs, u"22", T::Integer),
+        KEY(Content, thnr_linespace, u"29", T::Integer),
+
+        KEY(Header, header, u"", T::Text),
+        KEY(Header, header_align, u"居右", T::Alignment),
+        KEY(Header, header_left, u"0", T::Integer),
+        KEY(Header, header_top, u"0", T::Integer),
+        KEY(Header, header_font, u"宋体", T::FontName),
+        KEY(Header, header_size, u"小四", T::SizeName),
+        KEY(Header, header_bold, u"0", T::Flag),
+        KEY(Header, header_syxs, u"0", T::Flag),
+
+        KEY(Footer, footer_blqmmc, u"", T::Text),
+        KEY(Footer, footer_blqm_align, u"居左", T::Alignment),
+        KEY(Footer, footer_blqm_left, u"0", T::Integer),
+        KEY(Footer, footer_blqm_top, u"0", T::Integer),
+        KEY(Footer, footer_blqm_font, u"仿宋", T::FontName),
+        KEY(Footer, footer_blqm_size, u"四号", T::SizeName),
+        KEY(Footer, footer_blqm_bold, u"0", T::Flag),
+        KEY(Footer, footer_ym_gs, u"3", T::Choice),
+        KEY(Footer, footer_ym_wz, u"右下角", T::Choice),
+        KEY(Footer, footer_ym_left, u"0", T::Integer),
+        KEY(Footer, footer_ym_top, u"0", T::Integer),
+        KEY(Footer, footer_ym_font, u"宋体", T::FontName),
+        KEY(Footer, footer_ym_size, u"四号", T::SizeName),
+        KEY(Footer, footer_ym_bold, u"0", T::Flag),
+        KEY(Footer, footer_height, u"40", T::Integer),
+        KEY(Footer, footer_fgx, u"0", T::Integer),
+
+        KEY(Other, dyqmts, u"", T::Text),
+        KEY(Other, gdnr_blsy_hs, u"20", T::Integer),
+        KEY(Other, dcthnrqz, u"0", T::Flag),
+    };
+}
+
+QList<PrintStyleKey> buildFlagKeys()
+{
+    constexpr char16_t unit[] = u"UnitInfo";
+    return {
+        KEY(unit, print_ys, u"0", T::Flag),
+        KEY(unit, print_line_zs, u"56", T::Integer),
+        KEY(unit, print_zwhyys, u"2", T::Choice),
+        KEY(unit, print_bdfh, u"!%),.:;>?]}?¨°’”?、。〉》」】』〕〗！＇），：；］｝．·？", T::Text),
+        KEY(unit, print_bdfh_, u"$([{‘“〈《「『【〔〖〝﹙﹛﹝＄（［｛￡￥", T::Text),
+        KEY(unit, print_yfh,
+            u"¨°·ˇˉ―‖’”…‰′″?℃∶、。〃〉》」』】〕〗〞︶︺︾﹀﹄﹚﹜﹞！＂％＇），．：；？］｀｜｝～￠", T::Text),
+        KEY(unit, print_zfh, u"·‘“＄．￡￥", T::Text),
+        KEY(unit, print_zfh1, u"〈《「『【〔〖〝﹙﹛﹝（［｛", T::Text),
+        KEY(unit, print_fgf, u"`", T::Text),
+    };
+}
+
+#undef KEY
+
+QString str(const char16_t *s)
+{
+    return s ? QString::fromUtf16(s) : QString();
+}
+
+} // namespace
+
+const QList<PrintStyleKey> &printStyleKeys()
+{
+    static const QList<PrintStyleKey> keys = buildStyleKeys();
+    return keys;
+}
+
+const QList<PrintStyleKey> &printFlagKeys()
+{
+    static const QList<PrintStyleKey> keys = buildFlagKeys();
+    return keys;
+}
+
+const QStringList &sizeNames()
+{
+    static const QStringList names = {QStringLiteral("小五"), QStringLiteral("五号"), QStringLiteral("小四"),
+                                      QStringLiteral("四号"), QStringLiteral("小三"), QStringLiteral("三号"),
+                                      QStringLiteral("小二"), QStringLiteral("二号"), QStringLiteral("小一"),
+                                      QStringLiteral("一号"), QStringLiteral("小初"), QStringLiteral("初号")};
+    return names;
+}
+
+double sizeNamePoints(const QString &name)
+{
+    static const double points[] = {10, 11, 12, 14, 15, 16, 18, 22, 24, 26, 36, 42};
+    const qsizetype i = sizeNames().indexOf(name.trimmed());
+    return i < 0 ? 16.0 : points[i];
+}
+
+const QList<int> &ruledLinePositions()
+{
+    static const QList<int> positions = {0,   36,  74,  114, 151, 191, 229, 268, 306, 346, 383, 423,
+                                         461, 500, 538, 578, 615, 655, 693, 732, 770, 810, 854};
+    return positions;
+}
+
+QString defaultConfirmationSentence()
+{
+    return QStringLiteral("以上笔录我已看过，与我所说的相符。");
+}
+
+QString styleFileMissingMessage()
+{
+    return QStringLiteral("打印参数设置文件不存在，程序退出！");
+}
+
+QString styleFilePath(const QString &programFolder, const QString &suffix, const QString &tail)
+{
+    return QDir(programFolder).filePath(QStringLiteral("sys/dysz") + suffix + tail + QStringLiteral(".ini"));
+}
+
+QString styleSuffix(const QString &programFolder, const QString &kind)
+{
+    const QString scope = readIni(QDir(programFolder).filePath(QStringLiteral("sys/dwsz.ini")),
+                                       QStringLiteral("UnitInfo"), QStringLiteral("print_ys"));
+    if (scope.trimmed() != u"1" || kind.trimmed().isEmpty())
+        return {};
+    const QString suffix = u'_' + kind.trimmed();
+    return QFileInfo::exists(styleFilePath(programFolder, suffix)) ? suffix : QString();
+}
+
+double styleNumber(const QString &value, double defaultValue, bool *ok)
+{
+    const QString t = value.trimmed();
+    if (t.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return defaultValue;
+    }
+    bool good = false;
+    const double v = t.toDouble(&good);
+    const bool finite = good && std::isfinite(v) && std::abs(v) < 1e7;
+    if (ok)
+        *ok = finite;
+    return finite ? v : defaultValue;
+}
+
+QStringList invalidNumericValues(const PrintStyle &style)
+{
+    QStringList bad;
+    auto check = [&](const PrintStyleKey &k) {
+        if (k.type != T::Integer && k.type != T::Decimal)
+            return;
+        bool ok = true;
+        styleNumber(style.*k.field, 0, &ok);
+        if (!ok)
+            bad << QString::fromUtf16(k.key) + u'=' + style.*k.field;
+    };
+    for (const auto &k : printStyleKeys())
+        check(k);
+    for (const auto &k : printFlagKeys())
+        check(k);
+    return bad;
+}
+
+void readPrintStyleFile(const QString &file, PrintStyle &style, bool readTitle)
+{
+    const IniDocument ini = IniDocument::load(file);
+    for (const auto &k : printStyleKeys()) {
+        const QString key = QString::fromUtf16(k.key);
+        QString v = ini.value(QString::fromUtf16(k.section), key);
+        if (k.field == &PrintStyle::thnr_hs && v.isEmpty())
+            v = ini.value(QString::fromUtf16(StyleSection::Other), key);
+        if (k.field == &PrintStyle::blmc) {
+            style.blmc = readTitle ? v : QString();
+            if (style.blmc.isEmpty())
+                style.blmc = style.kind;
+            continue;
+        }
+        style.*k.field = v.isEmpty() ? str(k.defaultValue) : v;
+    }
+    style.pageheight = QStringLiteral("854");
+    if (style.gdnr_align.trimmed() == u"自动编排")
+        style.gdnr_top = QStringLiteral("85");
+    style.leftMarginCm = styleNumber(style.leftmargin, 0);
+    style.topMarginCm = styleNumber(style.topmargin, 0);
+    style.rightMarginCm = styleNumber(style.rightmargin, 0);
+    style.bottomMarginCm = styleNumber(style.bottommargin, 0);
+}
+
+void readPrintFlags(const QString &unitInfoFile, PrintStyle &style)
+{
+    const IniDocument ini = IniDocument::load(unitInfoFile);
+    for (const auto &k : printFlagKeys()) {
+        const QString v = ini.value(QString::fromUtf16(k.section), QString::fromUtf16(k.key));
+        style.*k.field = v.isEmpty() ? str(k.defaultValue) : v;
+    }
+    style.lineWidth = 2 * int(styleNumber(style.print_line_zs, 56));
+}
+
+bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style)
+{
+    const QString mainFile = styleFilePath(programFolder, {});
+    if (!QFileInfo::exists(mainFile)) {
+        showMessage({QStringLiteral("提示"), styleFileMissingMessage(), MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    style.kind = kind.trimmed();
+    style.suffix = styleSuffix(programFolder, style.kind);
+    readPrintStyleFile(styleFilePath(programFolder, style.suffix), style, !style.suffix.isEmpty());
+    readPrintFlags(QDir(programFolder).filePath(QStringLiteral("sys/dwsz.ini")), style);
+    return true;
+}
+
+// ---- particulars list ------------------------------------------------------
+
+QStringList ParticularsItem::fieldNames() const
+{
+    QStringList names;
+    static const QRegularExpression re(QStringLiteral("\\[([^\\]]*)\\]"));
+    auto it = re.globalMatch(field);
+    while (it.hasNext())
+        names << it.next().captured(1);
+    return names;
+}
+
+ParticularsItem parseParticularsItem(const QString &value)
+{
+    ParticularsItem item;
+    item.raw = value;
+    const QString v = value.trimmed();
+    item.shown = v.startsWith(u'S');
+    // The status letter and an optional alignment letter lead the value.
+    qsizetype pos = 0;
+    if (pos < v.size() && (v[pos] == u'S' || v[pos] == u'F' || v[pos] == u's' || v[pos] == u'f'))
+        ++pos;
+    if (pos < v.size() && (v[pos] == u'L' || v[pos] == u'R' || v[pos] == u'C')) {
+        item.alignment = v[pos];
+        ++pos;
+    }
+    const QString body = v.mid(pos);
+    const qsizetype dash = body.indexOf(u'-');
+    item.valid = dash >= 0;
+    item.widthText = dash >= 0 ? body.mid(dash + 1).trimmed() : QString();
+    const qsizetype open = body.indexOf(u'{');
+    if (open >= 0 && (dash < 0 || open < dash)) {
+        item.label = body.left(open);
+        const qsizetype close = body.indexOf(u'}', open + 1);
+        item.field = close >= 0 ? body.mid(open + 1, close - open - 1) : body.mid(open + 1, dash < 0 ? -1 : dash - open - 1);
+        const qsizetype last = body.lastIndexOf(u'}');
+        if (last >= 0) {
+            const qsizetype end = body.indexOf(u'-', last);
+            item.trailing = body.mid(last + 1, end < 0 ? -1 : end - last - 1);
+        }
+    } else {
+        item.label = dash >= 0 ? body.left(dash) : body;
+    }
+    return item;
+}
+
+QString relabel(const QString &label, const QString &kind)
+{
+    if (!label.contains(QStringLiteral("谈话")))
+        return label;
+    QString k = kind;
+    k.remove(u' ');
+    k.remove(QChar(0x3000));
+    k.remove(QStringLiteral("笔录"));
+    k = k.trimmed();
+    if (k.size() < 2)
+        return label;
+    QString out = label;
+    out.replace(QStringLiteral("谈话"), k.right(2));
+    return out;
+}
+
+QString rebuildParticularsItem(const ParticularsItem &item, bool shown)
+{
+    QString out = shown ? QStringLiteral("S") : QStringLiteral("F");
+    out += item.alignment.isNull() ? QChar(u'L') : item.alignment;
+    const QString width = u'-' + item.widthText;
+    if (item.raw.contains(u'[')) {
+        if (!item.label.isEmpty())
+            out += item.label + u'{' + item.field + u'}' + item.trailing + width;
+        else
+            out += u'{' + item.field + u'}' + item.trailing + width;
+    } else {
+        out += item.label + width;
+    }
+    return out;
+}
+
+QStringList readParticulars(const QString &programFolder, const QString &suffix)
+{
+    const IniDocument ini = IniDocument::load(styleFilePath(programFolder, suffix, QStringLiteral("_gdnr")));
+    QList<QPair<int, QString>> numbered;
+    QStringList others;
+    for (const auto &e : ini.entries(QString::fromUtf16(StyleSection::ParticularsList))) {
+        bool ok = false;
+        const int n = e.first.toInt(&ok);
+        if (ok)
+            numbered.append({n, e.second});
+        else
+            others << e.second;
+    }
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList values;
+    for (const auto &p : numbered)
+        values << p.second;
+    return values + others;
+}
+
+QStringList readSignatureLines(const QString &programFolder, const QString &suffix)
+{
+    const IniDocument ini = IniDocument::load(styleFilePath(programFolder, suffix, QStringLiteral("_thnrqm")));
+    QStringList lines;
+    for (const auto &e : ini.entries(QString::fromUtf16(StyleSection::Signatures)))
+        lines << e.second;
+    return lines;
+}

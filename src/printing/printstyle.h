@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The print style of a transcript: margins, unit-name lines, title, talk count,
+// particulars block, body text, page header and foot. Every value is kept as the
+// text read from the style files; numbers are converted where they are used.
+struct PrintStyle
+{
+    // 页面设置
+    QString leftmargin, topmargin, rightmargin, bottommargin, pagewidth, pageheight;
+    double leftMarginCm = 0, topMarginCm = 0, rightMarginCm = 0, bottomMarginCm = 0;
+
+    // 单位名称设置
+    QString dwmc, dwmc_align, dwmc_left, dwmc_top, dwmc_jj, dwmc_font, dwmc_size, dwmc_bold;
+    QString dwmc1, dwmc1_align, dwmc1_left, dwmc1_top, dwmc1_jj, dwmc1_font, dwmc1_size, dwmc1_bold;
+
+    // 笔录名称设置
+    QString blmc, blmc_align, blmc_left, blmc_top, blmc_jj, blmc_font, blmc_size, blmc_bold, blmc_topline,
+        blmc_topline_top;
+
+    // 谈话次数设置
+    QString thcs_style, thcs_align, thcs_left, thcs_top, thcs_jj, thcs_font, thcs_size, thcs_bold;
+
+    // 笔录规定内容设置
+    QString gdnr_align, gdnr_left, gdnr_top, gdnr_font, gdnr_size, gdnr_bold, gdnr_linespace, gdnr_topline,
+        gdnr_topline_top;
+
+    // 笔录内容设置
+    QString thnr_font, thnr_size, thnr_bold, thnr_gs, thnr_sj, thnr_qm_wz, thnr_hs, thnr_linespace;
+
+    // 页眉设置
+    QString header, header_align, header_left, header_top, header_font, header_size, header_bold, header_syxs;
+
+    // 页脚设置
+    QString footer_blqmmc, footer_blqm_align, footer_blqm_left, footer_blqm_top, footer_blqm_font, footer_blqm_size,
+        footer_blqm_bold, footer_ym_gs, footer_ym_wz, footer_ym_left, footer_ym_top, footer_ym_font, footer_ym_size,
+        footer_ym_bold, footer_height, footer_fgx;
+
+    // 其他设置
+    QString dyqmts, gdnr_blsy_hs, dcthnrqz;
+
+    // Print flags of the unit information file (section UnitInfo of sys/dwsz.ini).
+    QString print_ys, print_line_zs, print_zwhyys, print_bdfh, print_bdfh_, print_yfh, print_zfh, print_zfh1, print_fgf;
+
+    // The transcript kind the style was loaded for, and the file suffix in force
+    // ("" or "_" + kind).
+    QString kind;
+    QString suffix;
+    // Width of a body line in single-byte cells, 2 x print_line_zs (computed at load).
+    int lineWidth = 112;
+};
+
+// What a value holds; used by the checks and the style window.
+enum class StyleValueType { Text, Integer, Decimal, Flag, Alignment, FontName, SizeName, Choice };
+
+struct PrintStyleKey
+{
+    const char16_t *section;
+    const char16_t *key;
+    const char16_t *defaultValue; // nullptr: the transcript kind (blmc)
+    QString PrintStyle::*field;
+    StyleValueType type;
+};
+
+// Section names of the main style file.
+namespace StyleSection {
+inline constexpr char16_t Page[] = u"页面设置";
+inline constexpr char16_t Unit[] = u"单位名称设置";
+inline constexpr char16_t Title[] = u"笔录名称设置";
+inline constexpr char16_t Count[] = u"谈话次数设置";
+inline constexpr char16_t Particulars[] = u"笔录规定内容设置";
+inline constexpr char16_t Content[] = u"笔录内容设置";
+inline constexpr char16_t Header[] = u"页眉设置";
+inline constexpr char16_t Footer[] = u"页脚设置";
+inline constexpr char16_t Other[] = u"其他设置";
+inline constexpr char16_t ParticularsList[] = u"笔录规定内容文字显示设置";
+inline constexpr char16_t Signatures[] = u"谈话内容签名内容设置";
+} // namespace StyleSection
+
+// Every key of the main style file in file order (thnr_hs is read from
+// 笔录内容设置; the window writes it under 其他设置).
+const QList<PrintStyleKey> &printStyleKeys();
+// The print flags of sys/dwsz.ini with their defaults.
+const QList<PrintStyleKey> &printFlagKeys();
+
+// Chinese type size name -> points ("三号" -> 16); any other text gives 16.
+double sizeNamePoints(const QString &name);
+const QStringList &sizeNames();
+// The vertical positions of the ruled lines of a page, 0 to 854 (23 boundaries).
+const QList<int> &ruledLinePositions();
+inline constexpr int kRuledPageHeight = 854;
+inline constexpr int kLinesPerPage = 22;
+// The sentence offered for the interviewee's confirmation when dyqmts is empty.
+QString defaultConfirmationSentence();
+// The message shown when the main style file is missing.
+QString styleFileMissingMessage();
+
+// "" or "_" + kind: the suffix of the style files for a transcript kind.
+QString styleSuffix(const QString &programFolder, const QString &kind);
+QString styleFilePath(const QString &programFolder, const QString &suffix, const QString &tail = {});
+
+// Reads the style of a transcript kind into style. Missing sys/dysz.ini shows
+// "打印参数设置文件不存在，程序退出！" and answers false (style left unchanged).
+bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style);
+// Reads the main style keys from one file (no message), applying the defaults and
+// the 854/85 rules. Used by the load and by restoring the factory copy.
+void readPrintStyleFile(const QString &file, PrintStyle &style, bool readTitle);
+// Reads the print flags of sys/dwsz.ini and computes lineWidth.
+void readPrintFlags(const QString &unitInfoFile, PrintStyle &style);
+
+// Numeric value of a style key; ok=false for text that is not a number.
+double styleNumber(const QString &value, double defaultValue, bool *ok = nullptr);
+// The keys whose values must be numbers but are not, as "key=value".
+QStringList invalidNumericValues(const PrintStyle &style);
+
+// One item of the particulars list: "S" or "F", an optional alignment letter,
+// label{field}trailing-width.
+struct ParticularsItem
+{
+    QString raw;
+    bool shown = false;
+    QChar alignment;     // 'L', 'R', 'C' or null (justified)
+    QString label;       // text before "{" (or before "-" without a field)
+    QString field;       // between the first "{" and the following "}"
+    QString trailing;    // after the last "}" up to "-"
+    QString widthText;   // after the first "-"
+    bool valid = true;   // false when the item has no "-"
+    bool labelFirst() const { return !label.isEmpty() || field.isEmpty(); }
+    // Every [name] of the field, in order.
+    QStringList fieldNames() const;
+};
+
+ParticularsItem parseParticularsItem(const QString &value);
+// The label as printed: "谈话" replaced by the last two characters of the kind
+// after blanks and "笔录" are removed.
+QString relabel(const QString &label, const QString &kind);
+// The particulars list of the suffix in force, in key order (values as stored).
+QStringList readParticulars(const QString &programFolder, const QString &suffix);
+// The signature lines of the content, in file order.
+QStringList readSignatureLines(const QString &programFolder, const QString &suffix);
+// Rebuilds an item's stored value with the given shown flag.
+QString rebuildParticularsItem(const ParticularsItem &item, bool shown);
