@@ -1,0 +1,185 @@
+#include "authoring/ui/bodytoolbar.h"
+
+#include "authoring/chinesesizes.h"
+#include "authoring/ui/findreplacedialog.h"
+#include "authoring/ui/qabodyeditor.h"
+#include "authoring/ui/qahighlighter.h"
+#include "authoring/ui/talktimerwidget.h"
+#include "core/pubtool.h"
+#include "core/sysshare.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+QStringList BodyToolbar::chineseFontFamilies()
+{
+    QStringList out;
+    for (const QString &f : QFontDatabase::families())
+        if (isDoubleByteStart(f))
+            out << f;
+    if (out.isEmpty())
+        out = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    return out;
+}
+
+BodyToolbar::BodyToolbar(Tdm_share &share, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent)
+    : QWidget(parent), m_share(share), m_editor(editor), m_highlighter(highlighter)
+{
+    setObjectName(QStringLiteral("pnlToolbar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+
+    m_fontName = new QComboBox(this);
+    m_fontName->setObjectName(QStringLiteral("cmbFontName"));
+    m_fontName->addItems(chineseFontFamilies());
+    m_fontName->setMinimumContentsLength(8);
+    m_fontSize = new QComboBox(this);
+    m_fontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    m_fontSize->addItems(ChineseSizes::names());
+    m_colour = new QCheckBox(QStringLiteral("颜色区分"), this);
+    m_colour->setObjectName(QStringLiteral("chkColorSplit"));
+    m_underline = new QCheckBox(QStringLiteral("下划线"), this);
+    m_underline->setObjectName(QStringLiteral("chkUnderline"));
+    row->addWidget(m_fontName);
+    row->addWidget(m_fontSize);
+    row->addWidget(m_colour);
+    row->addWidget(m_underline);
+
+    row->addWidget(toolButton(this, QStringLiteral("btnCut"), QStringLiteral("剪切"), QStringLiteral("剪切 Ctrl+X")));
+    row->addWidget(toolButton(this, QStringLiteral("btnCopy"), QStringLiteral("复制"), QStringLiteral("复制 Ctrl+C")));
+    row->addWidget(toolButton(this, QStringLiteral("btnPaste"), QStringLiteral("粘贴"), QStringLiteral("粘贴 Ctrl+V")));
+    row->addWidget(toolButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"), QStringLiteral("删除")));
+    row->addWidget(toolButton(this, QStringLiteral("btnUndo"), QStringLiteral("撤销"), QStringLiteral("撤销 Ctrl+Z")));
+    row->addWidget(toolButton(this, QStringLiteral("btnRedo"), QStringLiteral("恢复"), QStringLiteral("恢复 Ctrl+Y")));
+    connect(findChild<QToolButton *>(QStringLiteral("btnCut")), &QToolButton::clicked, editor, &QPlainTextEdit::cut);
+    connect(findChild<QToolButton *>(QStringLiteral("btnCopy")), &QToolButton::clicked, editor, &QPlainTextEdit::copy);
+    connect(findChild<QToolButton *>(QStringLiteral("btnPaste")), &QToolButton::clicked, editor,
+            &QPlainTextEdit::paste);
+    connect(findChild<QToolButton *>(QStringLiteral("btnDelete")), &QToolButton::clicked, editor,
+            &QaBodyEditor::deleteSelection);
+    connect(findChild<QToolButton *>(QStringLiteral("btnUndo")), &QToolButton::clicked, editor, &QPlainTextEdit::undo);
+    connect(findChild<QToolButton *>(QStringLiteral("btnRedo")), &QToolButton::clicked, editor, &QPlainTextEdit::redo);
+
+    m_find = new FindReplaceDialog(editor, this);
+    auto *findButton = toolButton(this, QStringLiteral("btnFind"), QStringLiteral("查找"), QStringLiteral("查找"));
+    findButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(findButton);
+    menu->addAction(QStringLiteral("查找(Ctrl+F)"), this, &BodyToolbar::showFind);
+    menu->addAction(QStringLiteral("查找下一个(F3)"), this, &BodyToolbar::findNext);
+    menu->addAction(QStringLiteral("替换(Ctrl+R)"), this, &BodyToolbar::showReplace);
+    menu->addAction(QStringLiteral("替换下一个(F4)"), this, &BodyToolbar::replaceNext);
+    findButton->setMenu(menu);
+    row->addWidget(findButton);
+
+    row->addStretch(1);
+    m_timer = new TalkTimerWidget(this);
+    row->addWidget(m_timer);
+
+    connect(m_fontName, &QComboBox::textActivated, this, &BodyToolbar::chooseFont);
+    connect(m_fontSize, &QComboBox::textActivated, this, &BodyToolbar::chooseSize);
+    connect(m_colour, &QCheckBox::toggled, this, &BodyToolbar::switchColour);
+    connect(m_underline, &QCheckBox::toggled, this, &BodyToolbar::switchUnderline);
+}
+
+void BodyToolbar::applyStoredSettings()
+{
+    QFont f = m_editor->font();
+    f.setFamily(m_share.editorFontName);
+    f.setPointSize(ChineseSizes::points(m_share.editorFontSize));
+    m_editor->setFont(f);
+    const int fontAt = m_fontName->findText(m_share.editorFontName.trimmed());
+    m_fontName->setCurrentIndex(fontAt);
+    if (fontAt < 0)
+        m_fontName->setEditText(m_share.editorFontName);
+    m_fontSize->setCurrentIndex(m_fontSize->findText(m_share.editorFontSize.trimmed()));
+
+    const QSignalBlocker b1(m_colour);
+    const QSignalBlocker b2(m_underline);
+    m_colour->setChecked(m_share.editorColorSplit == QStringLiteral("1"));
+    m_underline->setChecked(m_share.editorUnderline == QStringLiteral("1"));
+    m_highlighter->setDocument(m_colour->isChecked() ? m_editor->document() : nullptr);
+    m_editor->setUnderline(m_underline->isChecked());
+}
+
+void BodyToolbar::writeSetting(const QString &key, const QString &value)
+{
+    QString error;
+    if (!writeIni(m_share.unitInfoFile(), QStringLiteral("docInfo"), key, value, &error))
+        showFailure(error);
+}
+
+void BodyToolbar::chooseFont(const QString &family)
+{
+    QFont f = m_editor->font();
+    f.setFamily(family);
+    m_editor->setFont(f);
+    m_share.editorFontName = family;
+    writeSetting(QStringLiteral("fontName"), family);
+}
+
+void BodyToolbar::chooseSize(const QString &size)
+{
+    QFont f = m_editor->font();
+    f.setPointSize(ChineseSizes::points(size));
+    m_editor->setFont(f);
+    m_share.editorFontSize = size;
+    writeSetting(QStringLiteral("fontsize"), size);
+}
+
+void BodyToolbar::switchColour(bool on)
+{
+    m_highlighter->setDocument(on ? m_editor->document() : nullptr);
+    m_share.editorColorSplit = on ? QStringLiteral("1") : QStringLiteral("0");
+    writeSetting(QStringLiteral("colorsplit"), m_share.editorColorSplit);
+}
+
+void BodyToolbar::switchUnderline(bool on)
+{
+    m_editor->setUnderline(on);
+    m_share.editorUnderline = on ? QStringLiteral("1") : QStringLiteral("0");
+    writeSetting(QStringLiteral("underline"), m_share.editorUnderline);
+}
+
+void BodyToolbar::showFind()
+{
+    m_find->showFind();
+}
+
+void BodyToolbar::findNext()
+{
+    if (m_editor->lastFindText().isEmpty())
+        m_find->showFind();
+    else
+        m_editor->findNext();
+}
+
+void BodyToolbar::showReplace()
+{
+    m_find->showReplace();
+}
+
+void BodyToolbar::replaceNext()
+{
+    if (m_editor->lastFindText().isEmpty())
+        m_find->showReplace();
+    else
+        m_editor->replaceNext();
+}

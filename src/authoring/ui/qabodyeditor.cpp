@@ -1,0 +1,367 @@
+#include "authoring/ui/qabodyeditor.h"
+
+#include "authoring/transcriptbody.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+const QColor kActiveLine(128, 0, 0);    // maroon
+const QColor kRule(0xA6, 0xCA, 0xF0);   // sky blue
+constexpr int kTabSpaces = 4;
+
+QString leadingBlanks(const QString &line)
+{
+    qsizetype n = 0;
+    while (n < line.size() && (line[n] == u' ' || line[n] == u'\t' || line[n] == u'\u3000'))
+        ++n;
+    return line.left(n);
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Ctrl+digit and Ctrl+Shift+digit; with Shift some layouts report the shifted
+// symbol instead of the digit.
+int bookmarkDigit(const QKeyEvent *e)
+{
+    const int key = e->key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return key - Qt::Key_0;
+    static const QString shifted = QStringLiteral(")!@#$%^&*(");
+    const QString t = e->text();
+    if (t.size() == 1 && shifted.contains(t[0]))
+        return static_cast<int>(shifted.indexOf(t[0]));
+    switch (key) {
+    case Qt::Key_ParenRight: return 0;
+    case Qt::Key_Exclam: return 1;
+    case Qt::Key_At: return 2;
+    case Qt::Key_NumberSign: return 3;
+    case Qt::Key_Dollar: return 4;
+    case Qt::Key_Percent: return 5;
+    case Qt::Key_AsciiCircum: return 6;
+    case Qt::Key_Ampersand: return 7;
+    case Qt::Key_Asterisk: return 8;
+    case Qt::Key_ParenLeft: return 9;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+QaBodyEditor::QaBodyEditor(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setObjectName(QStringLiteral("synEditor"));
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(false);
+    setUndoRedoEnabled(true);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QaBodyEditor::highlightActiveLine);
+    applyLineSpacing();
+    highlightActiveLine();
+}
+
+void QaBodyEditor::setUnderline(bool on)
+{
+    m_underline = on;
+    viewport()->update();
+}
+
+void QaBodyEditor::applyLineSpacing()
+{
+    QTextCursor c(document());
+    c.select(QTextCursor::Document);
+    QTextBlockFormat f;
+    f.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+    c.mergeBlockFormat(f);
+}
+
+void QaBodyEditor::setBodyText(const QString &text)
+{
+    setPlainText(text);
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    applyLineSpacing();
+    setUndoRedoEnabled(undo);
+    document()->setModified(false);
+    highlightActiveLine();
+}
+
+QString QaBodyEditor::storedText() const
+{
+    return TranscriptBody::toStored(toPlainText());
+}
+
+QStringList QaBodyEditor::bodyLines() const
+{
+    return TranscriptBody::lines(toPlainText());
+}
+
+void QaBodyEditor::newLineWithIndent()
+{
+    QTextCursor c = textCursor();
+    const QString indent = leadingBlanks(c.block().text());
+    c.insertBlock();
+    c.insertText(indent);
+    setTextCursor(c);
+}
+
+void QaBodyEditor::insertPrefix(QaAlternation::Prefix prefix)
+{
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    // Blanks before the caret that the automatic indentation put there are
+    // replaced: the paragraph's indent is the configured line indent.
+    const QString before = c.block().text().left(c.positionInBlock());
+    if (!before.isEmpty() && leadingBlanks(before) == before)
+        c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(m_talkPrefix + QaAlternation::prefixText(prefix));
+    c.endEditBlock();
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void QaBodyEditor::startParagraph(QaAlternation::Prefix prefix)
+{
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    if (!c.block().text().isEmpty()) {
+        setTextCursor(c);
+        newLineWithIndent();
+    }
+    insertPrefix(prefix);
+    c.endEditBlock();
+}
+
+void QaBodyEditor::insertAtCaret(const QString &text)
+{
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+}
+
+void QaBodyEditor::appendLine(const QString &text)
+{
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    if (!document()->isEmpty())
+        c.insertBlock();
+    c.insertText(text);
+}
+
+void QaBodyEditor::deleteSelection()
+{
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        c.removeSelectedText();
+    else
+        c.deleteChar();
+    setTextCursor(c);
+}
+
+void QaBodyEditor::keyPressEvent(QKeyEvent *e)
+{
+    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (isEnter(e->key()) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (!e->isAutoRepeat() || !m_enterPressed)
+            m_enterPressed = true;
+        newLineWithIndent();
+        ensureCursorVisible();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
+        insertAtCaret(QString(kTabSpaces, u' '));
+        e->accept();
+        return;
+    }
+    if (mods & Qt::ControlModifier && !(mods & Qt::AltModifier)) {
+        const int digit = bookmarkDigit(e);
+        if (digit >= 0) {
+            if (mods & Qt::ShiftModifier)
+                setBookmark(digit);
+            else
+                gotoBookmark(digit);
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Y && !(mods & Qt::ShiftModifier)) {
+            redo();
+            e->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void QaBodyEditor::keyReleaseEvent(QKeyEvent *e)
+{
+    if (isEnter(e->key()) && m_enterPressed && !e->isAutoRepeat()) {
+        m_enterPressed = false;
+        const QaAlternation::Prefix p = QaAlternation::advance();
+        insertPrefix(p);
+        Q_EMIT enterPrefixInserted(p);
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyReleaseEvent(e);
+}
+
+void QaBodyEditor::highlightActiveLine()
+{
+    QTextEdit::ExtraSelection sel;
+    sel.format.setForeground(kActiveLine);
+    sel.format.setProperty(QTextFormat::FullWidthSelection, true);
+    sel.cursor = textCursor();
+    sel.cursor.clearSelection();
+    setExtraSelections({sel});
+}
+
+void QaBodyEditor::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!m_underline)
+        return;
+    QPainter p(viewport());
+    p.setPen(QPen(kRule, 1, Qt::SolidLine));
+    const QPointF offset = contentOffset();
+    const int bottom = viewport()->height();
+    const int right = viewport()->width();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF r = blockBoundingGeometry(block).translated(offset);
+        if (r.top() > bottom)
+            break;
+        if (!block.isVisible())
+            continue;
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int y = static_cast<int>(r.top() + line.y() + line.height()) - 1;
+            p.drawLine(0, y, right, y);
+        }
+    }
+}
+
+void QaBodyEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *undoAction = menu.addAction(QStringLiteral("撤销(&U)"), this, &QPlainTextEdit::undo);
+    undoAction->setEnabled(document()->isUndoAvailable());
+    menu.addSeparator();
+    const bool sel = textCursor().hasSelection();
+    menu.addAction(QStringLiteral("剪切(&T)"), this, &QPlainTextEdit::cut)->setEnabled(sel);
+    menu.addAction(QStringLiteral("复制(&C)"), this, &QPlainTextEdit::copy)->setEnabled(sel);
+    menu.addAction(QStringLiteral("粘贴(&P)"), this, &QPlainTextEdit::paste)->setEnabled(canPaste());
+    menu.addAction(QStringLiteral("删除(&D)"), this, &QaBodyEditor::deleteSelection)->setEnabled(sel);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("全选(&A)"), this, &QPlainTextEdit::selectAll);
+    menu.exec(event->globalPos());
+}
+
+bool QaBodyEditor::findFrom(const QString &text, QTextDocument::FindFlags flags, const QTextCursor &from)
+{
+    if (text.isEmpty())
+        return false;
+    QTextCursor found = document()->find(text, from, flags);
+    if (found.isNull()) {
+        QTextCursor wrap(document());
+        if (flags & QTextDocument::FindBackward)
+            wrap.movePosition(QTextCursor::End);
+        found = document()->find(text, wrap, flags);
+    }
+    if (found.isNull())
+        return false;
+    setTextCursor(found);
+    ensureCursorVisible();
+    return true;
+}
+
+bool QaBodyEditor::find(const QString &text, QTextDocument::FindFlags flags)
+{
+    m_findText = text;
+    m_findFlags = flags;
+    return findFrom(text, flags, textCursor());
+}
+
+bool QaBodyEditor::findNext()
+{
+    return findFrom(m_findText, m_findFlags, textCursor());
+}
+
+bool QaBodyEditor::replaceNext(const QString &text, const QString &replacement, QTextDocument::FindFlags flags)
+{
+    m_findText = text;
+    m_replaceText = replacement;
+    m_findFlags = flags;
+    return replaceNext();
+}
+
+bool QaBodyEditor::replaceNext()
+{
+    if (m_findText.isEmpty())
+        return false;
+    QTextCursor c = textCursor();
+    const Qt::CaseSensitivity cs =
+        m_findFlags & QTextDocument::FindCaseSensitively ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (!c.hasSelection() || c.selectedText().compare(m_findText, cs) != 0) {
+        if (!findFrom(m_findText, m_findFlags, c))
+            return false;
+        c = textCursor();
+    }
+    c.insertText(m_replaceText);
+    setTextCursor(c);
+    findFrom(m_findText, m_findFlags, c);
+    return true;
+}
+
+int QaBodyEditor::replaceAll(const QString &text, const QString &replacement, QTextDocument::FindFlags flags)
+{
+    m_findText = text;
+    m_replaceText = replacement;
+    m_findFlags = flags & ~QTextDocument::FindBackward;
+    if (text.isEmpty())
+        return 0;
+    int n = 0;
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    QTextCursor at(document());
+    for (;;) {
+        QTextCursor found = document()->find(text, at, m_findFlags);
+        if (found.isNull())
+            break;
+        found.insertText(replacement);
+        at = found;
+        ++n;
+    }
+    edit.endEditBlock();
+    return n;
+}
+
+void QaBodyEditor::setBookmark(int n)
+{
+    if (n < 0 || n > 9)
+        return;
+    m_bookmarks[static_cast<size_t>(n)] = textCursor();
+    m_bookmarks[static_cast<size_t>(n)].clearSelection();
+}
+
+bool QaBodyEditor::gotoBookmark(int n)
+{
+    if (n < 0 || n > 9 || m_bookmarks[static_cast<size_t>(n)].isNull())
+        return false;
+    setTextCursor(m_bookmarks[static_cast<size_t>(n)]);
+    ensureCursorVisible();
+    return true;
+}
