@@ -29,7 +29,7 @@ QString thxxTable()
            "thdx_jg varchar(255),thdx_gj varchar(255),thdx_sfzm varchar(255),thdx_zw varchar(255),"
            "thdx_zj varchar(255),thdx_gzdw varchar(255),thdx_jtzz varchar(255),thdx_lxfs varchar(255),"
            "thdx_rddb varchar(255),thdx_rdsj datetime,thdx_gzsj datetime,thdx_gzll text,thdx_jtcy text,"
-           "thlb varchar(255),thnr text,sfjm integer default 0,cuserno varchar(255))"_s;
+           "thlb varchar(255),thnr text,sfjm integer default 0,cuserno varchar(255),jmyz varchar(255))"_s;
 }
 
 QString sysuserTable()
@@ -131,6 +131,9 @@ QList<UpgradeStep> upgradeSteps()
     steps.append({{lylxTable()}});
     for (const QString &ix : indexStatements())
         steps.append({{ix}});
+    // The check value of an enciphered body (a salted hash of its password), by
+    // which a wrong password is refused before anything is stored.
+    steps.append({{u"alter table thxx add jmyz varchar(255)"_s}});
     return steps;
 }
 

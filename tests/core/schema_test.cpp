@@ -133,7 +133,7 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
             out << ix.value(0).toString();
         return out;
     }();
-    EXPECT_TRUE(indexes.contains(u"ix_thxx_cuserno_id"_s));
+    EXPECT_TRUE(indexes.contains(u"ix_thxx_cuserno_id_ajbh"_s));
     EXPECT_TRUE(indexes.contains(u"ix_ryxx_sfzm"_s));
     EXPECT_TRUE(indexes.contains(u"ix_lylx_ajbh"_s));
 }
@@ -151,6 +151,7 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
     for (int step = 2; step <= 21; ++step)
         if (step != 17)
             expectedFailures << step;
+    expectedFailures << int(Schema::upgradeSteps().size()); // the check-value column is there too
     EXPECT_EQ(report.failedSteps, expectedFailures);
     EXPECT_EQ(Db::scalar(db, u"select THDX_GZDW from thxx where AJBH='X1'"_s).toString(), u"某单位"_s);
     EXPECT_EQ(Db::fromDbDateTime(Db::scalar(db, u"select THDX_RDSJ from thxx"_s)).date(), QDate(2001, 7, 1));
