@@ -59,6 +59,9 @@ Tdm_share::Tdm_share(const QString &programFolder, const QString &localParamsFil
 {
     systemInfo = loadLocalSettings(m_localParamsFile, unitInfoFile());
     readUnitInfo();
+    // Start-up shows no message for a missing style file; the preview reports it.
+    loadPrintStyle(m_programFolder, QString(), printStyle, false);
+    printStyle.dwmc = unitName;
 }
 
 Tdm_share::~Tdm_share()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/printstyle.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -97,6 +99,9 @@ public:
     QString selectedTranscriptId;
     QString editorMode;
     QString selectedTranscriptNo;
+
+    // The print style (loaded at creation; the preview reloads it per kind).
+    PrintStyle printStyle;
 
     // Re-reads the unit information file into the session (creation steps 2-4).
     void readUnitInfo();

@@ -116,6 +116,7 @@ public:
                     line.text.prepend(kFourBlanks);
                     line.hanging = true;
                 }
+                line.broken = true;
                 const int cells = m_prefix[e] - m_prefix[s];
                 if (cells < w && fillMode != 0)
                     fill(line, width, fillMode);
@@ -480,11 +481,11 @@ Result layoutContent(const QStringList &paragraphs, const Settings &settings)
         if (position == u"末页尾部") {
             const int b = blankLinesBeforeSignatures(r.contentLines, settings.firstPageLines, int(signatures.size()));
             for (int k = 0; k < b; ++k)
-                r.content.append(Line{kFourBlanks, {}, false, LineKind::Blank});
+                r.content.append(Line{kFourBlanks, {}, false, false, LineKind::Blank});
         }
         QList<Line> &target = position == u"每页尾部" ? r.foot : r.content;
         for (const QString &s : signatures)
-            target.append(Line{s, {}, false, LineKind::Signature});
+            target.append(Line{s, {}, false, false, LineKind::Signature});
     }
     return r;
 }

@@ -57,6 +57,7 @@ struct Line
     QString text;
     QList<quint16> fillers;
     bool hanging = false;   // a continuation line, text starts with four blanks
+    bool broken = false;    // cut at the width: not the last line of its paragraph
     LineKind kind = LineKind::Text;
 
     bool filled() const { return !fillers.isEmpty(); }

@@ -271,11 +271,12 @@ void readPrintFlags(const QString &unitInfoFile, PrintStyle &style)
     style.lineWidth = 2 * int(styleNumber(style.print_line_zs, 56));
 }
 
-bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style)
+bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style, bool reportMissing)
 {
     const QString mainFile = styleFilePath(programFolder, {});
     if (!QFileInfo::exists(mainFile)) {
-        showMessage({QStringLiteral("提示"), styleFileMissingMessage(), MsgIcon::Error, MsgButtons::Ok});
+        if (reportMissing)
+            showMessage({QStringLiteral("提示"), styleFileMissingMessage(), MsgIcon::Error, MsgButtons::Ok});
         return false;
     }
     style.kind = kind.trimmed();

@@ -103,8 +103,10 @@ QString styleSuffix(const QString &programFolder, const QString &kind);
 QString styleFilePath(const QString &programFolder, const QString &suffix, const QString &tail = {});
 
 // Reads the style of a transcript kind into style. Missing sys/dysz.ini shows
-// "打印参数设置文件不存在，程序退出！" and answers false (style left unchanged).
-bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style);
+// "打印参数设置文件不存在，程序退出！" (unless reportMissing is false) and
+// answers false (style left unchanged).
+bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style,
+                    bool reportMissing = true);
 // Reads the main style keys from one file (no message), applying the defaults and
 // the 854/85 rules. Used by the load and by restoring the factory copy.
 void readPrintStyleFile(const QString &file, PrintStyle &style, bool readTitle);

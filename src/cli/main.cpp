@@ -1,0 +1,204 @@
+// qindral-cli: the print engine on the command line.
+//   qindral-cli layout --home DIR [--kind KIND] BODY.txt
+//   qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf
+
+#include "core/messages.h"
+#include "core/pubtool.h"
+#include "printing/pagepainter.h"
+#include "printing/transcriptprint.h"
+#include "recordreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+void err(const QString &text)
+{
+    std::fputs((text + u'\n').toUtf8().constData(), stderr);
+}
+
+void out(const QString &text)
+{
+    std::fputs((text + u'\n').toUtf8().constData(), stdout);
+}
+
+int usage()
+{
+    err(QStringLiteral("usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
+                       "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf"));
+    return 2;
+}
+
+// Messages of the library go to standard error.
+class StderrSink : public MessageSink
+{
+public:
+    MsgResult show(const MessageRequest &r) override
+    {
+        err(r.text);
+        return MsgResult::No;
+    }
+};
+
+struct Args
+{
+    QString command, home, kind, record;
+    QStringList files;
+    QString problem;
+};
+
+Args parse(const QStringList &argv)
+{
+    Args a;
+    if (argv.size() < 2) {
+        a.problem = QStringLiteral("missing command");
+        return a;
+    }
+    a.command = argv[1];
+    for (int i = 2; i < argv.size(); ++i) {
+        const QString &s = argv[i];
+        auto value = [&](QString &target) {
+            if (i + 1 >= argv.size()) {
+                a.problem = s + QStringLiteral(" needs a value");
+                return;
+            }
+            target = argv[++i];
+        };
+        if (s == u"--home")
+            value(a.home);
+        else if (s == u"--kind")
+            value(a.kind);
+        else if (s == u"--record")
+            value(a.record);
+        else if (s.startsWith(u"--"))
+            a.problem = QStringLiteral("unknown option ") + s;
+        else
+            a.files << s;
+    }
+    return a;
+}
+
+bool readFile(const QString &path, QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        err(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    bytes = f.readAll();
+    return true;
+}
+
+bool checkHome(const QString &home)
+{
+    if (home.isEmpty() || !QFileInfo(home).isDir()) {
+        err(QStringLiteral("--home must name the program folder: ") + home);
+        return false;
+    }
+    if (!QFileInfo::exists(QDir(home).filePath(QStringLiteral("sys/dysz.ini")))) {
+        err(styleFileMissingMessage());
+        return false;
+    }
+    return true;
+}
+
+QString unitNameOf(const QString &home)
+{
+    return readIni(QDir(home).filePath(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"),
+                   QStringLiteral("UnitName"));
+}
+
+void printWarnings(const QStringList &warnings)
+{
+    for (const QString &w : warnings)
+        err(QStringLiteral("warning: ") + w);
+}
+
+int layout(const Args &a)
+{
+    if (a.files.size() != 1)
+        return usage();
+    if (!checkHome(a.home))
+        return 1;
+    QByteArray bytes;
+    if (!readFile(a.files[0], bytes))
+        return 1;
+    TranscriptValues values;
+    values.kind = a.kind;
+    values.body = decodeGbkOrUtf8(bytes);
+    const TranscriptPages pages = composeTranscript(a.home, values, unitNameOf(a.home));
+    if (!pages.ok) {
+        err(pages.error);
+        return 1;
+    }
+    printWarnings(pages.result.warnings);
+    const auto &r = pages.result.lines;
+    const QChar filler = pages.style.print_fgf.isEmpty() ? QChar(u'`') : pages.style.print_fgf.at(0);
+    for (const auto &l : r.content)
+        out(l.withFillers(filler));
+    out(QStringLiteral("--foot--"));
+    for (const auto &l : r.foot)
+        out(l.withFillers(filler));
+    out(QStringLiteral("contentLines=%1").arg(r.contentLines));
+    out(QStringLiteral("lineWidth=%1").arg(r.lineWidth));
+    out(QStringLiteral("H=%1").arg(r.metrics.H));
+    out(QStringLiteral("A=%1").arg(r.metrics.A));
+    return 0;
+}
+
+int pdf(const Args &a)
+{
+    if (a.files.size() != 1 || a.record.isEmpty())
+        return usage();
+    if (!checkHome(a.home))
+        return 1;
+    QByteArray bytes;
+    if (!readFile(a.record, bytes))
+        return 1;
+    TranscriptValues values;
+    QString problem;
+    if (!readRecordXml(bytes, values, &problem)) {
+        err(a.record + QStringLiteral(": ") + problem);
+        return 1;
+    }
+    const TranscriptPages pages = composeTranscript(a.home, values, unitNameOf(a.home));
+    if (!pages.ok) {
+        err(pages.error);
+        return 1;
+    }
+    printWarnings(pages.result.warnings);
+    if (!printing::writePdf(pages.result.model, a.files[0], &problem)) {
+        err(problem);
+        return 1;
+    }
+    out(QStringLiteral("pages=%1").arg(pages.result.model.pages.size()));
+    out(QStringLiteral("fonts=") + printing::fontMappingNote(pages.result.model));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    StderrSink sink;
+    ScopedMessageSink guard(&sink);
+    const Args a = parse(app.arguments());
+    if (!a.problem.isEmpty()) {
+        err(a.problem);
+        return usage();
+    }
+    if (a.command == u"layout")
+        return layout(a);
+    if (a.command == u"pdf")
+        return pdf(a);
+    err(QStringLiteral("unknown command ") + a.command);
+    return usage();
+}
