@@ -22,11 +22,6 @@ LockedContent lockContent(const QString &body, const QString &password);
 // cipher gives back exactly and that holds no bytes a typed body cannot hold.
 std::optional<QString> unlockContent(const QString &cipherText, const QString &checkValue, const QString &password);
 
-// Shown in the editor while the body is locked.
-inline QString lockedPlaceholderLine()
-{
-    return QStringLiteral("********************************内容已加密**********************************************");
-}
 // Shown by the content viewer for a locked transcript.
 inline QString lockedViewerLine()
 {

@@ -45,3 +45,14 @@ TEST(ContentCipher, BodiesLockedWithoutCheckValueAreJudgedByTheirText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ContentCipher, RareCharactersUnlockWithCheckValue)
+{
+    const QString body = QStringLiteral("问：姓名？\r\n答：王喆，住龘村。");
+    const LockedContent c = lockContent(body, QStringLiteral("pw"));
+    EXPECT_EQ(unlockContent(c.cipherText, c.checkValue, QStringLiteral("pw")), body);
+}
+
+} // namespace
