@@ -118,7 +118,7 @@ QList<PrintStyleKey> buildStyleKeys()
 
 QList<PrintStyleKey> buildFlagKeys()
 {
-    constexpr char16_t unit[] = u"UnitInfo";
+    static constexpr char16_t unit[] = u"UnitInfo";
     return {
         KEY(unit, print_ys, u"0", T::Flag),
         KEY(unit, print_line_zs, u"56", T::Integer),

@@ -1,0 +1,322 @@
+#include "core/pubtool.h"
+#include "printing/pagecompose.h"
+#include "printing/pagepainter.h"
+#include "printing/transcriptprint.h"
+#include "testhome.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+using namespace printing;
+
+namespace {
+
+TranscriptValues sampleValues(int answers = 3)
+{
+    TranscriptValues v;
+    v.kind = u"谈话笔录"_s;
+    v.thcs = u"3"_s;
+    v.start = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
+    v.end = QDateTime(QDate(2026, 12, 14), QTime(11, 5));
+    v.thdd = u"某某市纪委谈话室"_s;
+    v.thr_xm = u"李四"_s;
+    v.thr1_xm = u"王五"_s;
+    v.jlr_xm = u"赵六"_s;
+    v.thdx_xm = u"张三"_s;
+    v.thdx_gzdw = u"某某局"_s;
+    v.thdx_zw = u"局长"_s;
+    QStringList body;
+    for (int i = 0; i < answers; ++i) {
+        body << u"问：请你谈一下你的个人基本情况。"_s
+             << u"答：我叫张三，1975年3月出生，汉族，大学学历，1996年7月参加工作，现任某某局局长（正处级）。"_s;
+    }
+    v.body = body.join(u"\r\n"_s);
+    return v;
+}
+
+QStringList namesOf(const Page &page)
+{
+    QStringList names;
+    for (const auto &t : page.texts)
+        names << t.name;
+    return names;
+}
+
+} // namespace
+
+class PageComposeTest : public TestHome
+{
+protected:
+    TranscriptPages compose(const TranscriptValues &v = sampleValues())
+    {
+        return composeTranscript(m_home, v, m_share->unitName);
+    }
+    void setStyle(const QString &section, const QString &key, const QString &value)
+    {
+        ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), section, key, value));
+    }
+};
+
+TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
+{
+    const TranscriptPages p = compose();
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    const Page &first = p.result.model.pages.first();
+    const QStringList names = namesOf(first);
+    // Unit name, title, talk count, then the particulars (label, value) in list order.
+    const QStringList head = {u"dwmc"_s, u"blmc"_s, u"thcs_1"_s, u"thcs_2"_s, u"thcs_3"_s, u"thsja0_0"_s,
+                              u"thsja0_1"_s, u"thdda1_0"_s, u"thdda1_1"_s, u"gthr_xma2_0"_s, u"gthr_xma2_1"_s,
+                              u"jlr_xma3_0"_s, u"jlr_xma3_1"_s, u"thdx_xma4_0"_s, u"thdx_xma4_1"_s};
+    ASSERT_GE(names.size(), head.size());
+    EXPECT_EQ(names.mid(0, head.size()), head);
+    EXPECT_FALSE(names.contains(u"dwmc1"_s));          // empty second line
+    EXPECT_FALSE(names.contains(u"thdx_sfzha6_0"_s));  // hidden item
+
+    const double pw = p.result.model.pageWidth;
+    EXPECT_EQ(pw, 605);
+    const TextItem *unit = first.text(u"dwmc"_s);
+    const TextItem *title = first.text(u"blmc"_s);
+    ASSERT_TRUE(unit && title);
+    EXPECT_EQ(unit->text, u"某某市纪律检查委员会"_s);
+    EXPECT_EQ(unit->rect.top(), 0);
+    EXPECT_EQ(unit->rect.height(), 29); // 二号 = 22 pt
+    EXPECT_EQ(title->rect.top(), unit->rect.bottom());
+    EXPECT_EQ(title->text, u"谈话笔录"_s);
+    // The talk count is flush right under the title, the number underlined.
+    EXPECT_EQ(first.text(u"thcs_2"_s)->text, u"3"_s);
+    EXPECT_DOUBLE_EQ(first.text(u"thcs_3"_s)->rect.right(), pw);
+    EXPECT_EQ(first.text(u"thcs_1"_s)->rect.top(), title->rect.bottom());
+    // The centred positions are written back.
+    EXPECT_EQ(p.style.dwmc_left, QString::number(qRound(pw / 2) - qRound(10 * 29 / 2.0)));
+    EXPECT_EQ(p.style.blmc_top, u"29"_s);
+
+    // Particulars: 谈话人 and 记录人 share a row; 被谈话人 starts a new one and the
+    // value box before it reaches the right edge.
+    const TextItem *talkers = first.text(u"gthr_xma2_1"_s);
+    const TextItem *recorder = first.text(u"jlr_xma3_0"_s);
+    const TextItem *recorderValue = first.text(u"jlr_xma3_1"_s);
+    const TextItem *person = first.text(u"thdx_xma4_0"_s);
+    EXPECT_EQ(recorder->rect.top(), talkers->rect.top());
+    EXPECT_EQ(recorder->rect.left(), talkers->rect.right());
+    EXPECT_DOUBLE_EQ(recorderValue->rect.right(), pw);
+    EXPECT_GT(person->rect.top(), recorder->rect.top());
+    EXPECT_EQ(person->rect.left(), 0);
+    EXPECT_EQ(first.text(u"thsja0_1"_s)->text, u"2026年12月14日9时30分 至 2026年12月14日11时5分"_s);
+    EXPECT_EQ(first.text(u"gthr_xma2_1"_s)->text, u"李四、王五"_s);
+    EXPECT_EQ(p.result.particularsRows, 5);
+
+    // The last row ends 2 units below a ruled line; the body starts on that line.
+    const TextItem *last = first.text(u"thdx_gzdwzwa5_1"_s);
+    ASSERT_TRUE(last);
+    const double s = last->rect.bottom() - 2;
+    EXPECT_TRUE(ruledLinePositions().contains(int(s)));
+    EXPECT_EQ(p.result.titleBandHeight, s);
+    ASSERT_FALSE(first.body.isEmpty());
+    EXPECT_EQ(first.body.first().row.top(), s);
+    // Every value with a field is underlined 3 units above its bottom.
+    const LineItem *underline = first.line(u"thdx_gzdwzwl_l5"_s);
+    ASSERT_TRUE(underline);
+    EXPECT_EQ(underline->from.y(), last->rect.bottom() - 3);
+    EXPECT_EQ(underline->to.x(), pw);
+    // The first page holds every ruled row below the band.
+    const int rowsBelow = int(ruledLinePositions().size() - 1 - ruledLinePositions().indexOf(int(s)));
+    EXPECT_EQ(p.result.firstPageLines, rowsBelow);
+    EXPECT_EQ(p.style.gdnr_blsy_hs, QString::number(rowsBelow + 5));
+}
+
+TEST_F(PageComposeTest, BodyLinesSitInTheRuledRowsAndSignaturesEndTheLastPage)
+{
+    const TranscriptPages p = compose(sampleValues(12));
+    ASSERT_TRUE(p.ok);
+    const auto &pages = p.result.model.pages;
+    ASSERT_GE(pages.size(), 2);
+    const QList<int> &P = ruledLinePositions();
+    EXPECT_EQ(pages[0].body.size(), p.result.firstPageLines);
+    EXPECT_EQ(pages[1].body.size(), 22);
+    for (int i = 0; i < 22; ++i) {
+        EXPECT_EQ(pages[1].body[i].row.top(), P[i]);
+        EXPECT_EQ(pages[1].body[i].row.bottom(), P[i + 1]);
+    }
+    // 末页尾部: the two signature lines fill the last two rows of the last page.
+    const Page &lastPage = pages.last();
+    const int n = int(lastPage.body.size());
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(lastPage.body[n - 2].text, u"以上笔录我已看过，与我所说的相符。"_s);
+    EXPECT_EQ(lastPage.body[n - 1].row.bottom(), 854);
+    // A broken line is justified across the width; a paragraph's last line is not.
+    bool sawJustified = false, sawPlain = false;
+    for (const auto &b : pages[1].body) {
+        sawJustified |= b.justify;
+        sawPlain |= !b.justify;
+        if (b.justify) {
+            EXPECT_EQ(b.row.width(), 605);
+        }
+    }
+    EXPECT_TRUE(sawJustified && sawPlain);
+}
+
+TEST_F(PageComposeTest, PageNumbersInEachStyleAndPosition)
+{
+    struct Case
+    {
+        QString gs, where;
+        QStringList texts;
+        double top;
+    };
+    const QList<Case> cases = {
+        {u"3"_s, u"右下角"_s, {u" 第"_s, u"1"_s, u"页"_s, u" 共"_s, u"N"_s, u"页"_s}, 854 + 15},
+        {u"1"_s, u"右下角"_s, {u" 第"_s, u"1"_s, u"页"_s}, 854 + 15},
+        {u"2"_s, u"右上角"_s, {u" 共"_s, u"N"_s, u"页"_s}, 854 - 915},
+        {u"0"_s, u"右下角"_s, {}, 0},
+    };
+    for (const Case &c : cases) {
+        setStyle(u"页脚设置"_s, u"footer_ym_gs"_s, c.gs);
+        setStyle(u"页脚设置"_s, u"footer_ym_wz"_s, c.where);
+        const TranscriptPages p = compose(sampleValues(12));
+        ASSERT_TRUE(p.ok);
+        const int total = int(p.result.model.pages.size());
+        ASSERT_GE(total, 2);
+        QStringList expected = c.texts;
+        expected.replaceInStrings(u"N"_s, QString::number(total));
+        const Page &page = p.result.model.pages.first();
+        QStringList shown;
+        double right = 0;
+        for (const auto &t : page.texts) {
+            if (t.name.startsWith(u"footer_ym"_s) || t.name == u"curpage"_s || t.name == u"tolpage"_s) {
+                shown << t.text;
+                EXPECT_EQ(t.rect.top(), c.top) << c.gs.toStdString();
+                right = std::max(right, t.rect.right());
+            }
+        }
+        EXPECT_EQ(shown, expected) << c.gs.toStdString();
+        if (!c.texts.isEmpty()) {
+            EXPECT_DOUBLE_EQ(right, 605);
+            EXPECT_TRUE(page.line(u"footer_ym_l"_s));
+            EXPECT_EQ(p.style.footer_ym_top, QString::number(int(c.top - 854)));
+        }
+    }
+}
+
+TEST_F(PageComposeTest, HeaderSkipsTheFirstPageUnlessAskedFor)
+{
+    setStyle(u"页眉设置"_s, u"header"_s, u"续页"_s);
+    TranscriptPages p = compose(sampleValues(12));
+    ASSERT_TRUE(p.ok);
+    const auto &pages = p.result.model.pages;
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_FALSE(pages[0].text(u"header1"_s));
+    EXPECT_FALSE(pages[0].text(u"title_header1"_s));
+    const TextItem *h = pages[1].text(u"header1"_s);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->text, u"续页"_s);
+    EXPECT_EQ(h->align, Align::Right);
+    EXPECT_EQ(h->rect.bottom(), -5);
+
+    setStyle(u"页眉设置"_s, u"header_syxs"_s, u"1"_s);
+    p = compose(sampleValues(12));
+    const TextItem *t = p.result.model.pages[0].text(u"title_header1"_s);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->rect.bottom(), -8);
+    EXPECT_EQ(p.result.model.pages[0].line(u"title_header1_line"_s)->from.y(), -6);
+}
+
+TEST_F(PageComposeTest, TalkCountStylesAndKindWording)
+{
+    setStyle(u"谈话次数设置"_s, u"thcs_style"_s, u"中文数字[一]"_s);
+    TranscriptValues v = sampleValues();
+    v.kind = u"讯问笔录"_s;
+    TranscriptPages p = compose(v);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.result.model.pages[0].text(u"thcs_2"_s)->text, u"三"_s);
+    EXPECT_EQ(p.result.model.pages[0].text(u"blmc"_s)->text, u"讯问笔录"_s);
+    EXPECT_EQ(p.result.model.pages[0].text(u"thdx_xma4_0"_s)->text, u"被讯问人："_s);
+
+    setStyle(u"谈话次数设置"_s, u"thcs_style"_s, u"不显示"_s);
+    p = compose(v);
+    EXPECT_FALSE(p.result.model.pages[0].text(u"thcs_2"_s));
+    // The particulars move up under the title.
+    EXPECT_LE(p.result.model.pages[0].text(u"thsja0_0"_s)->rect.top(), 29 * 2 + 20 + 3);
+}
+
+TEST_F(PageComposeTest, SignatureOnEveryPageTakesTheLastRows)
+{
+    setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
+    const TranscriptPages p = compose(sampleValues(12));
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.style.footer_ym_top, u"100"_s); // 2 x 40 + 20
+    for (const Page &page : p.result.model.pages) {
+        ASSERT_GE(page.body.size(), 2);
+        EXPECT_EQ(page.body.back().text, u"被谈话人签名：　　　　　　年　　月　　日"_s);
+        EXPECT_EQ(page.body.back().row.bottom(), 854);
+        EXPECT_LE(page.body.size(), 22);
+        EXPECT_TRUE(page.line(u"footer_line"_s));
+    }
+    EXPECT_EQ(p.result.model.pages[1].body.size(), 22); // 20 lines of text + 2 signature lines
+}
+
+TEST_F(PageComposeTest, CustomPlacementStartsAtTheGivenPosition)
+{
+    setStyle(u"笔录规定内容设置"_s, u"gdnr_align"_s, u"自定义"_s);
+    setStyle(u"笔录规定内容设置"_s, u"gdnr_left"_s, u"10"_s);
+    setStyle(u"笔录规定内容设置"_s, u"gdnr_top"_s, u"120"_s);
+    const TranscriptPages p = compose();
+    ASSERT_TRUE(p.ok);
+    const Page &first = p.result.model.pages.first();
+    EXPECT_EQ(first.text(u"thsja0_0"_s)->rect.topLeft(), QPointF(10, 120 + 20));
+    // The body starts on the first ruled line below the block.
+    const double blockBottom = first.text(u"thdx_gzdwzwa5_1"_s)->rect.bottom();
+    ASSERT_FALSE(first.body.isEmpty());
+    EXPECT_GE(first.body.first().row.top(), blockBottom);
+    EXPECT_TRUE(ruledLinePositions().contains(int(first.body.first().row.top())));
+}
+
+TEST_F(PageComposeTest, BadStyleValuesGiveAClearMessage)
+{
+    setStyle(u"页面设置"_s, u"pagewidth"_s, u"宽"_s);
+    TranscriptPages p = compose();
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, u"打印样式中以下参数应为数字：pagewidth=宽"_s);
+
+    setStyle(u"页面设置"_s, u"pagewidth"_s, u"605"_s);
+    ASSERT_TRUE(writeIni(path(u"sys/dysz_gdnr.ini"_s), u"笔录规定内容文字显示设置"_s, u"7"_s, u"S备注"_s));
+    p = compose();
+    EXPECT_TRUE(p.ok);
+    EXPECT_EQ(p.result.warnings.size(), 1);
+
+    QFile::remove(path(u"sys/dysz.ini"_s));
+    p = compose();
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, u"打印参数设置文件不存在，程序退出！"_s);
+}
+
+TEST_F(PageComposeTest, PdfCarriesTheTitleAndTheText)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const TranscriptPages p = compose(sampleValues(12));
+    ASSERT_TRUE(p.ok);
+    const QString pdf = path(u"out.pdf"_s);
+    QString error;
+    ASSERT_TRUE(writePdf(p.result.model, pdf, &error)) << error.toStdString();
+    QProcess proc;
+    proc.start(pdftotext, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(proc.waitForFinished(60000));
+    const QString text = QString::fromUtf8(proc.readAllStandardOutput());
+    const QString flat = QString(text).remove(u' ');
+    EXPECT_TRUE(flat.contains(u"谈话笔录"_s));
+    EXPECT_TRUE(flat.contains(u"某某市纪律检查委员会"_s));
+    EXPECT_TRUE(flat.contains(u"问：请你谈一下你的个人基本情况。"_s));
+    EXPECT_TRUE(flat.contains(u"以上笔录我已看过，与我所说的相符。"_s));
+    EXPECT_EQ(text.count(QChar(u'\f')), p.result.model.pages.size());
+
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    if (info.waitForFinished(60000)) {
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(meta.contains(u"仿宋="_s));
+        EXPECT_TRUE(meta.contains(u"A4"_s));
+    }
+}

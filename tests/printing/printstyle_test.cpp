@@ -1,0 +1,141 @@
+#include "core/pubtool.h"
+#include "printing/printstyle.h"
+#include "testhome.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+class PrintStyleTest : public TestHome
+{
+protected:
+    void writeStyle(const QString &relative, const QString &text)
+    {
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8().prepend("\xEF\xBB\xBF"));
+    }
+};
+
+TEST_F(PrintStyleTest, MissingKeysTakeTheirDefaultsAndTheFixedRules)
+{
+    writeStyle(u"sys/dysz.ini"_s, u"[页面设置]\npageheight=900\nleftmargin=2.8\n[笔录名称设置]\nblmc=别的标题\n"
+                                  u"[笔录规定内容设置]\ngdnr_top=300\n"_s);
+    PrintStyle s;
+    ASSERT_TRUE(loadPrintStyle(m_home, u"讯问笔录"_s, s));
+    EXPECT_EQ(s.pageheight, u"854"_s);
+    EXPECT_EQ(s.pagewidth, u"604"_s);
+    EXPECT_DOUBLE_EQ(s.leftMarginCm, 2.8);
+    EXPECT_EQ(s.gdnr_top, u"85"_s); // automatic placement
+    EXPECT_EQ(s.blmc, u"讯问笔录"_s); // one style for all kinds: the title is the kind
+    EXPECT_EQ(s.dwmc_font, u"黑体"_s);
+    EXPECT_EQ(s.dwmc_size, u"二号"_s);
+    EXPECT_EQ(s.thcs_style, u"阿拉伯数字[1]"_s);
+    EXPECT_EQ(s.thnr_sj, u"悬挂缩进"_s);
+    EXPECT_EQ(s.footer_ym_wz, u"右下角"_s);
+    EXPECT_EQ(s.gdnr_blsy_hs, u"20"_s);
+    EXPECT_EQ(s.thnr_linespace, u"29"_s);
+    EXPECT_EQ(s.print_fgf, u"`"_s);
+    EXPECT_EQ(s.lineWidth, 56); // print_line_zs = 28 as shipped
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    writeStyle(u"sys/dysz.ini"_s, u"[笔录规定内容设置]\ngdnr_align=自定义\ngdnr_top=300\n"_s);
+    ASSERT_TRUE(loadPrintStyle(m_home, u"讯问笔录"_s, s));
+    EXPECT_EQ(s.gdnr_top, u"300"_s);
+}
+
+TEST_F(PrintStyleTest, PerKindFilesOnlyWhenTheScopeSaysSoAndTheFileExists)
+{
+    const QString unit = path(u"sys/dwsz.ini"_s);
+    writeStyle(u"sys/dysz_谈话笔录.ini"_s, u"[笔录名称设置]\nblmc=专用标题\n[单位名称设置]\ndwmc1=第二行\n"_s);
+    PrintStyle s;
+    ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, s));
+    EXPECT_EQ(s.suffix, QString()); // print_ys = 0
+    EXPECT_EQ(s.blmc, u"谈话笔录"_s);
+
+    ASSERT_TRUE(writeIni(unit, u"UnitInfo"_s, u"print_ys"_s, u"1"_s));
+    ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, s));
+    EXPECT_EQ(s.suffix, u"_谈话笔录"_s);
+    EXPECT_EQ(s.blmc, u"专用标题"_s);
+    EXPECT_EQ(s.dwmc1, u"第二行"_s);
+
+    ASSERT_TRUE(loadPrintStyle(m_home, u"询问笔录"_s, s)); // no file of its own
+    EXPECT_EQ(s.suffix, QString());
+    EXPECT_EQ(readParticulars(m_home, s.suffix).size(), 7);
+    EXPECT_EQ(readSignatureLines(m_home, s.suffix).size(), 2);
+}
+
+TEST_F(PrintStyleTest, MissingStyleFileIsReported)
+{
+    QFile::remove(path(u"sys/dysz.ini"_s));
+    PrintStyle s;
+    s.dwmc = u"unchanged"_s;
+    EXPECT_FALSE(loadPrintStyle(m_home, u"谈话笔录"_s, s));
+    EXPECT_EQ(m_messages.lastText(), u"打印参数设置文件不存在，程序退出！"_s);
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(s.dwmc, u"unchanged"_s);
+    // Start-up stays silent and runs on.
+    m_messages.clear();
+    restart();
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+}
+
+TEST_F(PrintStyleTest, SessionLoadsTheStyleWithTheUnitName)
+{
+    ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), u"单位名称设置"_s, u"dwmc"_s, u"旧名称"_s));
+    Tdm_share &share = restart();
+    EXPECT_EQ(share.printStyle.dwmc, share.unitName);
+    EXPECT_EQ(share.printStyle.dwmc, u"某某市纪律检查委员会"_s);
+    EXPECT_EQ(readIni(path(u"sys/dysz.ini"_s), u"单位名称设置"_s, u"dwmc"_s), u"旧名称"_s);
+    EXPECT_EQ(share.printStyle.pageheight, u"854"_s);
+}
+
+TEST(PrintStyleValues, SizeNamesAndNumbers)
+{
+    EXPECT_EQ(sizeNamePoints(u"小五"_s), 10);
+    EXPECT_EQ(sizeNamePoints(u"三号"_s), 16);
+    EXPECT_EQ(sizeNamePoints(u"初号"_s), 42);
+    EXPECT_EQ(sizeNamePoints(u"七号"_s), 16);
+    PrintStyle s;
+    s.pagewidth = u"abc"_s;
+    s.leftmargin = u"2.8"_s;
+    s.gdnr_linespace = u"40"_s;
+    EXPECT_EQ(invalidNumericValues(s), QStringList{u"pagewidth=abc"_s});
+}
+
+TEST(PrintStyleValues, ParticularsItems)
+{
+    struct Case
+    {
+        QString value;
+        bool shown;
+        QChar align;
+        QString label, field, trailing, width;
+        bool valid;
+    };
+    const QList<Case> cases = {
+        {u"S时间：{[thsj]}-500"_s, true, {}, u"时间："_s, u"[thsj]"_s, {}, u"500"_s, true},
+        {u"FR{[thdx_xm]}同志-100"_s, false, u'R', {}, u"[thdx_xm]"_s, u"同志"_s, u"100"_s, true},
+        {u"SC备注-80"_s, true, u'C', u"备注"_s, {}, {}, u"80"_s, true},
+        {u"SL谈话人：{[gthr_xm]}-220"_s, true, u'L', u"谈话人："_s, u"[gthr_xm]"_s, {}, u"220"_s, true},
+        {u"S没有宽度"_s, true, {}, u"没有宽度"_s, {}, {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        const ParticularsItem item = parseParticularsItem(c.value);
+        EXPECT_EQ(item.shown, c.shown) << c.value.toStdString();
+        EXPECT_EQ(item.alignment, c.align) << c.value.toStdString();
+        EXPECT_EQ(item.label, c.label) << c.value.toStdString();
+        EXPECT_EQ(item.field, c.field) << c.value.toStdString();
+        EXPECT_EQ(item.trailing, c.trailing) << c.value.toStdString();
+        EXPECT_EQ(item.widthText, c.width) << c.value.toStdString();
+        EXPECT_EQ(item.valid, c.valid) << c.value.toStdString();
+    }
+    EXPECT_EQ(relabel(u"被谈话人："_s, u"讯问笔录"_s), u"被讯问人："_s);
+    EXPECT_EQ(relabel(u"被谈话人："_s, u" 调查 笔录"_s), u"被调查人："_s);
+    EXPECT_EQ(relabel(u"时间："_s, u"讯问笔录"_s), u"时间："_s);
+
+    // Saving: S or F, the alignment letter (L when none), the item's own form.
+    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"S时间：{[thsj]}-500"_s), false), u"FL时间：{[thsj]}-500"_s);
+    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"FR{[thdx_xm]}同志-100"_s), true), u"SR{[thdx_xm]}同志-100"_s);
+    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"SC备注-80"_s), true), u"SC备注-80"_s);
+}
