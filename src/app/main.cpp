@@ -1,10 +1,13 @@
+#include "core/database.h"
 #include "core/programfolder.h"
 #include "core/sysshare.h"
+#include "core/ui/MainNew.h"
+#include "core/ui/XTDL.h"
 #include "core/ui/application.h"
+#include "core/ui/mainentries.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
 
 #include <cstdio>
 
@@ -19,15 +22,31 @@ int main(int argc, char *argv[])
     const ProgramFolder::SeedResult seeded = ProgramFolder::seed(home, ProgramFolder::shippedDataDir(exeDir));
     for (const QString &f : seeded.failed)
         std::fprintf(stderr, "cannot install %s\n", qUtf8Printable(f));
-    if (args.contains(QStringLiteral("--seed-only")))
-        return seeded.failed.isEmpty() ? 0 : 1;
 
     const QString baseName = QFileInfo(QApplication::applicationFilePath()).completeBaseName();
     Tdm_share share(home, localParamsFilePath(home, baseName));
 
-    QLabel placeholder(QStringLiteral("Qindral — ") + share.unitName);
-    placeholder.setMinimumSize(480, 240);
-    placeholder.setAlignment(Qt::AlignCenter);
-    placeholder.show();
+    // A program folder without a database gets one at its first start.
+    bool databaseReady = true;
+    if (!QFileInfo::exists(share.databaseFile())) {
+        QString error;
+        databaseReady = createProgramDatabase(share.databaseFile(), share.initialPassword(), &error);
+        if (!databaseReady)
+            std::fprintf(stderr, "cannot create the database: %s\n", qUtf8Printable(error));
+    }
+    if (args.contains(QStringLiteral("--seed-only")))
+        return seeded.failed.isEmpty() && databaseReady ? 0 : 1;
+
+    registerProgramWindows();
+    int result = 0;
+    {
+        TfrmXTDL login(share);
+        result = login.exec();
+    }
+    if (result != QDialog::Accepted)
+        return 0;
+
+    TfrmMainNew mainWindow(share);
+    mainWindow.show();
     return QApplication::exec();
 }

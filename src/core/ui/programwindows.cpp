@@ -1,0 +1,14 @@
+#include "core/ui/SY.h"
+#include "core/ui/mainentries.h"
+
+using namespace Qt::StringLiterals;
+
+// The one place where the windows of every area are hooked into the main
+// window (by the captions of core/ui/mainentries.cpp). An entry without a
+// window here is shown disabled.
+void registerProgramWindows()
+{
+    WindowRegistry::add(homePageCaption(), [](Tdm_share &share, QWidget *parent) -> QWidget * {
+        return new TfrmSY(share, parent);
+    });
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Opens a file or folder with the desktop's default program. Tests install a
+// handler that records the path instead.
+bool openWithDefaultProgram(const QString &path);
+// An empty handler restores the default (QDesktopServices::openUrl).
+void setShellOpenHandler(std::function<bool(const QString &)> handler);

@@ -1,0 +1,303 @@
+#include "loginwindowfixture.h"
+
+#include "core/cipher.h"
+#include "core/pubtool.h"
+#include "core/ui/XTDL.h"
+#include "core/ui/mainentries.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LoginWindowTest : public LoginFixture
+{
+protected:
+    std::unique_ptr<TfrmXTDL> openLogin()
+    {
+        auto w = std::make_unique<TfrmXTDL>(*m_share);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        return w;
+    }
+
+    // Types the user number and password and presses the login button.
+    void attempt(TfrmXTDL &w, const QString &userNo, const QString &password)
+    {
+        retype(w.edtUserNo, userNo);
+        retype(w.edtPass, password);
+        QTest::mouseClick(w.btnLogin, Qt::LeftButton);
+    }
+
+    QString localParam(const QString &section, const QString &key)
+    {
+        return readIni(m_share->localParamsFile(), section, key);
+    }
+};
+
+TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
+{
+    struct Case
+    {
+        QString userNo;
+        QString password;
+        QString message;
+        MsgIcon icon;
+        bool focusOnUserNo;
+    };
+    const QList<Case> cases{
+        {QString(), u"907318"_s, u"用户编号不允许为空，请输入!"_s, MsgIcon::Information, true},
+        {u"   "_s, u"907318"_s, u"用户编号不允许为空，请输入!"_s, MsgIcon::Information, true},
+        {u"admin"_s, u"  "_s, u"用户密码不允许为空，请输入!"_s, MsgIcon::Information, false},
+        {u"nobody"_s, u"907318"_s, u"编号为nobody的用户不存在！"_s, MsgIcon::Error, true},
+        // A disabled account is reported as not existing, before its password is looked at.
+        {u"li"_s, u"pw"_s, u"编号为li的用户不存在！"_s, MsgIcon::Error, true},
+        // A quote is part of a user number like any other character.
+        {u"admin' or '1'='1"_s, u"907318"_s, u"编号为admin' or '1'='1的用户不存在！"_s, MsgIcon::Error, true},
+        {u"admin"_s, u"907319"_s, u"密码不正确！"_s, MsgIcon::Error, false},
+        // Passwords compare case-sensitively.
+        {u"zhang"_s, u"pass1"_s, u"密码不正确！"_s, MsgIcon::Error, false},
+    };
+    auto w = openLogin();
+    for (const Case &c : cases) {
+        m_messages.clear();
+        attempt(*w, c.userNo, c.password);
+        ASSERT_EQ(m_messages.shown().size(), 1) << c.userNo.toStdString();
+        EXPECT_EQ(m_messages.shown().front().text, c.message);
+        EXPECT_EQ(m_messages.shown().front().caption, u"提示"_s);
+        EXPECT_EQ(m_messages.shown().front().icon, c.icon) << c.message.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), c.focusOnUserNo ? static_cast<QWidget *>(w->edtUserNo) : w->edtPass)
+            << c.message.toStdString();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(m_share->loginUserNo.isEmpty());
+    }
+    EXPECT_EQ(logRows(), 0);
+    EXPECT_FALSE(QFile::exists(m_share->localParamsFile()));
+    EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), QString());
+}
+
+TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
+{
+    auto w = openLogin();
+    EXPECT_EQ(w->Label4->text(), u"标准版v2019110703BZ"_s);
+    EXPECT_EQ(m_share->softVersion, u"标准版v2019110703BZ"_s);
+    EXPECT_EQ(w->Label4->toolTip(), u"点击更新软件"_s);
+    EXPECT_EQ(w->edtPass->toolTip(), u"初始密码：907318"_s);
+    EXPECT_EQ(w->edtUserNo->toolTip(), u"请输入登录账号，初始账号'admin'"_s);
+
+    w->chkJZZH->setFocus();
+    QTest::keyClick(w->chkJZZH, Qt::Key_Space);
+    ASSERT_TRUE(w->chkJZZH->isChecked());
+    // Blanks around the user number and after the password are not part of them.
+    attempt(*w, u"  admin  "_s, u"907318 "_s);
+
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_FALSE(w->Label1->isVisible());
+
+    EXPECT_EQ(m_share->loginUserNo, u"admin"_s);
+    EXPECT_EQ(m_share->loginUserName, u"系统管理员"_s);
+    EXPECT_EQ(m_share->loginPassword, u"907318"_s);
+    EXPECT_EQ(m_share->loginIp, localIpAddress());
+    EXPECT_TRUE(m_share->database().isOpen());
+
+    const QString key = cipherKeys().programKey;
+    EXPECT_EQ(decryptText(localParam(u"Login"_s, u"UserNo"_s), key), u"admin"_s);
+    EXPECT_EQ(decryptText(localParam(u"Data"_s, u"version"_s), key), u"标准版v2019110703BZ"_s);
+    EXPECT_EQ(localParam(u"Login"_s, u"jzzh"_s), u"1"_s);
+    EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), u"标准版v2019110703BZ"_s);
+    EXPECT_EQ(m_share->schemaVersion, m_share->softVersion);
+
+    QSqlQuery q(raw());
+    ASSERT_TRUE(Db::run(q, u"select YHBH, yHMC, dlrq, DLIP from sysLog"_s));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), u"admin"_s);
+    EXPECT_EQ(q.value(1).toString(), u"系统管理员"_s);
+    EXPECT_EQ(q.value(2).toString(), u"2026-03-04 09:30:15"_s);
+    EXPECT_EQ(q.value(3).toString(), localIpAddress());
+    EXPECT_FALSE(q.next());
+    q.finish();
+
+    for (const QString &folder : {u"导出文件"_s, u"视频照片"_s, u"temp"_s})
+        EXPECT_TRUE(QDir(path(folder)).exists()) << folder.toStdString();
+}
+
+TEST_F(LoginWindowTest, RememberedAccountAcrossStarts)
+{
+    {
+        auto w = openLogin();
+        EXPECT_EQ(w->edtUserNo->text(), QString()); // no local parameters file yet
+        EXPECT_FALSE(w->chkJZZH->isChecked());
+        w->chkJZZH->setFocus();
+        QTest::keyClick(w->chkJZZH, Qt::Key_Space);
+        attempt(*w, u"zhang"_s, u"Pass1"_s);
+        ASSERT_EQ(w->result(), QDialog::Accepted);
+    }
+    restart();
+    {
+        auto w = openLogin();
+        EXPECT_EQ(w->edtUserNo->text(), u"zhang"_s);
+        EXPECT_TRUE(w->chkJZZH->isChecked());
+        w->chkJZZH->setFocus();
+        QTest::keyClick(w->chkJZZH, Qt::Key_Space); // untick
+        ASSERT_FALSE(w->chkJZZH->isChecked());
+        attempt(*w, u"zhang"_s, u"Pass1"_s);
+        ASSERT_EQ(w->result(), QDialog::Accepted);
+    }
+    restart();
+    auto w = openLogin();
+    EXPECT_EQ(w->edtUserNo->text(), QString());
+    EXPECT_FALSE(w->chkJZZH->isChecked());
+    EXPECT_EQ(logRows(), 2);
+}
+
+TEST_F(LoginWindowTest, EnterMovesToTheNextControlWithoutLoggingIn)
+{
+    auto w = openLogin();
+    retype(w->edtUserNo, u"admin"_s);
+    QTest::keyClick(w->edtUserNo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->edtPass);
+    QTest::keyClicks(w->edtPass, u"907318"_s);
+    QTest::keyClick(w->edtPass, Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), w->chkJZZH);
+    QTest::keyClick(w->chkJZZH, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->btnLogin);
+    QTest::keyClick(w->btnLogin, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->edtUserNo);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(logRows(), 0);
+    // The button itself logs in.
+    QTest::keyClick(w->btnLogin, Qt::Key_Space);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
+{
+    const QString db = m_share->databaseFile();
+    const QString connectFailure = u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s;
+    auto w = openLogin();
+
+    // Held locked by another program.
+    ASSERT_TRUE(Db::exec(raw(), u"begin exclusive"_s));
+    attempt(*w, u"admin"_s, u"907318"_s);
+    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    ASSERT_TRUE(Db::exec(raw(), u"rollback"_s));
+    closeRaw();
+
+    // Not a database.
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(db + suffix);
+    QFile f(db);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Standard Jet DB\0\0\0 not an SQLite file at all", 44);
+    f.close();
+    m_messages.clear();
+    attempt(*w, u"admin"_s, u"907318"_s);
+    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    EXPECT_EQ(m_messages.shown().front().icon, MsgIcon::Error);
+
+    // Missing: the login does not make an empty one.
+    ASSERT_TRUE(QFile::remove(db));
+    m_messages.clear();
+    attempt(*w, u"admin"_s, u"907318"_s);
+    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    EXPECT_FALSE(QFile::exists(db));
+
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(QFile::exists(m_share->localParamsFile()));
+    EXPECT_TRUE(m_share->loginUserNo.isEmpty());
+}
+
+TEST_F(LoginWindowTest, DatabaseWithoutUsersTableIsAnUnexpectedError)
+{
+    ASSERT_TRUE(Db::exec(raw(), u"drop table sysuser"_s));
+    closeRaw();
+    auto w = openLogin();
+    attempt(*w, u"admin"_s, u"907318"_s);
+    EXPECT_EQ(m_messages.lastText(), u"意外错误,请确定数据库用户表存在!"_s);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(LoginWindowTest, OlderEncipheredPasswordIsAcceptedOnceAndReplacedByAHash)
+{
+    ASSERT_TRUE(Db::exec(raw(), u"update sysuser set YHMM=? where YHBH='zhang'"_s,
+                         {encryptText(u"Old-Pw"_s, cipherKeys().programKey)}));
+    closeRaw();
+    auto w = openLogin();
+    attempt(*w, u"zhang"_s, u"Old-Pw"_s);
+    ASSERT_EQ(w->result(), QDialog::Accepted) << m_messages.lastText().toStdString();
+    const QString stored = Db::scalar(raw(), u"select YHMM from sysuser where YHBH='zhang'"_s).toString();
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(verifyPassword(u"Old-Pw"_s, stored));
+}
+
+TEST_F(LoginWindowTest, LoginBringsAnOlderDatabaseUpToDateWithTheNoteShown)
+{
+    ASSERT_TRUE(Db::exec(raw(), u"drop table thxx"_s));
+    ASSERT_TRUE(Db::exec(raw(), u"drop table RYXX"_s));
+    ASSERT_TRUE(Db::exec(raw(), u"create table thxx(id integer primary key autoincrement, AJBH varchar(255), "
+                                 "thdx_csrq time, thnr text, sfjm integer, cuserno varchar(255))"_s));
+    ASSERT_TRUE(Db::exec(raw(), u"insert into thxx(AJBH, cuserno) values('A1', 'admin')"_s));
+    closeRaw();
+    ASSERT_TRUE(writeIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s, u"标准版v2018"_s));
+    restart();
+
+    auto w = openLogin();
+    struct ShowCounter : QObject
+    {
+        int shows = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            shows += e->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    w->Label1->installEventFilter(&counter);
+    attempt(*w, u"admin"_s, u"907318"_s);
+    ASSERT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_FALSE(w->Label1->isVisible());
+    EXPECT_EQ(Db::scalar(raw(), u"select THR1_ZJHM from thxx where AJBH='A1'"_s).toString(), u" "_s);
+    bool ok = false;
+    Db::scalar(raw(), u"select count(*) from RYXX"_s, {}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), u"标准版v2019110703BZ"_s);
+}
+
+TEST_F(LoginWindowTest, ClosingWithoutLoginAbortsAndVersionLabelOpensUpdateWindowOnce)
+{
+    auto w = openLogin();
+    // Without an update window the label does nothing.
+    QTest::mouseClick(w->Label4, Qt::LeftButton);
+    EXPECT_EQ(w->updateWindow(), nullptr);
+
+    int created = 0;
+    WindowRegistry::add(updateWindowCaption(), [&created](Tdm_share &, QWidget *parent) -> QWidget * {
+        ++created;
+        return new QWidget(parent);
+    });
+    QTest::mouseClick(w->Label4, Qt::LeftButton);
+    ASSERT_NE(w->updateWindow(), nullptr);
+    EXPECT_TRUE(w->updateWindow()->isVisible());
+    w->updateWindow()->hide();
+    QTest::mouseClick(w->Label4, Qt::LeftButton);
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(w->updateWindow()->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    WindowRegistry::remove(updateWindowCaption());
+
+    w->close();
+    EXPECT_EQ(w->result(), TfrmXTDL::Abort);
+    EXPECT_EQ(logRows(), 0);
+}
+
+} // namespace
