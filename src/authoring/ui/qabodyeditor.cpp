@@ -137,7 +137,9 @@ void QaBodyEditor::startParagraph(QaAlternation::Prefix prefix)
         setFocus(Qt::OtherFocusReason);
     QTextCursor c = textCursor();
     c.beginEditBlock();
-    if (!c.block().text().isEmpty()) {
+    // A line holding only the line indent counts as empty: the prefix goes
+    // onto it rather than leaving a blank line behind.
+    if (!c.block().text().trimmed().isEmpty()) {
         setTextCursor(c);
         newLineWithIndent();
     }

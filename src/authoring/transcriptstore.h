@@ -1,0 +1,42 @@
+#pragma once
+
+#include "authoring/transcriptrecord.h"
+
+#include <QSqlDatabase>
+
+// Reading and writing transcripts in thxx together with the subject's record
+// in RYXX.
+namespace TranscriptStore {
+
+// Nothing when no row has that id; error is set when the database fails.
+std::optional<TranscriptRecord> load(QSqlDatabase db, const QString &id, QString *error = nullptr);
+
+struct SaveRequest
+{
+    TranscriptRecord record; // record.transcriptNo empty: insert a new row
+    bool update = false;     // the row is updated (edit mode or saved before)
+    bool longDatetime = true; // times with hour and minute
+    QString adminNo;
+    QString loginUserNo;
+    QDateTime now;           // the save's clock: day of the number, GXSJ
+};
+
+struct SaveOutcome
+{
+    bool ok = false;
+    QString id;
+    QString transcriptNo;
+    QString personNo;
+    QString error;
+};
+
+// One transaction: the number is allocated (insert), the row with its body is
+// written and the subject is written to RYXX; on any failure nothing is kept.
+SaveOutcome save(QSqlDatabase db, const SaveRequest &request);
+
+// Stored text of a time and a date column value.
+QString storedDateTime(const QDateTime &t);
+QString storedDate(const QDate &d);
+QDateTime parseStoredDateTime(const QVariant &v);
+
+} // namespace TranscriptStore

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "authoring/subjectrecord.h"
+#include "authoring/transcriptrecord.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimeEdit;
+class QToolButton;
+class Tdm_share;
+
+// The left pane of the transcript editor: the particulars of the talk and of
+// the person talked to. Every box carries the control name of the form
+// (cmbbllb, edtAJMC, dtKSSJ, edtXM, edtSFZH, ...) and knows the thxx column it
+// is stored in.
+class HeaderPane : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HeaderPane(Tdm_share &share, QWidget *parent = nullptr);
+
+    enum class Kind { Text, List, Combo, Memo };
+
+    // Fills the pick lists from the dictionaries and applies the defaults of a
+    // new transcript; times are set to now, the birth date to today.
+    void fillForNewTranscript();
+    // Shows a stored row (load). withTimes: take the stored times, else now.
+    void showRecord(const TranscriptRecord &record, bool withTimes);
+    // The header as a record (trimmed texts, dates, optional dates).
+    TranscriptRecord record() const;
+    // Shows a person of the register (subject lookup): only the values that
+    // are not NULL replace the boxes; the optional dates are set or unchecked.
+    void showPerson(const SubjectRecord::Found &person);
+
+    // Field values by control name, for the recovery copy.
+    QMap<QString, QString> fieldValues() const;
+    void setFieldValues(const QMap<QString, QString> &values);
+
+    // A box by its column (thlb, ajmc, thdx_sfzm, ...) or control name.
+    QWidget *control(const QString &nameOrColumn) const;
+    QString text(const QString &column) const;
+    void setText(const QString &column, const QString &value);
+
+    // Relabels the header for a transcript kind.
+    void relabel(const QString &kind);
+    void setStartNow();
+    void setEndNow();
+    void setTimes(const QDateTime &start, const QDateTime &end);
+    QDateTime startTime() const;
+    QDateTime endTime() const;
+    void setCountEditable(bool on);
+    void focusField(const QString &column);
+
+Q_SIGNALS:
+    void kindChosen(const QString &kind);   // the user changed the transcript kind
+    void talkTypeChosen(const QString &type);
+    void idCardEdited(const QString &text);
+    void pickPersonRequested();
+    void timeCaptionClicked();
+    void escapePressed();
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Field
+    {
+        QString column;
+        QString name;
+        Kind kind;
+        QWidget *widget;
+        QString section; // dictionary section, empty when none
+    };
+
+    QWidget *buildTalkGroup();
+    QWidget *buildSubjectGroup();
+    QWidget *addField(class QGridLayout *grid, int row, const QString &label, const QString &column,
+                      const QString &name, Kind kind, int maxLength, const QString &hint,
+                      const QString &section = {});
+    void fillLists();
+    void setValue(const Field &f, const QString &value);
+    QString value(const Field &f) const;
+    void interviewerChanged(const QString &nameColumn);
+    void updateAge();
+    QDateEdit *optionalDate(const QString &name) const;
+    QCheckBox *optionalCheck(const QString &name) const;
+    void setOptionalDate(const QString &name, const std::optional<QDate> &d);
+
+    Tdm_share &m_share;
+    QList<Field> m_fields;
+    QHash<QString, int> m_byColumn;
+    QHash<QString, int> m_byName;
+    QHash<QString, QLabel *> m_labels;
+    QDateEdit *m_startDate;
+    QTimeEdit *m_startTime;
+    QDateEdit *m_endDate;
+    QTimeEdit *m_endTime;
+    QDateEdit *m_birth;
+    QMap<QString, QPair<QDateEdit *, QCheckBox *>> m_optional;
+    QLineEdit *m_count;
+    bool m_filling = false;
+};

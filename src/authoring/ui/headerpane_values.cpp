@@ -1,0 +1,367 @@
+// The values of the header pane: pick lists, defaults, reading and showing a
+// record, the recovery copy, the kind's labels and the header's keyboard.
+#include "authoring/ui/headerpane.h"
+
+#include "authoring/dictionaryhistory.h"
+#include "authoring/dictionarysource.h"
+#include "authoring/transcriptkind.h"
+#include "core/clock.h"
+#include "core/pubtool.h"
+#include "core/sysshare.h"
+
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kWorkHistoryExample = u"例：2000.01-2006.09 XXXX镇办公室科员"_s;
+const QString kFamilyExample = u"例：妻子 李某 XXX单位职员 133XXXXX"_s;
+
+// Memo texts are kept with CR LF like the body.
+QString fromMemo(const QString &t)
+{
+    QString s = t;
+    s.replace(u"\r\n"_s, u"\n"_s);
+    s.replace(u"\n"_s, u"\r\n"_s);
+    return s;
+}
+
+QString toMemo(const QString &t)
+{
+    QString s = t;
+    s.replace(u"\r\n"_s, u"\n"_s);
+    return s;
+}
+
+// Selects the item equal to the trimmed text; a value that is no item is still
+// shown: as typed text in an editable box, as an added item in a list.
+void showInCombo(QComboBox *c, const QString &value)
+{
+    const QString v = value.trimmed();
+    int at = -1;
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemText(i).trimmed() == v) {
+            at = i;
+            break;
+        }
+    if (at >= 0) {
+        c->setCurrentIndex(at);
+        if (c->isEditable())
+            c->setEditText(c->itemText(at));
+        return;
+    }
+    if (c->isEditable()) {
+        c->setCurrentIndex(-1);
+        c->setEditText(value);
+    } else if (v.isEmpty()) {
+        c->setCurrentIndex(-1);
+    } else {
+        c->addItem(value);
+        c->setCurrentIndex(c->count() - 1);
+    }
+}
+
+void applyDefault(QComboBox *c, const QString &def)
+{
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemText(i).trimmed() == def) {
+            c->setCurrentIndex(i);
+            return;
+        }
+    c->setCurrentIndex(-1);
+}
+
+} // namespace
+
+QWidget *HeaderPane::control(const QString &nameOrColumn) const
+{
+    if (m_byName.contains(nameOrColumn))
+        return m_fields[m_byName.value(nameOrColumn)].widget;
+    if (m_byColumn.contains(nameOrColumn))
+        return m_fields[m_byColumn.value(nameOrColumn)].widget;
+    for (QWidget *w : {static_cast<QWidget *>(m_startDate), static_cast<QWidget *>(m_startTime),
+                       static_cast<QWidget *>(m_endDate), static_cast<QWidget *>(m_endTime),
+                       static_cast<QWidget *>(m_birth)})
+        if (w->objectName() == nameOrColumn)
+            return w;
+    if (m_optional.contains(nameOrColumn))
+        return m_optional.value(nameOrColumn).first;
+    return nullptr;
+}
+
+QString HeaderPane::value(const Field &f) const
+{
+    switch (f.kind) {
+    case Kind::Text: return static_cast<QLineEdit *>(f.widget)->text();
+    case Kind::List:
+    case Kind::Combo: return static_cast<QComboBox *>(f.widget)->currentText();
+    case Kind::Memo: return fromMemo(static_cast<QPlainTextEdit *>(f.widget)->toPlainText());
+    }
+    return {};
+}
+
+void HeaderPane::setValue(const Field &f, const QString &v)
+{
+    switch (f.kind) {
+    case Kind::Text: static_cast<QLineEdit *>(f.widget)->setText(v); break;
+    case Kind::List:
+    case Kind::Combo: showInCombo(static_cast<QComboBox *>(f.widget), v); break;
+    case Kind::Memo: static_cast<QPlainTextEdit *>(f.widget)->setPlainText(toMemo(v)); break;
+    }
+}
+
+QString HeaderPane::text(const QString &column) const
+{
+    return m_byColumn.contains(column) ? value(m_fields[m_byColumn.value(column)]) : QString();
+}
+
+void HeaderPane::setText(const QString &column, const QString &v)
+{
+    if (m_byColumn.contains(column))
+        setValue(m_fields[m_byColumn.value(column)], v);
+}
+
+void HeaderPane::fillLists()
+{
+    const QString dict = m_share.dictionaryFile();
+    for (const Field &f : m_fields) {
+        if (f.kind != Kind::List && f.kind != Kind::Combo)
+            continue;
+        auto *c = static_cast<QComboBox *>(f.widget);
+        QStringList items;
+        if (f.column == u"thlx"_s)
+            items = DictionarySource::values(m_share.filePath(u"提问模板/zdxx.ini"_s), u"谈话类型"_s);
+        else if (!f.section.isEmpty())
+            items = DictionarySource::values(dict, f.section);
+        if (f.column == u"thlb"_s && items.isEmpty())
+            items = {u"谈话笔录"_s, u"讯问笔录"_s, u"询问笔录"_s};
+        c->clear();
+        c->addItems(items);
+    }
+}
+
+void HeaderPane::fillForNewTranscript()
+{
+    m_filling = true;
+    fillLists();
+    const std::pair<const char16_t *, const char16_t *> defaults[] = {
+        {u"cmbbllb", u"谈话笔录"}, {u"cmbRYLX", u"当事人"},   {u"cmbTHLX", u"一般谈话"}, {u"cmbXB", u"男"},
+        {u"cmbMZ", u"汉族"},       {u"cmbZZMM", u"中共党员"}, {u"cmbXL", u"专科"},      {u"cmbGJ", u"中国"},
+        {u"cmbZJ", u"无"},         {u"edtRDDB", u""},         {u"edtTHR", u""},        {u"edtTHR1", u""},
+        {u"edtJLR", u""},
+    };
+    for (const auto &[name, def] : defaults)
+        applyDefault(static_cast<QComboBox *>(control(QString::fromUtf16(name))), QString::fromUtf16(def));
+    static_cast<QComboBox *>(control(u"edtTHDD"_s))->setEditText(m_share.askAddress);
+    m_count->setText(u"1"_s);
+    const QDateTime now = Clock::now();
+    setTimes(now, now);
+    m_birth->setDate(now.date());
+    setOptionalDate(u"dtGZSJ"_s, std::nullopt);
+    setOptionalDate(u"dtRDSJ"_s, std::nullopt);
+    setText(u"thdx_gzll"_s, kWorkHistoryExample);
+    setText(u"thdx_jtcy"_s, kFamilyExample);
+    m_filling = false;
+}
+
+void HeaderPane::setOptionalDate(const QString &name, const std::optional<QDate> &d)
+{
+    const auto pair = m_optional.value(name);
+    if (d)
+        pair.first->setDate(*d);
+    else
+        pair.first->setDate(Clock::today());
+    pair.second->setChecked(d.has_value());
+}
+
+void HeaderPane::setTimes(const QDateTime &start, const QDateTime &end)
+{
+    m_startDate->setDate(start.date());
+    m_startTime->setTime(start.time());
+    m_endDate->setDate(end.date());
+    m_endTime->setTime(end.time());
+}
+
+void HeaderPane::setStartNow()
+{
+    const QDateTime now = Clock::now();
+    m_startDate->setDate(now.date());
+    m_startTime->setTime(now.time());
+}
+
+void HeaderPane::setEndNow()
+{
+    const QDateTime now = Clock::now();
+    m_endDate->setDate(now.date());
+    m_endTime->setTime(now.time());
+}
+
+QDateTime HeaderPane::startTime() const
+{
+    return QDateTime(m_startDate->date(), m_startTime->time());
+}
+
+QDateTime HeaderPane::endTime() const
+{
+    return QDateTime(m_endDate->date(), m_endTime->time());
+}
+
+void HeaderPane::setCountEditable(bool on)
+{
+    m_count->setEnabled(on);
+}
+
+void HeaderPane::showRecord(const TranscriptRecord &rec, bool withTimes)
+{
+    m_filling = true;
+    for (const Field &f : m_fields)
+        if (f.column != u"thcs"_s)
+            setValue(f, rec.value(f.column));
+    if (withTimes)
+        setTimes(rec.start, rec.end);
+    else
+        setTimes(Clock::now(), Clock::now());
+    if (rec.birthDate.isValid())
+        m_birth->setDate(rec.birthDate);
+    setOptionalDate(u"dtRDSJ"_s, rec.partyDate);
+    setOptionalDate(u"dtGZSJ"_s, rec.workDate);
+    m_filling = false;
+}
+
+TranscriptRecord HeaderPane::record() const
+{
+    TranscriptRecord rec;
+    for (const Field &f : m_fields)
+        rec.text.insert(f.column, value(f).trimmed());
+    rec.start = startTime();
+    rec.end = endTime();
+    rec.birthDate = m_birth->date();
+    const auto party = m_optional.value(u"dtRDSJ"_s);
+    const auto work = m_optional.value(u"dtGZSJ"_s);
+    if (party.second->isChecked())
+        rec.partyDate = party.first->date();
+    if (work.second->isChecked())
+        rec.workDate = work.first->date();
+    return rec;
+}
+
+void HeaderPane::showPerson(const SubjectRecord::Found &person)
+{
+    m_filling = true;
+    for (auto it = person.text.cbegin(); it != person.text.cend(); ++it)
+        setText(it.key(), it.value());
+    if (person.birthDate)
+        m_birth->setDate(*person.birthDate);
+    setOptionalDate(u"dtRDSJ"_s, person.partyDate);
+    setOptionalDate(u"dtGZSJ"_s, person.workDate);
+    m_filling = false;
+}
+
+QMap<QString, QString> HeaderPane::fieldValues() const
+{
+    QMap<QString, QString> out;
+    for (const Field &f : m_fields)
+        out.insert(f.name, value(f));
+    out.insert(u"dtKSSJ"_s, startTime().toString(Qt::ISODate));
+    out.insert(u"dtJSSJ"_s, endTime().toString(Qt::ISODate));
+    out.insert(u"dtCSRQ"_s, m_birth->date().toString(Qt::ISODate));
+    for (auto it = m_optional.cbegin(); it != m_optional.cend(); ++it)
+        out.insert(it.key(), it.value().second->isChecked() ? it.value().first->date().toString(Qt::ISODate)
+                                                            : QString());
+    out.insert(u"edtTHCS.enabled"_s, m_count->isEnabled() ? u"1"_s : u"0"_s);
+    return out;
+}
+
+void HeaderPane::setFieldValues(const QMap<QString, QString> &values)
+{
+    m_filling = true;
+    for (const Field &f : m_fields)
+        if (values.contains(f.name))
+            setValue(f, values.value(f.name));
+    const QDateTime s = QDateTime::fromString(values.value(u"dtKSSJ"_s), Qt::ISODate);
+    const QDateTime e = QDateTime::fromString(values.value(u"dtJSSJ"_s), Qt::ISODate);
+    if (s.isValid() && e.isValid())
+        setTimes(s, e);
+    const QDate b = QDate::fromString(values.value(u"dtCSRQ"_s), Qt::ISODate);
+    if (b.isValid())
+        m_birth->setDate(b);
+    for (const QString &n : m_optional.keys()) {
+        const QDate d = QDate::fromString(values.value(n), Qt::ISODate);
+        setOptionalDate(n, d.isValid() ? std::optional<QDate>(d) : std::nullopt);
+    }
+    m_count->setEnabled(values.value(u"edtTHCS.enabled"_s) != u"0"_s);
+    m_filling = false;
+}
+
+void HeaderPane::relabel(const QString &kind)
+{
+    const TranscriptKind::Labels l = TranscriptKind::labels(kind);
+    m_labels.value(u"lblTHCS"_s)->setText(l.count);
+    m_labels.value(u"lblTHCS2"_s)->setText(l.countUnit);
+    m_labels.value(u"lblTHLX"_s)->setText(l.type);
+    m_labels.value(u"lblKSSJ"_s)->setText(l.startTime);
+    m_labels.value(u"lblJSSJ"_s)->setText(l.endTime);
+    m_labels.value(u"lblTHDD"_s)->setText(l.place);
+    m_labels.value(u"lblTHR"_s)->setText(l.interviewer);
+    m_labels.value(u"lblTHR1"_s)->setText(l.interviewer);
+}
+
+void HeaderPane::focusField(const QString &column)
+{
+    if (QWidget *w = control(column))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void HeaderPane::interviewerChanged(const QString &nameColumn)
+{
+    const QString name = text(nameColumn).trimmed();
+    if (name.isEmpty())
+        return;
+    const auto p = DictionaryHistory::interviewerParticulars(m_share.dictionaryFile(), name);
+    const QString prefix = nameColumn;
+    const QString unitColumn = prefix == u"thr"_s ? u"thr_dwzw"_s : prefix == u"thr1"_s ? u"thr1_dw"_s : u"jlr_dwzw"_s;
+    if (!p.certificateNo.isEmpty())
+        setText(prefix + u"_zjhm"_s, p.certificateNo);
+    if (!p.unit.isEmpty())
+        setText(unitColumn, p.unit);
+    if (!p.post.isEmpty())
+        setText(prefix + u"_zw"_s, p.post);
+}
+
+void HeaderPane::updateAge()
+{
+    setText(u"thdx_nl"_s, ageText(Clock::now(), m_birth->date()));
+}
+
+bool HeaderPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == m_labels.value(u"lblKSSJ"_s) || watched == m_labels.value(u"lblJSSJ"_s))) {
+        Q_EMIT timeCaptionClicked();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Escape) {
+        Q_EMIT escapePressed();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        watched != control(u"mGZLL"_s)) {
+        if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view() && c->view()->isVisible())
+            return QWidget::eventFilter(watched, event);
+        focusNextChild();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

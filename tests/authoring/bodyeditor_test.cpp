@@ -1,0 +1,258 @@
+// The question/answer body as the user types it in the editor window.
+#include "editorfixture.h"
+
+#include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/qahighlighter.h"
+#include "authoring/ui/readaloud.h"
+#include "authoring/ui/talktimerwidget.h"
+#include "core/pubtool.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QToolButton>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BodyEditorTest : public EditorFixture
+{
+};
+
+TEST_F(BodyEditorTest, EnterAlternatesQuestionAndAnswerAcrossWindows)
+{
+    openEditor();
+    body()->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(body(), Qt::Key_Return);
+    EXPECT_EQ(body()->bodyLines(), (QStringList{QString(), u"问："_s, u"答："_s, u"问："_s}));
+
+    // F2 does not move the alternation: the next Enter answers the last "问：".
+    QTest::keyClick(body(), Qt::Key_F2);
+    QTest::keyClick(body(), Qt::Key_Return);
+    EXPECT_EQ(body()->bodyLines().mid(3), (QStringList{u"问："_s, u"答："_s, u"答："_s}));
+
+    // A second window of the same run goes on where the first left off.
+    closeEditor();
+    openEditor();
+    body()->setFocus();
+    QTest::keyClick(body(), Qt::Key_Return);
+    EXPECT_EQ(body()->bodyLines(), (QStringList{QString(), u"问："_s}));
+}
+
+TEST_F(BodyEditorTest, FunctionKeysStartParagraphsWithTheLineIndent)
+{
+    m_share->talkPrefix = u"  "_s;
+    openEditor();
+    EXPECT_EQ(body()->toPlainText(), u"  "_s); // a new transcript starts with the indent
+    // F1 from the header focuses the body; the line holds only the indent: no new line.
+    header()->control(u"edtAJMC"_s)->setFocus();
+    QTest::keyClick(header()->control(u"edtAJMC"_s), Qt::Key_F1);
+    EXPECT_TRUE(body()->hasFocus());
+    typeText(body(), u"你叫什么"_s);
+    QTest::keyClick(body(), Qt::Key_F2);
+    typeText(body(), u"张三"_s);
+    QTest::keyClick(body(), Qt::Key_Return);
+    EXPECT_EQ(body()->bodyLines(), (QStringList{u"  问：你叫什么"_s, u"  答：张三"_s, u"  问："_s}));
+    EXPECT_EQ(body()->storedText(), u"  问：你叫什么\r\n  答：张三\r\n  问：\r\n"_s);
+}
+
+TEST_F(BodyEditorTest, UndoRedoFindReplaceAndBookmarks)
+{
+    openEditor();
+    typeBody(u"甲乙甲乙"_s);
+    QTest::keyClick(body(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(body()->toPlainText().size() < 4);
+    QTest::keyClick(body(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(body()->toPlainText(), u"甲乙甲乙"_s);
+
+    body()->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(body()->find(u"乙"_s, {}));
+    EXPECT_EQ(body()->textCursor().selectionStart(), 1);
+    QTest::keyClick(body(), Qt::Key_F3);
+    EXPECT_EQ(body()->textCursor().selectionStart(), 3);
+    QTest::keyClick(body(), Qt::Key_F3); // wraps round the end
+    EXPECT_EQ(body()->textCursor().selectionStart(), 1);
+    EXPECT_TRUE(body()->replaceNext(u"乙"_s, u"丙"_s, {}));
+    EXPECT_EQ(body()->toPlainText(), u"甲丙甲乙"_s);
+    EXPECT_EQ(body()->replaceAll(u"甲"_s, u"%'\""_s, {}), 2);
+    EXPECT_EQ(body()->toPlainText(), u"%'\"丙%'\"乙"_s);
+
+    body()->moveCursor(QTextCursor::Start);
+    QTest::keyClick(body(), Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+    body()->moveCursor(QTextCursor::End);
+    QTest::keyClick(body(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(body()->textCursor().position(), 0);
+    EXPECT_FALSE(body()->gotoBookmark(5));
+}
+
+TEST_F(BodyEditorTest, SwitchesApplyAndAreRemembered)
+{
+    openEditor();
+    auto *size = m_window->findChild<QComboBox *>(u"cmbFontSize"_s);
+    ASSERT_NE(size, nullptr);
+    size->setCurrentIndex(size->findText(u"小四"_s));
+    Q_EMIT size->textActivated(u"小四"_s);
+    EXPECT_EQ(body()->font().pointSize(), 12);
+    auto *underline = m_window->findChild<QCheckBox *>(u"chkUnderline"_s);
+    auto *colour = m_window->findChild<QCheckBox *>(u"chkColorSplit"_s);
+    QTest::mouseClick(underline, Qt::LeftButton, {}, QPoint(4, underline->height() / 2));
+    QTest::mouseClick(colour, Qt::LeftButton, {}, QPoint(4, colour->height() / 2));
+    EXPECT_FALSE(body()->underline());
+    EXPECT_EQ(readIni(m_share->unitInfoFile(), u"docInfo"_s, u"fontsize"_s), u"小四"_s);
+    EXPECT_EQ(readIni(m_share->unitInfoFile(), u"docInfo"_s, u"underline"_s), u"0"_s);
+    EXPECT_EQ(readIni(m_share->unitInfoFile(), u"docInfo"_s, u"colorsplit"_s), u"0"_s);
+    closeEditor();
+
+    restart();
+    m_share->loginUserNo = u"admin"_s;
+    openEditor();
+    size = m_window->findChild<QComboBox *>(u"cmbFontSize"_s);
+    EXPECT_EQ(size->currentText(), u"小四"_s);
+    EXPECT_EQ(body()->font().pointSize(), 12);
+    EXPECT_FALSE(m_window->findChild<QCheckBox *>(u"chkUnderline"_s)->isChecked());
+
+    // A stored "16" names no size: nothing selected, 16 points.
+    closeEditor();
+    ASSERT_TRUE(writeIni(m_share->unitInfoFile(), u"docInfo"_s, u"fontsize"_s, u"16"_s));
+    restart();
+    openEditor();
+    EXPECT_EQ(m_window->findChild<QComboBox *>(u"cmbFontSize"_s)->currentIndex(), -1);
+    EXPECT_EQ(body()->font().pointSize(), 16);
+}
+
+TEST_F(BodyEditorTest, ColourSwitchColoursQuestionsAndAnswersApart)
+{
+    openEditor();
+    body()->setBodyText(u"问：甲\n答：乙\n其他"_s);
+    auto colourOf = [this](int block) {
+        const QTextBlock b = body()->document()->findBlockByNumber(block);
+        const auto formats = b.layout()->formats();
+        return formats.isEmpty() ? QColor() : formats.first().format.foreground().color();
+    };
+    ASSERT_TRUE(m_window->findChild<QCheckBox *>(u"chkColorSplit"_s)->isChecked());
+    EXPECT_TRUE(colourOf(0).isValid());
+    EXPECT_NE(colourOf(0), colourOf(1));
+    EXPECT_FALSE(colourOf(2).isValid());
+    QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkColorSplit"_s), Qt::LeftButton, {}, QPoint(4, 8));
+    EXPECT_FALSE(colourOf(0).isValid());
+}
+
+TEST_F(BodyEditorTest, FontListOffersChineseFamilies)
+{
+    const QStringList fonts = BodyToolbar::chineseFontFamilies();
+    ASSERT_FALSE(fonts.isEmpty()); // the test machine has CJK fonts installed
+    for (const QString &f : fonts)
+        EXPECT_TRUE(isDoubleByteStart(f) || QFontDatabase::writingSystems(f).contains(QFontDatabase::SimplifiedChinese))
+            << f.toStdString();
+}
+
+class FakeSpeech : public SpeechOutput
+{
+public:
+    explicit FakeSpeech(QStringList *spoken, bool broken) : m_spoken(spoken), m_broken(broken) {}
+    QString fault() const override { return m_broken ? u"no engine"_s : QString(); }
+    void say(const QString &t) override { m_spoken->append(t); }
+    void pause() override {}
+    void resume() override {}
+    void stop() override {}
+    double rate() const override { return m_rate; }
+    void setRate(double r) override { m_rate = r; }
+    void finish() { Q_EMIT finished(); }
+
+private:
+    QStringList *m_spoken;
+    bool m_broken;
+    double m_rate = 0.1;
+};
+
+TEST_F(BodyEditorTest, ReadAloudQueuesLinesAndFollowsTheMenuStates)
+{
+    QStringList spoken;
+    SpeechOutput::setFactory([&spoken] { return std::make_unique<FakeSpeech>(&spoken, false); });
+    openEditor();
+    body()->setBodyText(u"问：第1.2条\n答：是.\n问：第1.2条"_s);
+    ReadAloud *r = m_window->readAloud();
+    const auto actions = r->menu()->actions();
+    auto enabled = [&actions](const QString &text) {
+        for (QAction *a : actions)
+            if (a->text() == text)
+                return a->isEnabled();
+        return false;
+    };
+    EXPECT_FALSE(enabled(u"暂停朗读"_s));
+    QTest::mouseClick(button("btnSpeech"), Qt::LeftButton);
+    r->menu()->hide();
+    r->readAll();
+    EXPECT_EQ(spoken, QStringList{u"问：第1。2条"_s});
+    EXPECT_EQ(r->queued(), (QStringList{u"答：是。"_s, u"问：第1。2条"_s}));
+    static_cast<FakeSpeech *>(r->output())->finish();
+    EXPECT_EQ(spoken.size(), 2);
+    EXPECT_TRUE(enabled(u"暂停朗读"_s));
+    EXPECT_FALSE(enabled(u"继续朗读"_s));
+    r->pause();
+    EXPECT_TRUE(enabled(u"继续朗读"_s));
+    r->end();
+    EXPECT_TRUE(r->queued().isEmpty());
+    EXPECT_FALSE(enabled(u"结束朗读"_s));
+
+    // From the caret's line: a line that also occurs earlier starts there.
+    spoken.clear();
+    body()->moveCursor(QTextCursor::End);
+    r->readFromCaret();
+    EXPECT_EQ(spoken.first(), u"问：第1。2条"_s);
+    EXPECT_EQ(r->queued().size(), 2);
+    r->setRateOffset(5);
+    EXPECT_DOUBLE_EQ(r->output()->rate(), 0.6);
+    SpeechOutput::setFactory({});
+}
+
+TEST_F(BodyEditorTest, BrokenSpeechEngineReportsEntry26)
+{
+    QStringList spoken;
+    SpeechOutput::setFactory([&spoken] { return std::make_unique<FakeSpeech>(&spoken, true); });
+    openEditor();
+    QTest::mouseClick(button("btnSpeech"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(),
+              u"连接服务器失败，错误原因：电脑语音组件异常，系统将修复语音组件。组件安装完成后，重新运行程序！"_s);
+    EXPECT_FALSE(m_window->readAloud()->menu()->isVisible());
+    SpeechOutput::setFactory({});
+}
+
+TEST_F(BodyEditorTest, TimerFollowsTheEndTime)
+{
+    openEditor();
+    TalkTimerWidget *timer = m_window->toolbar()->timer();
+    Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    QTest::mouseClick(m_window->findChild<QLabel *>(u"lblKSSJ"_s), Qt::LeftButton);
+    ASSERT_TRUE(timer->isRunning());
+    EXPECT_EQ(header()->startTime(), QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    timer->setCounters({0, 59, 59});
+    Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
+    timer->tick();
+    EXPECT_EQ(m_window->findChild<QLabel *>(u"lblHour"_s)->text(), u"1"_s);
+    EXPECT_EQ(m_window->findChild<QLabel *>(u"lblMinute"_s)->text(), u"0"_s);
+    EXPECT_EQ(header()->endTime(), QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
+    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnTimer"_s), Qt::LeftButton);
+    EXPECT_FALSE(timer->isRunning());
+    EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnTimer"_s)->toolTip(), u"点击开始计时"_s);
+}
+
+TEST_F(BodyEditorTest, FullScreenEditingHidesBothPanes)
+{
+    openEditor();
+    ASSERT_TRUE(m_window->headerPaneVisible());
+    QTest::keyClick(body(), Qt::Key_F5);
+    EXPECT_FALSE(m_window->headerPaneVisible());
+    EXPECT_FALSE(m_window->templatePaneVisible());
+    EXPECT_EQ(m_window->findChild<QWidget *>(u"pnlTemplateColumn"_s)->width(), 12);
+    QTest::keyClick(body(), Qt::Key_F5);
+    EXPECT_TRUE(m_window->headerPaneVisible());
+    EXPECT_EQ(m_window->findChild<QWidget *>(u"pnlTemplateColumn"_s)->width(), 261);
+}
+
+} // namespace

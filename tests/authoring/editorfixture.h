@@ -1,0 +1,109 @@
+#pragma once
+
+#include "authoring/qaalternation.h"
+#include "authoring/ui/XWBL.h"
+#include "authoring/ui/headerpane.h"
+#include "authoring/ui/qabodyeditor.h"
+#include "core/clock.h"
+#include "core/database.h"
+
+#include "qtprinters.h"
+#include "testhome.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// Types text as key presses; characters without a key of their own (Chinese)
+// are sent as key events that carry the character, as an input method does.
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80 && c != u'\n')
+            QTest::keyClicks(w, QString(c));
+        else if (c == u'\n')
+            QTest::keyClick(w, Qt::Key_Return);
+        else {
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// A program folder with its database, a logged-in user, a fixed clock and a
+// fresh run of the Enter alternation; opens editor windows as the user does.
+class EditorFixture : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        QString e;
+        ASSERT_TRUE(openProgramDatabase(*m_share, &e)) << e.toStdString();
+        m_share->loginUserNo = QStringLiteral("admin");
+        QaAlternation::reset();
+        TfrmXWBL::hooks() = EditorHooks{};
+        Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        TestHome::TearDown();
+    }
+
+    TfrmXWBL &openEditor(const QString &id = {}, const QString &mode = QStringLiteral("0"))
+    {
+        m_share->selectedTranscriptId = id;
+        m_share->editorMode = mode;
+        m_window = std::make_unique<TfrmXWBL>(*m_share);
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        return *m_window;
+    }
+    // Closes the window as the user does (the question is answered OK).
+    void closeEditor()
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+    }
+
+    QaBodyEditor *body() const { return m_window->body(); }
+    HeaderPane *header() const { return m_window->header(); }
+    QPushButton *button(const char *name) const
+    {
+        return m_window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    void typeInto(const char *control, const QString &text)
+    {
+        QWidget *w = header()->control(QString::fromLatin1(control));
+        w->setFocus();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        typeText(w, text);
+    }
+    // The three boxes a save needs.
+    void fillRequired(const QString &idCard = QStringLiteral("11010519491231002X"))
+    {
+        typeInto("edtAJMC", QStringLiteral("关于与张三核实情况的笔录"));
+        typeInto("edtXM", QStringLiteral("张三"));
+        typeInto("edtSFZH", idCard);
+    }
+    void typeBody(const QString &text)
+    {
+        body()->setFocus();
+        typeText(body(), text);
+    }
+    void clickSave() { QTest::mouseClick(button("btnSave"), Qt::LeftButton); }
+
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        return Db::scalar(m_share->database(), sql, params);
+    }
+
+    std::unique_ptr<TfrmXWBL> m_window;
+};

@@ -1,0 +1,310 @@
+// The transcript editor window: saving, numbering, loading in its modes, the
+// subject register, the checks and the recovery copy.
+#include "editorfixture.h"
+
+#include "authoring/recoverystore.h"
+#include "authoring/transcriptstore.h"
+#include "core/gbkcodec.h"
+#include "core/pubtool.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EditorWindowTest : public EditorFixture
+{
+protected:
+    int rows(const QString &table) { return scalar(u"select count(*) from "_s + table).toInt(); }
+    QString thxx(const QString &column, const QString &ajbh)
+    {
+        return scalar(u"select "_s + column + u" from thxx where AJBH=?"_s, {ajbh}).toString();
+    }
+    // A new transcript saved through the window; answers its number.
+    QString saveNew(const QString &bodyText = u"问：你好"_s)
+    {
+        openEditor();
+        fillRequired();
+        typeBody(bodyText);
+        clickSave();
+        const QString no = m_window->currentTranscriptNo();
+        closeEditor();
+        return no;
+    }
+};
+
+TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
+{
+    openEditor();
+    EXPECT_EQ(header()->text(u"ajmc"_s), u"关于与XX核实情况的笔录"_s);
+    EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s);
+    EXPECT_EQ(header()->text(u"thdx_mz"_s), u"汉族"_s);
+    EXPECT_EQ(header()->text(u"thdd"_s), m_share->askAddress);
+    fillRequired();
+    body()->setFocus();
+    QTest::keyClick(body(), Qt::Key_Return);
+    typeText(body(), u"你叫什么"_s);
+    QTest::keyClick(body(), Qt::Key_Return);
+    typeText(body(), u"张三"_s);
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
+    const QString no = m_window->currentTranscriptNo();
+    EXPECT_EQ(no, u"11010120260309001"_s);
+    EXPECT_EQ(rows(u"thxx"_s), 1);
+    EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三\r\n"_s);
+    EXPECT_EQ(thxx(u"cuserno"_s, no), u"admin"_s);
+    EXPECT_EQ(thxx(u"thcs"_s, no), u"1"_s);
+    EXPECT_EQ(thxx(u"thdx_gzll"_s, no), u"例：2000.01-2006.09 XXXX镇办公室科员"_s); // the example is content
+
+    typeText(body(), u"。"_s);
+    m_messages.clear();
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_EQ(rows(u"thxx"_s), 1);
+    EXPECT_EQ(m_window->currentTranscriptNo(), no);
+    EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三。\r\n"_s);
+    EXPECT_EQ(rows(u"RYXX"_s), 1);
+    // The history of the dictionary file.
+    EXPECT_EQ(readIni(m_share->dictionaryFile(), u"谈话地点"_s, m_share->askAddress), m_share->askAddress);
+}
+
+TEST_F(EditorWindowTest, NumbersCountPerDay)
+{
+    EXPECT_EQ(saveNew(), u"11010120260309001"_s);
+    EXPECT_EQ(saveNew(), u"11010120260309002"_s);
+    Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    EXPECT_EQ(saveNew(), u"11010120260310001"_s);
+    EXPECT_EQ(rows(u"thxx"_s), 3);
+}
+
+TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
+{
+    openEditor();
+    typeInto("edtAJMC", u" "_s);
+    m_window->toggleHeaderPane();
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"笔录名称不允许为空，请输入!"_s);
+    EXPECT_TRUE(m_window->headerPaneVisible());
+    EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnHeaderStrip"_s)->text(), u"<<"_s);
+    EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtAJMC"_s));
+    fillRequired(u"110105194912310021"_s); // a wrong check digit
+    m_share->idCardCheck = u"1"_s;
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"末尾验证码验证不通过，请输入正确的身份证号码！"_s);
+    EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtSFZH"_s));
+
+    typeInto("edtSFZH", u"11010519491231002X"_s);
+    static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s))->setDate(QDate(1950, 1, 1));
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"身份证号中的出生日期与所选择的出生日期不一致，请确认！"_s);
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(rows(u"thxx"_s), 0);
+
+    m_share->idCardCheck = u"0"_s;
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_EQ(rows(u"thxx"_s), 1);
+}
+
+TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
+{
+    openEditor();
+    fillRequired();
+    clickSave();
+    const QString no = m_window->currentTranscriptNo();
+    EXPECT_TRUE(scalar(u"select thdx_rdsj from thxx where AJBH=?"_s, {no}).isNull());
+    EXPECT_TRUE(scalar(u"select thdx_gzsj from thxx where AJBH=?"_s, {no}).isNull());
+    EXPECT_TRUE(scalar(u"select THDX_RDSJ from RYXX"_s).isNull());
+
+    QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s), Qt::LeftButton, {}, QPoint(4, 6));
+    static_cast<QDateEdit *>(header()->control(u"dtRDSJ"_s))->setDate(QDate(1975, 3, 9));
+    clickSave();
+    EXPECT_EQ(Db::fromDbDateTime(scalar(u"select thdx_rdsj from thxx where AJBH=?"_s, {no})).date(),
+              QDate(1975, 3, 9));
+    EXPECT_EQ(Db::fromDbDateTime(scalar(u"select THDX_RDSJ from RYXX"_s)).date(), QDate(1975, 3, 9));
+    EXPECT_TRUE(scalar(u"select THDX_GZSJ from RYXX"_s).isNull());
+}
+
+TEST_F(EditorWindowTest, KnownIdentityCardUpdatesThePersonAndFillsTheSubject)
+{
+    openEditor();
+    fillRequired();
+    typeInto("edtJG", u"北京"_s);
+    clickSave();
+    const QString personNo = m_window->currentPersonNo();
+    EXPECT_EQ(personNo, u"110101000001"_s);
+    closeEditor();
+
+    openEditor();
+    typeInto("edtSFZH", u"11010519491231002X"_s); // the lookup while typing
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"张三"_s);
+    EXPECT_EQ(header()->text(u"thdx_jg"_s), u"北京"_s);
+    EXPECT_EQ(m_window->currentPersonNo(), personNo);
+    typeInto("edtJG", u"上海"_s);
+    typeInto("edtAJMC", u"第二份"_s);
+    clickSave();
+    EXPECT_EQ(rows(u"RYXX"_s), 1);
+    EXPECT_EQ(scalar(u"select THDX_JG from RYXX"_s).toString(), u"上海"_s);
+    EXPECT_FALSE(scalar(u"select GXSJ from RYXX"_s).isNull());
+    EXPECT_EQ(rows(u"thxx"_s), 2);
+}
+
+TEST_F(EditorWindowTest, ReTalkOpensTheNextCountWithTheOpeningCarriedOver)
+{
+    openEditor();
+    fillRequired();
+    typeInto("edtTHCS", u"2"_s);
+    body()->setBodyText(u"问：第一问\n答：第一答\n问：案情？\n答：不知道\n问：你的个人情况？\n答：我叫张三"_s);
+    clickSave();
+    const QString first = m_window->currentTranscriptNo();
+    const QString id = m_window->currentRowId();
+    closeEditor();
+
+    Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(15, 45)));
+    openEditor(id, u"2"_s);
+    EXPECT_EQ(header()->text(u"thcs"_s), u"3"_s);
+    EXPECT_FALSE(header()->control(u"edtTHCS"_s)->isEnabled());
+    EXPECT_EQ(header()->startTime(), QDateTime(QDate(2026, 3, 9), QTime(15, 45)));
+    EXPECT_TRUE(m_window->currentTranscriptNo().isEmpty());
+    EXPECT_EQ(body()->bodyLines(),
+              (QStringList{u"问：第一问"_s, u"答：第一答"_s, u"问：你的个人情况？"_s, u"答：我叫张三"_s}));
+    clickSave();
+    EXPECT_EQ(m_window->currentTranscriptNo(), u"11010120260309002"_s);
+    EXPECT_EQ(thxx(u"thcs"_s, first), u"2"_s);
+    EXPECT_EQ(thxx(u"thcs"_s, m_window->currentTranscriptNo()), u"3"_s);
+}
+
+TEST_F(EditorWindowTest, EditModeKeepsValuesOutsideTheDictionaryAndSpecialCharacters)
+{
+    openEditor();
+    fillRequired();
+    typeInto("edtTHR", u"赵六"_s);
+    typeInto("edtXM", u"O'Neil \"100%\""_s);
+    auto *history = static_cast<QPlainTextEdit *>(header()->control(u"mGZLL"_s));
+    history->setPlainText(u"2000.01 '甲'\n2006.09 50%"_s);
+    body()->setBodyText(u"问：他说'是'，\"100%\"\n答：好"_s);
+    clickSave();
+    const QString id = m_window->currentRowId();
+    const QString no = m_window->currentTranscriptNo();
+    closeEditor();
+    // Forget the interviewer in the dictionary: the stored name must still show.
+    ASSERT_TRUE(eraseIniSection(m_share->dictionaryFile(), u"谈话人"_s));
+
+    openEditor(id, u"1"_s);
+    EXPECT_EQ(m_window->currentTranscriptNo(), no);
+    EXPECT_EQ(header()->text(u"thr"_s), u"赵六"_s);
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"O'Neil \"100%\""_s);
+    EXPECT_EQ(static_cast<QPlainTextEdit *>(header()->control(u"mGZLL"_s))->toPlainText(),
+              u"2000.01 '甲'\n2006.09 50%"_s);
+    EXPECT_EQ(body()->toPlainText(), u"问：他说'是'，\"100%\"\n答：好"_s);
+    clickSave();
+    EXPECT_EQ(rows(u"thxx"_s), 1);
+    EXPECT_EQ(thxx(u"thr"_s, no), u"赵六"_s);
+    EXPECT_EQ(thxx(u"thdx_gzll"_s, no), u"2000.01 '甲'\r\n2006.09 50%"_s);
+}
+
+TEST_F(EditorWindowTest, KindChangeRelabelsAndSetsTypes)
+{
+    openEditor();
+    auto *kind = static_cast<QComboBox *>(header()->control(u"cmbbllb"_s));
+    kind->setCurrentIndex(kind->findText(u"询问笔录"_s));
+    Q_EMIT kind->activated(kind->currentIndex());
+    EXPECT_EQ(m_window->findChild<QLabel *>(u"lblKSSJ"_s)->text(), u"（询问开始时间）"_s);
+    EXPECT_EQ(header()->text(u"thlx"_s), u"询问"_s);
+    EXPECT_EQ(header()->text(u"rylx"_s), u"举报人"_s);
+}
+
+TEST_F(EditorWindowTest, SaveIsAllOrNothing)
+{
+    openEditor();
+    fillRequired();
+    body()->setBodyText(u"问：要保存的内容"_s);
+    // The persons register fails: the transcript row must not be left behind.
+    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table RYXX rename to RYXX_gone"_s));
+    clickSave();
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
+    EXPECT_EQ(rows(u"thxx"_s), 0);
+    EXPECT_TRUE(m_window->currentTranscriptNo().isEmpty());
+    EXPECT_EQ(body()->toPlainText(), u"问：要保存的内容"_s);
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"张三"_s);
+
+    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table RYXX_gone rename to RYXX"_s));
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_EQ(m_window->currentTranscriptNo(), u"11010120260309001"_s);
+}
+
+TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
+{
+    openEditor(QString(), u"0"_s);
+    typeBody(u"问：未保存"_s);
+    m_messages.queueAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(m_window->close());
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(m_messages.lastText(), u"您确定要退出吗？退出前请确认是否保存数据！"_s);
+    EXPECT_EQ(body()->toPlainText(), u"问：未保存"_s);
+    // Esc in the header asks the same question.
+    m_messages.queueAnswer(MsgResult::Cancel);
+    QTest::keyClick(header()->control(u"edtXM"_s), Qt::Key_Escape);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(m_messages.shown().size(), 2);
+    EXPECT_TRUE(m_window->close());
+    EXPECT_TRUE(m_share->editorMode.isEmpty());
+}
+
+TEST_F(EditorWindowTest, RecoveryCopyRestoresAfterACrash)
+{
+    openEditor();
+    typeInto("edtXM", u"李四"_s);
+    typeBody(u"问：崩溃前的最后一句"_s);
+    const QString copy = m_window->recoveryFile();
+    // Written by itself a few seconds after the last keystroke.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(copy), 8000);
+    m_window.reset(); // destroyed without closing, as by a crash
+
+    openEditor();
+    EXPECT_EQ(m_messages.lastText(), u"检测到上次未保存的笔录内容，是否恢复？"_s);
+    EXPECT_EQ(body()->toPlainText(), u"问：崩溃前的最后一句"_s);
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"李四"_s);
+    EXPECT_TRUE(QFile::exists(copy)); // kept until saved
+    closeEditor();
+    EXPECT_FALSE(QFile::exists(copy)); // a clean close removes it
+}
+
+TEST_F(EditorWindowTest, SavedWorkLeavesNoRecoveryCopyAndDeclinedCopyIsKeptAside)
+{
+    openEditor();
+    fillRequired();
+    typeBody(u"问：甲"_s);
+    ASSERT_TRUE(m_window->writeRecoveryCopy());
+    clickSave();
+    EXPECT_FALSE(QFile::exists(m_window->recoveryFile()));
+    typeBody(u"乙"_s);
+    ASSERT_TRUE(m_window->writeRecoveryCopy());
+    m_window.reset();
+
+    m_messages.queueAnswer(MsgResult::No);
+    openEditor();
+    EXPECT_EQ(body()->toPlainText(), QString());
+    EXPECT_FALSE(QFile::exists(m_window->recoveryFile()));
+    EXPECT_EQ(QDir(path(u"temp"_s)).entryList({u"笔录恢复-*.json"_s}).size(), 1);
+}
+
+TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)
+{
+    openEditor();
+    body()->setBodyText(u"问：甲\n答：乙"_s);
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy());
+    bool ok = false;
+    EXPECT_EQ(gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
+    EXPECT_TRUE(ok);
+}
+
+} // namespace
