@@ -4,6 +4,8 @@
 
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
+#include "authoring/ui/xwblentry.h"
+#include "core/ui/mainentries.h"
 #include "core/gbkcodec.h"
 #include "core/pubtool.h"
 
@@ -305,6 +307,22 @@ TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)
     bool ok = false;
     EXPECT_EQ(gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
     EXPECT_TRUE(ok);
+}
+
+TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
+{
+    registerTranscriptEditor();
+    const WindowFactory factory = WindowRegistry::factory(u"笔录制作"_s);
+    ASSERT_TRUE(factory);
+    QPointer<QWidget> first = factory(*m_share, nullptr);
+    ASSERT_NE(qobject_cast<TfrmXWBL *>(first.data()), nullptr);
+    first->show();
+    EXPECT_EQ(factory(*m_share, nullptr), first.data()); // single instance
+    EXPECT_EQ(TfrmXWBL::open(*m_share), first.data());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()); // freed when closed
+    EXPECT_EQ(TfrmXWBL::instance(), nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "authoring/ui/xwblentry.h"
 #include "core/ui/SY.h"
 #include "core/ui/mainentries.h"
 
@@ -11,4 +12,5 @@ void registerProgramWindows()
     WindowRegistry::add(homePageCaption(), [](Tdm_share &share, QWidget *parent) -> QWidget * {
         return new TfrmSY(share, parent);
     });
+    registerTranscriptEditor();
 }
