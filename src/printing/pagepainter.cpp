@@ -36,13 +36,11 @@ QStringList candidatesFor(const QString &name)
     return {name, serif, ming, sans};
 }
 
+// Advances of the body font's characters, in report units.
 class AdvanceCache
 {
 public:
-    AdvanceCache(const QFont &font, const QPaintDevice *device)
-        : m_fm(font, const_cast<QPaintDevice *>(device))
-    {
-    }
+    AdvanceCache(const QFont &font, const QPaintDevice *device) : m_fm(font, const_cast<QPaintDevice *>(device)) {}
     qreal advance(QChar c)
     {
         auto it = m_map.constFind(c.unicode());
@@ -76,6 +74,8 @@ void drawTextItem(QPainter &p, const TextItem &t)
     p.drawText(QPointF(x, baseline), t.text);
 }
 
+// Draws a body line; a justified line shares the spare width among its gaps
+// in proportion to their weights, so that it ends exactly at the right edge.
 void drawBodyLine(QPainter &p, const BodyLine &b, AdvanceCache &cache)
 {
     if (b.text.trimmed().isEmpty())
@@ -97,8 +97,6 @@ void drawBodyLine(QPainter &p, const BodyLine &b, AdvanceCache &cache)
         p.drawText(QPointF(b.row.left(), baseline), b.text);
         return;
     }
-    // The spare width is shared among the gaps in proportion to their weights,
-    // so the line ends exactly at the right edge.
     const qreal spare = b.row.width() - natural;
     qreal x = b.row.left();
     qsizetype runStart = 0;
@@ -164,7 +162,6 @@ QFont deviceFont(const FontSpec &spec, const QPaintDevice *device)
     const int dpi = device ? device->logicalDpiY() : 96;
     f.setPointSizeF(std::max(0.5, spec.points) * 96.0 / (dpi > 0 ? dpi : 96));
     f.setBold(spec.bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
 }
@@ -246,7 +243,7 @@ void paintPage(QPainter &p, const PageModel &model, int pageIndex)
 bool writePdf(const PageModel &model, const QString &fileName, QString *error)
 {
     QPdfWriter writer(fileName);
-    writer.setResolution(1200);
+    writer.setResolution(96);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                      QPageLayout::Millimeter));
     writer.setTitle(model.title);
