@@ -1,6 +1,7 @@
 #include "authoring/ui/xwblentry.h"
 #include "core/ui/SY.h"
 #include "core/ui/mainentries.h"
+#include "records/ui/transcriptquerypage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,5 +13,6 @@ void registerProgramWindows()
     WindowRegistry::add(homePageCaption(), [](Tdm_share &share, QWidget *parent) -> QWidget * {
         return new TfrmSY(share, parent);
     });
+    WindowRegistry::add(u"笔录查询"_s, &createTranscriptQueryPage);
     registerTranscriptEditor();
 }

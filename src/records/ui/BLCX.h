@@ -40,6 +40,7 @@ public:
     int pageCount() const { return m_pageCount; }
     qint64 recordCount() const { return m_recordCount; }
     TranscriptPageModel *resultModel() const { return m_model; }
+    void setActions(BLCXActions actions) { m_actions = std::move(actions); }
 
 public Q_SLOTS:
     void btnSearchClick();

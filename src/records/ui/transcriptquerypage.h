@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+class Tdm_share;
+
+// The transcript query page of the main window with its actions wired to the
+// editor, the content viewer, the blank transcript and the desktop.
+QWidget *createTranscriptQueryPage(Tdm_share &share, QWidget *parent);
