@@ -7,12 +7,16 @@
 #include "core/ui/mainentries.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     setUpApplication(app);
 
@@ -41,6 +45,15 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         TfrmXTDL login(share);
+        // Start-up measurement (bench/login.cpp): report when the login window
+        // is up and close it at once.
+        if (qEnvironmentVariableIsSet("QINDRAL_STARTUP_PROBE")) {
+            QTimer::singleShot(0, &login, [&login, &sinceStart] {
+                std::fprintf(stderr, "login-shown-ms %lld visible %d\n", static_cast<long long>(sinceStart.elapsed()),
+                             int(login.isVisible()));
+                login.reject();
+            });
+        }
         result = login.exec();
     }
     if (result != QDialog::Accepted)

@@ -1,0 +1,167 @@
+// Start-up and login on a database of 100,000 transcripts:
+//  - BM_ProcessStartToLoginWindow: the program binary started as a new process
+//    until its login window is shown (the process reports and closes it);
+//    wall time of the whole process and the time the process measured itself.
+//  - BM_LoginToMainWindow: pressing "登录" until the main window is shown, with
+//    the schema up to date (every later start) and with a version change (the
+//    first start after an update, which runs the whole upgrade).
+#include "core/database.h"
+#include "core/programfolder.h"
+#include "core/pubtool.h"
+#include "core/sysshare.h"
+#include "core/ui/MainNew.h"
+#include "core/ui/XTDL.h"
+#include "core/ui/mainentries.h"
+#include "core/ui/programexit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTranscripts = 100000;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+
+    Fixture()
+    {
+        ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
+        Tdm_share share(dir.path(), dir.filePath(u"qindral.ini"_s));
+        QString error;
+        if (!openProgramDatabase(share, &error))
+            qFatal("%s", qPrintable(error));
+        QSqlDatabase db = share.database();
+        Transaction tx(db);
+        QSqlQuery q(db);
+        q.prepare(u"insert into thxx (AJBH, ajmc, thlb, thdx_xm, thkssj, thjssj, thnr, sfjm, cuserno) "
+                  "values (?,?,?,?,?,?,?,0,?)"_s);
+        const QString body = QString(u"问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n"_s)
+                                 .repeated(6);
+        for (int i = 0; i < kTranscripts; ++i) {
+            const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 1800);
+            q.addBindValue(QString(u"110101"_s + start.toString(u"yyyyMMdd"_s) + QString::number(i % 1000).rightJustified(3, u'0')));
+            q.addBindValue(u"关于与张三%1核实情况的笔录"_s.arg(i));
+            q.addBindValue(u"谈话笔录"_s);
+            q.addBindValue(u"张三%1"_s.arg(i % 977));
+            q.addBindValue(Db::toDbDateTime(start));
+            q.addBindValue(Db::toDbDateTime(start.addSecs(3600)));
+            q.addBindValue(body);
+            q.addBindValue(i % 3 ? u"admin"_s : u"0001"_s);
+            if (!q.exec())
+                qFatal("insert failed");
+        }
+        if (!tx.commit())
+            qFatal("commit failed");
+    }
+
+    QString unitInfo() const { return dir.filePath(u"sys/dwsz.ini"_s); }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ProcessStartToLoginWindow(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString exe = QCoreApplication::applicationDirPath() + u"/../qindral"_s;
+    if (!QFileInfo::exists(exe)) {
+        state.SkipWithError("program binary not built");
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"QINDRAL_STARTUP_PROBE"_s, u"1"_s);
+    double selfMeasured = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(exe, {u"--home"_s, f.dir.path()});
+        if (!p.waitForFinished(30000)) {
+            state.SkipWithError("program did not finish");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        const qsizetype at = err.indexOf(u"login-shown-ms "_s);
+        if (at < 0) {
+            state.SkipWithError("no report from the program");
+            return;
+        }
+        selfMeasured += err.mid(at + 15).section(u' ', 0, 0).toDouble();
+    }
+    state.counters["in_process_ms"] = benchmark::Counter(selfMeasured / double(state.iterations()));
+}
+BENCHMARK(BM_ProcessStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Arg 0: schema level equal to the program version; 1: different (upgrade runs).
+void BM_LoginToMainWindow(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    static bool registered = false;
+    if (!registered) {
+        registerProgramWindows();
+        setEndProgramHandler([] {});
+        registered = true;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeIni(f.unitInfo(), u"UnitInfo"_s, u"ver"_s,
+                 state.range(0) ? u"标准版v2018"_s : u"标准版v2019110703BZ"_s);
+        auto share = std::make_unique<Tdm_share>(f.dir.path(), f.dir.filePath(u"qindral.ini"_s));
+        auto login = std::make_unique<TfrmXTDL>(*share);
+        login->show();
+        QApplication::processEvents();
+        login->edtUserNo->setText(u"admin"_s);
+        login->edtPass->setText(u"907318"_s);
+        state.ResumeTiming();
+
+        login->btnLogin->click();
+        if (login->result() != QDialog::Accepted) {
+            state.SkipWithError("login failed");
+            return;
+        }
+        auto main = std::make_unique<TfrmMainNew>(*share);
+        main->show();
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        main.reset();
+        login.reset();
+        share.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoginToMainWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
