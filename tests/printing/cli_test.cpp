@@ -1,0 +1,90 @@
+#include "core/gbkcodec.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+// qindral-cli as a user runs it: real files in a program folder.
+class CliTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        m_cli = QDir(qEnvironmentVariable("QINDRAL_TEST_BIN_DIR")).filePath(u"qindral-cli"_s);
+        if (qEnvironmentVariableIsEmpty("QINDRAL_TEST_BIN_DIR") || !QFileInfo::exists(m_cli))
+            GTEST_SKIP() << "qindral-cli not built beside the tests";
+    }
+    int run(const QStringList &args, QString *out, QString *err = nullptr)
+    {
+        QProcess p;
+        p.start(m_cli, args);
+        if (!p.waitForFinished(60000))
+            return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path(name);
+    }
+    QString m_cli;
+};
+
+TEST_F(CliTest, LayoutPrintsTheLinesTheFootAndTheMetrics)
+{
+    // A GBK body: the first answer fills more than one line.
+    const QString body = write(u"body.txt"_s, gbk::encode(u"问：你好吗？\r\n答：我很好。"_s + QString(30, QChar(0x597D)) +
+                                                         u"\r\n\r\n"_s));
+    QString out;
+    ASSERT_EQ(run({u"layout"_s, u"--home"_s, m_home, body}, &out), 0);
+    const QStringList lines = out.split(u'\n');
+    EXPECT_EQ(lines[0], u"问：你好吗？"_s);
+    EXPECT_TRUE(lines[1].startsWith(u"答：我很好。"_s));
+    EXPECT_TRUE(lines[2].startsWith(u"    好"_s)); // hanging continuation
+    EXPECT_TRUE(out.contains(u"\n--foot--\n"_s));
+    EXPECT_TRUE(out.contains(u"\ncontentLines=4\n"_s)); // two, one continuation, one empty
+    EXPECT_TRUE(out.contains(u"\nlineWidth=56\n"_s));
+    EXPECT_TRUE(out.contains(u"\nH=21\nA=10.5"_s));
+    EXPECT_TRUE(out.contains(u"以上笔录我已看过，与我所说的相符。"_s));
+}
+
+TEST_F(CliTest, BadInputExitsWithAMessage)
+{
+    QString out, err;
+    EXPECT_NE(run({u"layout"_s, u"--home"_s, m_home, path(u"missing.txt"_s)}, &out, &err), 0);
+    EXPECT_TRUE(err.contains(u"cannot read"_s));
+    EXPECT_NE(run({u"frobnicate"_s}, &out, &err), 0);
+    EXPECT_TRUE(err.contains(u"usage:"_s));
+
+    const QString bad = write(u"bad.xml"_s, "<?xml version=\"1.0\"?><Record><THNR>x</Record>");
+    EXPECT_NE(run({u"pdf"_s, u"--home"_s, m_home, u"--record"_s, bad, path(u"o.pdf"_s)}, &out, &err), 0);
+    EXPECT_TRUE(err.contains(u"XML"_s));
+    EXPECT_FALSE(QFile::exists(path(u"o.pdf"_s)));
+
+    QFile::remove(path(u"sys/dysz.ini"_s));
+    const QString body = write(u"b.txt"_s, "abc");
+    EXPECT_NE(run({u"layout"_s, u"--home"_s, m_home, body}, &out, &err), 0);
+    EXPECT_TRUE(err.contains(u"打印参数设置文件不存在，程序退出！"_s));
+}
+
+TEST_F(CliTest, PdfFromAGb2312Record)
+{
+    const QString xml = u"<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Record><THLB>讯问笔录</THLB><THCS>2</THCS>"
+                        u"<THDX_XM>张三</THDX_XM><THNR>问：你叫什么名字？\r\n答：张三。</THNR></Record>"_s;
+    const QString record = write(u"r.xml"_s, gbk::encode(xml));
+    QString out, err;
+    ASSERT_EQ(run({u"pdf"_s, u"--home"_s, m_home, u"--record"_s, record, path(u"r.pdf"_s)}, &out, &err), 0)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains(u"pages=1"_s));
+    EXPECT_GT(QFileInfo(path(u"r.pdf"_s)).size(), 1000);
+}
