@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QMenu>
 #include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTextLayout>
 
 using namespace Qt::StringLiterals;
@@ -140,6 +141,20 @@ TEST_F(BodyEditorTest, ColourSwitchColoursQuestionsAndAnswersApart)
     EXPECT_FALSE(colourOf(2).isValid());
     QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkColorSplit"_s), Qt::LeftButton, {}, QPoint(4, 8));
     EXPECT_FALSE(colourOf(0).isValid());
+}
+
+TEST_F(BodyEditorTest, LinesAreDoubleSpacedAfterLoadAndTyping)
+{
+    openEditor();
+    body()->setBodyText(u"问：甲"_s);
+    body()->moveCursor(QTextCursor::End);
+    body()->setFocus();
+    QTest::keyClick(body(), Qt::Key_Return);
+    const qreal single = QFontMetricsF(body()->font()).lineSpacing();
+    for (int i = 0; i < 2; ++i) {
+        const QTextBlock b = body()->document()->findBlockByNumber(i);
+        EXPECT_GE(body()->document()->documentLayout()->blockBoundingRect(b).height(), 1.8 * single) << i;
+    }
 }
 
 TEST_F(BodyEditorTest, FontListOffersChineseFamilies)

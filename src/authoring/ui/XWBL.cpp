@@ -109,7 +109,7 @@ void TfrmXWBL::buildWindow()
     hl->setContentsMargins(0, 0, 0, 0);
     m_header = new HeaderPane(m_share, m_headerContainer);
     hl->addWidget(m_header);
-    m_headerContainer->setMinimumWidth(330);
+    m_headerContainer->setFixedWidth(m_header->sizeHint().width() + 24);
     row->addWidget(m_headerContainer);
     m_headerStrip = strip(this, u"btnHeaderStrip"_s, u"<"_s, u"隐藏/显示基本信息"_s);
     row->addWidget(m_headerStrip);

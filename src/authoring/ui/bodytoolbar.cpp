@@ -105,10 +105,15 @@ void BodyToolbar::applyStoredSettings()
     f.setFamily(m_share.editorFontName);
     f.setPointSize(ChineseSizes::points(m_share.editorFontSize));
     m_editor->setFont(f);
-    const int fontAt = m_fontName->findText(m_share.editorFontName.trimmed());
+    // A stored name that is not installed (such as "宋体" on a machine with
+    // other Chinese fonts) stays offered: the font system draws it with a
+    // substitute.
+    int fontAt = m_fontName->findText(m_share.editorFontName.trimmed());
+    if (fontAt < 0 && !m_share.editorFontName.trimmed().isEmpty()) {
+        m_fontName->insertItem(0, m_share.editorFontName.trimmed());
+        fontAt = 0;
+    }
     m_fontName->setCurrentIndex(fontAt);
-    if (fontAt < 0)
-        m_fontName->setEditText(m_share.editorFontName);
     m_fontSize->setCurrentIndex(m_fontSize->findText(m_share.editorFontSize.trimmed()));
 
     const QSignalBlocker b1(m_colour);

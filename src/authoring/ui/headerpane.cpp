@@ -68,6 +68,7 @@ HeaderPane::HeaderPane(Tdm_share &share, QWidget *parent) : QWidget(parent), m_s
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget(scroll);
     auto *column = new QVBoxLayout(inner);
     column->addWidget(buildTalkGroup());

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -55,11 +56,46 @@ int bookmarkDigit(const QKeyEvent *e)
     }
 }
 
+// Plain-text layout with double line spacing: every line gets a line of space
+// of its own height, half above and half below it. The lines are placed when a
+// block's rectangle is first asked for after the plain layout has laid it out.
+class DoubleSpacedLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        QRectF r = QPlainTextDocumentLayout::blockBoundingRect(block);
+        QTextLayout *tl = block.layout();
+        const int n = tl ? tl->lineCount() : 0;
+        if (n == 0 || r.isEmpty())
+            return r;
+        qreal plain = 0;
+        for (int i = 0; i < n; ++i)
+            plain += tl->lineAt(i).height();
+        if (tl->lineAt(0).y() == 0) {
+            qreal y = 0;
+            for (int i = 0; i < n; ++i) {
+                QTextLine line = tl->lineAt(i);
+                const qreal h = line.height();
+                line.setPosition(QPointF(line.x(), y + h / 2));
+                y += 2 * h;
+            }
+        }
+        r.setHeight(r.height() + plain);
+        return r;
+    }
+};
+
 } // namespace
 
 QaBodyEditor::QaBodyEditor(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("synEditor"));
+    auto *doc = new QTextDocument(this);
+    doc->setDocumentLayout(new DoubleSpacedLayout(doc));
+    setDocument(doc);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -67,7 +103,6 @@ QaBodyEditor::QaBodyEditor(QWidget *parent) : QPlainTextEdit(parent)
     setTabChangesFocus(false);
     setUndoRedoEnabled(true);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QaBodyEditor::highlightActiveLine);
-    applyLineSpacing();
     highlightActiveLine();
 }
 
@@ -77,22 +112,9 @@ void QaBodyEditor::setUnderline(bool on)
     viewport()->update();
 }
 
-void QaBodyEditor::applyLineSpacing()
-{
-    QTextCursor c(document());
-    c.select(QTextCursor::Document);
-    QTextBlockFormat f;
-    f.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-    c.mergeBlockFormat(f);
-}
-
 void QaBodyEditor::setBodyText(const QString &text)
 {
     setPlainText(text);
-    const bool undo = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
-    applyLineSpacing();
-    setUndoRedoEnabled(undo);
     document()->setModified(false);
     highlightActiveLine();
 }

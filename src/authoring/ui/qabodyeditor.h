@@ -68,7 +68,6 @@ private:
     void newLineWithIndent();
     void insertPrefix(QaAlternation::Prefix prefix);
     void highlightActiveLine();
-    void applyLineSpacing();
     bool findFrom(const QString &text, QTextDocument::FindFlags flags, const QTextCursor &from);
 
     QString m_talkPrefix;
