@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QHash>
 #include <QImage>
 #include <QPageLayout>
@@ -36,11 +38,29 @@ QStringList candidatesFor(const QString &name)
     return {name, serif, ming, sans};
 }
 
-// Advances of the body font's characters, in report units.
+// Advances of the body font's characters, in report units, and its glyphs
+// (one raw font per typeface and size for the whole run, so that glyphs are
+// loaded once).
 class AdvanceCache
 {
 public:
-    AdvanceCache(const QFont &font, const QPaintDevice *device) : m_fm(font, const_cast<QPaintDevice *>(device)) {}
+    AdvanceCache(const FontSpec &spec, const QFont &font, const QPaintDevice *device)
+        : m_fm(font, const_cast<QPaintDevice *>(device))
+    {
+        if (spec.bold)
+            return; // synthetic bold is left to the text engine
+        static QHash<QString, QRawFont> rawFonts;
+        const double pixels = std::max(0.5, spec.points) * 96.0 / 72.0;
+        const QString key = font.family() + u'/' + QString::number(pixels);
+        auto it = rawFonts.find(key);
+        if (it == rawFonts.end()) {
+            QRawFont raw = QRawFont::fromFont(QFont(font.family()));
+            if (raw.isValid())
+                raw.setPixelSize(pixels);
+            it = rawFonts.insert(key, raw);
+        }
+        m_raw = *it;
+    }
     qreal advance(QChar c)
     {
         auto it = m_map.constFind(c.unicode());
@@ -51,11 +71,65 @@ public:
         return a;
     }
     const QFontMetricsF &metrics() const { return m_fm; }
+    const QRawFont &rawFont() const { return m_raw; }
+    // The glyph of a character and its advance; false when the font lacks it.
+    bool glyph(QChar c, quint32 *index, qreal *adv)
+    {
+        if (!m_raw.isValid() || c.isSurrogate())
+            return false;
+        auto it = m_glyphs.constFind(c.unicode());
+        if (it == m_glyphs.constEnd()) {
+            quint32 g = 0;
+            int count = 1;
+            m_raw.glyphIndexesForChars(&c, 1, &g, &count);
+            QPointF a;
+            if (g != 0)
+                m_raw.advancesForGlyphIndexes(&g, &a, 1);
+            it = m_glyphs.insert(c.unicode(), {g, a.x()});
+        }
+        *index = it->first;
+        *adv = it->second;
+        return it->first != 0;
+    }
 
 private:
     QFontMetricsF m_fm;
+    QRawFont m_raw;
     QHash<char16_t, qreal> m_map;
+    QHash<char16_t, QPair<quint32, qreal>> m_glyphs;
 };
+
+// A justified line as one glyph run; false when the font lacks a character.
+bool drawGlyphLine(QPainter &p, const BodyLine &b, AdvanceCache &cache, qreal baseline)
+{
+    const qsizetype n = b.text.size();
+    QList<quint32> glyphs(n);
+    QList<qreal> advances(n);
+    qreal natural = 0;
+    int totalWeight = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!cache.glyph(b.text[i], &glyphs[i], &advances[i]))
+            return false;
+        natural += advances[i];
+        if (i < b.weights.size())
+            totalWeight += b.weights[i];
+    }
+    const qreal spare = b.row.width() - natural;
+    QList<QPointF> positions(n);
+    qreal x = b.row.left();
+    for (qsizetype i = 0; i < n; ++i) {
+        positions[i] = QPointF(x, baseline);
+        x += advances[i];
+        if (totalWeight > 0 && i < b.weights.size())
+            x += spare * b.weights[i] / totalWeight;
+    }
+    QGlyphRun run;
+    run.setRawFont(cache.rawFont());
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p.drawGlyphRun(QPointF(0, 0), run);
+    return true;
+}
 
 void drawTextItem(QPainter &p, const TextItem &t)
 {
@@ -86,6 +160,8 @@ void drawBodyLine(QPainter &p, const BodyLine &b, AdvanceCache &cache)
         p.drawText(QPointF(b.row.left(), baseline), b.text);
         return;
     }
+    if (drawGlyphLine(p, b, cache, baseline))
+        return;
     qreal natural = 0;
     int totalWeight = 0;
     for (qsizetype i = 0; i < b.text.size(); ++i) {
@@ -225,13 +301,13 @@ void paintPage(QPainter &p, const PageModel &model, int pageIndex)
     if (!page.body.isEmpty()) {
         FontSpec current = page.body.first().font;
         QFont font = deviceFont(current, p.device());
-        auto cache = std::make_unique<AdvanceCache>(font, p.device());
+        auto cache = std::make_unique<AdvanceCache>(current, font, p.device());
         p.setFont(font);
         for (const BodyLine &b : page.body) {
             if (b.font.family != current.family || b.font.points != current.points || b.font.bold != current.bold) {
                 current = b.font;
                 font = deviceFont(current, p.device());
-                cache = std::make_unique<AdvanceCache>(font, p.device());
+                cache = std::make_unique<AdvanceCache>(current, font, p.device());
                 p.setFont(font);
             }
             drawBodyLine(p, b, *cache);
