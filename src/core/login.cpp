@@ -60,6 +60,8 @@ Fault authenticate(Tdm_share &share, const QString &userNo, const QString &passw
     share.loginUserName = userName;
     share.loginPassword = pass;
     share.loginIp = localIpAddress();
+    // The transcript title is taken from the transcript kind again.
+    share.printStyle.blmc.clear();
     return Fault::None;
 }
 

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -97,6 +99,7 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     QTest::keyClick(w->chkJZZH, Qt::Key_Space);
     ASSERT_TRUE(w->chkJZZH->isChecked());
     // Blanks around the user number and after the password are not part of them.
+    m_share->printStyle.blmc = u"询问笔录"_s;
     attempt(*w, u"  admin  "_s, u"907318 "_s);
 
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
@@ -108,6 +111,7 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     EXPECT_EQ(m_share->loginUserName, u"系统管理员"_s);
     EXPECT_EQ(m_share->loginPassword, u"907318"_s);
     EXPECT_EQ(m_share->loginIp, localIpAddress());
+    EXPECT_TRUE(m_share->printStyle.blmc.isEmpty());
     EXPECT_TRUE(m_share->database().isOpen());
 
     const QString key = cipherKeys().programKey;
@@ -298,6 +302,36 @@ TEST_F(LoginWindowTest, ClosingWithoutLoginAbortsAndVersionLabelOpensUpdateWindo
     w->close();
     EXPECT_EQ(w->result(), TfrmXTDL::Abort);
     EXPECT_EQ(logRows(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramStart, FirstStartCreatesTheDatabaseAndClosingTheLoginEndsTheProcess)
+{
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"QINDRAL_STARTUP_PROBE"_s, u"1"_s); // closes the login window once it is shown
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QINDRAL_BIN_DIR) + u"/qindral"_s, {u"--home"_s, home.path()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(u"visible 1"_s));
+
+    const QString db = home.filePath(u"data/local.db"_s);
+    ASSERT_TRUE(QFile::exists(db));
+    QString error;
+    ASSERT_TRUE(Db::openConnection(u"start"_s, db, &error)) << error.toStdString();
+    {
+        QSqlDatabase c = QSqlDatabase::database(u"start"_s, false);
+        EXPECT_TRUE(verifyPassword(u"907318"_s, Db::scalar(c, u"select YHMM from sysuser where YHBH='admin'"_s).toString()));
+        EXPECT_EQ(Db::scalar(c, u"select count(*) from sysLog"_s).toInt(), 0);
+    }
+    Db::closeConnection(u"start"_s);
+    EXPECT_FALSE(QDir(home.filePath(u"temp"_s)).exists()); // nothing of a login happened
 }
 
 } // namespace
