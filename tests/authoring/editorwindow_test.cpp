@@ -261,6 +261,27 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
     EXPECT_TRUE(m_share->editorMode.isEmpty());
 }
 
+TEST_F(EditorWindowTest, EnterMovesThroughTheHeaderExceptInTheWorkHistory)
+{
+    openEditor();
+    QWidget *name = header()->control(u"edtAJMC"_s);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), name);
+    auto *history = static_cast<QPlainTextEdit *>(header()->control(u"mGZLL"_s));
+    history->setPlainText(u"甲"_s);
+    history->setFocus();
+    history->moveCursor(QTextCursor::End);
+    QTest::keyClick(history, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), history);
+    EXPECT_EQ(history->toPlainText(), u"甲\n"_s);
+    auto *count = static_cast<QLineEdit *>(header()->control(u"edtTHCS"_s));
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, u"2a3"_s);
+    EXPECT_EQ(count->text(), u"23"_s);
+}
+
 TEST_F(EditorWindowTest, RecoveryCopyRestoresAfterACrash)
 {
     openEditor();

@@ -343,6 +343,8 @@ void TfrmXWBL::closeEvent(QCloseEvent *event)
     if (hooks().closeAnswerPicker)
         hooks().closeAnswerPicker(*this);
     m_readAloud->end();
+    if (m_toolbar->timer()->isRunning())
+        m_toolbar->timer()->toggle();
     m_share.selectedTranscriptId.clear();
     m_share.editorMode.clear();
     m_transcriptNo.clear();

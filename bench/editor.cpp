@@ -1,0 +1,219 @@
+// The transcript editor: saving a transcript with a 200 KB body into a
+// database of 100,000 transcripts and opening it again, and the latency of one
+// Enter typed into a 2 MB body (key press, prefix on release, repaint).
+#include "authoring/transcriptstore.h"
+#include "authoring/ui/XWBL.h"
+#include "authoring/ui/headerpane.h"
+#include "authoring/ui/qabodyeditor.h"
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/messages.h"
+#include "core/programfolder.h"
+#include "core/sysshare.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString bodyOfSize(int bytes)
+{
+    // About two bytes per character as stored in GBK.
+    const QString pair = u"问：请你谈一谈你的工作经历和家庭情况，以及与本案有关的事实。\n"
+                         u"答：我于2001年参加工作，先后在某某局、某某办公室工作，2010年起任科长。\n"_s;
+    QString text;
+    while (text.size() * 2 < bytes)
+        text += pair;
+    return text;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Tdm_share> share;
+    RecordingMessageSink messages;
+    std::unique_ptr<ScopedMessageSink> guard;
+
+    Fixture()
+    {
+        guard = std::make_unique<ScopedMessageSink>(&messages);
+        ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
+        share = std::make_unique<Tdm_share>(dir.path(), dir.filePath(u"qindral.ini"_s));
+        share->loginUserNo = u"admin"_s;
+        QString error;
+        if (!openProgramDatabase(*share, &error))
+            qFatal("%s", qPrintable(error));
+        QSqlDatabase db = share->database();
+        Transaction tx(db);
+        QSqlQuery q(db);
+        q.prepare(u"insert into thxx (AJBH, ajmc, thlb, thdx_xm, thdx_sfzm, thcs, thkssj, thjssj, thnr, sfjm, cuserno) "
+                  u"values (?,?,?,?,?,?,?,?,?,0,?)"_s);
+        const QString shortBody = bodyOfSize(2000);
+        for (int i = 0; i < 100000; ++i) {
+            const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(9, 0)).addSecs(static_cast<qint64>(i) * 1800);
+            q.addBindValue(QString(u"110101"_s + start.toString(u"yyyyMMdd"_s) +
+                           QString::number(i % 48 + 1).rightJustified(3, u'0')));
+            q.addBindValue(u"关于与张三%1核实情况的笔录"_s.arg(i));
+            q.addBindValue(u"谈话笔录"_s);
+            q.addBindValue(u"张三%1"_s.arg(i % 977));
+            q.addBindValue(u"1101051949123%1"_s.arg(i % 977, 5, 10, QChar(u'0')));
+            q.addBindValue(u"1"_s);
+            q.addBindValue(Db::toDbDateTime(start));
+            q.addBindValue(Db::toDbDateTime(start.addSecs(3600)));
+            q.addBindValue(shortBody);
+            q.addBindValue(u"admin"_s);
+            if (!q.exec())
+                qFatal("insert failed");
+        }
+        tx.commit();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+TfrmXWBL *newEditor(Fixture &f, const QString &id, const QString &mode)
+{
+    f.share->selectedTranscriptId = id;
+    f.share->editorMode = mode;
+    auto *w = new TfrmXWBL(*f.share);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+void closeEditor(TfrmXWBL *w)
+{
+    w->close(); // the recording sink answers the question with OK
+    delete w;
+}
+
+// The save button of a new transcript with a 200 KB body: checks, number,
+// row with body, person record, dictionary history, in one transaction.
+void BM_SaveNewTranscript200KB(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString body = bodyOfSize(200 * 1024);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TfrmXWBL *w = newEditor(f, {}, u"0"_s);
+        w->header()->setText(u"ajmc"_s, u"关于与李四核实情况的笔录"_s);
+        w->header()->setText(u"thdx_xm"_s, u"李四"_s);
+        w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
+        w->body()->setBodyText(body);
+        state.ResumeTiming();
+        if (!w->saveTranscript(false))
+            state.SkipWithError("save failed");
+        state.PauseTiming();
+        closeEditor(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveNewTranscript200KB)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+QString storedLargeTranscriptId(Fixture &f)
+{
+    static QString id;
+    if (id.isEmpty()) {
+        TfrmXWBL *w = newEditor(f, {}, u"0"_s);
+        w->header()->setText(u"ajmc"_s, u"关于与王五核实情况的笔录"_s);
+        w->header()->setText(u"thdx_xm"_s, u"王五"_s);
+        w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
+        w->body()->setBodyText(bodyOfSize(200 * 1024));
+        w->saveTranscript(false);
+        id = w->currentRowId();
+        closeEditor(w);
+    }
+    return id;
+}
+
+// Saving an opened 200 KB transcript again (the update path).
+void BM_SaveUpdate200KB(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    TfrmXWBL *w = newEditor(f, storedLargeTranscriptId(f), u"1"_s);
+    for (auto _ : state)
+        if (!w->saveTranscript(false))
+            state.SkipWithError("save failed");
+    closeEditor(w);
+}
+BENCHMARK(BM_SaveUpdate200KB)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Opening the stored 200 KB transcript for correction: the window with its
+// header, the row and the body shown.
+void BM_OpenTranscript200KB(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString id = storedLargeTranscriptId(f);
+    for (auto _ : state) {
+        TfrmXWBL *w = newEditor(f, id, u"1"_s);
+        benchmark::DoNotOptimize(w->body()->document()->characterCount());
+        state.PauseTiming();
+        closeEditor(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTranscript200KB)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Reading the row alone.
+void BM_LoadRow200KB(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString id = storedLargeTranscriptId(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TranscriptStore::load(f.share->database(), id));
+}
+BENCHMARK(BM_LoadRow200KB)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// One Enter in a 2 MB body: line break on the press, prefix on the release,
+// then the repaint of the editor, with the caret in the middle of the text.
+void BM_EnterIn2MBBody(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    TfrmXWBL *w = newEditor(f, {}, u"0"_s);
+    QaBodyEditor *body = w->body();
+    body->setBodyText(bodyOfSize(2 * 1024 * 1024));
+    QTextCursor c(body->document()->findBlockByNumber(body->document()->blockCount() / 2));
+    c.movePosition(QTextCursor::EndOfBlock);
+    body->setTextCursor(c);
+    body->setFocus();
+    body->viewport()->repaint();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(body, &press);
+        QApplication::sendEvent(body, &release);
+        body->viewport()->repaint();
+    }
+    state.counters["chars"] = static_cast<double>(body->document()->characterCount());
+    closeEditor(w);
+}
+BENCHMARK(BM_EnterIn2MBBody)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
