@@ -6,7 +6,7 @@ set -euo pipefail
 build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-QINDRAL_BENCH_BODY="$work/body.txt" "$build/bench/bench_printing" --benchmark_filter=BM_BreakBody >/dev/null
+QINDRAL_BENCH_BODY="$work/body.txt" "$build/bench/bench_printing" --benchmark_filter=BM_BreakBody >/dev/null 2>&1
 command -v soffice >/dev/null || { echo "soffice not installed: no LibreOffice figure"; exit 0; }
 start=$(date +%s.%N)
 soffice --headless --convert-to pdf --outdir "$work" "$work/body.txt" >/dev/null 2>&1
