@@ -2,26 +2,57 @@
 
 #include "printing/linebreak.h"
 
-TranscriptPages composeTranscript(const QString &programFolder, const TranscriptValues &values,
-                                  const QString &unitName)
+namespace {
+
+// The style of the kind with the session's unit name, the particulars and
+// signature lines of its files; the caller fills in what is printed.
+bool prepare(const QString &programFolder, const QString &kindName, const QString &unitName, TranscriptPages &out,
+             pagecompose::Input &in)
 {
-    TranscriptPages out;
-    const QString kind = values.kind.trimmed().isEmpty() ? QStringLiteral("谈话笔录") : values.kind.trimmed();
+    const QString kind = kindName.trimmed().isEmpty() ? QStringLiteral("谈话笔录") : kindName.trimmed();
     if (!loadPrintStyle(programFolder, kind, out.style, false)) {
         out.error = styleFileMissingMessage();
-        return out;
+        return false;
     }
     if (!unitName.trimmed().isEmpty())
         out.style.dwmc = unitName;
-    pagecompose::Input in;
-    in.variables = reportVariables(values);
-    in.talkCount = values.thcs;
-    in.paragraphs = linebreak::splitParagraphs(values.body);
     in.particulars = readParticulars(programFolder, out.style.suffix);
     in.signatureLines = readSignatureLines(programFolder, out.style.suffix);
     in.programFolder = programFolder;
+    return true;
+}
+
+TranscriptPages finish(TranscriptPages out, const pagecompose::Input &in)
+{
     out.result = pagecompose::compose(in, out.style);
     out.ok = out.result.ok;
     out.error = out.result.error;
     return out;
+}
+
+} // namespace
+
+TranscriptPages composeTranscript(const QString &programFolder, const TranscriptValues &values,
+                                  const QString &unitName)
+{
+    TranscriptPages out;
+    pagecompose::Input in;
+    if (!prepare(programFolder, values.kind, unitName, out, in))
+        return out;
+    in.variables = reportVariables(values);
+    in.talkCount = values.thcs;
+    in.paragraphs = linebreak::splitParagraphs(values.body);
+    return finish(std::move(out), in);
+}
+
+TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages,
+                                 const QString &unitName)
+{
+    TranscriptPages out;
+    pagecompose::Input in;
+    if (!prepare(programFolder, kind, unitName, out, in))
+        return out;
+    in.blankForm = true;
+    in.blankPages = std::max(1, pages);
+    return finish(std::move(out), in);
 }

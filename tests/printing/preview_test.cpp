@@ -1,0 +1,209 @@
+#include "testhome.h"
+#include "typing.h"
+
+#include "core/clock.h"
+#include "core/pubtool.h"
+#include "printing/previewlogic.h"
+#include "printing/transcriptprint.h"
+#include "printing/ui/DYYL.h"
+#include "printing/ui/pagepreview.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PreviewLogic, PageFieldZoomBoxAndNames)
+{
+    struct PageCase
+    {
+        const char *typed;
+        int count;
+        std::optional<int> page;
+    } pages[] = {{"0", 5, 1}, {"3", 5, 3}, {"99", 5, 5}, {"", 5, std::nullopt}, {"99999999999", 5, 5}};
+    for (const PageCase &c : pages)
+        EXPECT_EQ(preview::clampTypedPage(QString::fromLatin1(c.typed), c.count), c.page) << c.typed;
+
+    EXPECT_EQ(preview::parseZoom(QStringLiteral(" 150 % ")), 1.5);
+    EXPECT_EQ(preview::parseZoom(QStringLiteral("页宽")), std::nullopt);
+    EXPECT_EQ(preview::parseZoom(QStringLiteral("0%")), std::nullopt);
+    EXPECT_EQ(preview::zoomText(1.254), QStringLiteral("125%"));
+
+    const QDateTime now(QDate(2026, 12, 14), QTime(10, 30));
+    EXPECT_EQ(preview::exportBaseName(QStringLiteral(" 关于与张三核实情况的笔录 "), QStringLiteral("张三"), QStringLiteral("2"), now),
+              QStringLiteral("关于与张三核实情况的笔录-张三第2次202612141030"));
+    EXPECT_EQ(preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 1), QStringLiteral("/x/a.jpg"));
+    EXPECT_EQ(preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 3), QStringLiteral("/x/a_3.jpg"));
+    EXPECT_EQ(preview::signatureDateLine(QDate(2026, 3, 9), QDate(2026, 12, 14)), QStringLiteral("2026年3月9日  "));
+    EXPECT_EQ(preview::signatureDateLine(QDate(), QDate(2026, 12, 14)), QStringLiteral("2026年12月14日  "));
+    EXPECT_EQ(preview::confirmationSentence(QString()), QStringLiteral("以上笔录我已看过，与我所说的相符。"));
+}
+
+class PreviewTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
+        m_share->unitName = QStringLiteral("某某市纪律检查委员会");
+    }
+
+    static TranscriptValues longTranscript()
+    {
+        TranscriptValues v;
+        v.ajmc = QStringLiteral("关于与张三核实情况的笔录");
+        v.kind = QStringLiteral("谈话笔录");
+        v.thcs = QStringLiteral("1");
+        v.start = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
+        v.end = QDateTime(QDate(2026, 12, 10), QTime(11, 30));
+        v.thdd = QStringLiteral("谈话室");
+        v.thr_xm = QStringLiteral("李四");
+        v.jlr_xm = QStringLiteral("王五");
+        v.thdx_xm = QStringLiteral("张三");
+        QStringList body;
+        for (int i = 1; i <= 60; ++i) {
+            body << QStringLiteral("问：第%1个问题，请你如实说明有关情况。").arg(i)
+                 << QStringLiteral("答：我如实说明，这是第%1个回答，情况属实，没有隐瞒。").arg(i);
+        }
+        v.body = body.join(QStringLiteral("\r\n"));
+        return v;
+    }
+
+    std::unique_ptr<TfrmDYYL> open(PreviewSource source)
+    {
+        auto w = std::make_unique<TfrmDYYL>(*m_share, std::move(source));
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(1000, 800);
+        w->show();
+        return w;
+    }
+};
+
+TEST_F(PreviewTest, PageFieldIsClampedAndIndicatorFollows)
+{
+    auto w = open({false, longTranscript(), {}, 1});
+    ASSERT_TRUE(w->pages().ok) << w->pages().error.toStdString();
+    const int count = w->preview()->pageCount();
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(w->pageIndicator(), QStringLiteral("页 1 / %1").arg(count));
+
+    auto *field = w->findChild<QLineEdit *>(QStringLiteral("edtPage"));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_0);
+    EXPECT_EQ(w->currentPage(), 1);
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
+    field->selectAll();
+    typeText(field, QStringLiteral("99"));
+    EXPECT_EQ(w->currentPage(), count);
+    EXPECT_EQ(field->text(), QString::number(count));
+    EXPECT_EQ(w->pageIndicator(), QStringLiteral("页 %1 / %1").arg(count));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPageCount"))->text(), QStringLiteral("/%1").arg(count));
+}
+
+TEST_F(PreviewTest, PageWidthFitsWhateverTheZoomWas)
+{
+    auto w = open({false, longTranscript(), {}, 1});
+    PagePreview *view = w->preview();
+    const QSizeF paper = preview::paperUnits(w->pages().result.model.paperMm);
+    for (const QString &before : {QStringLiteral("25%"), QStringLiteral("200%")}) {
+        w->applyZoomText(before);
+        w->applyZoomText(QStringLiteral("页宽"));
+        EXPECT_NEAR(view->zoom() * paper.width(), view->viewport()->width() - 32, 1.0);
+        EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("cmbZoom"))->currentText(), preview::zoomText(view->zoom()));
+    }
+    w->applyZoomText(QStringLiteral("整页"));
+    EXPECT_LE(view->zoom() * paper.height(), view->viewport()->height() - 32 + 1.0);
+}
+
+TEST_F(PreviewTest, SignatureSentenceSavedIntoThePerKindStyle)
+{
+    // The per-kind style of 询问笔录 is in force.
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("sys/dysz.ini")), path(QStringLiteral("sys/dysz_询问笔录.ini"))));
+    ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("print_ys"), QStringLiteral("1")));
+    TranscriptValues v = longTranscript();
+    v.kind = QStringLiteral("询问笔录");
+    auto w = open({false, v, {}, 1});
+    const QString mainSentence = readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts"));
+    auto *sentence = w->findChild<QLineEdit *>(QStringLiteral("edtQMTS"));
+    EXPECT_EQ(sentence->text(), QStringLiteral("以上笔录我已看过，与我所说的相符。"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edtQMRQ"))->text(), QStringLiteral("2026年12月10日  "));
+    sentence->setText(QStringLiteral("以上笔录我看过，和我说的一样。"));
+    w->saveSignatureSetting();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
+    EXPECT_EQ(readIni(path(QStringLiteral("sys/dysz_询问笔录.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts")),
+              QStringLiteral("以上笔录我看过，和我说的一样。"));
+    EXPECT_EQ(readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts")), mainSentence);
+}
+
+TEST_F(PreviewTest, FindMovesToThePageOfTheText)
+{
+    auto w = open({false, longTranscript(), {}, 1});
+    ASSERT_TRUE(w->findText(QStringLiteral("第60个回答")));
+    EXPECT_EQ(w->currentPage(), w->preview()->pageCount());
+    EXPECT_FALSE(w->findText(QStringLiteral("不存在的文字")));
+}
+
+TEST_F(PreviewTest, PdfAndJpgExports)
+{
+    auto w = open({false, longTranscript(), {}, 1});
+    const QString pdf = path(QStringLiteral("导出文件/a.pdf"));
+    QDir().mkpath(path(QStringLiteral("导出文件")));
+    ASSERT_TRUE(w->exportPdf(pdf));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(u' ');
+        EXPECT_TRUE(text.contains(QStringLiteral("某某市纪律检查委员会")));
+        EXPECT_TRUE(text.contains(QStringLiteral("第60个回答")));
+    }
+    const QStringList jpgs = w->exportJpg(path(QStringLiteral("导出文件/a.jpg")));
+    EXPECT_EQ(jpgs.size(), w->preview()->pageCount());
+    EXPECT_EQ(jpgs.value(1), path(QStringLiteral("导出文件/a_2.jpg")));
+    EXPECT_FALSE(QImage(jpgs.value(0)).isNull());
+}
+
+TEST_F(PreviewTest, MissingStyleFileGivesMessageAndEmptyPreview)
+{
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("sys/dysz.ini"))));
+    auto w = open({false, longTranscript(), {}, 1});
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("打印参数设置文件不存在，程序退出！"));
+    EXPECT_EQ(w->preview()->pageCount(), 0);
+    EXPECT_EQ(w->pageIndicator(), QStringLiteral("页 0 / 0"));
+}
+
+TEST_F(PreviewTest, BlankFormLineCounts)
+{
+    // 22 lines a page, one particulars row, signature only at the end of the text.
+    const QString style = path(QStringLiteral("sys/dysz.ini"));
+    ASSERT_TRUE(writeIni(style, QStringLiteral("笔录内容设置"), QStringLiteral("thnr_hs"), QStringLiteral("22")));
+    const QString gdnr = path(QStringLiteral("sys/dysz_gdnr.ini"));
+    ASSERT_TRUE(eraseIniSection(gdnr, QStringLiteral("笔录规定内容文字显示设置")));
+    ASSERT_TRUE(writeIni(gdnr, QStringLiteral("笔录规定内容文字显示设置"), QStringLiteral("0"), QStringLiteral("S时间：{[thsj]}-500")));
+    for (const auto &[pages, lines] : {std::pair{1, 21}, std::pair{2, 43}}) {
+        const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_share->unitName);
+        ASSERT_TRUE(t.ok) << t.error.toStdString();
+        EXPECT_EQ(t.result.particularsRows, 1);
+        qsizetype bodyLines = 0;
+        for (const auto &page : t.result.model.pages)
+            bodyLines += page.body.size();
+        EXPECT_EQ(bodyLines, lines) << pages;
+    }
+    TfrmDYYL_KB blank(*m_share, QStringLiteral("谈话笔录"), 2);
+    EXPECT_EQ(blank.windowTitle(), QStringLiteral("预览"));
+    EXPECT_EQ(blank.preview()->pageCount(),
+              composeBlankForm(m_home, QStringLiteral("谈话笔录"), 2, m_share->unitName).result.model.pages.size());
+    EXPECT_TRUE(blank.findChild<QLineEdit *>(QStringLiteral("edtQMTS"))->text().isEmpty());
+}
+
+} // namespace
