@@ -1,6 +1,7 @@
 #include "authoring/ui/xwblentry.h"
 #include "core/ui/SY.h"
 #include "core/ui/mainentries.h"
+#include "printing/ui/KBBL.h"
 #include "records/ui/transcriptquerypage.h"
 
 using namespace Qt::StringLiterals;
@@ -14,5 +15,8 @@ void registerProgramWindows()
         return new TfrmSY(share, parent);
     });
     WindowRegistry::add(u"笔录查询"_s, &createTranscriptQueryPage);
+    WindowRegistry::add(u"空白笔录"_s, [](Tdm_share &share, QWidget *parent) -> QWidget * {
+        return new TfrmKBBL(share, parent);
+    });
     registerTranscriptEditor();
 }
