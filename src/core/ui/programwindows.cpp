@@ -2,6 +2,7 @@
 #include "core/ui/SY.h"
 #include "core/ui/mainentries.h"
 #include "printing/ui/KBBL.h"
+#include "printing/ui/editorprint.h"
 #include "records/ui/transcriptquerypage.h"
 
 using namespace Qt::StringLiterals;
@@ -19,4 +20,5 @@ void registerProgramWindows()
         return new TfrmKBBL(share, parent);
     });
     registerTranscriptEditor();
+    installEditorPrintHook();
 }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Hooks the print preview into the transcript editor's "打印笔录(&P)".
+void installEditorPrintHook();
