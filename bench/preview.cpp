@@ -1,0 +1,55 @@
+// From the print command to the first page on screen: composing the pages of a
+// transcript and painting its first page, for 20 and 800 pages.
+#include "core/programfolder.h"
+#include "printing/imageexport.h"
+#include "printing/transcriptprint.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+TranscriptValues transcriptOfPages(int pages)
+{
+    TranscriptValues v;
+    v.ajmc = QStringLiteral("关于与张三核实情况的笔录");
+    v.kind = QStringLiteral("谈话笔录");
+    v.thcs = QStringLiteral("1");
+    v.start = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
+    v.end = v.start.addSecs(7200);
+    v.thdx_xm = QStringLiteral("张三");
+    QStringList body;
+    // About 22 lines a page, two lines per paragraph.
+    for (int i = 0; i < pages * 11; ++i)
+        body << QStringLiteral("问：请你把第%1件事情的经过详细地说一下，包括时间、地点、参与人员和资金往来情况。").arg(i);
+    v.body = body.join(QStringLiteral("\r\n"));
+    return v;
+}
+
+void BM_PrintToFirstPage(benchmark::State &state)
+{
+    QTemporaryDir home;
+    ProgramFolder::seed(home.path(), QStringLiteral(QINDRAL_DIST_DIR));
+    const TranscriptValues values = transcriptOfPages(static_cast<int>(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        const TranscriptPages t = composeTranscript(home.path(), values, QStringLiteral("某某市纪律检查委员会"));
+        pages = static_cast<int>(t.result.model.pages.size());
+        benchmark::DoNotOptimize(printing::renderPage(t.result.model, 0, 96));
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrintToFirstPage)->Arg(20)->Arg(800)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
