@@ -1,0 +1,279 @@
+#include "subjects/ui/jcdxgl.h"
+#include "subjects/ui/rycxs.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "keyinput.h"
+#include "testhome.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PersonWindows : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        QString error;
+        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << qPrintable(error);
+        m_db = m_share->database();
+        m_share->adminNo = u"320100"_s;
+    }
+    void TearDown() override
+    {
+        m_manage.reset();
+        m_query.reset();
+        m_db = {};
+        TestHome::TearDown();
+    }
+    void addPersons(const QStringList &names)
+    {
+        Transaction tx(m_db);
+        for (const QString &n : names) {
+            PersonRecord p;
+            p.xm = n;
+            p.sfzm = u"ID-"_s + n;
+            p.lxfs = u"1330000"_s;
+            ASSERT_TRUE(insertPerson(tx.database(), m_share->adminNo, p));
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    template <class T> static T *child(QWidget *w, const QString &name)
+    {
+        T *c = w->findChild<T *>(name);
+        EXPECT_NE(c, nullptr) << qPrintable(name);
+        return c;
+    }
+    static void click(QWidget *w, const QString &name)
+    {
+        QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+    }
+    static QStringList column(QWidget *w, const QString &grid, int c)
+    {
+        auto *g = child<QTableView>(w, grid);
+        QStringList out;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            out.append(g->model()->index(r, c).data().toString());
+        return out;
+    }
+    static void doubleClickRow(QTableView *grid, int row)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QVariant personColumn(const QString &number, const QString &col) const
+    {
+        QSqlQuery q(m_db);
+        EXPECT_TRUE(Db::run(q, u"select "_s + col + u" from RYXX where RYBH=?"_s, {number}));
+        return q.next() ? q.value(0) : QVariant();
+    }
+    TfrmRYCXS *openQuery()
+    {
+        m_query = std::make_unique<TfrmRYCXS>(*m_share);
+        EXPECT_TRUE(m_query->isUsable());
+        EXPECT_TRUE(showActive(m_query.get()));
+        return m_query.get();
+    }
+    TfrmJCDXGL *openManage()
+    {
+        m_manage = std::make_unique<TfrmJCDXGL>(*m_share);
+        EXPECT_TRUE(m_manage->isUsable());
+        EXPECT_TRUE(showActive(m_manage.get()));
+        return m_manage.get();
+    }
+
+    QSqlDatabase m_db;
+    std::unique_ptr<TfrmRYCXS> m_query;
+    std::unique_ptr<TfrmJCDXGL> m_manage;
+};
+
+} // namespace
+
+TEST_F(PersonWindows, QueryShowsNewestMatchesUpToTheCount)
+{
+    addPersons({u"张一"_s, u"李二"_s, u"张三"_s, u"张四"_s, u"张五"_s, u"张六"_s, u"张七"_s});
+    QWidget *w = openQuery();
+    EXPECT_EQ(child<QLineEdit>(w, u"edtCount"_s)->text(), u"10"_s);
+    auto *count = child<QLineEdit>(w, u"edtCount"_s);
+    count->clear();
+    typeText(count, u"5x"_s); // only digits
+    EXPECT_EQ(count->text(), u"5"_s);
+    typeText(child<QLineEdit>(w, u"edtXM"_s), u"张"_s);
+    click(w, u"btnQuery"_s);
+    EXPECT_EQ(column(w, u"grdPersons"_s, 2), (QStringList{u"张七"_s, u"张六"_s, u"张五"_s, u"张四"_s, u"张三"_s}));
+    EXPECT_TRUE(child<QLabel>(w, u"lblResult"_s)->text().isEmpty());
+
+    // No match, and a text with a wildcard character is taken literally.
+    child<QLineEdit>(w, u"edtXM"_s)->clear();
+    typeText(child<QLineEdit>(w, u"edtXM"_s), u"张%"_s);
+    click(w, u"btnQuery"_s);
+    EXPECT_TRUE(column(w, u"grdPersons"_s, 2).isEmpty());
+    EXPECT_EQ(child<QLabel>(w, u"lblResult"_s)->text(), u" 0 条匹配记录"_s);
+}
+
+TEST_F(PersonWindows, EmptyCountQueriesTwenty)
+{
+    QStringList names;
+    for (int i = 0; i < 25; ++i)
+        names.append(u"人%1"_s.arg(i));
+    addPersons(names);
+    QWidget *w = openQuery();
+    child<QLineEdit>(w, u"edtCount"_s)->clear();
+    click(w, u"btnQuery"_s);
+    EXPECT_EQ(child<QLineEdit>(w, u"edtCount"_s)->text(), u"20"_s);
+    EXPECT_EQ(column(w, u"grdPersons"_s, 0).size(), 20);
+}
+
+TEST_F(PersonWindows, DoubleClickPicksThePersonAndExitPicksNothing)
+{
+    addPersons({u"张一"_s, u"李二"_s});
+    TfrmRYCXS *w = openQuery();
+    QSignalSpy picked(w, &TfrmRYCXS::personPicked);
+    auto *grid = child<QTableView>(w, u"grdPersons"_s);
+    ASSERT_EQ(grid->model()->index(0, 2).data().toString(), u"李二"_s);
+    doubleClickRow(grid, 0);
+    EXPECT_EQ(w->result(), u"320100000002"_s);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.first().first().toString(), u"320100000002"_s);
+    EXPECT_FALSE(w->isVisible());
+
+    w = openQuery();
+    click(w, u"btnExit"_s);
+    EXPECT_TRUE(w->result().isEmpty());
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(PersonWindows, PickReturnsTheWholeRecordToTheOpener)
+{
+    addPersons({u"张一"_s});
+    QTimer::singleShot(0, [] {
+        auto *w = qobject_cast<TfrmRYCXS *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        doubleClickRow(w->findChild<QTableView *>(u"grdPersons"_s), 0);
+        if (w->isVisible())
+            w->reject(); // never leave the test waiting
+    });
+    PersonRecord person;
+    ASSERT_TRUE(TfrmRYCXS::pick(nullptr, *m_share, &person));
+    EXPECT_EQ(person.xm, u"张一"_s);
+    EXPECT_EQ(person.sfzm, u"ID-张一"_s);
+    EXPECT_EQ(person.rybh, u"320100000001"_s);
+}
+
+TEST_F(PersonWindows, QueryFailureReportsAndCloses)
+{
+    ASSERT_TRUE(Db::exec(m_db, u"drop table RYXX"_s));
+    TfrmRYCXS w(*m_share);
+    EXPECT_FALSE(w.isUsable());
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
+    PersonRecord person;
+    EXPECT_FALSE(TfrmRYCXS::pick(nullptr, *m_share, &person));
+}
+
+TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
+{
+    QWidget *w = openManage();
+    EXPECT_EQ(child<QComboBox>(w, u"cmbXB"_s)->currentText(), u"男"_s);
+    EXPECT_EQ(child<QComboBox>(w, u"cmbMZ"_s)->currentText(), u"汉族"_s);
+    EXPECT_EQ(child<QComboBox>(w, u"cmbZZMM"_s)->currentText(), u"中共党员"_s);
+    EXPECT_EQ(child<QComboBox>(w, u"cmbGJ"_s)->currentText(), u"中国"_s);
+
+    const QStringList names{u"王一"_s, u"王二"_s, u"王三"_s};
+    for (int i = 0; i < names.size(); ++i) {
+        click(w, u"btnAdd"_s);
+        click(w, u"btnEdit"_s);
+        EXPECT_EQ(m_messages.lastText(), tableMessageText(1, u"姓名"_s));
+        typeText(child<QLineEdit>(w, u"edtXM"_s), names[i]);
+        click(w, u"btnEdit"_s);
+        EXPECT_EQ(m_messages.lastText(), tableMessageText(1, u"身份证号"_s));
+        typeText(child<QLineEdit>(w, u"edtSFZH"_s), u"32010219750309001"_s + QString::number(i));
+        child<QPlainTextEdit>(w, u"memZW"_s)->setPlainText(u"科员\n兼出纳"_s);
+        child<QPlainTextEdit>(w, u"memGZLL"_s)->setPlainText(u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
+        child<QDateEdit>(w, u"dtCSRQ"_s)->setDate(QDate(1975, 3, 9));
+        click(w, u"btnEdit"_s);
+        EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
+    }
+    EXPECT_EQ(column(w, u"grdList"_s, 0),
+              (QStringList{u"320100000001"_s, u"320100000002"_s, u"320100000003"_s}));
+    EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_ZW"_s).toString(), u"科员兼出纳"_s);
+    EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_GZLL"_s).toString(), u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
+    EXPECT_EQ(personColumn(u"320100000001"_s, u"THDX_MZ"_s).toString(), u"汉族"_s);
+    EXPECT_EQ(Db::fromDbDateTime(personColumn(u"320100000001"_s, u"THDX_CSRQ"_s)).date(), QDate(1975, 3, 9));
+}
+
+TEST_F(PersonWindows, DuplicateIdCardIsRefusedOnAddAndEdit)
+{
+    addPersons({u"张一"_s, u"李二"_s});
+    QWidget *w = openManage();
+    click(w, u"btnAdd"_s);
+    typeText(child<QLineEdit>(w, u"edtXM"_s), u"张一一"_s);
+    typeText(child<QLineEdit>(w, u"edtSFZH"_s), u"ID-张一"_s);
+    click(w, u"btnEdit"_s);
+    EXPECT_EQ(m_messages.lastText(), u"该身份证号人员已存在，请确认！"_s);
+    EXPECT_EQ(m_manage->state(), TfrmBDic::State::Insert);
+    click(w, u"btnCancel"_s);
+
+    // The second person may not take the first one's number either.
+    child<QTableView>(w, u"grdList"_s)->setCurrentIndex(child<QTableView>(w, u"grdList"_s)->model()->index(1, 0));
+    click(w, u"btnEdit"_s);
+    child<QLineEdit>(w, u"edtSFZH"_s)->clear();
+    typeText(child<QLineEdit>(w, u"edtSFZH"_s), u"ID-张一"_s);
+    click(w, u"btnEdit"_s);
+    EXPECT_EQ(m_messages.lastText(), u"该身份证号人员已存在，请确认！"_s);
+    EXPECT_EQ(Db::scalar(m_db, u"select count(*) from RYXX where THDX_SFZM=?"_s, {u"ID-张一"_s}).toInt(), 1);
+}
+
+TEST_F(PersonWindows, OptionalDatesAreNullWhenUntickedAndEditStampsUpdateTime)
+{
+    addPersons({u"张一"_s});
+    Clock::setFixed(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+    QWidget *w = openManage();
+    EXPECT_FALSE(child<QCheckBox>(w, u"chkRDSJ"_s)->isChecked());
+    click(w, u"btnEdit"_s);
+    QTest::keyClick(child<QCheckBox>(w, u"chkGZSJ"_s), Qt::Key_Space);
+    child<QDateEdit>(w, u"dtGZSJ"_s)->setDate(QDate(1996, 8, 1));
+    child<QLineEdit>(w, u"edtNL"_s)->setText(u"51岁"_s);
+    click(w, u"btnEdit"_s);
+    EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
+    const QString no = u"320100000001"_s;
+    EXPECT_TRUE(personColumn(no, u"THDX_RDSJ"_s).isNull());
+    EXPECT_EQ(Db::fromDbDateTime(personColumn(no, u"THDX_GZSJ"_s)).date(), QDate(1996, 8, 1));
+    EXPECT_EQ(personColumn(no, u"THDX_NL"_s).toString(), u"51岁"_s);
+    EXPECT_EQ(Db::fromDbDateTime(personColumn(no, u"GXSJ"_s)), QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+    // Shown again after the reload: work date ticked, party date not.
+    EXPECT_TRUE(child<QCheckBox>(w, u"chkGZSJ"_s)->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(w, u"chkRDSJ"_s)->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(w, u"chkGZSJ"_s)->isEnabled()); // locked while browsing
+}
+
+TEST_F(PersonWindows, DeleteAsksFirst)
+{
+    addPersons({u"张一"_s, u"李二"_s});
+    QWidget *w = openManage();
+    m_messages.queueAnswer(MsgResult::Cancel);
+    click(w, u"btnDelete"_s);
+    EXPECT_EQ(column(w, u"grdList"_s, 1).size(), 2);
+    m_messages.queueAnswer(MsgResult::Ok);
+    click(w, u"btnDelete"_s);
+    EXPECT_EQ(column(w, u"grdList"_s, 1), QStringList{u"李二"_s});
+    EXPECT_EQ(Db::scalar(m_db, u"select count(*) from RYXX"_s).toInt(), 1);
+}
