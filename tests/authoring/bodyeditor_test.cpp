@@ -157,6 +157,26 @@ TEST_F(BodyEditorTest, LinesAreDoubleSpacedAfterLoadAndTyping)
     }
 }
 
+TEST_F(BodyEditorTest, CaretStaysInViewWhenTypingAtTheEndOfALongBody)
+{
+    openEditor();
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += u"问：第%1个问题，这是一段较长的问话内容，用来让段落在窗口宽度处换行显示。\n"_s.arg(i);
+    body()->setBodyText(text);
+    body()->setFocus();
+    body()->moveCursor(QTextCursor::End);
+    QTest::keyClick(body(), Qt::Key_Return);
+    typeText(body(), u"最后"_s);
+    QApplication::processEvents();
+    const QRect caret = body()->cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), body()->viewport()->height());
+    body()->moveCursor(QTextCursor::Start);
+    body()->ensureCursorVisible();
+    EXPECT_GE(body()->cursorRect().top(), 0);
+}
+
 TEST_F(BodyEditorTest, FontListOffersChineseFamilies)
 {
     const QStringList fonts = BodyToolbar::chineseFontFamilies();

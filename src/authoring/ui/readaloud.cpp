@@ -116,11 +116,6 @@ ReadAloud::ReadAloud(QaBodyEditor *editor, QPushButton *button, QObject *parent)
     m_resume = m_menu->addAction(QStringLiteral("继续朗读"), this, &ReadAloud::resume);
     m_end = m_menu->addAction(QStringLiteral("结束朗读"), this, &ReadAloud::end);
     setEnabledStates(false, false, false);
-    m_output = SpeechOutput::create();
-    if (m_output && m_output->fault().isEmpty())
-        m_baseRate = ReadAloudText::settingRate(m_output->rate());
-    if (m_output)
-        connect(m_output.get(), &SpeechOutput::finished, this, &ReadAloud::speakNext);
 }
 
 ReadAloud::~ReadAloud() = default;
@@ -134,6 +129,13 @@ void ReadAloud::setEnabledStates(bool pause, bool resume, bool end)
 
 bool ReadAloud::ensureOutput()
 {
+    // The speech service is started at the first press, not with the window:
+    // connecting to it can take a moment and most talks are never read aloud.
+    if (!m_output) {
+        m_output = SpeechOutput::create();
+        if (m_output)
+            connect(m_output.get(), &SpeechOutput::finished, this, &ReadAloud::speakNext);
+    }
     if (m_output && m_output->fault().isEmpty())
         return true;
     // There is no repair program for the speech service on this platform: the
