@@ -243,6 +243,25 @@ TEST_F(EditorWindowTest, SaveIsAllOrNothing)
     EXPECT_EQ(m_window->currentTranscriptNo(), u"11010120260309001"_s);
 }
 
+TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
+{
+    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table RYXX rename to RYXX_gone"_s));
+    openEditor();
+    typeInto("edtXM", u"王五"_s);
+    typeInto("edtSFZH", u"1"_s);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"王五"_s);
+    closeEditor();
+
+    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table thxx rename to thxx_gone"_s));
+    m_messages.clear();
+    openEditor(u"1"_s, u"1"_s);
+    ASSERT_FALSE(m_messages.texts().isEmpty());
+    EXPECT_TRUE(m_messages.texts().first().startsWith(u"连接服务器失败，错误原因："_s));
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s); // the defaults stay
+}
+
 TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
 {
     openEditor(QString(), u"0"_s);
