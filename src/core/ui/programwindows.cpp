@@ -1,3 +1,4 @@
+#include "authoring/ui/encryptionaction.h"
 #include "authoring/ui/xwblentry.h"
 #include "core/ui/SY.h"
 #include "core/ui/mainentries.h"
@@ -21,4 +22,5 @@ void registerProgramWindows()
     });
     registerTranscriptEditor();
     installEditorPrintHook();
+    installEncryptionHook();
 }

@@ -1,0 +1,85 @@
+#include "editorfixture.h"
+
+#include "authoring/transcriptbody.h"
+#include "authoring/ui/encryptionaction.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EncryptionTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        installEncryptionHook();
+        passwordAsker() = [this](QWidget *, const QString &instruction) -> std::optional<QString> {
+            m_instructions << instruction;
+            if (m_passwords.isEmpty())
+                return std::nullopt;
+            return m_passwords.takeFirst();
+        };
+    }
+    void TearDown() override
+    {
+        passwordAsker() = &TfrmJM_ask;
+        EditorFixture::TearDown();
+    }
+    static std::optional<QString> TfrmJM_ask(QWidget *, const QString &) { return std::nullopt; }
+
+    QStringList m_passwords;
+    QStringList m_instructions;
+};
+
+TEST_F(EncryptionTest, EmptyBodyIsRefusedWithoutAskingForAPassword)
+{
+    openEditor();
+    body()->setPlainText(QStringLiteral("\n\n"));
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("谈话内容不允许为空，请输入!"));
+    EXPECT_TRUE(m_instructions.isEmpty());
+}
+
+TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChangesNothing)
+{
+    openEditor();
+    fillRequired();
+    const QString text = QStringLiteral("问：你叫什么名字？\n答：张三。\n\n问：还有'%_吗？\n答：没有。");
+    body()->setPlainText(text);
+    clickSave();
+    const QString id = m_window->currentRowId();
+    ASSERT_FALSE(id.isEmpty());
+
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(m_instructions.value(0), QStringLiteral("请输入6位(英文+数字)加密密码。"));
+    EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
+    EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
+    EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
+    const QString cipher = scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString();
+    EXPECT_FALSE(cipher.contains(QStringLiteral("张三")));
+    EXPECT_FALSE(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString().contains(QStringLiteral("ab12cd")));
+
+    closeEditor();
+    openEditor(id, QStringLiteral("1"));
+    EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
+    EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
+
+    m_passwords << QStringLiteral("ab12ce");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
+    EXPECT_EQ(scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString(), cipher);
+    EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
+    EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
+
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(body()->toPlainText(), text);
+    EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("加密"));
+    EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 0);
+    EXPECT_EQ(TranscriptBody::toEditorText(scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString()),
+              text);
+}
+
+} // namespace
