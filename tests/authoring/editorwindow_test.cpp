@@ -158,6 +158,23 @@ TEST_F(EditorWindowTest, KnownIdentityCardUpdatesThePersonAndFillsTheSubject)
     EXPECT_EQ(rows(u"thxx"_s), 2);
 }
 
+TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
+{
+    ASSERT_TRUE(Db::exec(m_share->database(),
+                         u"insert into RYXX (RYBH, THDX_XM, THDX_SFZM, THDX_RDSJ) values (?,?,?,?)"_s,
+                         {u"110101000007"_s, u"赵六"_s, u"110105194912310021"_s, u"1980-07-01 00:00:00"_s}));
+    TfrmXWBL::hooks().pickPerson = [](TfrmXWBL &) { return u"110101000007"_s; };
+    openEditor();
+    typeInto("edtJG", u"天津"_s);
+    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSelectPerson"_s), Qt::LeftButton);
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"赵六"_s);
+    EXPECT_EQ(header()->text(u"thdx_sfzm"_s), u"110105194912310021"_s);
+    EXPECT_EQ(header()->text(u"thdx_jg"_s), u"天津"_s); // NULL in the register: the box keeps its text
+    EXPECT_TRUE(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s)->isChecked());
+    EXPECT_EQ(static_cast<QDateEdit *>(header()->control(u"dtRDSJ"_s))->date(), QDate(1980, 7, 1));
+    EXPECT_EQ(m_window->currentPersonNo(), u"110101000007"_s);
+}
+
 TEST_F(EditorWindowTest, ReTalkOpensTheNextCountWithTheOpeningCarriedOver)
 {
     openEditor();

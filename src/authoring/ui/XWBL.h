@@ -28,7 +28,8 @@ struct EditorHooks
     // "加密"/"解密"; the editor's contentEncrypted/cipherText are set through
     // setEncryptedBody/setPlainBody.
     std::function<void(TfrmXWBL &)> encryption;
-    // The person picker: answers the chosen person number, empty for none.
+    // Replaces the person picker (TfrmRYCXS): answers the chosen person number,
+    // empty for none.
     std::function<QString(TfrmXWBL &)> pickPerson;
     // The template pane: build it into the given container; talk type changes.
     std::function<void(TfrmXWBL &, QWidget *container)> buildTemplatePane;

@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/sysshare.h"
 #include "core/ui/widgettools.h"
+#include "subjects/ui/rycxs.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -202,9 +203,16 @@ void TfrmXWBL::lookUpIdCard(const QString &number)
 
 void TfrmXWBL::pickPerson()
 {
-    if (!hooks().pickPerson)
-        return;
-    const QString no = hooks().pickPerson(*this).trimmed();
+    QString no;
+    if (hooks().pickPerson) {
+        no = hooks().pickPerson(*this).trimmed();
+    } else {
+        TfrmRYCXS picker(m_share, this);
+        if (!picker.isUsable())
+            return;
+        picker.exec();
+        no = picker.result().trimmed();
+    }
     if (no.isEmpty())
         return;
     QSqlDatabase db;
