@@ -214,6 +214,20 @@ void closeConnection(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
+bool checkpoint(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!db.isOpen() || !run(q, u"pragma wal_checkpoint(truncate)"_s, {}, error))
+        return false;
+    // The first column is 1 when another connection kept the checkpoint from finishing.
+    if (q.next() && q.value(0).toInt() != 0) {
+        if (error)
+            *error = u"the database is in use"_s;
+        return false;
+    }
+    return true;
+}
+
 } // namespace Db
 
 // ---------------------------------------------------------------- program database

@@ -74,6 +74,11 @@ bool openConnection(const QString &name, const QString &path, QString *error, bo
 // Closes and removes the connection `name` (no-op when there is none).
 void closeConnection(const QString &name);
 
+// Moves everything committed into the database file itself, so that the one
+// file holds all data (before a copy of data/local.db is made: with
+// write-ahead logging, recent changes live in "local.db-wal" until then).
+bool checkpoint(const QSqlDatabase &db, QString *error = nullptr);
+
 } // namespace Db
 
 // Creates the database file of a new installation with the whole current

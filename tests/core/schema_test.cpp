@@ -188,6 +188,14 @@ TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
         EXPECT_FALSE(tx.isActive());
     }
     EXPECT_EQ(Db::scalar(db, u"select YHBH from sysLog"_s).toString(), u"b"_s);
+
+    // After a checkpoint the database file alone holds the committed row.
+    QString error;
+    ASSERT_TRUE(Db::checkpoint(db, &error)) << error.toStdString();
+    const QString copy = path(u"data/copy.db"_s);
+    ASSERT_TRUE(QFile::copy(m_share->databaseFile(), copy));
+    ASSERT_TRUE(Db::openConnection(u"raw"_s, copy, &error)) << error.toStdString();
+    EXPECT_EQ(Db::scalar(QSqlDatabase::database(u"raw"_s, false), u"select YHBH from sysLog"_s).toString(), u"b"_s);
 }
 
 TEST_F(SchemaTest, OpeningRefusesMissingForeignAndLockedFiles)
