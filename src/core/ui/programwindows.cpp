@@ -1,7 +1,10 @@
+#include "admin/ui/adminentries.h"
 #include "authoring/ui/encryptionaction.h"
+#include "authoring/ui/templatepane.h"
 #include "authoring/ui/xwblentry.h"
 #include "core/ui/SY.h"
 #include "core/ui/mainentries.h"
+#include "library/ui/libraryentries.h"
 #include "printing/ui/KBBL.h"
 #include "printing/ui/editorprint.h"
 #include "records/ui/transcriptquerypage.h"
@@ -23,4 +26,7 @@ void registerProgramWindows()
     registerTranscriptEditor();
     installEditorPrintHook();
     installEncryptionHook();
+    installTemplatePaneHooks();
+    registerLibraryEntries();
+    registerAdminEntries();
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "authoring/questiontemplate.h"
+#include "authoring/ui/XWBLDA.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QListWidget;
+class QListWidgetItem;
+class TfrmXWBL;
+class TfrmXWBLDA;
+
+// The editor's right-hand pane: the questions of the template of the talk
+// type and the stock answers, each inserted into the body by a double-click,
+// with the template commands (choose, apply, save).
+class TemplatePane : public QWidget
+{
+    Q_OBJECT
+public:
+    TemplatePane(TfrmXWBL &editor, QWidget *parent);
+
+    // The template of a talk type (提问模板/<type>.txt): a missing file gives
+    // an empty list, a file another program is writing leaves the list as it is.
+    void loadTemplate(const QString &talkType);
+    void loadTemplateFile(const QString &file);
+    void loadStockAnswers();
+    void closePicker();
+
+    QListWidget *questions() const { return m_questions; }
+    QListWidget *answers() const { return m_answers; }
+    TfrmXWBLDA *picker() const { return m_picker; }
+    QString defaultAnswer() const { return m_defaultAnswer; }
+
+    // The commands.
+    void insertQuestion(int row);
+    void insertStockAnswer(int row);
+    void applyTemplate();
+    void saveTemplate();
+
+private:
+    TalkParticulars particulars() const;
+    QString templateFolder() const;
+
+    TfrmXWBL &m_editor;
+    QuestionTemplate m_template;
+    QListWidget *m_questions = nullptr;
+    QListWidget *m_answers = nullptr;
+    QPointer<TfrmXWBLDA> m_picker;
+    QString m_defaultAnswer;
+};
+
+// Hooks the pane into the editor (pane, talk type changes, closing the picker).
+void installTemplatePaneHooks();

@@ -1,0 +1,96 @@
+#include "editorfixture.h"
+
+#include "authoring/ui/XWBLDA.h"
+#include "authoring/ui/templatepane.h"
+#include "core/gbkcodec.h"
+#include "core/ui/filedialogs.h"
+
+#include <QFile>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TemplatePaneTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        installTemplatePaneHooks();
+        // The default talk type's template.
+        ASSERT_TRUE(gbk::writeTextFile(path(QStringLiteral("提问模板/一般谈话.txt")),
+                                       QStringLiteral("问：我们是#DWQC的工作人员，你是否明白？\r\n答：明白。\r\n答：不明白。\r\n"
+                                                      "请如实回答。\r\n问：你还有什么要说的？\r\n")));
+    }
+    TemplatePane *pane() const { return m_window->findChild<TemplatePane *>(); }
+    void doubleClick(QListWidget *list, int row)
+    {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+};
+
+TEST_F(TemplatePaneTest, DoubleClickedQuestionIsFilledInAndAnswersAreProposed)
+{
+    m_share->unitName = QStringLiteral("某某市纪律检查委员会");
+    openEditor();
+    ASSERT_NE(pane(), nullptr);
+    QListWidget *questions = pane()->questions();
+    ASSERT_EQ(questions->count(), 3);
+    EXPECT_EQ(questions->item(1)->text(), QStringLiteral("请如实回答。"));
+
+    doubleClick(questions, 0);
+    EXPECT_EQ(body()->toPlainText(), QStringLiteral("问：我们是某某市纪律检查委员会的工作人员，你是否明白？\n答："));
+    ASSERT_NE(pane()->picker(), nullptr);
+    QListWidget *proposals = pane()->picker()->list();
+    ASSERT_EQ(proposals->count(), 2);
+    doubleClick(proposals, 0);
+    EXPECT_EQ(body()->toPlainText(), QStringLiteral("问：我们是某某市纪律检查委员会的工作人员，你是否明白？\n答：明白。"));
+
+    // A line without "问" gets no answer prefix; a question without proposals
+    // takes its default answer from its words and no picker opens.
+    doubleClick(questions, 1);
+    EXPECT_TRUE(body()->toPlainText().endsWith(QStringLiteral("答：明白。\n请如实回答。\n")));
+    doubleClick(questions, 2);
+    EXPECT_EQ(pane()->picker(), nullptr);
+    EXPECT_EQ(pane()->defaultAnswer(), QStringLiteral("没有。"));
+}
+
+TEST_F(TemplatePaneTest, ApplyAsksOnlyWhenTheBodyHoldsText)
+{
+    openEditor();
+    body()->setPlainText(QStringLiteral("\n"));
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnApplyTemplate")), Qt::LeftButton);
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    EXPECT_TRUE(body()->toPlainText().startsWith(QStringLiteral("问：我们是")));
+    EXPECT_TRUE(body()->toPlainText().contains(QStringLiteral("\n答：明白。\n请如实回答。\n问：你还有什么要说的？\n答：")));
+
+    m_messages.queueAnswer(MsgResult::Cancel);
+    body()->setPlainText(QStringLiteral("问：自己的问题"));
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnApplyTemplate")), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("真的要套用模板吗？套用后，当前输入的谈话内容将会被清除！"));
+    EXPECT_EQ(body()->toPlainText(), QStringLiteral("问：自己的问题"));
+}
+
+TEST_F(TemplatePaneTest, SaveWritesTheQuestionsOfTheBody)
+{
+    openEditor();
+    body()->setPlainText(QStringLiteral("问：一？\n答：甲。\n问：二？\n答：乙。"));
+    FileDialogs::queueAnswer(path(QStringLiteral("提问模板/新模板")));
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnSaveTemplate")), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
+    EXPECT_EQ(gbk::readTextFile(path(QStringLiteral("提问模板/新模板.txt"))), QStringLiteral("问：一？\r\n问：二？\r\n"));
+}
+
+TEST_F(TemplatePaneTest, MissingTemplateGivesEmptyList)
+{
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("提问模板/一般谈话.txt"))));
+    openEditor();
+    EXPECT_EQ(pane()->questions()->count(), 0);
+    EXPECT_GT(pane()->answers()->count(), 0); // the stock answers are shipped
+}
+
+} // namespace
