@@ -245,9 +245,19 @@ TEST_F(PersonWindows, DuplicateIdCardIsRefusedOnAddAndEdit)
 TEST_F(PersonWindows, OptionalDatesAreNullWhenUntickedAndEditStampsUpdateTime)
 {
     addPersons({u"张一"_s});
+    ASSERT_TRUE(Db::exec(m_db, u"insert into RYXX(RYBH,THDX_XM,THDX_SFZM,THDX_CSRQ,THDX_RDSJ) values(?,?,?,?,?)"_s,
+                         {u"320100000002"_s, u"李二"_s, u"ID-李二"_s, Db::toDbDate(QDate(1980, 1, 2)),
+                          Db::toDbDate(QDate(2005, 7, 1))}));
     Clock::setFixed(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
     QWidget *w = openManage();
+    auto *grid = child<QTableView>(w, u"grdList"_s);
+    // Browsing a person with dates, then one without: no date is carried over.
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    EXPECT_TRUE(child<QCheckBox>(w, u"chkRDSJ"_s)->isChecked());
+    EXPECT_EQ(child<QDateEdit>(w, u"dtCSRQ"_s)->date(), QDate(1980, 1, 2));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     EXPECT_FALSE(child<QCheckBox>(w, u"chkRDSJ"_s)->isChecked());
+    EXPECT_EQ(child<QDateEdit>(w, u"dtCSRQ"_s)->text().trimmed(), QString());
     click(w, u"btnEdit"_s);
     QTest::keyClick(child<QCheckBox>(w, u"chkGZSJ"_s), Qt::Key_Space);
     child<QDateEdit>(w, u"dtGZSJ"_s)->setDate(QDate(1996, 8, 1));
@@ -256,6 +266,7 @@ TEST_F(PersonWindows, OptionalDatesAreNullWhenUntickedAndEditStampsUpdateTime)
     EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
     const QString no = u"320100000001"_s;
     EXPECT_TRUE(personColumn(no, u"THDX_RDSJ"_s).isNull());
+    EXPECT_TRUE(personColumn(no, u"THDX_CSRQ"_s).isNull());
     EXPECT_EQ(Db::fromDbDateTime(personColumn(no, u"THDX_GZSJ"_s)).date(), QDate(1996, 8, 1));
     EXPECT_EQ(personColumn(no, u"THDX_NL"_s).toString(), u"51岁"_s);
     EXPECT_EQ(Db::fromDbDateTime(personColumn(no, u"GXSJ"_s)), QDateTime(QDate(2026, 6, 1), QTime(10, 0)));

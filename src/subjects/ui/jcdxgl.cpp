@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QDate kNoBirthDate(1900, 1, 1);
+
 QString withoutLineBreaks(const QString &text)
 {
     QString out = text;
@@ -107,6 +109,10 @@ void TfrmJCDXGL::buildFields()
     ++row;
     m_cmbXB = listBox(p, u"cmbXB"_s);
     m_dtCSRQ = datePicker(p, u"dtCSRQ"_s);
+    // A person stored without a birth date shows a blank picker (its lowest
+    // date) rather than the date of the row shown before.
+    m_dtCSRQ->setMinimumDate(kNoBirthDate);
+    m_dtCSRQ->setSpecialValueText(u" "_s);
     put(u"性    别:"_s, m_cmbXB, 0);
     put(u"出生日期:"_s, m_dtCSRQ, 1);
     ++row;
@@ -250,8 +256,7 @@ void TfrmJCDXGL::showCurrentRow(int row)
     selectComboText(m_cmbGJ, p.gj);
     selectComboText(m_cmbZJ, p.zj);
     selectComboText(m_cmbRDDB, p.rddb);
-    if (p.csrq.isValid())
-        m_dtCSRQ->setDate(p.csrq);
+    m_dtCSRQ->setDate(p.csrq.isValid() ? p.csrq : kNoBirthDate);
     m_chkRDSJ->setChecked(p.rdsj.isValid());
     if (p.rdsj.isValid())
         m_dtRDSJ->setDate(p.rdsj);
@@ -285,7 +290,7 @@ PersonRecord TfrmJCDXGL::fieldValues() const
     p.cym = m_edtCYM->text().trimmed();
     p.xb = m_cmbXB->currentText().trimmed();
     p.xl = m_cmbXL->currentText().trimmed();
-    p.csrq = m_dtCSRQ->date();
+    p.csrq = m_dtCSRQ->date() == kNoBirthDate ? QDate() : m_dtCSRQ->date();
     p.nl = m_edtNL->text().trimmed();
     p.mz = m_cmbMZ->currentText().trimmed();
     p.zzmm = m_cmbZZMM->currentText().trimmed();
