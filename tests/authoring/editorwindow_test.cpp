@@ -229,6 +229,20 @@ TEST_F(EditorWindowTest, EditModeKeepsValuesOutsideTheDictionaryAndSpecialCharac
     EXPECT_EQ(thxx(u"thdx_gzll"_s, no), u"2000.01 '甲'\r\n2006.09 50%"_s);
 }
 
+TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
+{
+    const QString first = saveNew();
+    const QString id = scalar(u"select id from thxx where AJBH=?"_s, {first}).toString();
+    openEditor(id, u"1"_s);
+    typeText(body(), u"补充"_s);
+    ASSERT_TRUE(Db::exec(m_share->database(), u"delete from thxx"_s));
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_EQ(rows(u"thxx"_s), 1);
+    EXPECT_NE(m_window->currentRowId(), id);
+    EXPECT_TRUE(thxx(u"thnr"_s, m_window->currentTranscriptNo()).contains(u"补充"_s));
+}
+
 TEST_F(EditorWindowTest, KindChangeRelabelsAndSetsTypes)
 {
     openEditor();
