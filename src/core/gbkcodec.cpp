@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace gbk {
@@ -47,6 +49,55 @@ int utf8SequenceLength(unsigned char lead)
     return 1;
 }
 
+bool isAscii(const QByteArray &bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Runs the whole input through the converter. At an input sequence the target
+// cannot take, `replacement` is written and `skip(in, left)` input bytes are
+// passed over, so that bad input never stops the conversion.
+QByteArray convert(Converter &conv, const QByteArray &input, qsizetype sizeHint, const QByteArray &replacement,
+                   size_t (*skip)(const char *in, size_t left))
+{
+    iconv_t cd = conv.handle();
+    QByteArray out;
+    out.resize(sizeHint + 16);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = static_cast<size_t>(input.size());
+    char *outPtr = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    auto grow = [&](qsizetype by) {
+        const qsizetype used = outPtr - out.data();
+        out.resize(out.size() + by);
+        outPtr = out.data() + used;
+        outLeft = static_cast<size_t>(out.size() - used);
+    };
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            grow(out.size());
+            continue;
+        }
+        if (outLeft < static_cast<size_t>(replacement.size()))
+            grow(64);
+        memcpy(outPtr, replacement.constData(), static_cast<size_t>(replacement.size()));
+        outPtr += replacement.size();
+        outLeft -= static_cast<size_t>(replacement.size());
+        const size_t n = std::min(skip(in, inLeft), inLeft);
+        in += n;
+        inLeft -= n;
+        cd = conv.handle();
+    }
+    out.truncate(outPtr - out.data());
+    return out;
+}
+
 } // namespace
 
 bool hasUtf8Bom(const QByteArray &bytes)
@@ -58,113 +109,28 @@ QString decode(const QByteArray &bytes)
 {
     if (hasUtf8Bom(bytes))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.isEmpty())
-        return {};
-    // Pure ASCII needs no conversion.
-    bool ascii = true;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
+    if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-
     thread_local Converter conv("UTF-8", "GBK");
     if (!conv.valid())
         return QString::fromLocal8Bit(bytes);
-    iconv_t cd = conv.handle();
-
-    QByteArray out;
-    out.resize(bytes.size() * 2 + 16);
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char *outPtr = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    while (inLeft > 0) {
-        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            const qsizetype used = outPtr - out.data();
-            out.resize(out.size() * 2);
-            outPtr = out.data() + used;
-            outLeft = static_cast<size_t>(out.size() - used);
-            continue;
-        }
-        // Invalid or truncated byte: put U+FFFD in its place and go on.
-        if (outLeft < 3) {
-            const qsizetype used = outPtr - out.data();
-            out.resize(out.size() + 64);
-            outPtr = out.data() + used;
-            outLeft = static_cast<size_t>(out.size() - used);
-        }
-        *outPtr++ = '\xEF';
-        *outPtr++ = '\xBF';
-        *outPtr++ = '\xBD';
-        outLeft -= 3;
-        ++in;
-        --inLeft;
-        cd = conv.handle();
-    }
-    out.truncate(outPtr - out.data());
-    return QString::fromUtf8(out);
+    // An invalid or truncated byte becomes U+FFFD.
+    return QString::fromUtf8(convert(conv, bytes, bytes.size() * 2, QByteArray("\xEF\xBF\xBD"),
+                                     [](const char *, size_t) -> size_t { return 1; }));
 }
 
 QByteArray encode(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    bool ascii = true;
-    for (char c : utf8) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
+    if (isAscii(utf8))
         return utf8;
-
     thread_local Converter conv("GBK", "UTF-8");
     if (!conv.valid())
         return text.toLocal8Bit();
-    iconv_t cd = conv.handle();
-
-    QByteArray out;
-    out.resize(utf8.size() + 16);
-    char *in = const_cast<char *>(utf8.constData());
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char *outPtr = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    while (inLeft > 0) {
-        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            const qsizetype used = outPtr - out.data();
-            out.resize(out.size() * 2);
-            outPtr = out.data() + used;
-            outLeft = static_cast<size_t>(out.size() - used);
-            continue;
-        }
-        // A character GBK cannot hold: write '?' and skip its UTF-8 sequence.
-        if (outLeft < 1) {
-            const qsizetype used = outPtr - out.data();
-            out.resize(out.size() + 64);
-            outPtr = out.data() + used;
-            outLeft = static_cast<size_t>(out.size() - used);
-        }
-        *outPtr++ = '?';
-        --outLeft;
-        size_t skip = static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)));
-        if (skip > inLeft)
-            skip = inLeft;
-        in += skip;
-        inLeft -= skip;
-        cd = conv.handle();
-    }
-    out.truncate(outPtr - out.data());
-    return out;
+    // A character GBK cannot hold becomes '?'.
+    return convert(conv, utf8, utf8.size(), QByteArray("?"), [](const char *in, size_t) -> size_t {
+        return static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)));
+    });
 }
 
 int cellCount(const QString &text)

@@ -66,6 +66,18 @@ TEST_F(IniTest, GbkOnDiskAndUtf8BomRead)
     EXPECT_EQ(readIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("2")), QStringLiteral("女"));
 }
 
+TEST(GbkCodec, RoundTripAndBadInput)
+{
+    const QString text = QStringLiteral("问：谈话笔录 ABC 123，「」《》…—");
+    EXPECT_EQ(gbk::decode(gbk::encode(text)), text);
+    EXPECT_EQ(gbk::encode(QStringLiteral("张三")), QByteArray("\xD5\xC5\xC8\xFD"));
+    // Characters GBK cannot hold become '?'; invalid bytes become U+FFFD.
+    EXPECT_EQ(gbk::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
+    EXPECT_EQ(gbk::decode(QByteArray("a\xFF\xD5\xC5")), QStringLiteral("a\uFFFD张"));
+    EXPECT_EQ(gbk::decode(QByteArray("\xD5")), QStringLiteral("\uFFFD"));
+    EXPECT_EQ(gbk::cellCount(QStringLiteral("问：a1")), 6);
+}
+
 TEST_F(IniTest, MalformedInputReadsWhatCanBeRead)
 {
     // Lines without "=", a key written twice, a truncated double-byte character,
