@@ -331,8 +331,5 @@ bool directoryExists(const QString &path)
 
 bool isDoubleByteStart(const QString &text)
 {
-    if (text.isEmpty())
-        return false;
-    const QString first = text.front().isHighSurrogate() ? text.left(2) : text.left(1);
-    return gbk::encode(first).size() >= 2 || first.front().unicode() >= 0x80;
+    return !text.isEmpty() && gbk::cellWidth(text.front()) == 2;
 }
