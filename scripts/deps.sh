@@ -15,3 +15,8 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libssl-dev libxml2-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     poppler-utils fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+# Reading aloud on the desktop: the speech service and a Chinese-capable voice.
+# Not needed to build or test (the tests use a stand-in speech engine).
+if [ "${1:-}" = "--desktop" ]; then
+    $SUDO apt-get install -y -q --no-install-recommends qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
+fi
