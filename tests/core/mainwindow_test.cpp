@@ -130,6 +130,7 @@ TEST_F(MainWindowTest, EntriesWithoutWindowAreDisabledAndDockedPagesAreMadeOnce)
         edit->setObjectName(u"edtSearch"_s);
         return page;
     });
+    WindowRegistry::remove(u"文书查询"_s); // an entry whose window is not there
     TfrmMainNew &w = openMain();
     QToolButton *none = w.entryButton(u"文书查询"_s);
     EXPECT_FALSE(none->isEnabled());
