@@ -288,3 +288,24 @@ TEST_F(PersonWindows, DeleteAsksFirst)
     EXPECT_EQ(column(w, u"grdList"_s, 1), QStringList{u"李二"_s});
     EXPECT_EQ(Db::scalar(m_db, u"select count(*) from RYXX"_s).toInt(), 1);
 }
+
+TEST_F(PersonWindows, ManagementOpensFromThePickerAndItsChangesAreListed)
+{
+    QWidget *w = openQuery();
+    EXPECT_EQ(child<QLabel>(w, u"lblResult"_s)->text(), u" 0 条匹配记录"_s);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto *manage = qobject_cast<TfrmJCDXGL *>(QApplication::activeModalWidget());
+        ASSERT_NE(manage, nullptr);
+        opened = true;
+        click(manage, u"btnAdd"_s);
+        typeText(child<QLineEdit>(manage, u"edtXM"_s), u"赵六"_s);
+        typeText(child<QLineEdit>(manage, u"edtSFZH"_s), u"110101198001010011"_s);
+        click(manage, u"btnEdit"_s);
+        click(manage, u"btnExit"_s);
+    });
+    click(w, u"btnManage"_s);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(column(w, u"grdPersons"_s, 2), QStringList{u"赵六"_s});
+    EXPECT_TRUE(child<QLabel>(w, u"lblResult"_s)->text().isEmpty());
+}
