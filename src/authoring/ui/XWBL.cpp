@@ -15,6 +15,7 @@
 #include "core/pubtool.h"
 #include "core/sysshare.h"
 
+#include <QScreen>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
@@ -165,7 +166,16 @@ void TfrmXWBL::buildWindow()
     m_recoveryLatest.setInterval(kRecoveryLatestMs);
     connect(&m_recoveryIdle, &QTimer::timeout, this, &TfrmXWBL::writeRecoveryCopy);
     connect(&m_recoveryLatest, &QTimer::timeout, this, &TfrmXWBL::writeRecoveryCopy);
-    resize(1280, 800);
+    // As large as the design wants, but never beyond the screen.
+    const QSize wanted(1280, 800);
+    resize(screen() ? wanted.boundedTo(screen()->availableSize()) : wanted);
+}
+
+void TfrmXWBL::fitToScreen()
+{
+    // On a narrow screen the template pane starts folded (its strip shows it).
+    if (screen() && minimumSizeHint().width() > screen()->availableSize().width() && templatePaneVisible())
+        toggleTemplatePane();
 }
 
 QWidget *TfrmXWBL::buildBottomBar()

@@ -77,6 +77,8 @@ public:
     void toggleHeaderPane();
     void toggleTemplatePane();
     void toggleFullScreenEditing();
+    // Folds the template pane when the window would not fit on the screen.
+    void fitToScreen();
     bool headerPaneVisible() const;
     bool templatePaneVisible() const;
 

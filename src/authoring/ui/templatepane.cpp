@@ -12,7 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -68,10 +68,11 @@ TemplatePane::TemplatePane(TfrmXWBL &editor, QWidget *parent) : QWidget(parent),
     connect(m_answers, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { insertStockAnswer(m_answers->row(item)); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(choose);
-    buttons->addWidget(apply);
-    buttons->addWidget(save);
+    // Two rows: the pane is a narrow column beside the body.
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(choose, 0, 0);
+    buttons->addWidget(save, 0, 1);
+    buttons->addWidget(apply, 1, 0, 1, 2);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(buttons);

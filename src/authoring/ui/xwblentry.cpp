@@ -12,6 +12,7 @@ void registerTranscriptEditor()
             return open;
         auto *w = new TfrmXWBL(share, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        w->fitToScreen();
         return w;
     });
 }
