@@ -59,8 +59,7 @@ bool insertUser(const QSqlDatabase &db, const UserRow &user, const QString &pass
 
 bool updateUser(const QSqlDatabase &db, const UserRow &user, QString *error)
 {
-    return Db::exec(db, u"update sysuser set YHMC=?,SFYX=? where YHBH=?"_s, {user.yhmc, user.sfyx, user.yhbh},
-                    error);
+    return Db::exec(db, u"update sysuser set YHMC=?,SFYX=? where YHBH=?"_s, {user.yhmc, user.sfyx, user.yhbh}, error);
 }
 
 bool deleteUser(const QSqlDatabase &db, const QString &userNo, QString *error)

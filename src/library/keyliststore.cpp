@@ -46,8 +46,7 @@ QList<Entry> readList(const QString &file, const QString &section)
     return out;
 }
 
-bool writeEntry(const QString &file, const QString &section, const QString &key, const QString &value,
-                QString *error)
+bool writeEntry(const QString &file, const QString &section, const QString &key, const QString &value, QString *error)
 {
     const QString dir = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(dir)) {

@@ -12,7 +12,7 @@ namespace keylist {
 
 struct Entry
 {
-    QString key;   // trailing blanks removed
+    QString key; // trailing blanks removed
     QString value;
 };
 

@@ -25,13 +25,31 @@ QDate date(const QSqlRecord &r, const QString &column)
 // The particulars in the column order of the insert and update statements.
 QVariantList particulars(const PersonRecord &p)
 {
-    return {p.xm, p.cym,  p.xb,   p.xl,   Db::toDbDate(p.csrq), p.nl,   p.mz,   p.zzmm,
-            p.jg, p.gj,   p.sfzm, p.zw,   p.jtzz,               p.lxfs, p.gzdw, p.zj,
-            p.rddb, Db::toDbDate(p.rdsj), Db::toDbDate(p.gzsj), p.gzll, p.jtcy};
+    return {p.xm,
+            p.cym,
+            p.xb,
+            p.xl,
+            Db::toDbDate(p.csrq),
+            p.nl,
+            p.mz,
+            p.zzmm,
+            p.jg,
+            p.gj,
+            p.sfzm,
+            p.zw,
+            p.jtzz,
+            p.lxfs,
+            p.gzdw,
+            p.zj,
+            p.rddb,
+            Db::toDbDate(p.rdsj),
+            Db::toDbDate(p.gzsj),
+            p.gzll,
+            p.jtcy};
 }
 
-bool selectPersons(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
-                   QList<PersonRecord> *out, QString *error)
+bool selectPersons(const QSqlDatabase &db, const QString &sql, const QVariantList &params, QList<PersonRecord> *out,
+                   QString *error)
 {
     QSqlQuery q(db);
     if (!Db::run(q, sql, params, error))
@@ -113,8 +131,8 @@ QString nextPersonNumber(const QString &adminNo, const QStringList &existingNumb
 QString allocatePersonNumber(const QSqlDatabase &db, const QString &adminNo, QString *error)
 {
     QSqlQuery q(db);
-    if (!Db::run(q, u"select RYBH from RYXX where RYBH like ? escape '\\'"_s, {QString(Db::likeEscaped(adminNo) + u'%')},
-                 error))
+    if (!Db::run(q, u"select RYBH from RYXX where RYBH like ? escape '\\'"_s,
+                 {QString(Db::likeEscaped(adminNo) + u'%')}, error))
         return {};
     QStringList numbers;
     while (q.next())
@@ -122,14 +140,12 @@ QString allocatePersonNumber(const QSqlDatabase &db, const QString &adminNo, QSt
     return nextPersonNumber(adminNo, numbers, error);
 }
 
-bool findPersonByIdCard(const QSqlDatabase &db, const QString &idCard, PersonRecord *out, bool *found,
-                        QString *error)
+bool findPersonByIdCard(const QSqlDatabase &db, const QString &idCard, PersonRecord *out, bool *found, QString *error)
 {
     return findOne(db, u"select * from RYXX where THDX_SFZM=? order by id"_s, idCard, out, found, error);
 }
 
-bool findPersonByNumber(const QSqlDatabase &db, const QString &number, PersonRecord *out, bool *found,
-                        QString *error)
+bool findPersonByNumber(const QSqlDatabase &db, const QString &number, PersonRecord *out, bool *found, QString *error)
 {
     return findOne(db, u"select * from RYXX where RYBH=? order by id"_s, number, out, found, error);
 }

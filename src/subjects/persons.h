@@ -15,29 +15,29 @@ class QSqlRecord;
 // so that a number is allocated and used in the same transaction.
 struct PersonRecord
 {
-    int id = 0;      // row identity, 0 for a person not stored yet
-    QString rybh;    // person number
-    QString xm;      // name
-    QString cym;     // former name
-    QString xb;      // sex
-    QString xl;      // education
-    QDate csrq;      // date of birth (invalid: none)
-    QString nl;      // age as shown
-    QString mz;      // ethnic group
-    QString zzmm;    // political status
-    QString jg;      // native place
-    QString gj;      // nationality
-    QString sfzm;    // identity-card number
-    QString zw;      // position
-    QString jtzz;    // home address
-    QString lxfs;    // contact
-    QString gzdw;    // work unit
-    QString zj;      // rank
-    QString rddb;    // party or people's congress representative
-    QDate rdsj;      // joined the party (invalid: unknown, stored as NULL)
-    QDate gzsj;      // started work (invalid: unknown, stored as NULL)
-    QString gzll;    // work history
-    QString jtcy;    // family members
+    int id = 0;   // row identity, 0 for a person not stored yet
+    QString rybh; // person number
+    QString xm;   // name
+    QString cym;  // former name
+    QString xb;   // sex
+    QString xl;   // education
+    QDate csrq;   // date of birth (invalid: none)
+    QString nl;   // age as shown
+    QString mz;   // ethnic group
+    QString zzmm; // political status
+    QString jg;   // native place
+    QString gj;   // nationality
+    QString sfzm; // identity-card number
+    QString zw;   // position
+    QString jtzz; // home address
+    QString lxfs; // contact
+    QString gzdw; // work unit
+    QString zj;   // rank
+    QString rddb; // party or people's congress representative
+    QDate rdsj;   // joined the party (invalid: unknown, stored as NULL)
+    QDate gzsj;   // started work (invalid: unknown, stored as NULL)
+    QString gzll; // work history
+    QString jtcy; // family members
 
     static PersonRecord fromRecord(const QSqlRecord &record);
 };
@@ -85,5 +85,4 @@ struct PersonQuery
     QString workUnit;
     int limit = 20;
 };
-bool queryPersons(const QSqlDatabase &db, const PersonQuery &query, QList<PersonRecord> *out,
-                  QString *error = nullptr);
+bool queryPersons(const QSqlDatabase &db, const PersonQuery &query, QList<PersonRecord> *out, QString *error = nullptr);

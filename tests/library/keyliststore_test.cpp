@@ -122,16 +122,12 @@ TEST(KeyListTree, GroupSubGroupAndEntry)
 TEST(KeyListTree, ChildrenOnlyAfterParentAndOnlyUnderHeadings)
 {
     const QList<keylist::Entry> list{
-        {u"102"_s, u"在父之前"_s},  // precedes its parent: not placed
-        {u"1"_s, u"甲组"_s},
-        {u"101"_s, u"乙法"_s},      // plain entry: gets no children
-        {u"10101"_s, u"不挂"_s},
-        {u"103"_s, u"【丙组】"_s},
-        {u"10301"_s, u"丁法"_s},
-        {u"1030101"_s, u"不挂二"_s}, // under a plain entry
-        {u"1001"_s, u"三位差"_s},    // three characters longer: not a child
-        {u"2"_s, u"戊组"_s},
-        {u"201"_s, u"己法"_s},
+        {u"102"_s, u"在父之前"_s},                        // precedes its parent: not placed
+        {u"1"_s, u"甲组"_s},       {u"101"_s, u"乙法"_s}, // plain entry: gets no children
+        {u"10101"_s, u"不挂"_s},   {u"103"_s, u"【丙组】"_s},
+        {u"10301"_s, u"丁法"_s},   {u"1030101"_s, u"不挂二"_s}, // under a plain entry
+        {u"1001"_s, u"三位差"_s},                               // three characters longer: not a child
+        {u"2"_s, u"戊组"_s},       {u"201"_s, u"己法"_s},
         {u"104"_s, u"庚法"_s}, // after another group, still a child of 1
     };
     const auto tree = keylist::buildTree(list);
@@ -185,7 +181,8 @@ TEST_F(ShippedLibraries, EveryListedEntryHasItsFileAndLawsHaveArticles)
             const QString text = keylist::readEntryText(library::entryFile(m_home, lib, e.value), &exists);
             EXPECT_TRUE(exists) << qPrintable(e.value);
             if (lib == Library::Laws) {
-                EXPECT_GE(text.count(QRegularExpression(u"第[一二三四五六七八九十百零]+条"_s)), 3) << qPrintable(e.value);
+                EXPECT_GE(text.count(QRegularExpression(u"第[一二三四五六七八九十百零]+条"_s)), 3)
+                    << qPrintable(e.value);
             }
         }
     }

@@ -22,8 +22,8 @@ TEST(PersonNumber, NextNumberIsHighestCounterPlusOneInSixDigits)
         {{}, u"P000001"_s},
         {{u"P000001"_s}, u"P000002"_s},
         {{u"P000001"_s, u"P000007"_s, u"P000003"_s}, u"P000008"_s}, // gaps are not refilled
-        {{u"P000001"_s, u"P2"_s}, u"P000003"_s},                     // older number without zeros
-        {{u"P000009"_s, u"P10"_s}, u"P000011"_s},                    // numeric, not text order
+        {{u"P000001"_s, u"P2"_s}, u"P000003"_s},                    // older number without zeros
+        {{u"P000009"_s, u"P10"_s}, u"P000011"_s},                   // numeric, not text order
         {{u"P000004 "_s}, u"P000005"_s},
         {{u"P3000001"_s, u"Pabc"_s, u"Q000050"_s, u"P"_s}, u"P000001"_s}, // not counters of P
     };
@@ -147,8 +147,8 @@ TEST_F(PersonsDb, UpsertUpdatesThePersonWithTheSameIdCard)
 
 TEST_F(PersonsDb, QueryIsNewestFirstLimitedAndMatchesLiterally)
 {
-    const QStringList names{u"张一"_s, u"李二"_s, u"张三"_s, u"张四"_s, u"张五"_s, u"张六"_s, u"张七"_s,
-                            u"王100%"_s, u"王1000"_s, u"O'Brien"_s, u"a_b"_s, u"axb"_s};
+    const QStringList names{u"张一"_s, u"李二"_s,   u"张三"_s,   u"张四"_s,    u"张五"_s, u"张六"_s,
+                            u"张七"_s, u"王100%"_s, u"王1000"_s, u"O'Brien"_s, u"a_b"_s,  u"axb"_s};
     for (int i = 0; i < names.size(); ++i) {
         PersonRecord p = person(names[i], u"ID%1"_s.arg(i));
         ASSERT_TRUE(insert(p));

@@ -212,10 +212,10 @@ TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
         click(w, u"btnEdit"_s);
         EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
     }
-    EXPECT_EQ(column(w, u"grdList"_s, 0),
-              (QStringList{u"320100000001"_s, u"320100000002"_s, u"320100000003"_s}));
+    EXPECT_EQ(column(w, u"grdList"_s, 0), (QStringList{u"320100000001"_s, u"320100000002"_s, u"320100000003"_s}));
     EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_ZW"_s).toString(), u"科员兼出纳"_s);
-    EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_GZLL"_s).toString(), u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
+    EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_GZLL"_s).toString(),
+              u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
     EXPECT_EQ(personColumn(u"320100000001"_s, u"THDX_MZ"_s).toString(), u"汉族"_s);
     EXPECT_EQ(Db::fromDbDateTime(personColumn(u"320100000001"_s, u"THDX_CSRQ"_s)).date(), QDate(1975, 3, 9));
 }

@@ -121,8 +121,7 @@ bool TfrmBDic::runChange(const std::function<bool(const QSqlDatabase &db, QStrin
 void TfrmBDic::setGridModel(QAbstractItemModel *model)
 {
     m_grid->setModel(model);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfrmBDic::currentRowChanged);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmBDic::currentRowChanged);
 }
 
 int TfrmBDic::currentRow() const

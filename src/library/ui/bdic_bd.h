@@ -19,10 +19,10 @@ struct KeyListWindowSetup
     // The library whose list and entry files the window keeps; none for the
     // dictionary.
     std::optional<Library> library;
-    QString nameTitle;  // grid title of the name column
+    QString nameTitle; // grid title of the name column
     int nameWidth = 380;
     int numberWidth = 100;
-    QString nameLabel;  // label of the name box
+    QString nameLabel; // label of the name box
     QString note;
     bool numberAllowsDot = false;
     bool textBox = false; // multi-line box with the entry's text

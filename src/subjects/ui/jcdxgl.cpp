@@ -64,9 +64,9 @@ QDateEdit *datePicker(QWidget *parent, const QString &name)
 const QList<PersonDictionaryBox> &personDictionaryBoxes()
 {
     static const QList<PersonDictionaryBox> boxes{
-        {u"cmbXL"_s, u"学历"_s, u"专科"_s},         {u"cmbXB"_s, u"性别"_s, u"男"_s},
-        {u"cmbMZ"_s, u"民族"_s, u"汉族"_s},         {u"cmbZZMM"_s, u"政治面貌"_s, u"中共党员"_s},
-        {u"cmbGJ"_s, u"国籍"_s, u"中国"_s},         {u"cmbZJ"_s, u"职级"_s, {}},
+        {u"cmbXL"_s, u"学历"_s, u"专科"_s}, {u"cmbXB"_s, u"性别"_s, u"男"_s},
+        {u"cmbMZ"_s, u"民族"_s, u"汉族"_s}, {u"cmbZZMM"_s, u"政治面貌"_s, u"中共党员"_s},
+        {u"cmbGJ"_s, u"国籍"_s, u"中国"_s}, {u"cmbZJ"_s, u"职级"_s, {}},
         {u"cmbRDDB"_s, u"人大代表"_s, {}},
     };
     return boxes;
@@ -203,9 +203,9 @@ void TfrmJCDXGL::fillDictionaries()
 
 QList<QWidget *> TfrmJCDXGL::allFields() const
 {
-    return {m_edtXM,  m_edtCYM, m_cmbXB,   m_dtCSRQ,  m_cmbXL,   m_edtNL,   m_cmbMZ,  m_cmbZZMM,
-            m_edtJG,  m_cmbGJ,  m_edtSFZH, m_memZW,   m_cmbZJ,   m_memGZDW, m_memJTZZ, m_memLXFS,
-            m_cmbRDDB, m_chkRDSJ, m_dtRDSJ, m_chkGZSJ, m_dtGZSJ, m_memGZLL, m_memJTCY};
+    return {m_edtXM,   m_edtCYM,  m_cmbXB,   m_dtCSRQ,  m_cmbXL,  m_edtNL,   m_cmbMZ,   m_cmbZZMM,
+            m_edtJG,   m_cmbGJ,   m_edtSFZH, m_memZW,   m_cmbZJ,  m_memGZDW, m_memJTZZ, m_memLXFS,
+            m_cmbRDDB, m_chkRDSJ, m_dtRDSJ,  m_chkGZSJ, m_dtGZSJ, m_memGZLL, m_memJTCY};
 }
 
 void TfrmJCDXGL::setFieldsLocked(bool locked)
@@ -228,8 +228,8 @@ bool TfrmJCDXGL::loadList()
     }
     m_model->removeRows(0, m_model->rowCount());
     for (const PersonRecord &p : std::as_const(m_rows))
-        m_model->appendRow({new QStandardItem(p.rybh), new QStandardItem(p.xm), new QStandardItem(p.xb),
-                            new QStandardItem(p.sfzm)});
+        m_model->appendRow(
+            {new QStandardItem(p.rybh), new QStandardItem(p.xm), new QStandardItem(p.xb), new QStandardItem(p.sfzm)});
     return true;
 }
 
@@ -337,11 +337,10 @@ bool TfrmJCDXGL::saveRecord()
         m_edtSFZH->setFocus();
         return false;
     }
-    const bool saved = state() == State::Edit
-                           ? runChange([&](const QSqlDatabase &tx, QString *e) { return updatePerson(tx, p, e); })
-                           : runChange([&](const QSqlDatabase &tx, QString *e) {
-                                 return insertPerson(tx, share().adminNo, p, e);
-                             });
+    const bool saved =
+        state() == State::Edit
+            ? runChange([&](const QSqlDatabase &tx, QString *e) { return updatePerson(tx, p, e); })
+            : runChange([&](const QSqlDatabase &tx, QString *e) { return insertPerson(tx, share().adminNo, p, e); });
     if (saved)
         showTableMessage(24, u"保存成功"_s);
     return saved;
