@@ -7,39 +7,67 @@
 #include "core/ui/mainentries.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
 
+namespace {
+
+// Installs what the program folder lacks of the shipped data.
+bool seedFolder(const QString &home, const QString &exeDir)
+{
+    const ProgramFolder::SeedResult seeded = ProgramFolder::seed(home, ProgramFolder::shippedDataDir(exeDir));
+    for (const QString &f : seeded.failed)
+        std::fprintf(stderr, "cannot install %s\n", qUtf8Printable(f));
+    return seeded.failed.isEmpty();
+}
+
+// A program folder without a database gets one at its first start.
+bool createDatabaseIfMissing(const Tdm_share &share)
+{
+    if (QFileInfo::exists(share.databaseFile()))
+        return true;
+    QString error;
+    if (createProgramDatabase(share.databaseFile(), share.initialPassword(), &error))
+        return true;
+    std::fprintf(stderr, "cannot create the database: %s\n", qUtf8Printable(error));
+    return false;
+}
+
+QString localParamsOf(const QString &home)
+{
+    return localParamsFilePath(home, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+
+    // Seeding a program folder needs no windows (and no display).
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--seed-only") == 0) {
+            QCoreApplication app(argc, argv);
+            const QString exeDir = QCoreApplication::applicationDirPath();
+            const QString home = ProgramFolder::resolve(QCoreApplication::arguments(), exeDir);
+            const bool seeded = seedFolder(home, exeDir);
+            const Tdm_share share(home, localParamsOf(home));
+            return seeded && createDatabaseIfMissing(share) ? 0 : 1;
+        }
+    }
+
     QApplication app(argc, argv);
     setUpApplication(app);
-
-    const QStringList args = QApplication::arguments();
     const QString exeDir = QApplication::applicationDirPath();
-    const QString home = ProgramFolder::resolve(args, exeDir);
-    const ProgramFolder::SeedResult seeded = ProgramFolder::seed(home, ProgramFolder::shippedDataDir(exeDir));
-    for (const QString &f : seeded.failed)
-        std::fprintf(stderr, "cannot install %s\n", qUtf8Printable(f));
-
-    const QString baseName = QFileInfo(QApplication::applicationFilePath()).completeBaseName();
-    Tdm_share share(home, localParamsFilePath(home, baseName));
-
-    // A program folder without a database gets one at its first start.
-    bool databaseReady = true;
-    if (!QFileInfo::exists(share.databaseFile())) {
-        QString error;
-        databaseReady = createProgramDatabase(share.databaseFile(), share.initialPassword(), &error);
-        if (!databaseReady)
-            std::fprintf(stderr, "cannot create the database: %s\n", qUtf8Printable(error));
-    }
-    if (args.contains(QStringLiteral("--seed-only")))
-        return seeded.failed.isEmpty() && databaseReady ? 0 : 1;
+    const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
+    seedFolder(home, exeDir);
+    Tdm_share share(home, localParamsOf(home));
+    createDatabaseIfMissing(share);
 
     registerProgramWindows();
     int result = 0;

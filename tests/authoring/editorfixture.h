@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 
+#include "keyinput.h"
 #include "qtprinters.h"
 #include "testhome.h"
 
@@ -16,22 +17,6 @@
 #include <QTest>
 
 #include <memory>
-
-// Types text as key presses; characters without a key of their own (Chinese)
-// are sent as key events that carry the character, as an input method does.
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80 && c != u'\n')
-            QTest::keyClicks(w, QString(c));
-        else if (c == u'\n')
-            QTest::keyClick(w, Qt::Key_Return);
-        else {
-            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 // A program folder with its database, a logged-in user, a fixed clock and a
 // fresh run of the Enter alternation; opens editor windows as the user does.

@@ -6,11 +6,13 @@
 
 // Types text into a widget key by key, as a keyboard with an input method
 // would: every character, Chinese ones included, arrives as a key press with
-// that text. (QTest::keyClicks handles ASCII only.)
+// that text, and "\n" is the Enter key. (QTest::keyClicks handles ASCII only.)
 inline void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {
-        if (c.unicode() < 0x80 && c.isPrint())
+        if (c == u'\n')
+            QTest::keyClick(widget, Qt::Key_Return);
+        else if (c.unicode() < 0x80 && c.isPrint())
             QTest::keyClick(widget, c.toLatin1());
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);

@@ -1,5 +1,5 @@
 #include "testhome.h"
-#include "typing.h"
+#include "keyinput.h"
 
 #include "core/clock.h"
 #include "core/pubtool.h"

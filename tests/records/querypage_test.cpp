@@ -1,5 +1,5 @@
 #include "testhome.h"
-#include "typing.h"
+#include "keyinput.h"
 
 #include "core/database.h"
 #include "core/ui/MainNew.h"
