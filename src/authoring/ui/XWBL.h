@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authoring/recoverystore.h"
+#include "authoring/subjectrecord.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -101,6 +102,8 @@ private:
     void markChanged();
     void lookUpIdCard(const QString &number);
     void pickPerson();
+    // Shows a person found in the register (or reports the lookup's failure).
+    void showFoundPerson(const std::optional<SubjectRecord::Found> &person, const QString &error);
     void talkTypeChanged(const QString &type);
     void print();
     bool showCheckFailure();

@@ -191,6 +191,11 @@ void TfrmXWBL::lookUpIdCard(const QString &number)
         return;
     QString error;
     const auto person = SubjectRecord::findByIdCard(db, number, &error);
+    showFoundPerson(person, error);
+}
+
+void TfrmXWBL::showFoundPerson(const std::optional<SubjectRecord::Found> &person, const QString &error)
+{
     if (!error.isEmpty()) {
         showFailure(error);
         return;
@@ -220,14 +225,7 @@ void TfrmXWBL::pickPerson()
         return;
     QString error;
     const auto person = SubjectRecord::findByPersonNo(db, no, &error);
-    if (!error.isEmpty()) {
-        showFailure(error);
-        return;
-    }
-    if (!person)
-        return;
-    m_personNo = person->personNo;
-    m_header->showPerson(*person);
+    showFoundPerson(person, error);
 }
 
 bool TfrmXWBL::showCheckFailure()
