@@ -6,6 +6,7 @@
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "core/clock.h"
+#include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
@@ -50,29 +51,7 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(*share, &error))
             qFatal("%s", qPrintable(error));
-        QSqlDatabase db = share->database();
-        Transaction tx(db);
-        QSqlQuery q(db);
-        q.prepare(u"insert into thxx (AJBH, ajmc, thlb, thdx_xm, thdx_sfzm, thcs, thkssj, thjssj, thnr, sfjm, cuserno) "
-                  u"values (?,?,?,?,?,?,?,?,?,0,?)"_s);
-        const QString shortBody = bodyOfSize(2000);
-        for (int i = 0; i < 100000; ++i) {
-            const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(9, 0)).addSecs(static_cast<qint64>(i) * 1800);
-            q.addBindValue(QString(u"110101"_s + start.toString(u"yyyyMMdd"_s) +
-                           QString::number(i % 48 + 1).rightJustified(3, u'0')));
-            q.addBindValue(u"关于与张三%1核实情况的笔录"_s.arg(i));
-            q.addBindValue(u"谈话笔录"_s);
-            q.addBindValue(u"张三%1"_s.arg(i % 977));
-            q.addBindValue(u"1101051949123%1"_s.arg(i % 977, 5, 10, QChar(u'0')));
-            q.addBindValue(u"1"_s);
-            q.addBindValue(Db::toDbDateTime(start));
-            q.addBindValue(Db::toDbDateTime(start.addSecs(3600)));
-            q.addBindValue(shortBody);
-            q.addBindValue(u"admin"_s);
-            if (!q.exec())
-                qFatal("insert failed");
-        }
-        tx.commit();
+        insertSampleTranscripts(share->database(), 100000, bodyOfSize(2000), [](int) { return u"admin"_s; });
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
     }
 };

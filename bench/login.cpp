@@ -5,6 +5,7 @@
 //  - BM_LoginToMainWindow: pressing "登录" until the main window is shown, with
 //    the schema up to date (every later start) and with a version change (the
 //    first start after an update, which runs the whole upgrade).
+#include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
 #include "core/pubtool.h"
@@ -44,28 +45,10 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(share, &error))
             qFatal("%s", qPrintable(error));
-        QSqlDatabase db = share.database();
-        Transaction tx(db);
-        QSqlQuery q(db);
-        q.prepare(u"insert into thxx (AJBH, ajmc, thlb, thdx_xm, thkssj, thjssj, thnr, sfjm, cuserno) "
-                  "values (?,?,?,?,?,?,?,0,?)"_s);
         const QString body = QString(u"问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n"_s)
                                  .repeated(6);
-        for (int i = 0; i < kTranscripts; ++i) {
-            const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 1800);
-            q.addBindValue(QString(u"110101"_s + start.toString(u"yyyyMMdd"_s) + QString::number(i % 1000).rightJustified(3, u'0')));
-            q.addBindValue(u"关于与张三%1核实情况的笔录"_s.arg(i));
-            q.addBindValue(u"谈话笔录"_s);
-            q.addBindValue(u"张三%1"_s.arg(i % 977));
-            q.addBindValue(Db::toDbDateTime(start));
-            q.addBindValue(Db::toDbDateTime(start.addSecs(3600)));
-            q.addBindValue(body);
-            q.addBindValue(i % 3 ? u"admin"_s : u"0001"_s);
-            if (!q.exec())
-                qFatal("insert failed");
-        }
-        if (!tx.commit())
-            qFatal("commit failed");
+        insertSampleTranscripts(share.database(), kTranscripts, body,
+                                [](int i) { return i % 3 ? u"admin"_s : u"0001"_s; });
     }
 
     QString unitInfo() const { return dir.filePath(u"sys/dwsz.ini"_s); }

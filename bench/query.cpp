@@ -1,5 +1,6 @@
 // Transcript query on 100,000 transcripts of 10 users: count and first,
 // middle and last page, with and without conditions.
+#include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
 #include "core/sysshare.h"
@@ -24,27 +25,8 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(*share, &error))
             qFatal("%s", qPrintable(error));
-        QSqlDatabase db = share->database();
-        Transaction tx(db);
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into thxx (AJBH, ajmc, thlb, thdx_xm, thdx_xb, thkssj, thjssj, cuserno) "
-                                 "values (?,?,?,?,?,?,?,?)"));
-        const QStringList kinds = {QStringLiteral("谈话笔录"), QStringLiteral("询问笔录"), QStringLiteral("讯问笔录")};
-        for (int i = 0; i < 100000; ++i) {
-            const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(9, 0)).addSecs(static_cast<qint64>(i) * 1800);
-            q.addBindValue(QString(QStringLiteral("110101") + start.toString(QStringLiteral("yyyyMMdd")) +
-                                   QString::number(i % 1000).rightJustified(3, u'0')));
-            q.addBindValue(QStringLiteral("关于与张三%1核实情况的笔录").arg(i));
-            q.addBindValue(kinds[i % 3]);
-            q.addBindValue(QStringLiteral("张三%1").arg(i % 977));
-            q.addBindValue(i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-            q.addBindValue(Db::toDbDateTime(start));
-            q.addBindValue(Db::toDbDateTime(start.addSecs(3600)));
-            q.addBindValue(QString::number(i % 10).rightJustified(4, u'0'));
-            if (!q.exec())
-                qFatal("insert failed");
-        }
-        tx.commit();
+        insertSampleTranscripts(share->database(), 100000, QStringLiteral("问：你好。\r\n答：你好。"),
+                                [](int i) { return QString::number(i % 10).rightJustified(4, u'0'); });
     }
 };
 

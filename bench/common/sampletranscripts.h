@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <functional>
+
+// Fills thxx with `count` transcripts for a benchmark: one every half hour from
+// 2020-01-01 on, three kinds in turn, both sexes, `body` as text and the user
+// number that userOf gives for each row. Ends the process when it fails.
+inline void insertSampleTranscripts(QSqlDatabase db, int count, const QString &body,
+                                    const std::function<QString(int)> &userOf)
+{
+    Transaction tx(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into thxx (AJBH, ajmc, thlb, thdx_xm, thdx_xb, thdx_sfzm, thcs, thkssj, thjssj, "
+                             "thnr, sfjm, cuserno) values (?,?,?,?,?,?,'1',?,?,?,0,?)"));
+    const QStringList kinds = {QStringLiteral("谈话笔录"), QStringLiteral("询问笔录"), QStringLiteral("讯问笔录")};
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(9, 0)).addSecs(static_cast<qint64>(i) * 1800);
+        q.addBindValue(QString(QStringLiteral("110101") + start.toString(QStringLiteral("yyyyMMdd")) +
+                               QString::number(i % 48 + 1).rightJustified(3, u'0')));
+        q.addBindValue(QStringLiteral("关于与张三%1核实情况的笔录").arg(i));
+        q.addBindValue(kinds[i % 3]);
+        q.addBindValue(QStringLiteral("张三%1").arg(i % 977));
+        q.addBindValue(i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+        q.addBindValue(QStringLiteral("1101051949123%1").arg(i % 977, 5, 10, QChar(u'0')));
+        q.addBindValue(Db::toDbDateTime(start));
+        q.addBindValue(Db::toDbDateTime(start.addSecs(3600)));
+        q.addBindValue(body);
+        q.addBindValue(userOf(i));
+        if (!q.exec())
+            qFatal("insert failed");
+    }
+    if (!tx.commit())
+        qFatal("commit failed");
+}
