@@ -21,7 +21,7 @@ QString resolveFontFamily(const QString &styleName);
 // "仿宋=AR PL UMing CN; ..." for every font the model uses.
 QString fontMappingNote(const PageModel &model);
 
-// A font of the spec for drawing on device under a world transform of scale().
+// The font a FontSpec names, for drawing on device under a world transform of scale().
 QFont deviceFont(const FontSpec &spec, const QPaintDevice *device);
 
 // Device pixels per report unit.
