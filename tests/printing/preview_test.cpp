@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/pubtool.h"
+#include "printing/imageexport.h"
 #include "printing/previewlogic.h"
 #include "printing/transcriptprint.h"
 #include "printing/ui/DYYL.h"
@@ -171,6 +172,32 @@ TEST_F(PreviewTest, PdfAndJpgExports)
     EXPECT_EQ(jpgs.size(), w->preview()->pageCount());
     EXPECT_EQ(jpgs.value(1), path(QStringLiteral("导出文件/a_2.jpg")));
     EXPECT_FALSE(QImage(jpgs.value(0)).isNull());
+}
+
+TEST_F(PreviewTest, RenderedPageHasTheRuledLinesWhereThePositionsSay)
+{
+    const TranscriptPages t = composeTranscript(m_home, longTranscript(), m_share->unitName);
+    ASSERT_TRUE(t.ok);
+    const printing::PageModel &m = t.result.model;
+    ASSERT_GE(m.pages.size(), 2);
+    const QImage page = printing::renderPage(m, 1, 96);
+    const double left = m.marginsMm.left() * 96 / 25.4;
+    const double top = m.marginsMm.top() * 96 / 25.4;
+    const int x = qRound(left + m.pageWidth - 1);
+    int checked = 0;
+    for (qsizetype i = std::max(1, m.pages[1].ruledFrom); i < m.ruledPositions.size(); ++i) {
+        const int y = qRound(top + m.ruledPositions[i]);
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            darkest = std::min(darkest, qGray(page.pixel(x, y + dy)));
+        EXPECT_LT(darkest, 160) << "ruled line " << i << " at y " << y;
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+    // Between two ruled lines, beyond the right edge of the text area, the paper is white.
+    const int beyond = qRound(left + m.pageWidth + 4);
+    const int between = qRound(top + (m.ruledPositions[5] + m.ruledPositions[6]) / 2);
+    EXPECT_EQ(qGray(page.pixel(beyond, between)), 255);
 }
 
 TEST_F(PreviewTest, MissingStyleFileGivesMessageAndEmptyPreview)
