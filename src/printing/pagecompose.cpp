@@ -431,7 +431,14 @@ Result composePages(const Input &input, PrintStyle &style, const Snap &snap)
     if (input.blankForm) {
         const int pages = std::max(1, input.blankPages);
         const int S = footRows;
-        const int b = (pages - 1) * int(num(style.thnr_hs, 22)) + kLinesPerPage - res.particularsRows - S * pages;
+        // As many blank lines as the pages hold: the first page below its
+        // title band, the others whole, each less the signature rows. (With a
+        // title band of one particulars row this is (pages - 1) x 22 + 22 -
+        // rows - S x pages; counting the rows the band really takes keeps a
+        // form of N pages on N pages.)
+        const int firstPage = std::max(0, n - S);
+        const int laterPage = std::max(1, kLinesPerPage - S);
+        const int b = firstPage + (pages - 1) * laterPage;
         res.lines.metrics = settings.metrics;
         for (int i = 0; i < b; ++i)
             res.lines.content.append(linebreak::Line{QStringLiteral(" "), {}, false, false, linebreak::LineKind::Blank});

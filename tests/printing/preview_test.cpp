@@ -209,27 +209,32 @@ TEST_F(PreviewTest, MissingStyleFileGivesMessageAndEmptyPreview)
     EXPECT_EQ(w->pageIndicator(), QStringLiteral("页 0 / 0"));
 }
 
-TEST_F(PreviewTest, BlankFormLineCounts)
+TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
 {
-    // 22 lines a page, one particulars row, signature only at the end of the text.
-    const QString style = path(QStringLiteral("sys/dysz.ini"));
-    ASSERT_TRUE(writeIni(style, QStringLiteral("笔录内容设置"), QStringLiteral("thnr_hs"), QStringLiteral("22")));
+    // One particulars row; signature only at the end of the text, then on every page.
     const QString gdnr = path(QStringLiteral("sys/dysz_gdnr.ini"));
     ASSERT_TRUE(eraseIniSection(gdnr, QStringLiteral("笔录规定内容文字显示设置")));
     ASSERT_TRUE(writeIni(gdnr, QStringLiteral("笔录规定内容文字显示设置"), QStringLiteral("0"), QStringLiteral("S时间：{[thsj]}-500")));
-    for (const auto &[pages, lines] : {std::pair{1, 21}, std::pair{2, 43}}) {
-        const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_share->unitName);
-        ASSERT_TRUE(t.ok) << t.error.toStdString();
-        EXPECT_EQ(t.result.particularsRows, 1);
-        qsizetype bodyLines = 0;
-        for (const auto &page : t.result.model.pages)
-            bodyLines += page.body.size();
-        EXPECT_EQ(bodyLines, lines) << pages;
+    for (const QString &position : {QStringLiteral("末页尾部"), QStringLiteral("每页尾部")}) {
+        ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("笔录内容设置"), QStringLiteral("thnr_qm_wz"), position));
+        const int S = position == QStringLiteral("每页尾部") ? int(readSignatureLines(m_home, QString()).size()) : 0;
+        for (int pages : {1, 2, 3}) {
+            const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_share->unitName);
+            ASSERT_TRUE(t.ok) << t.error.toStdString();
+            EXPECT_EQ(t.result.particularsRows, 1);
+            ASSERT_EQ(t.result.model.pages.size(), pages) << qPrintable(position);
+            // Every ruled row is used: the first page below the title band, the
+            // others whole; the blank lines are those rows less the signature rows.
+            EXPECT_EQ(t.result.lines.contentLines, t.result.firstPageLines - S + (pages - 1) * (22 - S))
+                << qPrintable(position);
+            EXPECT_EQ(t.result.model.pages[0].body.size(), t.result.firstPageLines) << qPrintable(position);
+            for (int p = 1; p < pages; ++p)
+                EXPECT_EQ(t.result.model.pages[p].body.size(), 22) << qPrintable(position) << p;
+        }
     }
     TfrmDYYL_KB blank(*m_share, QStringLiteral("谈话笔录"), 2);
     EXPECT_EQ(blank.windowTitle(), QStringLiteral("预览"));
-    EXPECT_EQ(blank.preview()->pageCount(),
-              composeBlankForm(m_home, QStringLiteral("谈话笔录"), 2, m_share->unitName).result.model.pages.size());
+    EXPECT_EQ(blank.preview()->pageCount(), 2);
     EXPECT_TRUE(blank.findChild<QLineEdit *>(QStringLiteral("edtQMTS"))->text().isEmpty());
 }
 

@@ -28,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -54,6 +55,9 @@ TfrmDYYL::TfrmDYYL(Tdm_share &share, PreviewSource source, QWidget *parent)
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
+    // Maximised; the size of the screen also where no window manager maximises.
+    if (screen())
+        resize(screen()->availableSize());
     setWindowState(Qt::WindowMaximized);
     m_printer = new QPrinter(QPrinter::HighResolution);
     m_printer->setPageSize(QPageSize(QPageSize::A4));

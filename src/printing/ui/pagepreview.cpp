@@ -13,6 +13,7 @@ PagePreview::PagePreview(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
     viewport()->setPalette(p);
     verticalScrollBar()->setSingleStep(40);
 }
