@@ -138,8 +138,9 @@ QString cutToBytes(const QString &line, int maxBytes)
 // One answer line of a template turned into a proposal.
 QString proposalFromAnswer(QString a, const TalkParticulars &p)
 {
+    // The answer markers go; other "答" characters are words ("回答", "答复").
     a.remove(kAnswerFull);
-    a.remove(u'答');
+    a.remove(kAnswerHalf);
     QString proposal;
     if (a.contains(kComma)) {
         const TranscriptRecord &h = p.header;

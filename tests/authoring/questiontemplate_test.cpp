@@ -87,6 +87,26 @@ TEST(QuestionTemplate, QuestionListedTwiceCollectsBothAnswerGroups)
               (QStringList{QStringLiteral("有"), QStringLiteral("没有")}));
 }
 
+TEST(QuestionTemplate, AwkwardTemplateFiles)
+{
+    const TalkParticulars p = particulars();
+    // A line of only "答：" gives an empty proposal; a placeholder at the very end is filled.
+    const QStringList lines = {QStringLiteral("问：姓名？"), QStringLiteral("答："), QStringLiteral("答：我叫#THDX_XM"),
+                               QString(), QStringLiteral("答：不属于任何问题")};
+    EXPECT_EQ(answerProposals(lines, QStringLiteral("问：姓名？"), p), (QStringList{QString(), QStringLiteral("我叫张三")}));
+    // A blank line is a question line of its own: the answer after it belongs to it.
+    EXPECT_EQ(answerProposals(lines, QString(), p), QStringList{QStringLiteral("不属于任何问题")});
+
+    // Several thousand lines in GBK with CR LF.
+    QString big;
+    for (int i = 0; i < 3000; ++i)
+        big += QStringLiteral("问：第%1个问题？\r\n答：回答%1。\r\n").arg(i);
+    const QuestionTemplate t = parseQuestionTemplate(gbk::decode(gbk::encode(big)));
+    EXPECT_EQ(t.questions.size(), 3000);
+    EXPECT_EQ(t.lines.size(), 6000);
+    EXPECT_EQ(answerProposals(t.lines, QStringLiteral("问：第2999个问题？"), p), QStringList{QStringLiteral("回答2999。")});
+}
+
 TEST(QuestionTemplate, DefaultAnswersLaterRulesWin)
 {
     EXPECT_EQ(defaultAnswer(QStringLiteral("问：是否属实？")), QStringLiteral("属实。"));
