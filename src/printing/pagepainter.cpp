@@ -139,7 +139,12 @@ void drawTextItem(QPainter &p, const TextItem &t)
     p.setFont(font);
     const QFontMetricsF fm(font, p.device());
     const qreal w = fm.horizontalAdvance(t.text);
-    const qreal baseline = t.rect.center().y() + (fm.ascent() - fm.descent()) / 2;
+    // The ideographic em box (baseline 0.88 em below its top) is centred in the
+    // box, whatever ascent and descent the installed font declares: Chinese type
+    // then sits in its box as it does with the Windows fonts, and stacked title
+    // lines do not run into each other.
+    const qreal em = t.font.points * 96.0 / 72.0;
+    const qreal baseline = t.rect.center().y() - em / 2 + 0.88 * em;
     qreal x = t.rect.left() + 1;
     if (t.align == Align::Right)
         x = t.rect.right() - 1 - w;
