@@ -12,9 +12,9 @@ $SUDO apt-get install -y -q --no-install-recommends \
     qt6-translations-l10n qt6-speech-dev qt6-multimedia-dev libqt6opengl6-dev \
     qt6-qpa-plugins fcitx5-frontend-qt6 \
     libgl-dev libxkbcommon-dev \
-    libssl-dev libxml2-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
+    libssl-dev libxml2-dev libharfbuzz-dev libfontconfig-dev zlib1g-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    poppler-utils fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+    poppler-utils qpdf fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.
 # Not needed to build or test (the tests use a stand-in speech engine).
 if [ "${1:-}" = "--desktop" ]; then

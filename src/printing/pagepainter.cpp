@@ -1,16 +1,16 @@
 #include "printing/pagepainter.h"
 
+#include "printing/pagecanvas.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QHash>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSet>
 
 #include <algorithm>
@@ -99,99 +99,169 @@ private:
     QHash<char16_t, QPair<quint32, qreal>> m_glyphs;
 };
 
-// A justified line as one glyph run; false when the font lacks a character.
-bool drawGlyphLine(QPainter &p, const BodyLine &b, AdvanceCache &cache, qreal baseline)
+// Draws on a QPainter whose coordinates are report units at the printable
+// area's corner.
+class PainterCanvas final : public PageCanvas
 {
-    const qsizetype n = b.text.size();
-    QList<quint32> glyphs(n);
-    QList<qreal> advances(n);
-    qreal natural = 0;
-    int totalWeight = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!cache.glyph(b.text[i], &glyphs[i], &advances[i]))
-            return false;
-        natural += advances[i];
-        if (i < b.weights.size())
-            totalWeight += b.weights[i];
+public:
+    explicit PainterCanvas(QPainter &p)
+        : m_p(p)
+    {
     }
-    const qreal spare = b.row.width() - natural;
-    QList<QPointF> positions(n);
-    qreal x = b.row.left();
-    for (qsizetype i = 0; i < n; ++i) {
-        positions[i] = QPointF(x, baseline);
-        x += advances[i];
-        if (totalWeight > 0 && i < b.weights.size())
-            x += spare * b.weights[i] / totalWeight;
-    }
-    QGlyphRun run;
-    run.setRawFont(cache.rawFont());
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    p.drawGlyphRun(QPointF(0, 0), run);
-    return true;
-}
 
-void drawTextItem(QPainter &p, const TextItem &t)
+    void fillWhite(const QRectF &rect) override { m_p.fillRect(rect, Qt::white); }
+
+    void drawLine(QPointF from, QPointF to, double width, bool dashed, bool flatCap) override
+    {
+        QPen pen(Qt::black, width);
+        if (flatCap)
+            pen.setCapStyle(Qt::FlatCap);
+        if (dashed)
+            pen.setDashPattern({6, 4});
+        m_p.setPen(pen);
+        m_p.drawLine(from, to);
+    }
+
+    void drawPicture(const QString &fileName, const QRectF &target, const QRectF &clip) override
+    {
+        if (m_pictureName != fileName) {
+            m_picture = QImage(fileName);
+            m_pictureName = fileName;
+        }
+        if (m_picture.isNull())
+            return;
+        m_p.save();
+        if (!clip.isEmpty())
+            m_p.setClipRect(clip);
+        m_p.drawImage(target, m_picture);
+        m_p.restore();
+    }
+
+    void setFont(const FontSpec &spec) override
+    {
+        if (m_cache && spec.family == m_spec.family && spec.points == m_spec.points && spec.bold == m_spec.bold)
+            return;
+        m_spec = spec;
+        const QFont font = deviceFont(spec, m_p.device());
+        m_cache = std::make_unique<AdvanceCache>(spec, font, m_p.device());
+        m_p.setFont(font);
+        m_p.setPen(Qt::black);
+    }
+
+    double descent() override { return m_cache->metrics().descent(); }
+
+    double advance(QChar c) override
+    {
+        quint32 index = 0;
+        qreal a = 0;
+        if (m_cache->glyph(c, &index, &a))
+            return a;
+        return m_cache->advance(c);
+    }
+
+    double textWidth(QStringView text) override { return m_cache->metrics().horizontalAdvance(text.toString()); }
+
+    void drawText(QPointF baseline, QStringView text) override { m_p.drawText(baseline, text.toString()); }
+
+    void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) override
+    {
+        if (drawGlyphRun(baseline, text, extra))
+            return;
+        // A character the typeface lacks: runs between the gaps, so that the
+        // text engine can take it from another font.
+        qreal x = baseline.x();
+        qsizetype runStart = 0;
+        qreal runWidth = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            runWidth += advance(text[i]);
+            const double e = i < extra.size() ? extra[i] : 0;
+            if (e != 0 || i + 1 == text.size()) {
+                m_p.drawText(QPointF(x, baseline.y()), text.mid(runStart, i - runStart + 1).toString());
+                x += runWidth + e;
+                runStart = i + 1;
+                runWidth = 0;
+            }
+        }
+    }
+
+private:
+    // The whole line as one glyph run; false when the typeface lacks a character.
+    bool drawGlyphRun(QPointF baseline, QStringView text, const QList<double> &extra)
+    {
+        const qsizetype n = text.size();
+        QList<quint32> glyphs(n);
+        QList<QPointF> positions(n);
+        qreal x = baseline.x();
+        for (qsizetype i = 0; i < n; ++i) {
+            qreal a = 0;
+            if (!m_cache->glyph(text[i], &glyphs[i], &a))
+                return false;
+            positions[i] = QPointF(x, baseline.y());
+            x += a + (i < extra.size() ? extra[i] : 0);
+        }
+        QGlyphRun run;
+        run.setRawFont(m_cache->rawFont());
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        m_p.drawGlyphRun(QPointF(0, 0), run);
+        return true;
+    }
+
+    QPainter &m_p;
+    FontSpec m_spec;
+    std::unique_ptr<AdvanceCache> m_cache;
+    QString m_pictureName;
+    QImage m_picture;
+};
+
+void layTextItem(PageCanvas &c, const TextItem &t)
 {
     if (t.text.isEmpty())
         return;
-    const QFont font = deviceFont(t.font, p.device());
-    p.setFont(font);
-    const QFontMetricsF fm(font, p.device());
-    const qreal w = fm.horizontalAdvance(t.text);
+    c.setFont(t.font);
+    const double w = c.textWidth(t.text);
     // The ideographic em box (baseline 0.88 em below its top) is centred in the
     // box, whatever ascent and descent the installed font declares: Chinese type
     // then sits in its box as it does with the Windows fonts, and stacked title
     // lines do not run into each other.
-    const qreal em = t.font.points * 96.0 / 72.0;
-    const qreal baseline = t.rect.center().y() - em / 2 + 0.88 * em;
-    qreal x = t.rect.left() + 1;
+    const double em = t.font.points * 96.0 / 72.0;
+    const double baseline = t.rect.center().y() - em / 2 + 0.88 * em;
+    double x = t.rect.left() + 1;
     if (t.align == Align::Right)
         x = t.rect.right() - 1 - w;
     else if (t.align == Align::Center)
         x = t.rect.center().x() - w / 2;
-    p.drawText(QPointF(x, baseline), t.text);
+    c.drawText(QPointF(x, baseline), t.text);
 }
 
-// Draws a body line; a justified line shares the spare width among its gaps
-// in proportion to their weights, so that it ends exactly at the right edge.
-void drawBodyLine(QPainter &p, const BodyLine &b, AdvanceCache &cache)
+// A justified line shares the spare width among its gaps in proportion to
+// their weights, so that it ends exactly at the right edge.
+void layBodyLine(PageCanvas &c, const BodyLine &b, QList<double> &extra)
 {
     if (b.text.trimmed().isEmpty())
         return;
-    const QFontMetricsF &fm = cache.metrics();
-    const qreal baseline = b.row.bottom() - fm.descent() - 3;
+    c.setFont(b.font);
+    const QPointF start(b.row.left(), b.row.bottom() - c.descent() - 3);
     if (!b.justify) {
-        p.drawText(QPointF(b.row.left(), baseline), b.text);
+        c.drawText(start, b.text);
         return;
     }
-    if (drawGlyphLine(p, b, cache, baseline))
-        return;
-    qreal natural = 0;
+    double natural = 0;
     int totalWeight = 0;
     for (qsizetype i = 0; i < b.text.size(); ++i) {
-        natural += cache.advance(b.text[i]);
+        natural += c.advance(b.text[i]);
         if (i < b.weights.size())
             totalWeight += b.weights[i];
     }
     if (totalWeight == 0) {
-        p.drawText(QPointF(b.row.left(), baseline), b.text);
+        c.drawText(start, b.text);
         return;
     }
-    const qreal spare = b.row.width() - natural;
-    qreal x = b.row.left();
-    qsizetype runStart = 0;
-    qreal runWidth = 0;
-    for (qsizetype i = 0; i < b.text.size(); ++i) {
-        runWidth += cache.advance(b.text[i]);
-        const int w = i < b.weights.size() ? b.weights[i] : 0;
-        if (w > 0 || i + 1 == b.text.size()) {
-            p.drawText(QPointF(x, baseline), b.text.mid(runStart, i - runStart + 1));
-            x += runWidth + spare * w / totalWeight;
-            runStart = i + 1;
-            runWidth = 0;
-        }
-    }
+    const double spare = b.row.width() - natural;
+    extra.resize(b.text.size());
+    for (qsizetype i = 0; i < b.text.size(); ++i)
+        extra[i] = i < b.weights.size() ? spare * b.weights[i] / totalWeight : 0;
+    c.drawSpacedText(start, b.text, extra);
 }
 
 } // namespace
@@ -215,6 +285,18 @@ QString resolveFontFamily(const QString &styleName)
         chosen = name; // nothing known installed: leave the choice to the font matcher
     resolved.insert(name, chosen);
     return chosen;
+}
+
+QStringList fontCandidates(const QString &styleName)
+{
+    const QString name = styleName.trimmed().isEmpty() ? QStringLiteral("宋体") : styleName.trimmed();
+    const QString first = resolveFontFamily(name);
+    QStringList out{first};
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &c : candidatesFor(name))
+        if (!out.contains(c, Qt::CaseInsensitive) && installed.contains(c, Qt::CaseInsensitive))
+            out << c;
+    return out;
 }
 
 QString fontMappingNote(const PageModel &model)
@@ -253,36 +335,25 @@ double scaleFor(const QPaintDevice *device)
     return (dpi > 0 ? dpi : 96) / 96.0;
 }
 
-void paintPage(QPainter &p, const PageModel &model, int pageIndex)
+void paintPage(PageCanvas &c, const PageModel &model, int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= model.pages.size())
         return;
     const Page &page = model.pages[pageIndex];
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.translate(model.marginsMm.left() * kUnitsPerMm, model.marginsMm.top() * kUnitsPerMm);
 
     // Ruled background.
     if (model.ruling != Ruling::None) {
-        if (!model.backgroundImage.isEmpty()) {
-            const QImage picture(model.backgroundImage);
-            if (!picture.isNull()) {
-                p.save();
-                if (page.ruledFrom > 1 && page.ruledFrom < model.ruledPositions.size())
-                    p.setClipRect(QRectF(0, model.ruledPositions[page.ruledFrom] - 3, model.pageWidth,
-                                         picture.height()));
-                p.drawImage(QRectF(0, 0, model.pageWidth, picture.height()), picture);
-                p.restore();
-            }
-        } else {
-            QPen pen(Qt::black, 0.8);
-            if (model.ruling == Ruling::Dashed)
-                pen.setDashPattern({6, 4});
-            p.setPen(pen);
+        const QSize picture =
+            model.backgroundImage.isEmpty() ? QSize() : QImageReader(model.backgroundImage).size();
+        if (picture.isValid()) {
+            QRectF clip;
+            if (page.ruledFrom > 1 && page.ruledFrom < model.ruledPositions.size())
+                clip = QRectF(0, model.ruledPositions[page.ruledFrom] - 3, model.pageWidth, picture.height());
+            c.drawPicture(model.backgroundImage, QRectF(0, 0, model.pageWidth, picture.height()), clip);
+        } else if (model.backgroundImage.isEmpty()) {
             for (qsizetype i = std::max(1, page.ruledFrom); i < model.ruledPositions.size(); ++i) {
                 const double y = model.ruledPositions[i];
-                p.drawLine(QPointF(0, y), QPointF(model.pageWidth, y));
+                c.drawLine(QPointF(0, y), QPointF(model.pageWidth, y), 0.8, model.ruling == Ruling::Dashed, false);
             }
         }
     }
@@ -290,69 +361,25 @@ void paintPage(QPainter &p, const PageModel &model, int pageIndex)
     // White backs hide the ruled lines behind the boxes.
     for (const TextItem &t : page.texts)
         if (t.whiteBack)
-            p.fillRect(t.rect, Qt::white);
-    for (const LineItem &l : page.lines) {
-        QPen pen(Qt::black, l.width);
-        pen.setCapStyle(Qt::FlatCap);
-        if (l.dashed)
-            pen.setDashPattern({6, 4});
-        p.setPen(pen);
-        p.drawLine(l.from, l.to);
-    }
-    p.setPen(Qt::black);
+            c.fillWhite(t.rect);
+    for (const LineItem &l : page.lines)
+        c.drawLine(l.from, l.to, l.width, l.dashed, true);
     for (const TextItem &t : page.texts)
-        drawTextItem(p, t);
-
-    if (!page.body.isEmpty()) {
-        FontSpec current = page.body.first().font;
-        QFont font = deviceFont(current, p.device());
-        auto cache = std::make_unique<AdvanceCache>(current, font, p.device());
-        p.setFont(font);
-        for (const BodyLine &b : page.body) {
-            if (b.font.family != current.family || b.font.points != current.points || b.font.bold != current.bold) {
-                current = b.font;
-                font = deviceFont(current, p.device());
-                cache = std::make_unique<AdvanceCache>(current, font, p.device());
-                p.setFont(font);
-            }
-            drawBodyLine(p, b, *cache);
-        }
-    }
-    p.restore();
+        layTextItem(c, t);
+    QList<double> extra;
+    for (const BodyLine &b : page.body)
+        layBodyLine(c, b, extra);
 }
 
-bool writePdf(const PageModel &model, const QString &fileName, QString *error)
+void paintPage(QPainter &p, const PageModel &model, int pageIndex)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(96);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Millimeter));
-    writer.setTitle(model.title);
-    writer.setCreator(QStringLiteral("Qindral; fonts: ") + fontMappingNote(model));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件：") + fileName;
-        return false;
-    }
-    const double s = scaleFor(&writer);
-    for (int i = 0; i < model.pages.size(); ++i) {
-        if (i > 0 && !writer.newPage()) {
-            if (error)
-                *error = QStringLiteral("无法写入文件：") + fileName;
-            painter.end();
-            return false;
-        }
-        painter.resetTransform();
-        painter.scale(s, s);
-        paintPage(painter, model, i);
-    }
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件：") + fileName;
-        return false;
-    }
-    return true;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(model.marginsMm.left() * kUnitsPerMm, model.marginsMm.top() * kUnitsPerMm);
+    PainterCanvas canvas(p);
+    paintPage(canvas, model, pageIndex);
+    p.restore();
 }
 
 } // namespace printing

@@ -18,6 +18,9 @@ namespace printing {
 // map to the CJK fonts of the system; other names are used as they are when
 // installed, else the 宋体 stand-in).
 QString resolveFontFamily(const QString &styleName);
+// The installed typefaces that may draw a style's font, best first (the first
+// is resolveFontFamily()); later ones stand in for characters it lacks.
+QStringList fontCandidates(const QString &styleName);
 // "仿宋=AR PL UMing CN; ..." for every font the model uses.
 QString fontMappingNote(const PageModel &model);
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "printing/pagemodel.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QStringView>
+
+// What the painting routine needs of a surface. paintPage() lays out a page of
+// the model once, in report units from the top-left corner of the printable
+// area (the canvas places that corner at the margins), and a canvas draws it:
+// on a QPainter (screen, printer, pictures) or straight into a PDF file.
+namespace printing {
+
+class PageCanvas
+{
+public:
+    virtual ~PageCanvas() = default;
+
+    virtual void fillWhite(const QRectF &rect) = 0;
+    // flatCap: the line ends exactly at its points; else half the width beyond.
+    virtual void drawLine(QPointF from, QPointF to, double width, bool dashed, bool flatCap) = 0;
+    // The picture in file drawn into target, clipped to clip when it is not empty.
+    virtual void drawPicture(const QString &fileName, const QRectF &target, const QRectF &clip) = 0;
+
+    virtual void setFont(const FontSpec &font) = 0;
+    // Of the current font, in report units.
+    virtual double descent() = 0;
+    virtual double advance(QChar c) = 0;
+    virtual double textWidth(QStringView text) = 0;
+    virtual void drawText(QPointF baseline, QStringView text) = 0;
+    // extra[i] is added after character i (a justified line).
+    virtual void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) = 0;
+};
+
+// Lays out page pageIndex of the model onto the canvas.
+void paintPage(PageCanvas &canvas, const PageModel &model, int pageIndex);
+
+} // namespace printing

@@ -1,0 +1,518 @@
+// PDF export: the pages of the model are laid out by the painting routine onto
+// a canvas that writes PDF content directly (one text object per page, glyphs
+// as two-byte codes, justified lines as one TJ array), and each page goes to
+// disk as soon as it is made.
+
+#include "printing/pagecanvas.h"
+#include "printing/pagepainter.h"
+#include "printing/pdffile.h"
+#include "printing/pdffont.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+namespace printing {
+
+namespace {
+
+using pdf::appendNumber;
+using pdf::PdfFile;
+using pdf::PdfFont;
+
+constexpr double kPointsPerUnit = 72.0 / 96.0;
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// The typefaces of the document, loaded once, numbered when first drawn.
+class FontSet
+{
+public:
+    explicit FontSet(PdfFile &file)
+        : m_file(file)
+    {
+    }
+
+    // The typefaces for a style font, best first; empty when none can be read.
+    const QList<PdfFont *> &chain(const FontSpec &spec)
+    {
+        const QString key = spec.family + (spec.bold ? u"|b" : u"|r");
+        auto it = m_chains.constFind(key);
+        if (it != m_chains.constEnd())
+            return *it;
+        QList<PdfFont *> fonts;
+        for (const QString &family : fontCandidates(spec.family))
+            if (PdfFont *f = typeface(family, spec.bold))
+                fonts << f;
+        return *m_chains.insert(key, fonts);
+    }
+
+    // Gives the font its resource name and object number on first use.
+    const QByteArray &resource(PdfFont *font)
+    {
+        if (font->objectNumber == 0) {
+            font->objectNumber = m_file.reserve();
+            font->resourceName = "F" + QByteArray::number(++m_named);
+            m_drawn << font;
+        }
+        return font->resourceName;
+    }
+
+    bool writeObjects(QString *error)
+    {
+        for (PdfFont *f : std::as_const(m_drawn))
+            if (!f->writeObjects(m_file, error))
+                return false;
+        return true;
+    }
+
+    QByteArray resourceEntries() const
+    {
+        QByteArray out;
+        for (const PdfFont *f : m_drawn)
+            out += '/' + f->resourceName + ' ' + QByteArray::number(f->objectNumber) + " 0 R ";
+        return out;
+    }
+
+    QStringList familiesDrawn() const
+    {
+        QStringList out;
+        for (const PdfFont *f : m_drawn)
+            if (!out.contains(f->familyName()))
+                out << f->familyName();
+        return out;
+    }
+
+private:
+    PdfFont *typeface(const QString &family, bool bold)
+    {
+        const QString key = family + (bold ? u"|b" : u"|r");
+        auto it = m_asked.constFind(key);
+        if (it != m_asked.constEnd())
+            return *it;
+        PdfFont *font = nullptr;
+        if (auto loaded = PdfFont::load(family, bold)) {
+            // A face without bold, asked bold, is the same typeface drawn stroked.
+            auto same = m_typefaces.find(loaded->identity());
+            if (same == m_typefaces.end())
+                same = m_typefaces.emplace(loaded->identity(), std::move(loaded)).first;
+            font = same->second.get();
+        }
+        m_asked.insert(key, font);
+        return font;
+    }
+
+    PdfFile &m_file;
+    std::unordered_map<QString, std::unique_ptr<PdfFont>> m_typefaces; // by identity
+    QHash<QString, PdfFont *> m_asked;                                 // by family and boldness
+    QHash<QString, QList<PdfFont *>> m_chains;
+    QList<PdfFont *> m_drawn;
+    int m_named = 0;
+};
+
+// Pictures as image objects, each written once and shared by the pages.
+class PictureSet
+{
+public:
+    explicit PictureSet(PdfFile &file)
+        : m_file(file)
+    {
+    }
+
+    // The resource name of the picture; empty when it cannot be read.
+    QByteArray resource(const QString &fileName)
+    {
+        auto it = m_names.constFind(fileName);
+        if (it != m_names.constEnd())
+            return *it;
+        QByteArray name;
+        QImage picture(fileName);
+        if (!picture.isNull()) {
+            name = "Im" + QByteArray::number(m_names.size() + 1);
+            const int number = m_file.reserve();
+            write(number, picture);
+            m_entries += '/' + name + ' ' + QByteArray::number(number) + " 0 R ";
+        }
+        m_names.insert(fileName, name);
+        return name;
+    }
+
+    QByteArray resourceEntries() const { return m_entries; }
+
+private:
+    void write(int number, const QImage &picture)
+    {
+        // Transparent parts are shown on white paper.
+        QImage rgb(picture.size(), QImage::Format_RGB888);
+        rgb.fill(Qt::white);
+        {
+            QPainter p(&rgb);
+            p.drawImage(0, 0, picture);
+        }
+        const bool gray = picture.allGray();
+        const QImage pixels = gray ? rgb.convertToFormat(QImage::Format_Grayscale8) : rgb;
+        const qsizetype rowBytes = qsizetype(pixels.width()) * (gray ? 1 : 3);
+        QByteArray data;
+        data.reserve(rowBytes * pixels.height());
+        for (int y = 0; y < pixels.height(); ++y)
+            data.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes);
+        QByteArray entries = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width())
+                             + " /Height " + QByteArray::number(pixels.height()) + " /ColorSpace "
+                             + (gray ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8";
+        m_file.writeStream(number, entries, data);
+    }
+
+    PdfFile &m_file;
+    QHash<QString, QByteArray> m_names;
+    QByteArray m_entries;
+};
+
+// Writes the content stream of one page.
+class PdfCanvas final : public PageCanvas
+{
+public:
+    PdfCanvas(FontSet &fonts, PictureSet &pictures)
+        : m_fonts(fonts)
+        , m_pictures(pictures)
+    {
+    }
+
+    void beginPage(const PageModel &model)
+    {
+        m_out.clear();
+        m_out.reserve(64 * 1024);
+        m_inText = false;
+        m_textFont = nullptr;
+        m_textSize = -1;
+        m_stroked = false;
+        m_lineWidth = -1;
+        m_flatCap = -1;
+        m_dashed = false;
+        // Report units, y downwards, from the corner of the printable area.
+        const double paperHeight = model.paperMm.height() * kPointsPerMm;
+        m_out += "0.75 0 0 -0.75 ";
+        appendNumber(m_out, model.marginsMm.left() * kPointsPerMm);
+        m_out += ' ';
+        appendNumber(m_out, paperHeight - model.marginsMm.top() * kPointsPerMm);
+        m_out += " cm\n";
+    }
+
+    QByteArray finishPage()
+    {
+        endText();
+        return m_out;
+    }
+
+    void fillWhite(const QRectF &r) override
+    {
+        endText();
+        m_out += "1 g ";
+        appendRect(r);
+        m_out += " re f 0 g\n";
+    }
+
+    void drawLine(QPointF from, QPointF to, double width, bool dashed, bool flatCap) override
+    {
+        endText();
+        if (width != m_lineWidth) {
+            appendNumber(m_out, width);
+            m_out += " w ";
+            m_lineWidth = width;
+        }
+        if (int(flatCap) != m_flatCap) {
+            m_out += flatCap ? "0 J " : "2 J ";
+            m_flatCap = flatCap;
+        }
+        if (dashed != m_dashed || (dashed && width != m_dashWidth)) {
+            if (dashed) { // six on, four off, in pen widths
+                m_out += '[';
+                appendNumber(m_out, 6 * width);
+                m_out += ' ';
+                appendNumber(m_out, 4 * width);
+                m_out += "] 0 d ";
+            } else {
+                m_out += "[] 0 d ";
+            }
+            m_dashed = dashed;
+            m_dashWidth = width;
+        }
+        appendPoint(from);
+        m_out += " m ";
+        appendPoint(to);
+        m_out += " l S\n";
+    }
+
+    void drawPicture(const QString &fileName, const QRectF &target, const QRectF &clip) override
+    {
+        const QByteArray name = m_pictures.resource(fileName);
+        if (name.isEmpty())
+            return;
+        endText();
+        m_out += "q ";
+        if (!clip.isEmpty()) {
+            appendRect(clip);
+            m_out += " re W n ";
+        }
+        appendNumber(m_out, target.width());
+        m_out += " 0 0 ";
+        appendNumber(m_out, -target.height());
+        m_out += ' ';
+        appendPoint(target.bottomLeft());
+        m_out += " cm /" + name + " Do Q\n";
+    }
+
+    void setFont(const FontSpec &spec) override
+    {
+        if (m_chain && spec.family == m_spec.family && spec.points == m_spec.points && spec.bold == m_spec.bold)
+            return;
+        m_spec = spec;
+        m_size = std::max(0.5, spec.points) * 96.0 / 72.0;
+        m_chain = &m_fonts.chain(spec);
+        m_bold = spec.bold;
+    }
+
+    double descent() override { return m_chain->isEmpty() ? 0.12 * m_size : m_chain->first()->descent() * m_size; }
+
+    double advance(QChar c) override
+    {
+        if (c.isLowSurrogate())
+            return 0;
+        return find(c.isHighSurrogate() ? char32_t(0x4e00) : char32_t(c.unicode())).advance * m_size;
+    }
+
+    double textWidth(QStringView text) override
+    {
+        double w = 0;
+        for (char32_t c : text.toUcs4())
+            w += find(c).advance;
+        return w * m_size;
+    }
+
+    void drawText(QPointF baseline, QStringView text) override { drawSpacedText(baseline, text, {}); }
+
+    void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) override
+    {
+        if (m_chain->isEmpty())
+            return; // no Chinese typeface can be read: nothing sensible to draw
+        beginText();
+        double x = baseline.x();
+        PdfFont *runFont = nullptr;
+        bool inString = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text[i].unicode();
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                ++i;
+            }
+            if (c == u'\t')
+                c = u' ';
+            double spacing = i < extra.size() ? extra[i] : 0;
+            if (c < 0x20)
+                continue;
+            const Found g = find(c);
+            if (g.font != runFont) {
+                if (runFont)
+                    m_out += inString ? "> ] TJ\n" : "] TJ\n";
+                selectFont(g.font);
+                m_out += "1 0 0 -1 ";
+                appendNumber(m_out, x);
+                m_out += ' ';
+                appendNumber(m_out, baseline.y());
+                m_out += " Tm [<";
+                inString = true;
+                runFont = g.font;
+            } else if (!inString) {
+                m_out += '<';
+                inString = true;
+            }
+            appendHex4(g.code);
+            x += g.advance * m_size + spacing;
+            if (spacing != 0) {
+                const double adjust = -spacing * 1000 / m_size;
+                if (std::abs(adjust) >= 0.001) {
+                    m_out += "> ";
+                    appendNumber(m_out, adjust);
+                    m_out += ' ';
+                    inString = false;
+                }
+            }
+        }
+        if (runFont)
+            m_out += inString ? "> ] TJ\n" : "] TJ\n";
+    }
+
+private:
+    struct Found
+    {
+        PdfFont *font = nullptr;
+        quint16 code = 0;
+        double advance = 1; // em
+    };
+
+    // The first typeface of the chain with the character; the first one's
+    // missing-glyph box when none has it.
+    Found find(char32_t c)
+    {
+        Found f;
+        if (m_chain->isEmpty())
+            return f;
+        PdfFont::Glyph g;
+        for (PdfFont *font : *m_chain) {
+            if (font->glyph(c, &g)) {
+                f.font = font;
+                f.code = g.code;
+                f.advance = g.advance;
+                return f;
+            }
+        }
+        f.font = m_chain->first();
+        f.advance = c < 0x80 ? 0.5 : 1;
+        return f;
+    }
+
+    void selectFont(PdfFont *font)
+    {
+        if (font != m_textFont || m_size != m_textSize) {
+            m_out += '/' + m_fonts.resource(font) + ' ';
+            appendNumber(m_out, m_size);
+            m_out += " Tf ";
+            m_textFont = font;
+            m_textSize = m_size;
+        }
+        const bool stroked = m_bold && !font->isBoldFace();
+        if (stroked != m_stroked) {
+            if (stroked) {
+                appendNumber(m_out, m_size / 24);
+                m_out += " w 2 Tr ";
+                m_lineWidth = m_size / 24;
+            } else {
+                m_out += "0 Tr ";
+            }
+            m_stroked = stroked;
+        }
+    }
+
+    void beginText()
+    {
+        if (!m_inText) {
+            m_out += "BT\n"; // font and render mode carry over from the last text object
+            m_inText = true;
+        }
+    }
+
+    void endText()
+    {
+        if (m_inText) {
+            m_out += "ET\n";
+            m_inText = false;
+        }
+    }
+
+    void appendHex4(quint16 v)
+    {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const char hex[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+        m_out.append(hex, 4);
+    }
+
+    void appendPoint(QPointF p)
+    {
+        appendNumber(m_out, p.x());
+        m_out += ' ';
+        appendNumber(m_out, p.y());
+    }
+
+    void appendRect(const QRectF &r)
+    {
+        appendPoint(r.topLeft());
+        m_out += ' ';
+        appendNumber(m_out, r.width());
+        m_out += ' ';
+        appendNumber(m_out, r.height());
+    }
+
+    FontSet &m_fonts;
+    PictureSet &m_pictures;
+    QByteArray m_out;
+    FontSpec m_spec;
+    const QList<PdfFont *> *m_chain = nullptr;
+    double m_size = 16;
+    bool m_bold = false;
+    bool m_inText = false;
+    PdfFont *m_textFont = nullptr;
+    double m_textSize = -1;
+    bool m_stroked = false;
+    double m_lineWidth = -1;
+    int m_flatCap = -1;
+    bool m_dashed = false;
+    double m_dashWidth = 0;
+};
+
+QByteArray pdfDate(const QDateTime &t)
+{
+    const int offset = t.offsetFromUtc() / 60;
+    QByteArray out = "(D:" + t.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    out += offset >= 0 ? '+' : '-';
+    out += QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + '\'';
+    out += QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "')";
+    return out;
+}
+
+} // namespace
+
+bool writePdf(const PageModel &model, const QString &fileName, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：") + fileName + (why.isEmpty() ? QString() : u'（' + why + u'）');
+        return false;
+    };
+    PdfFile file(fileName);
+    if (!file.open())
+        return fail(file.errorString());
+    const int catalog = file.reserve();
+    const int pageTree = file.reserve();
+    const int resources = file.reserve();
+    const int info = file.reserve();
+
+    FontSet fonts(file);
+    PictureSet pictures(file);
+    PdfCanvas canvas(fonts, pictures);
+    QByteArray mediaBox = "[0 0 ";
+    appendNumber(mediaBox, model.paperMm.width() * kPointsPerMm);
+    mediaBox += ' ';
+    appendNumber(mediaBox, model.paperMm.height() * kPointsPerMm);
+    mediaBox += ']';
+    const QByteArray pageHead = "<</Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /Resources "
+                                + QByteArray::number(resources) + " 0 R /MediaBox " + mediaBox + " /Contents ";
+    QByteArray kids;
+    const qsizetype pageCount = std::max<qsizetype>(1, model.pages.size()); // an empty model: one blank page
+    for (qsizetype i = 0; i < pageCount; ++i) {
+        canvas.beginPage(model);
+        paintPage(canvas, model, int(i));
+        const int content = file.reserve();
+        file.writeStream(content, {}, canvas.finishPage());
+        const int page = file.reserve();
+        file.writeObject(page, pageHead + QByteArray::number(content) + " 0 R>>");
+        kids += QByteArray::number(page) + " 0 R ";
+    }
+    QString why;
+    if (!fonts.writeObjects(&why))
+        return fail(why);
+    file.writeObject(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts.resourceEntries()
+                                    + ">> /XObject <<" + pictures.resourceEntries() + ">>>>");
+    file.writeObject(pageTree,
+                     "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + ">>");
+    file.writeObject(catalog, "<</Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R>>");
+    file.writeObject(info, "<</Title " + pdf::textString(model.title) + " /Creator "
+                               + pdf::textString(QStringLiteral("Qindral; fonts: ") + fontMappingNote(model))
+                               + " /Producer (Qindral) /CreationDate " + pdfDate(QDateTime::currentDateTime())
+                               + ">>");
+    if (!file.finish(catalog, info))
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace printing

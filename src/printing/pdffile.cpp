@@ -1,0 +1,204 @@
+#include "printing/pdffile.h"
+
+#include <charconv>
+#include <cmath>
+#include <zlib.h>
+
+namespace printing::pdf {
+
+namespace {
+constexpr qsizetype kFlushSize = 1 << 20;
+}
+
+PdfFile::PdfFile(const QString &fileName)
+    : m_file(fileName)
+{
+    m_offsets.append(0); // object 0 is the head of the free list
+}
+
+bool PdfFile::open()
+{
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        m_error = m_file.errorString();
+        m_failed = true;
+        return false;
+    }
+    // A binary comment line tells transfer programs the file is not text.
+    put("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n");
+    return true;
+}
+
+int PdfFile::reserve()
+{
+    m_offsets.append(-1);
+    return int(m_offsets.size() - 1);
+}
+
+void PdfFile::begin(int number)
+{
+    Q_ASSERT(number > 0 && number < m_offsets.size());
+    m_offsets[number] = m_written + m_buffer.size();
+    QByteArray head = QByteArray::number(number);
+    head += " 0 obj\n";
+    put(head);
+}
+
+void PdfFile::put(QByteArrayView bytes)
+{
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= kFlushSize)
+        flush();
+}
+
+void PdfFile::flush()
+{
+    if (m_buffer.isEmpty() || m_failed)
+        return;
+    if (m_file.write(m_buffer) != m_buffer.size()) {
+        m_error = m_file.errorString();
+        m_failed = true;
+    }
+    m_written += m_buffer.size();
+    m_buffer.clear();
+}
+
+void PdfFile::writeObject(int number, const QByteArray &value)
+{
+    begin(number);
+    put(value);
+    put("\nendobj\n");
+}
+
+void PdfFile::writeStream(int number, const QByteArray &entries, const QByteArray &data)
+{
+    if (data.size() < 64) {
+        begin(number);
+        QByteArray head = "<<";
+        head += entries;
+        head += " /Length ";
+        head += QByteArray::number(data.size());
+        head += ">>\nstream\n";
+        put(head);
+        put(data);
+        put("\nendstream\nendobj\n");
+        return;
+    }
+    writeCompressedStream(number, entries, deflate(data, m_level));
+}
+
+void PdfFile::writeCompressedStream(int number, const QByteArray &entries, const QByteArray &deflated)
+{
+    begin(number);
+    QByteArray head = "<<";
+    head += entries;
+    head += " /Filter /FlateDecode /Length ";
+    head += QByteArray::number(deflated.size());
+    head += ">>\nstream\n";
+    put(head);
+    put(deflated);
+    put("\nendstream\nendobj\n");
+}
+
+bool PdfFile::finish(int catalog, int info)
+{
+    const qint64 xref = m_written + m_buffer.size();
+    QByteArray table = "xref\n0 ";
+    table += QByteArray::number(m_offsets.size());
+    table += "\n0000000000 65535 f \n";
+    for (qsizetype i = 1; i < m_offsets.size(); ++i) {
+        if (m_offsets[i] < 0) {
+            m_error = QStringLiteral("PDF object %1 was never written").arg(i);
+            m_file.cancelWriting();
+            return false;
+        }
+        table += QByteArray::number(m_offsets[i]).rightJustified(10, '0');
+        table += " 00000 n \n";
+    }
+    table += "trailer\n<</Size ";
+    table += QByteArray::number(m_offsets.size());
+    table += " /Root ";
+    table += QByteArray::number(catalog);
+    table += " 0 R /Info ";
+    table += QByteArray::number(info);
+    table += " 0 R>>\nstartxref\n";
+    table += QByteArray::number(xref);
+    table += "\n%%EOF\n";
+    put(table);
+    flush();
+    if (m_failed) {
+        m_file.cancelWriting();
+        return false;
+    }
+    if (!m_file.commit()) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray deflate(QByteArrayView data, int level)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                             reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), level);
+    if (rc != Z_OK)
+        qFatal("zlib compress2 failed: %d", rc); // only on exhausted memory
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+void appendNumber(QByteArray &out, double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > 1e12)
+        value = 0;
+    qint64 thousandths = std::llround(value * 1000);
+    if (thousandths < 0) {
+        out += '-';
+        thousandths = -thousandths;
+    }
+    char buffer[24];
+    char *end = std::to_chars(buffer, buffer + sizeof buffer, thousandths / 1000).ptr;
+    int fraction = int(thousandths % 1000);
+    if (fraction != 0) {
+        *end++ = '.';
+        for (int scale = 100; fraction != 0; scale /= 10) {
+            *end++ = char('0' + fraction / scale);
+            fraction %= scale;
+        }
+    }
+    out.append(buffer, end - buffer);
+}
+
+QByteArray textString(const QString &text)
+{
+    QByteArray out = "<FEFF";
+    for (QChar c : text) {
+        char hex[5];
+        const ushort u = c.unicode();
+        static constexpr char digits[] = "0123456789ABCDEF";
+        hex[0] = digits[(u >> 12) & 15];
+        hex[1] = digits[(u >> 8) & 15];
+        hex[2] = digits[(u >> 4) & 15];
+        hex[3] = digits[u & 15];
+        out.append(hex, 4);
+    }
+    out += '>';
+    return out;
+}
+
+QByteArray nameToken(const QString &name)
+{
+    QByteArray out;
+    for (char c : name.toUtf8()) {
+        const uchar u = uchar(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_'
+            || u == '+')
+            out += c;
+        else
+            out += '#' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+    }
+    return out;
+}
+
+} // namespace printing::pdf

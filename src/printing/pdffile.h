@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QSaveFile>
+#include <QString>
+
+// The object layer of a PDF file: numbered objects and streams written
+// straight to disk as they are made, the cross-reference table at the end.
+// The file appears under its name only when finish() succeeds.
+namespace printing::pdf {
+
+class PdfFile
+{
+public:
+    explicit PdfFile(const QString &fileName);
+    bool open();
+    // zlib level of the streams written from now on.
+    void setCompressionLevel(int level) { m_level = level; }
+
+    // A number for an object written later (pages tree, resources).
+    int reserve();
+    // Writes the object's dictionary or other value.
+    void writeObject(int number, const QByteArray &value);
+    // Writes a stream; dictionary entries without /Length and /Filter.
+    // Data larger than a few bytes is compressed unless already compressed.
+    void writeStream(int number, const QByteArray &entries, const QByteArray &data);
+    void writeCompressedStream(int number, const QByteArray &entries, const QByteArray &deflated);
+
+    // Cross-reference table and trailer; commits the file.
+    bool finish(int catalog, int info);
+    QString errorString() const { return m_error; }
+
+private:
+    void begin(int number);
+    void put(QByteArrayView bytes);
+    void flush();
+
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+    QList<qint64> m_offsets; // by object number; -1 while reserved
+    QString m_error;
+    bool m_failed = false;
+    int m_level = 6;
+};
+
+// zlib data (for /FlateDecode) at the given level (1 fastest … 9 smallest).
+QByteArray deflate(QByteArrayView data, int level = 6);
+
+// A number as PDF writes it: at most three decimals, no exponent.
+void appendNumber(QByteArray &out, double value);
+// A text string for the document information: UTF-16BE with byte-order mark, in hex.
+QByteArray textString(const QString &text);
+// A name object's characters (letters and digits kept, others as #xx).
+QByteArray nameToken(const QString &name);
+
+} // namespace printing::pdf

@@ -1,0 +1,376 @@
+#include "printing/pdffont.h"
+
+#include "printing/fonttables.h"
+#include "printing/pdffile.h"
+
+#include <QFont>
+#include <QMutex>
+#include <QPointF>
+
+#include <fontconfig/fontconfig.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+namespace printing::pdf {
+
+// The whole font program of a typeface, read once per process.
+struct FontSource
+{
+    QByteArray sfnt;
+    bool cff = false;
+    QList<quint16> cids; // CID by glyph index; empty: glyphs are addressed by index
+    fonttables::Head head;
+    QString postScriptName;
+    hb_blob_t *blob = nullptr;
+    hb_face_t *face = nullptr;
+
+    ~FontSource()
+    {
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+};
+
+namespace {
+
+// The weight class the face declares (400 regular, 700 bold).
+int faceWeight(const QRawFont &raw)
+{
+    const QByteArray os2 = raw.fontTable("OS/2");
+    return os2.size() >= 6 ? (uchar(os2[4]) << 8) | uchar(os2[5]) : 400;
+}
+
+// The file fontconfig gives for the typeface, opened (mapped) by the font
+// library, when it holds exactly the typeface Qt draws with.
+bool openInstalledFile(const QRawFont &raw, FontSource &source)
+{
+    FcPattern *pattern = FcPatternCreate();
+    const QByteArray family = raw.familyName().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(faceWeight(raw)));
+    FcPatternAddInteger(pattern, FC_SLANT, raw.style() == QFont::StyleNormal ? FC_SLANT_ROMAN : FC_SLANT_ITALIC);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return false;
+    FcChar8 *file = nullptr;
+    int index = 0;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+                       && FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch;
+    const QByteArray fileName = found ? QByteArray(reinterpret_cast<const char *>(file)) : QByteArray();
+    FcPatternDestroy(match);
+    if (!found)
+        return false;
+    hb_blob_t *blob = hb_blob_create_from_file_or_fail(fileName.constData());
+    if (!blob)
+        return false;
+    hb_face_t *face = hb_face_create(blob, unsigned(index) & 0xffff);
+    // The same typeface if its header (dates, checksum, metrics) is the same.
+    hb_blob_t *head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(head, &length);
+    const bool same = length > 0 && QByteArrayView(data, qsizetype(length)) == raw.fontTable("head");
+    hb_blob_destroy(head);
+    if (!same) {
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+        return false;
+    }
+    source.blob = blob;
+    source.face = face;
+    return true;
+}
+
+// The typeface's tables copied from Qt into a font file of their own.
+bool assembleFromTables(const QRawFont &raw, FontSource &source)
+{
+    QList<QByteArray> tags = {"head", "hhea", "hmtx", "maxp", "cmap", "OS/2", "post", "name"};
+    if (source.cff)
+        tags << "CFF ";
+    else
+        tags << "loca" << "glyf" << "cvt " << "fpgm" << "prep";
+    QList<QPair<QByteArray, QByteArray>> tables;
+    for (const QByteArray &tag : tags)
+        tables.append({tag, raw.fontTable(tag.constData())});
+    if (!source.cff && (tables[8].second.isEmpty() || tables[9].second.isEmpty()))
+        return false; // neither CFF nor glyf outlines: nothing to embed
+    source.sfnt = fonttables::assembleSfnt(tables, source.cff);
+    source.blob = hb_blob_create(source.sfnt.constData(), unsigned(source.sfnt.size()), HB_MEMORY_MODE_READONLY,
+                                 nullptr, nullptr);
+    source.face = hb_face_create(source.blob, 0);
+    return true;
+}
+
+std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const FontSource>> cache;
+    const QString key = raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(faceWeight(raw));
+    QMutexLocker lock(&mutex);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+
+    auto source = std::make_shared<FontSource>();
+    const auto head = fonttables::readHead(raw.fontTable("head"));
+    if (!head)
+        return nullptr;
+    source->head = *head;
+    source->cff = raw.fontTable("maxp").size() == 6; // version 0.5: CFF outlines
+    if (!openInstalledFile(raw, *source) && !assembleFromTables(raw, *source))
+        return nullptr;
+    if (source->cff) {
+        hb_blob_t *cff = hb_face_reference_table(source->face, HB_TAG('C', 'F', 'F', ' '));
+        unsigned length = 0;
+        const char *data = hb_blob_get_data(cff, &length);
+        source->cids = fonttables::cffGlyphCids(QByteArrayView(data, qsizetype(length)));
+        hb_blob_destroy(cff);
+    }
+    source->postScriptName = fonttables::postScriptName(raw.fontTable("name"));
+    if (source->postScriptName.isEmpty())
+        source->postScriptName = QString(raw.familyName()).remove(u' ') + u'-' + raw.styleName().remove(u' ');
+    cache.insert(key, source);
+    return source;
+}
+
+void appendHex4(QByteArray &out, quint32 v)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const char hex[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+    out.append(hex, 4);
+}
+
+QByteArray toUnicodeMap(const QList<QPair<quint16, char32_t>> &codes)
+{
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (qsizetype from = 0; from < codes.size(); from += 100) {
+        const qsizetype n = std::min<qsizetype>(100, codes.size() - from);
+        cmap += QByteArray::number(n) + " beginbfchar\n";
+        for (qsizetype i = from; i < from + n; ++i) {
+            cmap += '<';
+            appendHex4(cmap, codes[i].first);
+            cmap += "> <";
+            const char32_t u = codes[i].second;
+            if (QChar::requiresSurrogates(u)) {
+                appendHex4(cmap, QChar::highSurrogate(u));
+                appendHex4(cmap, QChar::lowSurrogate(u));
+            } else {
+                appendHex4(cmap, u);
+            }
+            cmap += ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return cmap;
+}
+
+} // namespace
+
+std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
+{
+    QFont font(family);
+    font.setBold(bold);
+    font.setKerning(false);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid() || raw.unitsPerEm() <= 0)
+        return nullptr;
+    auto source = sourceFor(raw);
+    if (!source)
+        return nullptr;
+    std::unique_ptr<PdfFont> f(new PdfFont);
+    raw.setPixelSize(raw.unitsPerEm()); // advances in font units
+    f->m_raw = raw;
+    f->m_faceWeight = faceWeight(raw);
+    f->m_source = std::move(source);
+    return f;
+}
+
+PdfFont::~PdfFont() = default;
+
+QString PdfFont::identity() const
+{
+    return m_raw.familyName() + u'|' + m_raw.styleName() + u'|' + QString::number(m_faceWeight);
+}
+
+bool PdfFont::glyph(char32_t c, Glyph *out)
+{
+    if (auto it = m_glyphs.constFind(c); it != m_glyphs.constEnd()) {
+        *out = *it;
+        return it->code != 0;
+    }
+    QChar chars[2];
+    int n = 1;
+    if (QChar::requiresSurrogates(c)) {
+        chars[0] = QChar(QChar::highSurrogate(c));
+        chars[1] = QChar(QChar::lowSurrogate(c));
+        n = 2;
+    } else {
+        chars[0] = QChar(char16_t(c));
+    }
+    quint32 index = 0;
+    int count = 1;
+    if (!m_raw.glyphIndexesForChars(chars, n, &index, &count) || count != 1)
+        index = 0;
+    Glyph g;
+    if (index != 0) {
+        const QList<quint16> &cids = m_source->cids;
+        if (cids.isEmpty())
+            g.code = index <= 0xffff ? quint16(index) : 0;
+        else
+            g.code = index < quint32(cids.size()) ? cids[index] : 0;
+        QPointF advance;
+        m_raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
+        g.advance = float(advance.x() / m_raw.unitsPerEm());
+    }
+    m_glyphs.insert(c, g);
+    if (g.code != 0 && !m_used.contains(g.code))
+        m_used.insert(g.code, Used{index, c, g.advance});
+    *out = g;
+    return g.code != 0;
+}
+
+double PdfFont::ascent() const
+{
+    return m_raw.ascent() / m_raw.unitsPerEm();
+}
+
+double PdfFont::descent() const
+{
+    return m_raw.descent() / m_raw.unitsPerEm();
+}
+
+QByteArray PdfFont::subsetTag() const
+{
+    quint32 h = 2166136261u;
+    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
+        h = (h ^ it.key()) * 16777619u;
+    h ^= quint32(qHash(m_source->postScriptName));
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += char('A' + h % 26);
+        h /= 26;
+    }
+    return tag;
+}
+
+bool PdfFont::writeObjects(PdfFile &file, QString *error) const
+{
+    const FontSource &src = *m_source;
+
+    hb_subset_input_t *input = hb_subset_input_create_or_fail();
+    if (!input) {
+        *error = QStringLiteral("内存不足，无法嵌入字体");
+        return false;
+    }
+    hb_set_t *glyphs = hb_subset_input_glyph_set(input);
+    hb_set_t *unicodes = hb_subset_input_unicode_set(input);
+    hb_set_add(glyphs, 0);
+    for (const Used &u : m_used) {
+        hb_set_add(glyphs, u.glyphIndex);
+        hb_set_add(unicodes, u.unicode);
+    }
+    hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const char *tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "vhea", "vmtx", "VORG", "DSIG"})
+        hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_face_t *subset = hb_subset_or_fail(src.face, input);
+    hb_subset_input_destroy(input);
+    if (!subset) {
+        *error = QStringLiteral("无法嵌入字体：") + familyName();
+        return false;
+    }
+    hb_blob_t *blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    const QByteArray program(data, qsizetype(length));
+    bool sameCids = true;
+    if (src.cff && !src.cids.isEmpty()) {
+        // The codes written are the original CIDs: the subset must keep them.
+        hb_blob_t *cffBlob = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
+        unsigned cffLength = 0;
+        const char *cffData = hb_blob_get_data(cffBlob, &cffLength);
+        const QList<quint16> cids = fonttables::cffGlyphCids(QByteArrayView(cffData, qsizetype(cffLength)));
+        for (auto it = m_used.cbegin(); it != m_used.cend() && sameCids; ++it)
+            sameCids = it->glyphIndex < quint32(cids.size()) && cids[it->glyphIndex] == it.key();
+        hb_blob_destroy(cffBlob);
+    }
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    if (program.isEmpty() || !sameCids) {
+        *error = QStringLiteral("无法嵌入字体：") + familyName();
+        return false;
+    }
+
+    const double toPdf = 1000.0 / src.head.unitsPerEm;
+    const QByteArray baseName = subsetTag() + '+' + nameToken(src.postScriptName);
+    const int fontFile = file.reserve();
+    const int descriptor = file.reserve();
+    const int cidFont = file.reserve();
+    const int toUnicode = file.reserve();
+
+    if (src.cff)
+        file.writeStream(fontFile, "/Subtype /OpenType", program);
+    else
+        file.writeStream(fontFile, "/Length1 " + QByteArray::number(program.size()), program);
+
+    QByteArray d = "<</Type /FontDescriptor /FontName /" + baseName + " /Flags 4 /FontBBox [";
+    for (int v : {src.head.xMin, src.head.yMin, src.head.xMax, src.head.yMax}) {
+        appendNumber(d, v * toPdf);
+        d += ' ';
+    }
+    d += "] /ItalicAngle 0 /Ascent ";
+    appendNumber(d, ascent() * 1000);
+    d += " /Descent ";
+    appendNumber(d, -descent() * 1000);
+    d += " /CapHeight ";
+    appendNumber(d, ascent() * 1000);
+    d += " /StemV 80 ";
+    d += src.cff ? "/FontFile3 " : "/FontFile2 ";
+    d += QByteArray::number(fontFile) + " 0 R>>";
+    file.writeObject(descriptor, d);
+
+    QByteArray c = "<</Type /Font /Subtype ";
+    c += src.cff ? "/CIDFontType0" : "/CIDFontType2";
+    c += " /BaseFont /" + baseName
+         + " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor "
+         + QByteArray::number(descriptor) + " 0 R /DW 1000 /W [";
+    qsizetype runStart = -1;
+    int previous = -2;
+    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it) {
+        if (it.key() != previous + 1) {
+            if (runStart >= 0)
+                c += "] ";
+            c += QByteArray::number(it.key()) + " [";
+            runStart = c.size();
+        } else {
+            c += ' ';
+        }
+        appendNumber(c, it->advance * 1000);
+        previous = it.key();
+    }
+    if (runStart >= 0)
+        c += ']';
+    c += ']';
+    if (!src.cff)
+        c += " /CIDToGIDMap /Identity";
+    c += ">>";
+    file.writeObject(cidFont, c);
+
+    QList<QPair<quint16, char32_t>> codes;
+    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
+        codes.append({it.key(), it->unicode});
+    file.writeStream(toUnicode, {}, toUnicodeMap(codes));
+
+    file.writeObject(objectNumber, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName
+                                       + " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont)
+                                       + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>");
+    return true;
+}
+
+} // namespace printing::pdf

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QRawFont>
+#include <QString>
+
+#include <memory>
+
+namespace printing::pdf {
+
+class PdfFile;
+struct FontSource;
+
+// One typeface embedded in a PDF as a composite font (Identity-H): every
+// glyph shown is a two-byte code, the glyphs used are kept in a subset of
+// the font program, and a ToUnicode map makes the text searchable.
+class PdfFont
+{
+public:
+    struct Glyph
+    {
+        quint16 code = 0;
+        float advance = 0; // in em
+    };
+
+    // The typeface Qt draws `family` with (bold if asked); nullptr when its
+    // tables cannot be read.
+    static std::unique_ptr<PdfFont> load(const QString &family, bool bold);
+    ~PdfFont();
+
+    // The glyph for a character; false when the typeface has none.
+    bool glyph(char32_t c, Glyph *out);
+    double ascent() const;  // em
+    double descent() const; // em, positive
+    // Bold asked of a typeface that is not bold is drawn stroked.
+    bool isBoldFace() const { return m_faceWeight >= 600; }
+    // Equal for the same typeface, however it was asked for.
+    QString identity() const;
+    QString familyName() const { return m_raw.familyName(); }
+    bool isUsed() const { return !m_used.isEmpty(); }
+
+    int objectNumber = 0;    // of the font dictionary, given by the writer
+    QByteArray resourceName; // F1, F2 ...
+
+    // The font dictionary, its descendant, descriptor, subset program and
+    // ToUnicode map. False with the reason when the subset cannot be made.
+    bool writeObjects(PdfFile &file, QString *error) const;
+
+private:
+    PdfFont() = default;
+    QByteArray subsetTag() const;
+
+    struct Used
+    {
+        quint32 glyphIndex = 0;
+        char32_t unicode = 0;
+        float advance = 0;
+    };
+    QRawFont m_raw;
+    int m_faceWeight = 400; // of the face itself, not as asked
+    std::shared_ptr<const FontSource> m_source;
+    QHash<char32_t, Glyph> m_glyphs; // code 0: the typeface has no glyph
+    QMap<quint16, Used> m_used; // by code
+};
+
+} // namespace printing::pdf

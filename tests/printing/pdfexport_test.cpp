@@ -1,0 +1,198 @@
+#include "printing/fonttables.h"
+#include "printing/imageexport.h"
+#include "printing/pagepainter.h"
+#include "printing/pdffile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace printing;
+
+namespace {
+
+// One page with every kind of element: titles in the four Chinese fonts
+// (bold with and without a bold face), justified body lines, solid and dashed
+// lines, ruled background.
+PageModel samplePage()
+{
+    PageModel m;
+    m.marginsMm = QMarginsF(28, 30, 22, 25);
+    m.pageWidth = 604;
+    m.title = u"谈话笔录"_s;
+    for (int y = 300; y <= 900; y += 39)
+        m.ruledPositions << y;
+    m.ruledPositions.prepend(0);
+    Page p;
+    p.texts << TextItem{u"dwmc"_s, QRectF(0, 0, 604, 40), u"某某市纪律检查委员会"_s, {u"黑体"_s, 22, true}, Align::Center}
+            << TextItem{u"blmc"_s, QRectF(0, 45, 604, 40), u"谈话笔录"_s, {u"仿宋"_s, 22, true}, Align::Center}
+            << TextItem{u"thcs"_s, QRectF(400, 90, 204, 30), u"第3次"_s, {u"宋体"_s, 14, false}, Align::Right}
+            << TextItem{u"time"_s, QRectF(0, 130, 604, 30), u"时间：2026年12月14日9时30分至11时5分"_s,
+                        {u"楷体"_s, 16, false}, Align::Left};
+    p.lines << LineItem{u"u1"_s, QPointF(80, 160), QPointF(600, 160), 1, false}
+            << LineItem{u"u2"_s, QPointF(80, 200), QPointF(600, 200), 1, true};
+    const QStringList text = {u"问：请你谈一下你的个人基本情况，包括《中国共产党纪律处分条例》。"_s,
+                              u"答：我叫张三，1975年3月出生，汉族，大学学历，1996年7月参加"_s,
+                              u"    工作，2001年6月加入中国共产党，ABC abc 123。"_s};
+    for (int i = 0; i < 12; ++i) {
+        BodyLine b;
+        b.row = QRectF(0, 300 + 39 * i, 604, 39);
+        b.text = text[i % 3].left(28);
+        b.font = {u"仿宋"_s, 16, false};
+        b.justify = i % 3 != 2;
+        b.weights = QList<quint16>(b.text.size(), 0);
+        for (qsizetype k = 1; k + 1 < b.text.size(); k += 3)
+            b.weights[k] = 1;
+        p.body << b;
+    }
+    m.pages << p;
+    return m;
+}
+
+QString tool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+QString runTool(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess proc;
+    proc.start(program, args);
+    proc.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+// Share of the dark pixels of a that have a dark pixel of b within radius.
+double coveredShare(const QImage &a, const QImage &b, int radius)
+{
+    qint64 dark = 0, covered = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (qGray(a.pixel(x, y)) >= 128)
+                continue;
+            ++dark;
+            bool found = false;
+            for (int dy = -radius; dy <= radius && !found; ++dy)
+                for (int dx = -radius; dx <= radius && !found; ++dx) {
+                    const int bx = x + dx, by = y + dy;
+                    found = bx >= 0 && by >= 0 && bx < b.width() && by < b.height() && qGray(b.pixel(bx, by)) < 128;
+                }
+            covered += found;
+        }
+    }
+    return dark == 0 ? 0 : double(covered) / double(dark);
+}
+
+} // namespace
+
+TEST(PdfExportTest, NumbersAreWrittenAsPdfExpects)
+{
+    const QList<QPair<double, QByteArray>> cases = {
+        {0, "0"},        {-0.0004, "0"},       {1.5, "1.5"},        {12.3456, "12.346"}, {-2.5, "-2.5"},
+        {604, "604"},    {0.75, "0.75"},       {-0.25, "-0.25"},    {1e13, "0"},         {qQNaN(), "0"},
+        {841.8898, "841.89"}, {595.2756, "595.276"},
+    };
+    for (const auto &[value, text] : cases) {
+        QByteArray out;
+        pdf::appendNumber(out, value);
+        EXPECT_EQ(out, text) << value;
+    }
+}
+
+// The PDF drawn by a PDF reader looks like the page painted on screen: the
+// same glyphs at the same places (a wrong glyph code or position shows here).
+TEST(PdfExportTest, PdfLooksLikeThePaintedPage)
+{
+    const QString pdftoppm = tool(u"pdftoppm"_s);
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const PageModel model = samplePage();
+    const QString pdf = dir.filePath(u"page.pdf"_s);
+    QString error;
+    ASSERT_TRUE(writePdf(model, pdf, &error)) << error.toStdString();
+    runTool(pdftoppm, {u"-r"_s, u"96"_s, u"-gray"_s, u"-singlefile"_s, pdf, dir.filePath(u"page"_s)});
+    const QImage read(dir.filePath(u"page.pgm"_s));
+    ASSERT_FALSE(read.isNull());
+    const QImage painted = renderPage(model, 0, 96);
+    ASSERT_LE(std::abs(read.width() - painted.width()), 1);
+    ASSERT_LE(std::abs(read.height() - painted.height()), 1);
+    EXPECT_GT(coveredShare(painted, read, 2), 0.95);
+    EXPECT_GT(coveredShare(read, painted, 2), 0.95);
+}
+
+TEST(PdfExportTest, PdfIsValidWithEveryFontEmbeddedAsASubset)
+{
+    const QString qpdf = tool(u"qpdf"_s), pdffonts = tool(u"pdffonts"_s), pdftotext = tool(u"pdftotext"_s);
+    if (qpdf.isEmpty() || pdffonts.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    QTemporaryDir dir;
+    PageModel model = samplePage();
+    model.ruling = Ruling::Dashed;
+    model.pages << model.pages.first();
+    model.pages[1].number = 2;
+    // A ruled picture on the second model; the same file on both pages is stored once.
+    PageModel pictured = model;
+    QImage ruled(604, 900, QImage::Format_RGB32);
+    ruled.fill(Qt::white);
+    for (int y = 300; y < 900; y += 39)
+        for (int x = 0; x < 604; ++x)
+            ruled.setPixel(x, y, qRgb(0, 0, 0));
+    pictured.backgroundImage = dir.filePath(u"sx.jpg"_s);
+    ASSERT_TRUE(ruled.save(pictured.backgroundImage));
+
+    for (const PageModel &m : {model, pictured}) {
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        ASSERT_TRUE(writePdf(m, pdf));
+        int rc = -1;
+        runTool(qpdf, {u"--check"_s, pdf}, &rc);
+        EXPECT_EQ(rc, 0);
+        const QStringList fonts = runTool(pdffonts, {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        EXPECT_GE(fonts.size(), 3); // 黑体 bold, 仿宋, 宋体, 楷体 typefaces
+        for (const QString &line : fonts)
+            EXPECT_TRUE(line.contains(QRegularExpression(u"Identity-H\\s+yes\\s+yes\\s+yes"_s))) << line.toStdString();
+        const QString text = runTool(pdftotext, {pdf, u"-"_s}).remove(u' ');
+        EXPECT_EQ(text.count(u"某某市纪律检查委员会"_s), 2);
+        EXPECT_TRUE(text.contains(u"问：请你谈一下你的个人基本情况，包括《中国共产党纪律处"_s));
+        EXPECT_TRUE(text.contains(u"2001年6月加入中国共产党，ABC"_s));
+    }
+    QFile f(dir.filePath(u"out.pdf"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("/Subtype /Image"), 1);
+}
+
+TEST(PdfExportTest, AnUnwritablePlaceFailsAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"missing/out.pdf"_s);
+    QString error;
+    EXPECT_FALSE(writePdf(samplePage(), target, &error));
+    EXPECT_TRUE(error.startsWith(u"无法写入文件："_s)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A cut font program gives no glyph table, never a read past its end.
+TEST(PdfExportTest, CffGlyphTableReadsWholeAndDamagedPrograms)
+{
+    QRawFont raw = QRawFont::fromFont(QFont(resolveFontFamily(u"宋体"_s)));
+    const QByteArray cff = raw.fontTable("CFF ");
+    if (cff.isEmpty())
+        GTEST_SKIP() << "the 宋体 stand-in has no CFF outlines here";
+    const QList<quint16> cids = fonttables::cffGlyphCids(cff);
+    ASSERT_GT(cids.size(), 1000);
+    EXPECT_EQ(cids[0], 0);
+    for (qsizetype cut : {0, 1, 3, 4, 10, 50, 100, 1000, 5000})
+        EXPECT_TRUE(fonttables::cffGlyphCids(QByteArrayView(cff).first(std::min(cut, cff.size()))).isEmpty());
+}
