@@ -7,7 +7,6 @@ build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 QINDRAL_BENCH_BODY="$work/body.txt" "$build/bench/bench_printing" --benchmark_filter=BM_BreakBody >/dev/null 2>&1
-command -v soffice >/dev/null || { echo "soffice not installed: no LibreOffice figure"; exit 0; }
 # The same text laid out as the transcript is: A4 with the style's margins,
 # 仿宋 (AR PL UMing) 三号 (16 pt), 29 pt lines, justified, hanging indent.
 python3 - "$work/body.txt" "$work/body_styled.fodt" <<'PY'
@@ -40,7 +39,25 @@ convert() {
     end=$(date +%s.%N)
     pages=$(pdfinfo "$work/$name.pdf" | awk '/^Pages:/ {print $2}')
     secs=$(echo "$end - $start" | bc)
+    last=$secs
     echo "LibreOffice ($3): $pages pages in $secs s ($(echo "scale=1; $pages / $secs" | bc) pages/s)"
 }
+# Our side, measured the same way (process start to PDF on disk): the command
+# line composing the same text as a transcript record.
+python3 - "$work/body.txt" "$work/record.xml" <<'PY'
+import sys, html
+text = open(sys.argv[1], encoding="utf-8").read()
+open(sys.argv[2], "w", encoding="utf-8").write('<?xml version="1.0" encoding="UTF-8"?>\n<Record><THLB>谈话笔录</THLB>'
+    '<THCS>1</THCS><THDX_XM>张三</THDX_XM><THNR>%s</THNR></Record>' % html.escape(text))
+PY
+cp -r "$(dirname "$0")/../dist" "$work/home"
+start=$(date +%s.%N)
+"$build/qindral-cli" pdf --home "$work/home" --record "$work/record.xml" "$work/ours.pdf" >/dev/null 2>&1
+end=$(date +%s.%N)
+ours=$(echo "$end - $start" | bc)
+ourpages=$(pdfinfo "$work/ours.pdf" | awk '/^Pages:/ {print $2}')
+echo "qindral-cli pdf: $ourpages pages in $ours s ($(echo "scale=1; $ourpages / $ours" | bc) pages/s)"
+command -v soffice >/dev/null || { echo "soffice not installed: no LibreOffice figure"; exit 0; }
 convert "$work/body.txt" body "plain text import"
 convert "$work/body_styled.fodt" body_styled "laid out as the transcript"
+echo "same text laid out as a transcript: LibreOffice takes $(echo "scale=1; $last / $ours" | bc) times as long"

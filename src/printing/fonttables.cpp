@@ -230,6 +230,12 @@ std::optional<Head> readHead(QByteArrayView d)
     return h;
 }
 
+int weightClass(const QRawFont &raw)
+{
+    const QByteArray os2 = raw.fontTable("OS/2");
+    return os2.size() >= 6 ? int(be(os2, 4, 2)) : 400;
+}
+
 QString postScriptName(QByteArrayView d)
 {
     if (d.size() < 6)

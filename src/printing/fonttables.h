@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QPair>
+#include <QRawFont>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,10 @@ struct Head
     int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
 };
 std::optional<Head> readHead(QByteArrayView head);
+
+// The weight class the face itself declares (400 regular, 700 bold), whatever
+// weight it was asked for; 400 when it declares none.
+int weightClass(const QRawFont &raw);
 
 // The PostScript name (name id 6) of a 'name' table; empty when there is none.
 QString postScriptName(QByteArrayView name);

@@ -1,5 +1,6 @@
 #include "printing/pagepainter.h"
 
+#include "printing/fonttables.h"
 #include "printing/pagecanvas.h"
 
 #include <QFontDatabase>
@@ -10,7 +11,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 
 #include <algorithm>
@@ -146,6 +149,11 @@ public:
         m_cache = std::make_unique<AdvanceCache>(spec, font, m_p.device());
         m_p.setFont(font);
         m_p.setPen(Qt::black);
+        // The PDF engine of printers embeds the face as it is: bold asked of a
+        // face that is not bold would print regular, unlike the screen. Such
+        // text is drawn as the thickened outlines the text engine makes.
+        m_outlineBold = spec.bold && m_p.paintEngine() && m_p.paintEngine()->type() == QPaintEngine::Pdf
+                       && fonttables::weightClass(QRawFont::fromFont(font)) < 600;
     }
 
     double descent() override { return m_cache->metrics().descent(); }
@@ -161,14 +169,24 @@ public:
 
     double textWidth(QStringView text) override { return m_cache->metrics().horizontalAdvance(text.toString()); }
 
-    void drawText(QPointF baseline, QStringView text) override { m_p.drawText(baseline, text.toString()); }
+    void drawText(QPointF baseline, QStringView text) override
+    {
+        if (!m_outlineBold) {
+            m_p.drawText(baseline, text.toString());
+            return;
+        }
+        QPainterPath path;
+        path.addText(baseline, m_p.font(), text.toString());
+        m_p.fillPath(path, Qt::black);
+    }
 
     void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) override
     {
-        if (drawGlyphRun(baseline, text, extra))
+        if (!m_outlineBold && drawGlyphRun(baseline, text, extra))
             return;
-        // A character the typeface lacks: runs between the gaps, so that the
-        // text engine can take it from another font.
+        // A character the typeface lacks, or bold drawn as outlines: runs
+        // between the gaps, so that the text engine can take a character
+        // from another font.
         qreal x = baseline.x();
         qsizetype runStart = 0;
         qreal runWidth = 0;
@@ -176,7 +194,7 @@ public:
             runWidth += advance(text[i]);
             const double e = i < extra.size() ? extra[i] : 0;
             if (e != 0 || i + 1 == text.size()) {
-                m_p.drawText(QPointF(x, baseline.y()), text.mid(runStart, i - runStart + 1).toString());
+                drawText(QPointF(x, baseline.y()), text.mid(runStart, i - runStart + 1));
                 x += runWidth + e;
                 runStart = i + 1;
                 runWidth = 0;
@@ -210,6 +228,7 @@ private:
     QPainter &m_p;
     FontSpec m_spec;
     std::unique_ptr<AdvanceCache> m_cache;
+    bool m_outlineBold = false;
     QString m_pictureName;
     QImage m_picture;
 };

@@ -33,13 +33,6 @@ struct FontSource
 
 namespace {
 
-// The weight class the face declares (400 regular, 700 bold).
-int faceWeight(const QRawFont &raw)
-{
-    const QByteArray os2 = raw.fontTable("OS/2");
-    return os2.size() >= 6 ? (uchar(os2[4]) << 8) | uchar(os2[5]) : 400;
-}
-
 // The file fontconfig gives for the typeface, opened (mapped) by the font
 // library, when it holds exactly the typeface Qt draws with.
 bool openInstalledFile(const QRawFont &raw, FontSource &source)
@@ -47,7 +40,7 @@ bool openInstalledFile(const QRawFont &raw, FontSource &source)
     FcPattern *pattern = FcPatternCreate();
     const QByteArray family = raw.familyName().toUtf8();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(faceWeight(raw)));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(fonttables::weightClass(raw)));
     FcPatternAddInteger(pattern, FC_SLANT, raw.style() == QFont::StyleNormal ? FC_SLANT_ROMAN : FC_SLANT_ITALIC);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -108,7 +101,7 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
 {
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const FontSource>> cache;
-    const QString key = raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(faceWeight(raw));
+    const QString key = raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(fonttables::weightClass(raw));
     QMutexLocker lock(&mutex);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
@@ -186,7 +179,7 @@ std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
     std::unique_ptr<PdfFont> f(new PdfFont);
     raw.setPixelSize(raw.unitsPerEm()); // advances in font units
     f->m_raw = raw;
-    f->m_faceWeight = faceWeight(raw);
+    f->m_faceWeight = fonttables::weightClass(raw);
     f->m_source = std::move(source);
     return f;
 }

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -195,4 +199,55 @@ TEST(PdfExportTest, CffGlyphTableReadsWholeAndDamagedPrograms)
     EXPECT_EQ(cids[0], 0);
     for (qsizetype cut : {0, 1, 3, 4, 10, 50, 100, 1000, 5000})
         EXPECT_TRUE(fonttables::cffGlyphCids(QByteArrayView(cff).first(std::min(cut, cff.size()))).isEmpty());
+}
+
+namespace {
+
+int inkIn(const QImage &image, const QRect &rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+QImage rasterise(const QString &pdf, const QString &stem)
+{
+    runTool(tool(u"pdftoppm"_s), {u"-r"_s, u"96"_s, u"-gray"_s, u"-singlefile"_s, pdf, stem});
+    return QImage(stem + u".pgm"_s);
+}
+
+} // namespace
+
+// A printer gets the pages through Qt's PDF engine, which embeds a face as it
+// is: the bold title (仿宋 has no bold face) must still print bold, as heavy
+// as in the exported PDF and on screen.
+TEST(PdfExportTest, PrintedBoldTitleIsAsHeavyAsExported)
+{
+    if (tool(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+
+    const PageModel model = samplePage();
+    ASSERT_TRUE(writePdf(model, dir.filePath(u"exported.pdf"_s)));
+    {
+        QPdfWriter printer(dir.filePath(u"printed.pdf"_s));
+        printer.setResolution(1200);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&printer);
+        painter.scale(scaleFor(&printer), scaleFor(&printer));
+        paintPage(painter, model, 0);
+    }
+    const QImage exported = rasterise(dir.filePath(u"exported.pdf"_s), dir.filePath(u"exported"_s));
+    const QImage printed = rasterise(dir.filePath(u"printed.pdf"_s), dir.filePath(u"printed"_s));
+    ASSERT_FALSE(exported.isNull() || printed.isNull());
+    const QPointF corner(28 * 96 / 25.4, 30 * 96 / 25.4);
+    const QRect title = QRectF(model.pages[0].text(u"blmc"_s)->rect).translated(corner).toAlignedRect();
+    const QRect unit = QRectF(model.pages[0].text(u"dwmc"_s)->rect).translated(corner).toAlignedRect();
+    for (const QRect &r : {title, unit}) {
+        const double ratio = double(inkIn(printed, r)) / std::max(1, inkIn(exported, r));
+        EXPECT_GT(ratio, 0.85) << r.y();
+        EXPECT_LT(ratio, 1.18) << r.y();
+    }
 }
