@@ -206,10 +206,11 @@ bool PdfFont::glyph(char32_t c, Glyph *out)
     } else {
         chars[0] = QChar(char16_t(c));
     }
-    quint32 index = 0;
-    int count = 1;
-    if (!m_raw.glyphIndexesForChars(chars, n, &index, &count) || count != 1)
-        index = 0;
+    quint32 indexes[2] = {0, 0};
+    int count = 2; // room for one glyph per character, as the call wants
+    if (!m_raw.glyphIndexesForChars(chars, n, indexes, &count) || count != 1)
+        indexes[0] = 0;
+    quint32 index = indexes[0];
     Glyph g;
     if (index != 0) {
         const QList<quint16> &cids = m_source->cids;

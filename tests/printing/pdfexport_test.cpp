@@ -251,3 +251,27 @@ TEST(PdfExportTest, PrintedBoldTitleIsAsHeavyAsExported)
         EXPECT_LT(ratio, 1.18) << r.y();
     }
 }
+
+// A rare character of a name (one outside the 仿宋 stand-in, one beyond the
+// basic plane) is taken from the next typeface and stays searchable text.
+TEST(PdfExportTest, RareCharactersComeFromTheNextTypeface)
+{
+    const QString pdftotext = tool(u"pdftotext"_s), pdffonts = tool(u"pdffonts"_s);
+    if (pdftotext.isEmpty() || pdffonts.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    if (fontCandidates(u"仿宋"_s).size() < 2)
+        GTEST_SKIP() << "only one Chinese typeface is installed";
+    PageModel model;
+    Page page;
+    BodyLine line;
+    line.row = QRectF(0, 100, 604, 39);
+    line.text = u"答：我叫㐀𠮷，住在某某市。"_s;
+    line.font = {u"仿宋"_s, 16, false};
+    page.body << line;
+    model.pages << page;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"rare.pdf"_s);
+    ASSERT_TRUE(writePdf(model, pdf));
+    EXPECT_TRUE(runTool(pdftotext, {pdf, u"-"_s}).remove(u' ').contains(u"答：我叫㐀𠮷，住在某某市。"_s));
+    EXPECT_EQ(runTool(pdffonts, {pdf}).split(u'\n', Qt::SkipEmptyParts).size() - 2, 2);
+}
