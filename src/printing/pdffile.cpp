@@ -71,31 +71,22 @@ void PdfFile::writeObject(int number, const QByteArray &value)
 
 void PdfFile::writeStream(int number, const QByteArray &entries, const QByteArray &data)
 {
-    if (data.size() < 64) {
-        begin(number);
-        QByteArray head = "<<";
-        head += entries;
-        head += " /Length ";
-        head += QByteArray::number(data.size());
-        head += ">>\nstream\n";
-        put(head);
-        put(data);
-        put("\nendstream\nendobj\n");
-        return;
-    }
-    writeCompressedStream(number, entries, deflate(data, m_level));
+    if (data.size() < 64)
+        putStream(number, entries, data);
+    else
+        writeCompressedStream(number, entries, deflate(data, m_level));
 }
 
 void PdfFile::writeCompressedStream(int number, const QByteArray &entries, const QByteArray &deflated)
 {
+    putStream(number, entries + " /Filter /FlateDecode", deflated);
+}
+
+void PdfFile::putStream(int number, const QByteArray &entries, const QByteArray &bytes)
+{
     begin(number);
-    QByteArray head = "<<";
-    head += entries;
-    head += " /Filter /FlateDecode /Length ";
-    head += QByteArray::number(deflated.size());
-    head += ">>\nstream\n";
-    put(head);
-    put(deflated);
+    put(QByteArray("<<" + entries + " /Length " + QByteArray::number(bytes.size()) + ">>\nstream\n"));
+    put(bytes);
     put("\nendstream\nendobj\n");
 }
 

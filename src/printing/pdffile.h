@@ -34,6 +34,7 @@ public:
 
 private:
     void begin(int number);
+    void putStream(int number, const QByteArray &entries, const QByteArray &bytes);
     void put(QByteArrayView bytes);
     void flush();
 
