@@ -14,7 +14,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libgl-dev libxkbcommon-dev \
     libssl-dev libxml2-dev libharfbuzz-dev libfontconfig-dev zlib1g-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    poppler-utils qpdf fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+    poppler-utils qpdf ghostscript fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.
 # Not needed to build or test (the tests use a stand-in speech engine).
 if [ "${1:-}" = "--desktop" ]; then

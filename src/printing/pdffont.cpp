@@ -272,31 +272,46 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
     hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char *tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "vhea", "vmtx", "VORG", "DSIG"})
         hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-    hb_face_t *subset = hb_subset_or_fail(src.face, input);
+    // A CID-keyed CFF program goes in bare: readers then find a glyph by its
+    // CID through the program's charset. A CFF program keyed by name is
+    // addressed by glyph index, so its indexes are kept; TrueType glyphs are
+    // renumbered and found through a CIDToGIDMap.
+    const bool cidKeyed = src.cff && !src.cids.isEmpty();
+    const bool keepIndexes = src.cff && !cidKeyed;
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | (keepIndexes ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0));
+    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(src.face, input);
     hb_subset_input_destroy(input);
+    // Glyphs are numbered anew in the subset; codes stay what the pages use.
+    QMap<quint16, quint32> newGlyph; // by code
+    hb_face_t *subset = nullptr;
+    if (plan) {
+        const hb_map_t *oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan);
+        for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
+            newGlyph.insert(it.key(), hb_map_get(oldToNew, it->glyphIndex));
+        subset = hb_subset_plan_execute_or_fail(plan);
+        hb_subset_plan_destroy(plan);
+    }
     if (!subset) {
         *error = QStringLiteral("无法嵌入字体：") + familyName();
         return false;
     }
-    hb_blob_t *blob = hb_face_reference_blob(subset);
+    hb_blob_t *blob = cidKeyed ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '))
+                               : hb_face_reference_blob(subset);
     unsigned length = 0;
     const char *data = hb_blob_get_data(blob, &length);
     const QByteArray program(data, qsizetype(length));
-    bool sameCids = true;
-    if (src.cff && !src.cids.isEmpty()) {
-        // The codes written are the original CIDs: the subset must keep them.
-        hb_blob_t *cffBlob = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
-        unsigned cffLength = 0;
-        const char *cffData = hb_blob_get_data(cffBlob, &cffLength);
-        const QList<quint16> cids = fonttables::cffGlyphCids(QByteArrayView(cffData, qsizetype(cffLength)));
-        for (auto it = m_used.cbegin(); it != m_used.cend() && sameCids; ++it)
-            sameCids = it->glyphIndex < quint32(cids.size()) && cids[it->glyphIndex] == it.key();
-        hb_blob_destroy(cffBlob);
+    bool mapped = true;
+    for (quint32 g : std::as_const(newGlyph))
+        mapped = mapped && g != HB_MAP_VALUE_INVALID && g <= 0xffff;
+    if (mapped && cidKeyed) {
+        // The codes written are the original CIDs: the subset's glyphs must keep them.
+        const QList<quint16> cids = fonttables::cffGlyphCids(program);
+        for (auto it = newGlyph.cbegin(); it != newGlyph.cend() && mapped; ++it)
+            mapped = *it < quint32(cids.size()) && cids[*it] == it.key();
     }
     hb_blob_destroy(blob);
     hb_face_destroy(subset);
-    if (program.isEmpty() || !sameCids) {
+    if (program.isEmpty() || !mapped) {
         *error = QStringLiteral("无法嵌入字体：") + familyName();
         return false;
     }
@@ -307,9 +322,10 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
     const int descriptor = file.reserve();
     const int cidFont = file.reserve();
     const int toUnicode = file.reserve();
+    const int cidToGid = src.cff ? 0 : file.reserve();
 
     if (src.cff)
-        file.writeStream(fontFile, "/Subtype /OpenType", program);
+        file.writeStream(fontFile, cidKeyed ? "/Subtype /CIDFontType0C" : "/Subtype /OpenType", program);
     else
         file.writeStream(fontFile, "/Length1 " + QByteArray::number(program.size()), program);
 
@@ -352,9 +368,18 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
         c += ']';
     c += ']';
     if (!src.cff)
-        c += " /CIDToGIDMap /Identity";
+        c += " /CIDToGIDMap " + QByteArray::number(cidToGid) + " 0 R";
     c += ">>";
     file.writeObject(cidFont, c);
+    if (!src.cff) {
+        // Two bytes per code, from code 0: the glyph in the subset.
+        QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
+        for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
+            map[2 * it.key()] = char(*it >> 8);
+            map[2 * it.key() + 1] = char(*it & 0xff);
+        }
+        file.writeStream(cidToGid, {}, map);
+    }
 
     QList<QPair<quint16, char32_t>> codes;
     for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)

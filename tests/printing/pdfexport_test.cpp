@@ -114,26 +114,31 @@ TEST(PdfExportTest, NumbersAreWrittenAsPdfExpects)
     }
 }
 
-// The PDF drawn by a PDF reader looks like the page painted on screen: the
-// same glyphs at the same places (a wrong glyph code or position shows here).
+// The PDF drawn by two PDF readers (poppler, Ghostscript) looks like the page
+// painted on screen: the same glyphs at the same places (a wrong glyph code,
+// a glyph a reader cannot find or a misplaced line shows here).
 TEST(PdfExportTest, PdfLooksLikeThePaintedPage)
 {
-    const QString pdftoppm = tool(u"pdftoppm"_s);
-    if (pdftoppm.isEmpty())
-        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    const QString pdftoppm = tool(u"pdftoppm"_s), gs = tool(u"gs"_s);
+    if (pdftoppm.isEmpty() || gs.isEmpty())
+        GTEST_SKIP() << "poppler-utils or ghostscript is not installed";
     QTemporaryDir dir;
     const PageModel model = samplePage();
     const QString pdf = dir.filePath(u"page.pdf"_s);
     QString error;
     ASSERT_TRUE(writePdf(model, pdf, &error)) << error.toStdString();
-    runTool(pdftoppm, {u"-r"_s, u"96"_s, u"-gray"_s, u"-singlefile"_s, pdf, dir.filePath(u"page"_s)});
-    const QImage read(dir.filePath(u"page.pgm"_s));
-    ASSERT_FALSE(read.isNull());
+    runTool(pdftoppm, {u"-r"_s, u"96"_s, u"-gray"_s, u"-singlefile"_s, pdf, dir.filePath(u"poppler"_s)});
+    runTool(gs, {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-sDEVICE=pgmraw"_s, u"-r96"_s,
+                 u"-dTextAlphaBits=4"_s, u"-dGraphicsAlphaBits=4"_s, u"-o"_s, dir.filePath(u"gs.pgm"_s), pdf});
     const QImage painted = renderPage(model, 0, 96);
-    ASSERT_LE(std::abs(read.width() - painted.width()), 1);
-    ASSERT_LE(std::abs(read.height() - painted.height()), 1);
-    EXPECT_GT(coveredShare(painted, read, 2), 0.95);
-    EXPECT_GT(coveredShare(read, painted, 2), 0.95);
+    for (const QString &reader : {u"poppler"_s, u"gs"_s}) {
+        const QImage read(dir.filePath(reader + u".pgm"_s));
+        ASSERT_FALSE(read.isNull()) << reader.toStdString();
+        ASSERT_LE(std::abs(read.width() - painted.width()), 1);
+        ASSERT_LE(std::abs(read.height() - painted.height()), 1);
+        EXPECT_GT(coveredShare(painted, read, 2), 0.95) << reader.toStdString();
+        EXPECT_GT(coveredShare(read, painted, 2), 0.95) << reader.toStdString();
+    }
 }
 
 TEST(PdfExportTest, PdfIsValidWithEveryFontEmbeddedAsASubset)
