@@ -257,7 +257,7 @@ void layTextItem(PageCanvas &c, const TextItem &t)
 // their weights, so that it ends exactly at the right edge.
 void layBodyLine(PageCanvas &c, const BodyLine &b, QList<double> &extra)
 {
-    if (b.text.trimmed().isEmpty())
+    if (QStringView(b.text).trimmed().isEmpty())
         return;
     c.setFont(b.font);
     const QPointF start(b.row.left(), b.row.bottom() - c.descent() - 3);

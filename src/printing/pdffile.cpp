@@ -10,11 +10,47 @@ namespace {
 constexpr qsizetype kFlushSize = 1 << 20;
 }
 
+struct Deflater::State
+{
+    z_stream z{};
+};
+
+Deflater::Deflater(int level)
+    : m_state(std::make_unique<State>())
+{
+    if (deflateInit(&m_state->z, level) != Z_OK)
+        qFatal("zlib deflateInit failed"); // only on exhausted memory
+}
+
+Deflater::~Deflater()
+{
+    deflateEnd(&m_state->z);
+}
+
+QByteArrayView Deflater::compress(QByteArrayView data)
+{
+    z_stream &z = m_state->z;
+    deflateReset(&z);
+    const uLong bound = deflateBound(&z, uLong(data.size()));
+    if (m_out.size() < qsizetype(bound))
+        m_out.resize(qsizetype(bound));
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(m_out.data());
+    z.avail_out = uInt(m_out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        qFatal("zlib deflate failed"); // the output buffer holds the bound
+    return QByteArrayView(m_out.constData(), qsizetype(z.total_out));
+}
+
 PdfFile::PdfFile(const QString &fileName)
     : m_file(fileName)
+    , m_deflater(std::make_unique<Deflater>())
 {
     m_offsets.append(0); // object 0 is the head of the free list
 }
+
+PdfFile::~PdfFile() = default;
 
 bool PdfFile::open()
 {
@@ -74,15 +110,10 @@ void PdfFile::writeStream(int number, const QByteArray &entries, const QByteArra
     if (data.size() < 64)
         putStream(number, entries, data);
     else
-        writeCompressedStream(number, entries, deflate(data, m_level));
+        putStream(number, entries + " /Filter /FlateDecode", m_deflater->compress(data));
 }
 
-void PdfFile::writeCompressedStream(int number, const QByteArray &entries, const QByteArray &deflated)
-{
-    putStream(number, entries + " /Filter /FlateDecode", deflated);
-}
-
-void PdfFile::putStream(int number, const QByteArray &entries, const QByteArray &bytes)
+void PdfFile::putStream(int number, const QByteArray &entries, QByteArrayView bytes)
 {
     begin(number);
     put(QByteArray("<<" + entries + " /Length " + QByteArray::number(bytes.size()) + ">>\nstream\n"));
@@ -125,18 +156,6 @@ bool PdfFile::finish(int catalog, int info)
         return false;
     }
     return true;
-}
-
-QByteArray deflate(QByteArrayView data, int level)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                             reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), level);
-    if (rc != Z_OK)
-        qFatal("zlib compress2 failed: %d", rc); // only on exhausted memory
-    out.truncate(qsizetype(size));
-    return out;
 }
 
 void appendNumber(QByteArray &out, double value)

@@ -6,27 +6,44 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <memory>
+
 // The object layer of a PDF file: numbered objects and streams written
 // straight to disk as they are made, the cross-reference table at the end.
 // The file appears under its name only when finish() succeeds.
 namespace printing::pdf {
 
+// zlib compression with one set of buffers for many streams.
+class Deflater
+{
+public:
+    explicit Deflater(int level = 6);
+    ~Deflater();
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+    // The compressed data, valid until the next call.
+    QByteArrayView compress(QByteArrayView data);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    QByteArray m_out;
+};
+
 class PdfFile
 {
 public:
     explicit PdfFile(const QString &fileName);
+    ~PdfFile();
     bool open();
-    // zlib level of the streams written from now on.
-    void setCompressionLevel(int level) { m_level = level; }
 
     // A number for an object written later (pages tree, resources).
     int reserve();
     // Writes the object's dictionary or other value.
     void writeObject(int number, const QByteArray &value);
     // Writes a stream; dictionary entries without /Length and /Filter.
-    // Data larger than a few bytes is compressed unless already compressed.
+    // Data larger than a few bytes is compressed.
     void writeStream(int number, const QByteArray &entries, const QByteArray &data);
-    void writeCompressedStream(int number, const QByteArray &entries, const QByteArray &deflated);
 
     // Cross-reference table and trailer; commits the file.
     bool finish(int catalog, int info);
@@ -34,7 +51,7 @@ public:
 
 private:
     void begin(int number);
-    void putStream(int number, const QByteArray &entries, const QByteArray &bytes);
+    void putStream(int number, const QByteArray &entries, QByteArrayView bytes);
     void put(QByteArrayView bytes);
     void flush();
 
@@ -44,11 +61,8 @@ private:
     QList<qint64> m_offsets; // by object number; -1 while reserved
     QString m_error;
     bool m_failed = false;
-    int m_level = 6;
+    std::unique_ptr<Deflater> m_deflater;
 };
-
-// zlib data (for /FlateDecode) at the given level (1 fastest … 9 smallest).
-QByteArray deflate(QByteArrayView data, int level = 6);
 
 // A number as PDF writes it: at most three decimals, no exponent.
 void appendNumber(QByteArray &out, double value);
