@@ -27,6 +27,7 @@ bool write(const QString &path, const RecoverySnapshot &s, QString *error)
     o.insert(QStringLiteral("transcriptNo"), s.transcriptNo);
     o.insert(QStringLiteral("contentEncrypted"), s.contentEncrypted);
     o.insert(QStringLiteral("cipherText"), s.cipherText);
+    o.insert(QStringLiteral("lockCheck"), s.lockCheck);
     o.insert(QStringLiteral("fields"), fields);
     o.insert(QStringLiteral("body"), s.body);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -49,6 +50,7 @@ std::optional<RecoverySnapshot> read(const QString &path)
     s.transcriptNo = o.value(QStringLiteral("transcriptNo")).toString();
     s.contentEncrypted = o.value(QStringLiteral("contentEncrypted")).toInt();
     s.cipherText = o.value(QStringLiteral("cipherText")).toString();
+    s.lockCheck = o.value(QStringLiteral("lockCheck")).toString();
     const QJsonObject fields = o.value(QStringLiteral("fields")).toObject();
     for (auto it = fields.begin(); it != fields.end(); ++it)
         s.fields.insert(it.key(), it.value().toString());

@@ -17,6 +17,7 @@ struct RecoverySnapshot
     QString transcriptNo;  // the row the editor writes to, empty before the first save
     int contentEncrypted = 0;
     QString cipherText;
+    QString lockCheck;
     QMap<QString, QString> fields; // header control name -> value
     QString body;                  // editor text, lines separated by '\n'
 };

@@ -22,6 +22,7 @@ struct TranscriptRecord
     std::optional<QDate> workDate;  // thdx_gzsj, none = NULL
     QString body;         // thnr as stored (plain body or cipher text)
     int contentEncrypted = 0; // sfjm
+    QString lockCheck;    // jmyz: check value of the lock password, empty when none
     QString userNo;       // cuserno
 
     QString value(const QString &column) const { return text.value(column); }

@@ -74,11 +74,12 @@ Assignments rowValues(const SaveRequest &req)
     }
     a.columns << QStringLiteral("thkssj") << QStringLiteral("thjssj") << QStringLiteral("thdx_csrq")
               << QStringLiteral("thdx_rdsj") << QStringLiteral("thdx_gzsj") << QStringLiteral("thnr")
-              << QStringLiteral("sfjm");
+              << QStringLiteral("sfjm") << QStringLiteral("jmyz");
     a.values << Db::toDbDateTime(storedTime(rec.start, req.longDatetime))
              << Db::toDbDateTime(storedTime(rec.end, req.longDatetime)) << Db::toDbDate(rec.birthDate)
              << optionalValue(rec.partyDate) << optionalValue(rec.workDate) << rec.body
-             << (rec.contentEncrypted == 1 ? 1 : 0);
+             << (rec.contentEncrypted == 1 ? 1 : 0)
+             << (rec.contentEncrypted == 1 && !rec.lockCheck.isEmpty() ? QVariant(rec.lockCheck) : QVariant());
     return a;
 }
 
@@ -162,6 +163,7 @@ std::optional<TranscriptRecord> load(QSqlDatabase db, const QString &id, QString
     rec.body = field(r, QStringLiteral("thnr"));
     const QString sfjm = field(r, QStringLiteral("sfjm")).trimmed();
     rec.contentEncrypted = sfjm.isEmpty() ? 0 : sfjm.toInt();
+    rec.lockCheck = field(r, QStringLiteral("jmyz")).trimmed();
     rec.userNo = field(r, QStringLiteral("cuserno")).trimmed();
     return rec;
 }

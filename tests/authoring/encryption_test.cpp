@@ -82,4 +82,37 @@ TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChang
               text);
 }
 
+// The check value of the password is part of the transcript: a lock whose
+// save is refused, then saved by the save button, keeps it; an unlock clears it.
+TEST_F(EncryptionTest, CheckValueIsSavedWithTheLockedBodyWhicheverSaveWritesIt)
+{
+    openEditor();
+    const QString text = QStringLiteral("问：你叫什么名字？\n答：张三。");
+    body()->setPlainText(text);
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton); // the required particulars are missing
+    EXPECT_TRUE(m_window->currentRowId().isEmpty());
+    EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
+
+    fillRequired();
+    clickSave();
+    const QString id = m_window->currentRowId();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
+    const QString check = scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString();
+    EXPECT_TRUE(check.startsWith(QStringLiteral("pbkdf2")));
+
+    clickSave(); // an ordinary save of the locked transcript keeps it
+    EXPECT_EQ(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString(), check);
+
+    closeEditor();
+    openEditor(id, QStringLiteral("1"));
+    m_passwords << QStringLiteral("zz99zz") << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(body()->toPlainText(), text);
+    EXPECT_TRUE(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).isNull());
+}
+
 } // namespace

@@ -244,6 +244,8 @@ void TfrmXWBL::create()
     m_personNo.clear();
     m_rowId.clear();
     m_contentEncrypted = 0;
+    m_cipherText.clear();
+    m_lockCheck.clear();
     m_openedId = m_share.selectedTranscriptId;
     m_openedMode = m_share.editorMode;
     if (!m_share.selectedTranscriptId.trimmed().isEmpty()) {
@@ -272,9 +274,10 @@ QString TfrmXWBL::encryptButtonText() const
     return m_contentEncrypted == 1 ? u"解密"_s : u"加密"_s;
 }
 
-void TfrmXWBL::setEncryptedBody(const QString &cipherText)
+void TfrmXWBL::setEncryptedBody(const QString &cipherText, const QString &lockCheck)
 {
     m_cipherText = cipherText;
+    m_lockCheck = lockCheck;
     m_contentEncrypted = 1;
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
@@ -285,6 +288,8 @@ void TfrmXWBL::setEncryptedBody(const QString &cipherText)
 void TfrmXWBL::setPlainBody(const QString &text)
 {
     m_contentEncrypted = 0;
+    m_cipherText.clear();
+    m_lockCheck.clear();
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
     c.insertText(TranscriptBody::toEditorText(text));

@@ -59,6 +59,7 @@ public:
     QString currentPersonNo() const { return m_personNo; }
     int contentEncrypted() const { return m_contentEncrypted; }
     QString cipherText() const { return m_cipherText; }
+    QString lockCheck() const { return m_lockCheck; }
     QString currentRowId() const { return m_rowId; }
     HeaderPane *header() const { return m_header; }
     QaBodyEditor *body() const { return m_body; }
@@ -67,7 +68,9 @@ public:
     QStringList bodyLines() const;
     Tdm_share &share() const { return m_share; }
 
-    void setEncryptedBody(const QString &cipherText);
+    // The locked body and the check value of its password, saved together
+    // with the transcript.
+    void setEncryptedBody(const QString &cipherText, const QString &lockCheck);
     void setPlainBody(const QString &text);
 
     bool saveTranscript(bool showSuccess);
@@ -127,6 +130,7 @@ private:
     QString m_rowId;
     int m_contentEncrypted = 0;
     QString m_cipherText;
+    QString m_lockCheck;
     QString m_openedId;
     QString m_openedMode;
 

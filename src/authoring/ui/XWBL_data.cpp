@@ -67,6 +67,7 @@ bool TfrmXWBL::writeRecoveryCopy()
     s.transcriptNo = m_transcriptNo;
     s.contentEncrypted = m_contentEncrypted;
     s.cipherText = m_cipherText;
+    s.lockCheck = m_lockCheck;
     s.fields = m_header->fieldValues();
     s.body = m_body->toPlainText();
     QString error;
@@ -97,6 +98,7 @@ void TfrmXWBL::offerRecovery()
     m_share.editorMode = copy->editorMode;
     m_contentEncrypted = copy->contentEncrypted;
     m_cipherText = copy->cipherText;
+    m_lockCheck = copy->lockCheck;
     m_header->setFieldValues(copy->fields);
     m_header->relabel(m_header->text(u"thlb"_s));
     m_body->setBodyText(copy->body);
@@ -140,6 +142,7 @@ void TfrmXWBL::loadTranscript()
     if (edit) {
         if (m_contentEncrypted == 1) {
             m_cipherText = TranscriptBody::trimTrailing(rec->body);
+            m_lockCheck = rec->lockCheck;
             m_body->setBodyText(TranscriptBody::encryptedPlaceholder());
         } else {
             m_body->setBodyText(TranscriptBody::toEditorText(rec->body));
@@ -282,6 +285,7 @@ bool TfrmXWBL::saveTranscript(bool showSuccess)
     rec.transcriptNo = m_transcriptNo;
     rec.contentEncrypted = m_contentEncrypted;
     rec.body = m_contentEncrypted == 1 ? m_cipherText : m_body->storedText();
+    rec.lockCheck = m_contentEncrypted == 1 ? m_lockCheck : QString();
 
     TranscriptStore::SaveRequest req;
     req.record = rec;

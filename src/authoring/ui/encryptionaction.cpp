@@ -5,32 +5,7 @@
 #include "authoring/ui/JM.h"
 #include "authoring/ui/XWBL.h"
 #include "authoring/ui/qabodyeditor.h"
-#include "core/database.h"
 #include "core/messages.h"
-#include "core/sysshare.h"
-
-namespace {
-
-// The check value is kept in its own column; a failure to keep it only makes
-// a later unlock fall back to judging the deciphered text.
-void storeCheckValue(TfrmXWBL &editor, const QVariant &check)
-{
-    if (editor.currentRowId().isEmpty())
-        return;
-    Db::exec(editor.share().database(), QStringLiteral("update thxx set jmyz=? where id=?"),
-             {check, editor.currentRowId().toLongLong()});
-}
-
-QString storedCheckValue(TfrmXWBL &editor)
-{
-    if (editor.currentRowId().isEmpty())
-        return {};
-    return Db::scalar(editor.share().database(), QStringLiteral("select jmyz from thxx where id=?"),
-                      {editor.currentRowId().toLongLong()})
-        .toString();
-}
-
-} // namespace
 
 std::function<std::optional<QString>(QWidget *, const QString &)> &passwordAsker()
 {
@@ -54,22 +29,20 @@ void lockOrUnlockBody(TfrmXWBL &editor)
         if (!password)
             return;
         const LockedContent locked = lockContent(TranscriptBody::toStored(text), *password);
-        editor.setEncryptedBody(locked.cipherText);
-        if (editor.saveTranscript(false))
-            storeCheckValue(editor, locked.checkValue);
+        editor.setEncryptedBody(locked.cipherText, locked.checkValue);
+        editor.saveTranscript(false);
         return;
     }
     const auto password = passwordAsker()(&editor, QStringLiteral("请输入6位(英文+数字)解密密码。"));
     if (!password)
         return;
-    const auto plain = unlockContent(editor.cipherText(), storedCheckValue(editor), *password);
+    const auto plain = unlockContent(editor.cipherText(), editor.lockCheck(), *password);
     if (!plain) {
         showMessage({QStringLiteral("提示"), QStringLiteral("密码不正确，无法解密！"), MsgIcon::Error, MsgButtons::Ok});
         return;
     }
     editor.setPlainBody(*plain);
-    if (editor.saveTranscript(false))
-        storeCheckValue(editor, QVariant());
+    editor.saveTranscript(false);
 }
 
 void installEncryptionHook()
