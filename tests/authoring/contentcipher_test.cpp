@@ -29,18 +29,23 @@ TEST(ContentCipher, WrongPasswordRefusedForVeryShortBodies)
     }
 }
 
+// Without a check value only the deciphered text can tell a wrong password:
+// over every start value of the cipher, an unrelated wrong password is always
+// refused (the text must re-encipher exactly and be common Chinese text). A
+// password differing from the right one in a single letter can pass for some
+// start values, with a few characters changed: only the check value that this
+// program stores closes that.
 TEST(ContentCipher, BodiesLockedWithoutCheckValueAreJudgedByTheirText)
 {
     const QString body = QStringLiteral("问：请说明情况。\r\n答：情况属实。");
-    const QString cipher = encryptText(body, QStringLiteral("secret"));
-    EXPECT_EQ(unlockContent(cipher, QString(), QStringLiteral("secret")), body);
-    int accepted = 0;
-    for (const QString &wrong : {QStringLiteral("secreT"), QStringLiteral("s"), QStringLiteral("123456"),
-                                 QStringLiteral("password"), QStringLiteral("secret1"), QStringLiteral("abc")}) {
-        if (unlockContent(cipher, QString(), wrong))
-            ++accepted;
+    const QStringList wrongPasswords = {QStringLiteral("s"), QStringLiteral("123456"), QStringLiteral("password"),
+                                        QStringLiteral("secret1"), QStringLiteral("abc"), QStringLiteral("terces")};
+    for (int seed = 0; seed < 256; ++seed) {
+        const QString cipher = encryptTextWithSeed(body, QStringLiteral("secret"), seed);
+        ASSERT_EQ(unlockContent(cipher, QString(), QStringLiteral("secret")), body) << seed;
+        for (const QString &wrong : wrongPasswords)
+            EXPECT_EQ(unlockContent(cipher, QString(), wrong), std::nullopt) << seed << ' ' << qPrintable(wrong);
     }
-    EXPECT_EQ(accepted, 0);
     EXPECT_EQ(unlockContent(QStringLiteral("zz"), QString(), QStringLiteral("secret")), std::nullopt);
 }
 
