@@ -4,6 +4,7 @@
 
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
+#include "authoring/ui/bodytoolbar.h"
 #include "authoring/ui/xwblentry.h"
 #include "core/ui/mainentries.h"
 #include "core/gbkcodec.h"
@@ -394,6 +395,37 @@ TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()); // freed when closed
     EXPECT_EQ(TfrmXWBL::instance(), nullptr);
+}
+
+// On a 1366-pixel screen the whole window fits with the template pane shown:
+// the tool bar wraps onto a second row instead of widening the window, every
+// control stays whole and the timer keeps to the right edge.
+TEST_F(EditorWindowTest, NarrowScreenWrapsTheToolBarAndKeepsTheTemplatePane)
+{
+    TfrmXWBL &w = openEditor();
+    EXPECT_LE(w.minimumSizeHint().width(), 1366 - 16); // so fitToScreen() keeps the pane
+    w.resize(1366 - 16, 740);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.templatePaneVisible());
+
+    QWidget *bar = w.toolbar();
+    auto *fontName = bar->findChild<QWidget *>(u"cmbFontName"_s);
+    auto *redo = bar->findChild<QWidget *>(u"btnRedo"_s);
+    auto *timer = bar->findChild<QWidget *>(u"talkTimer"_s);
+    ASSERT_TRUE(fontName && redo && timer);
+    EXPECT_GT(timer->y(), fontName->y()); // a second row
+    for (QWidget *c : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!c->isVisible() || c->isWindow())
+            continue;
+        EXPECT_TRUE(bar->rect().contains(c->geometry())) << c->objectName().toStdString();
+        EXPECT_GE(c->width(), c->minimumSizeHint().width()) << c->objectName().toStdString();
+    }
+    EXPECT_NEAR(timer->geometry().right(), bar->rect().right() - 2, 1);
+    EXPECT_GE(body()->mapTo(&w, QPoint(0, 0)).y(), bar->mapTo(&w, QPoint(0, bar->height())).y());
+
+    w.resize(1900, 740); // a wide screen: one row
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(timer->geometry().center().y(), fontName->geometry().center().y(), 1);
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "authoring/ui/talktimerwidget.h"
 #include "core/pubtool.h"
 #include "core/sysshare.h"
+#include "core/ui/flowlayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
 
@@ -44,8 +44,10 @@ BodyToolbar::BodyToolbar(Tdm_share &share, QaBodyEditor *editor, QaHighlighter *
     : QWidget(parent), m_share(share), m_editor(editor), m_highlighter(highlighter)
 {
     setObjectName(QStringLiteral("pnlToolbar"));
-    auto *row = new QHBoxLayout(this);
+    // The row wraps on a narrow screen rather than widening the window.
+    auto *row = new FlowLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
+    row->setLastAlignedRight(true);
 
     m_fontName = new QComboBox(this);
     m_fontName->setObjectName(QStringLiteral("cmbFontName"));
@@ -89,7 +91,6 @@ BodyToolbar::BodyToolbar(Tdm_share &share, QaBodyEditor *editor, QaHighlighter *
     findButton->setMenu(menu);
     row->addWidget(findButton);
 
-    row->addStretch(1);
     m_timer = new TalkTimerWidget(this);
     row->addWidget(m_timer);
 

@@ -97,6 +97,11 @@ QaBodyEditor::QaBodyEditor(QWidget *parent) : QPlainTextEdit(parent)
     doc->setDocumentLayout(new DoubleSpacedLayout(doc));
     setDocument(doc);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The scroll range of the plain editor counts single-spaced lines: with
+    // double spacing the last lines could not be scrolled fully into view.
+    // Scrolling may go past the end, and the caret is brought to the middle
+    // when it leaves the view.
+    setCenterOnScroll(true);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

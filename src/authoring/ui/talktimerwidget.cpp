@@ -1,5 +1,9 @@
 #include "authoring/ui/talktimerwidget.h"
 
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -22,6 +26,34 @@ void colour(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
+// An hourglass drawn as lines, sharp at any screen scale (the hourglass
+// character is missing from the fonts of many desktops).
+QIcon hourglassIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double u = size / 16.0;
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.2 * u, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3 * u, 1.5 * u), QPointF(13 * u, 1.5 * u));
+        p.drawLine(QPointF(3 * u, 14.5 * u), QPointF(13 * u, 14.5 * u));
+        const QPolygonF glass({QPointF(4 * u, 2 * u), QPointF(12 * u, 2 * u), QPointF(8.6 * u, 8 * u),
+                               QPointF(12 * u, 14 * u), QPointF(4 * u, 14 * u), QPointF(7.4 * u, 8 * u)});
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(glass);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xc8, 0x96, 0x3c)); // sand
+        p.drawPolygon(QPolygonF({QPointF(5.5 * u, 3.5 * u), QPointF(10.5 * u, 3.5 * u), QPointF(8 * u, 7.3 * u)}));
+        p.drawPolygon(QPolygonF({QPointF(8 * u, 10.5 * u), QPointF(11 * u, 13.2 * u), QPointF(5 * u, 13.2 * u)}));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace
 
 TalkTimerWidget::TalkTimerWidget(QWidget *parent) : QWidget(parent)
@@ -32,7 +64,7 @@ TalkTimerWidget::TalkTimerWidget(QWidget *parent) : QWidget(parent)
     row->setSpacing(2);
     m_hourglass = new QToolButton(this);
     m_hourglass->setObjectName(QStringLiteral("btnTimer"));
-    m_hourglass->setText(QStringLiteral("⌛"));
+    m_hourglass->setIcon(hourglassIcon());
     m_hourglass->setAutoRaise(true);
     m_hourglass->setToolTip(QStringLiteral("点击开始计时"));
     m_hours = label(this, QStringLiteral("0"), QStringLiteral("lblHour"));
