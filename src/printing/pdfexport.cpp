@@ -46,6 +46,8 @@ public:
         for (const QString &family : fontCandidates(spec.family))
             if (PdfFont *f = typeface(family, spec.bold))
                 fonts << f;
+        if (fonts.isEmpty() && !m_unreadable.contains(spec.family))
+            m_unreadable << spec.family;
         return *m_chains.insert(key, fonts);
     }
 
@@ -76,14 +78,8 @@ public:
         return out;
     }
 
-    QStringList familiesDrawn() const
-    {
-        QStringList out;
-        for (const PdfFont *f : m_drawn)
-            if (!out.contains(f->familyName()))
-                out << f->familyName();
-        return out;
-    }
+    // Style fonts for which no installed typeface could be read.
+    const QStringList &unreadable() const { return m_unreadable; }
 
 private:
     PdfFont *typeface(const QString &family, bool bold)
@@ -109,6 +105,7 @@ private:
     QHash<QString, PdfFont *> m_asked;                                 // by family and boldness
     QHash<QString, QList<PdfFont *>> m_chains;
     QList<PdfFont *> m_drawn;
+    QStringList m_unreadable;
     int m_named = 0;
 };
 
@@ -295,7 +292,7 @@ public:
     void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) override
     {
         if (m_chain->isEmpty())
-            return; // no Chinese typeface can be read: nothing sensible to draw
+            return; // no typeface can be read: writePdf() fails
         beginText();
         double x = baseline.x();
         PdfFont *runFont = nullptr;
@@ -498,6 +495,8 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error)
         file.writeObject(page, pageHead + QByteArray::number(content) + " 0 R>>");
         kids += QByteArray::number(page) + " 0 R ";
     }
+    if (!fonts.unreadable().isEmpty()) // text would be missing from the pages
+        return fail(QStringLiteral("没有可用的字体：") + fonts.unreadable().join(u'、'));
     QString why;
     if (!fonts.writeObjects(&why))
         return fail(why);
