@@ -189,7 +189,10 @@ public:
         m_dashed = false;
         // Report units, y downwards, from the corner of the printable area.
         const double paperHeight = model.paperMm.height() * kPointsPerMm;
-        m_out += "0.75 0 0 -0.75 ";
+        appendNumber(m_out, kPointsPerUnit);
+        m_out += " 0 0 ";
+        appendNumber(m_out, -kPointsPerUnit);
+        m_out += ' ';
         appendNumber(m_out, model.marginsMm.left() * kPointsPerMm);
         m_out += ' ';
         appendNumber(m_out, paperHeight - model.marginsMm.top() * kPointsPerMm);
