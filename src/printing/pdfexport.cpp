@@ -7,11 +7,10 @@
 #include "printing/pagepainter.h"
 #include "printing/pdffile.h"
 #include "printing/pdffont.h"
+#include "printing/pdfresources.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QImage>
-#include <QPainter>
 
 #include <memory>
 
@@ -20,151 +19,13 @@ namespace printing {
 namespace {
 
 using pdf::appendNumber;
+using pdf::FontSet;
 using pdf::PdfFile;
 using pdf::PdfFont;
+using pdf::PictureSet;
 
 constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
-
-// The typefaces of the document, loaded once, numbered when first drawn.
-class FontSet
-{
-public:
-    explicit FontSet(PdfFile &file)
-        : m_file(file)
-    {
-    }
-
-    // The typefaces for a style font, best first; empty when none can be read.
-    const QList<PdfFont *> &chain(const FontSpec &spec)
-    {
-        const QString key = spec.family + (spec.bold ? u"|b" : u"|r");
-        auto it = m_chains.constFind(key);
-        if (it != m_chains.constEnd())
-            return *it;
-        QList<PdfFont *> fonts;
-        for (const QString &family : fontCandidates(spec.family))
-            if (PdfFont *f = typeface(family, spec.bold))
-                fonts << f;
-        if (fonts.isEmpty() && !m_unreadable.contains(spec.family))
-            m_unreadable << spec.family;
-        return *m_chains.insert(key, fonts);
-    }
-
-    // Gives the font its resource name and object number on first use.
-    const QByteArray &resource(PdfFont *font)
-    {
-        if (font->objectNumber == 0) {
-            font->objectNumber = m_file.reserve();
-            font->resourceName = "F" + QByteArray::number(++m_named);
-            m_drawn << font;
-        }
-        return font->resourceName;
-    }
-
-    bool writeObjects(QString *error)
-    {
-        for (PdfFont *f : std::as_const(m_drawn))
-            if (!f->writeObjects(m_file, error))
-                return false;
-        return true;
-    }
-
-    QByteArray resourceEntries() const
-    {
-        QByteArray out;
-        for (const PdfFont *f : m_drawn)
-            out += '/' + f->resourceName + ' ' + QByteArray::number(f->objectNumber) + " 0 R ";
-        return out;
-    }
-
-    // Style fonts for which no installed typeface could be read.
-    const QStringList &unreadable() const { return m_unreadable; }
-
-private:
-    PdfFont *typeface(const QString &family, bool bold)
-    {
-        const QString key = family + (bold ? u"|b" : u"|r");
-        auto it = m_asked.constFind(key);
-        if (it != m_asked.constEnd())
-            return *it;
-        PdfFont *font = nullptr;
-        if (auto loaded = PdfFont::load(family, bold)) {
-            // A face without bold, asked bold, is the same typeface drawn stroked.
-            auto same = m_typefaces.find(loaded->identity());
-            if (same == m_typefaces.end())
-                same = m_typefaces.emplace(loaded->identity(), std::move(loaded)).first;
-            font = same->second.get();
-        }
-        m_asked.insert(key, font);
-        return font;
-    }
-
-    PdfFile &m_file;
-    std::unordered_map<QString, std::unique_ptr<PdfFont>> m_typefaces; // by identity
-    QHash<QString, PdfFont *> m_asked;                                 // by family and boldness
-    QHash<QString, QList<PdfFont *>> m_chains;
-    QList<PdfFont *> m_drawn;
-    QStringList m_unreadable;
-    int m_named = 0;
-};
-
-// Pictures as image objects, each written once and shared by the pages.
-class PictureSet
-{
-public:
-    explicit PictureSet(PdfFile &file)
-        : m_file(file)
-    {
-    }
-
-    // The resource name of the picture; empty when it cannot be read.
-    QByteArray resource(const QString &fileName)
-    {
-        auto it = m_names.constFind(fileName);
-        if (it != m_names.constEnd())
-            return *it;
-        QByteArray name;
-        QImage picture(fileName);
-        if (!picture.isNull()) {
-            name = "Im" + QByteArray::number(m_names.size() + 1);
-            const int number = m_file.reserve();
-            write(number, picture);
-            m_entries += '/' + name + ' ' + QByteArray::number(number) + " 0 R ";
-        }
-        m_names.insert(fileName, name);
-        return name;
-    }
-
-    QByteArray resourceEntries() const { return m_entries; }
-
-private:
-    void write(int number, const QImage &picture)
-    {
-        // Transparent parts are shown on white paper.
-        QImage rgb(picture.size(), QImage::Format_RGB888);
-        rgb.fill(Qt::white);
-        {
-            QPainter p(&rgb);
-            p.drawImage(0, 0, picture);
-        }
-        const bool gray = picture.allGray();
-        const QImage pixels = gray ? rgb.convertToFormat(QImage::Format_Grayscale8) : rgb;
-        const qsizetype rowBytes = qsizetype(pixels.width()) * (gray ? 1 : 3);
-        QByteArray data;
-        data.reserve(rowBytes * pixels.height());
-        for (int y = 0; y < pixels.height(); ++y)
-            data.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes);
-        QByteArray entries = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width())
-                             + " /Height " + QByteArray::number(pixels.height()) + " /ColorSpace "
-                             + (gray ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8";
-        m_file.writeStream(number, entries, data);
-    }
-
-    PdfFile &m_file;
-    QHash<QString, QByteArray> m_names;
-    QByteArray m_entries;
-};
 
 // Writes the content stream of one page.
 class PdfCanvas final : public PageCanvas

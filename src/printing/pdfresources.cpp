@@ -1,0 +1,120 @@
+#include "printing/pdfresources.h"
+
+#include "printing/pagepainter.h"
+#include "printing/pdffile.h"
+
+#include <QPainter>
+
+namespace printing::pdf {
+
+FontSet::FontSet(PdfFile &file)
+    : m_file(file)
+{
+}
+
+FontSet::~FontSet() = default;
+
+const QList<PdfFont *> &FontSet::chain(const FontSpec &spec)
+{
+    const QString key = spec.family + (spec.bold ? u"|b" : u"|r");
+    auto it = m_chains.constFind(key);
+    if (it != m_chains.constEnd())
+        return *it;
+    QList<PdfFont *> fonts;
+    for (const QString &family : fontCandidates(spec.family))
+        if (PdfFont *f = typeface(family, spec.bold))
+            fonts << f;
+    if (fonts.isEmpty() && !m_unreadable.contains(spec.family))
+        m_unreadable << spec.family;
+    return *m_chains.insert(key, fonts);
+}
+
+const QByteArray &FontSet::resource(PdfFont *font)
+{
+    if (font->objectNumber == 0) {
+        font->objectNumber = m_file.reserve();
+        font->resourceName = "F" + QByteArray::number(++m_named);
+        m_drawn << font;
+    }
+    return font->resourceName;
+}
+
+bool FontSet::writeObjects(QString *error)
+{
+    for (PdfFont *f : std::as_const(m_drawn))
+        if (!f->writeObjects(m_file, error))
+            return false;
+    return true;
+}
+
+QByteArray FontSet::resourceEntries() const
+{
+    QByteArray out;
+    for (const PdfFont *f : m_drawn)
+        out += '/' + f->resourceName + ' ' + QByteArray::number(f->objectNumber) + " 0 R ";
+    return out;
+}
+
+PdfFont *FontSet::typeface(const QString &family, bool bold)
+{
+    const QString key = family + (bold ? u"|b" : u"|r");
+    auto it = m_asked.constFind(key);
+    if (it != m_asked.constEnd())
+        return *it;
+    PdfFont *font = nullptr;
+    if (auto loaded = PdfFont::load(family, bold)) {
+        // A face without bold, asked bold, is the same typeface drawn stroked.
+        auto same = m_typefaces.find(loaded->identity());
+        if (same == m_typefaces.end())
+            same = m_typefaces.emplace(loaded->identity(), std::move(loaded)).first;
+        font = same->second.get();
+    }
+    m_asked.insert(key, font);
+    return font;
+}
+
+PictureSet::PictureSet(PdfFile &file)
+    : m_file(file)
+{
+}
+
+QByteArray PictureSet::resource(const QString &fileName)
+{
+    auto it = m_names.constFind(fileName);
+    if (it != m_names.constEnd())
+        return *it;
+    QByteArray name;
+    QImage picture(fileName);
+    if (!picture.isNull()) {
+        name = "Im" + QByteArray::number(m_names.size() + 1);
+        const int number = m_file.reserve();
+        write(number, picture);
+        m_entries += '/' + name + ' ' + QByteArray::number(number) + " 0 R ";
+    }
+    m_names.insert(fileName, name);
+    return name;
+}
+
+void PictureSet::write(int number, const QImage &picture)
+{
+    // Transparent parts are shown on white paper.
+    QImage rgb(picture.size(), QImage::Format_RGB888);
+    rgb.fill(Qt::white);
+    {
+        QPainter p(&rgb);
+        p.drawImage(0, 0, picture);
+    }
+    const bool gray = picture.allGray();
+    const QImage pixels = gray ? rgb.convertToFormat(QImage::Format_Grayscale8) : rgb;
+    const qsizetype rowBytes = qsizetype(pixels.width()) * (gray ? 1 : 3);
+    QByteArray data;
+    data.reserve(rowBytes * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        data.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes);
+    const QByteArray entries = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width())
+                               + " /Height " + QByteArray::number(pixels.height()) + " /ColorSpace "
+                               + (gray ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8";
+    m_file.writeStream(number, entries, data);
+}
+
+} // namespace printing::pdf
