@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -464,8 +465,10 @@ Result composePages(const Input &input, PrintStyle &style, const Snap &snap)
         const QString picture = QDir(input.programFolder)
                                     .filePath(m.ruling == Ruling::Dashed ? QStringLiteral("sys/xx.jpg")
                                                                          : QStringLiteral("sys/sx.jpg"));
-        if (QFileInfo::exists(picture))
+        if (QFileInfo::exists(picture)) {
             m.backgroundImage = picture;
+            m.backgroundSize = QImageReader(picture).size();
+        }
     }
 
     const FontSpec bodyFont = fontOf(style.thnr_font, style.thnr_size, style.thnr_bold.trimmed() != u"0");

@@ -4,6 +4,7 @@
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -89,6 +90,7 @@ struct PageModel
     double pageHeight = 854; // height of the ruled area, units
     Ruling ruling = Ruling::Solid;
     QString backgroundImage; // picture of the ruled lines; empty: drawn as lines
+    QSize backgroundSize;    // its size in pixels (drawn one pixel a unit); invalid: unreadable
     QList<int> ruledPositions;
     QString title;           // document title (PDF metadata)
     QList<Page> pages;

@@ -9,12 +9,10 @@
 #include <QRawFont>
 #include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSet>
 
 #include <algorithm>
 
@@ -362,8 +360,7 @@ void paintPage(PageCanvas &c, const PageModel &model, int pageIndex)
 
     // Ruled background.
     if (model.ruling != Ruling::None) {
-        const QSize picture =
-            model.backgroundImage.isEmpty() ? QSize() : QImageReader(model.backgroundImage).size();
+        const QSize picture = model.backgroundImage.isEmpty() ? QSize() : model.backgroundSize;
         if (picture.isValid()) {
             QRectF clip;
             if (page.ruledFrom > 1 && page.ruledFrom < model.ruledPositions.size())
