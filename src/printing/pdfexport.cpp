@@ -188,7 +188,7 @@ public:
                 m_out += '<';
                 inString = true;
             }
-            appendHex4(g.code);
+            pdf::appendHex4(m_out, g.code);
             x += g.advance * m_size + spacing;
             if (spacing != 0) {
                 const double adjust = -spacing * 1000 / m_size;
@@ -269,13 +269,6 @@ private:
             m_out += "ET\n";
             m_inText = false;
         }
-    }
-
-    void appendHex4(quint16 v)
-    {
-        static constexpr char digits[] = "0123456789ABCDEF";
-        const char hex[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
-        m_out.append(hex, 4);
     }
 
     void appendPoint(QPointF p)

@@ -180,19 +180,19 @@ void appendNumber(QByteArray &out, double value)
     out.append(buffer, end - buffer);
 }
 
+void appendHex4(QByteArray &out, quint32 value)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const char hex[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
+                         digits[value & 15]};
+    out.append(hex, 4);
+}
+
 QByteArray textString(const QString &text)
 {
     QByteArray out = "<FEFF";
-    for (QChar c : text) {
-        char hex[5];
-        const ushort u = c.unicode();
-        static constexpr char digits[] = "0123456789ABCDEF";
-        hex[0] = digits[(u >> 12) & 15];
-        hex[1] = digits[(u >> 8) & 15];
-        hex[2] = digits[(u >> 4) & 15];
-        hex[3] = digits[u & 15];
-        out.append(hex, 4);
-    }
+    for (QChar c : text)
+        appendHex4(out, c.unicode());
     out += '>';
     return out;
 }

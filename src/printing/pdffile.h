@@ -66,6 +66,8 @@ private:
 
 // A number as PDF writes it: at most three decimals, no exponent.
 void appendNumber(QByteArray &out, double value);
+// Four hexadecimal digits of the low 16 bits (a two-byte code, a UTF-16 unit).
+void appendHex4(QByteArray &out, quint32 value);
 // A text string for the document information: UTF-16BE with byte-order mark, in hex.
 QByteArray textString(const QString &text);
 // A name object's characters (letters and digits kept, others as #xx).

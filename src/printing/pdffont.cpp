@@ -128,13 +128,6 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
     return source;
 }
 
-void appendHex4(QByteArray &out, quint32 v)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const char hex[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
-    out.append(hex, 4);
-}
-
 QByteArray toUnicodeMap(const QList<QPair<quint16, char32_t>> &codes)
 {
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
