@@ -22,6 +22,8 @@ struct FontSpec
     QString family;
     double points = 12;
     bool bold = false;
+
+    bool operator==(const FontSpec &) const = default;
 };
 
 enum class Align { Left, Center, Right, Justify };

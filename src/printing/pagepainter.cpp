@@ -140,7 +140,7 @@ public:
 
     void setFont(const FontSpec &spec) override
     {
-        if (m_cache && spec.family == m_spec.family && spec.points == m_spec.points && spec.bold == m_spec.bold)
+        if (m_cache && spec == m_spec)
             return;
         m_spec = spec;
         const QFont font = deviceFont(spec, m_p.device());

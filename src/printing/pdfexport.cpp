@@ -126,7 +126,7 @@ public:
 
     void setFont(const FontSpec &spec) override
     {
-        if (m_chain && spec.family == m_spec.family && spec.points == m_spec.points && spec.bold == m_spec.bold)
+        if (m_chain && spec == m_spec)
             return;
         m_spec = spec;
         m_size = std::max(0.5, spec.points) * 96.0 / 72.0;
