@@ -268,12 +268,16 @@ TEST_F(BodyEditorTest, TimerFollowsTheEndTime)
     EXPECT_EQ(header()->startTime(), QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
     timer->setCounters({0, 59, 59});
     Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
+    auto *hourglass = m_window->findChild<QToolButton *>(u"btnTimer"_s);
+    const qint64 restingIcon = hourglass->icon().cacheKey();
     timer->tick();
+    EXPECT_NE(hourglass->icon().cacheKey(), restingIcon); // blinks while timing
     EXPECT_EQ(m_window->findChild<QLabel *>(u"lblHour"_s)->text(), u"1"_s);
     EXPECT_EQ(m_window->findChild<QLabel *>(u"lblMinute"_s)->text(), u"0"_s);
     EXPECT_EQ(header()->endTime(), QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnTimer"_s), Qt::LeftButton);
     EXPECT_FALSE(timer->isRunning());
+    EXPECT_EQ(hourglass->icon().cacheKey(), restingIcon);
     EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnTimer"_s)->toolTip(), u"点击开始计时"_s);
 }
 

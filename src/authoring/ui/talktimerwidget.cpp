@@ -27,8 +27,9 @@ void colour(QWidget *w, const QColor &c)
 }
 
 // An hourglass drawn as lines, sharp at any screen scale (the hourglass
-// character is missing from the fonts of many desktops).
-QIcon hourglassIcon()
+// character is missing from the fonts of many desktops); its glass in the
+// given colour.
+QIcon hourglassIcon(const QColor &glassColour)
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48}) {
@@ -37,7 +38,7 @@ QIcon hourglassIcon()
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         const double u = size / 16.0;
-        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.2 * u, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(glassColour, 1.2 * u, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(3 * u, 1.5 * u), QPointF(13 * u, 1.5 * u));
         p.drawLine(QPointF(3 * u, 14.5 * u), QPointF(13 * u, 14.5 * u));
         const QPolygonF glass({QPointF(4 * u, 2 * u), QPointF(12 * u, 2 * u), QPointF(8.6 * u, 8 * u),
@@ -56,7 +57,10 @@ QIcon hourglassIcon()
 
 } // namespace
 
-TalkTimerWidget::TalkTimerWidget(QWidget *parent) : QWidget(parent)
+TalkTimerWidget::TalkTimerWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_idleIcon(hourglassIcon(QColor(0x40, 0x40, 0x40)))
+    , m_blinkIcon(hourglassIcon(Qt::red))
 {
     setObjectName(QStringLiteral("talkTimer"));
     auto *row = new QHBoxLayout(this);
@@ -64,7 +68,7 @@ TalkTimerWidget::TalkTimerWidget(QWidget *parent) : QWidget(parent)
     row->setSpacing(2);
     m_hourglass = new QToolButton(this);
     m_hourglass->setObjectName(QStringLiteral("btnTimer"));
-    m_hourglass->setIcon(hourglassIcon());
+    m_hourglass->setIcon(m_idleIcon);
     m_hourglass->setAutoRaise(true);
     m_hourglass->setToolTip(QStringLiteral("点击开始计时"));
     m_hours = label(this, QStringLiteral("0"), QStringLiteral("lblHour"));
@@ -94,7 +98,7 @@ void TalkTimerWidget::toggle()
     if (m_timer.isActive()) {
         m_timer.stop();
         setCounterColour(Qt::black);
-        colour(m_hourglass, Qt::black);
+        m_hourglass->setIcon(m_idleIcon);
         m_hourglass->setToolTip(QStringLiteral("点击开始计时"));
         Q_EMIT stopped();
     } else {
@@ -114,7 +118,7 @@ void TalkTimerWidget::setCounters(const TalkCounters &c)
 void TalkTimerWidget::tick()
 {
     m_blink = !m_blink;
-    colour(m_hourglass, m_blink ? Qt::red : Qt::black);
+    m_hourglass->setIcon(m_blink ? m_blinkIcon : m_idleIcon);
     m_counters.tick();
     showCounters();
     Q_EMIT ticked();

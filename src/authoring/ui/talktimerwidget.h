@@ -2,6 +2,7 @@
 
 #include "authoring/talkcounters.h"
 
+#include <QIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ private:
     QTimer m_timer;
     TalkCounters m_counters;
     bool m_blink = false;
+    QIcon m_idleIcon;  // the hourglass at rest
+    QIcon m_blinkIcon; // and in red, every other second while timing
     QLabel *m_hours;
     QLabel *m_minutes;
     QLabel *m_seconds;
