@@ -20,13 +20,4 @@ QStringList textColumns()
     };
 }
 
-QStringList subjectTextColumns()
-{
-    QStringList out;
-    for (const QString &c : textColumns())
-        if (c.startsWith(QStringLiteral("thdx_")))
-            out << c;
-    return out;
-}
-
 } // namespace TranscriptColumns

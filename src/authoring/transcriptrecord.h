@@ -31,6 +31,4 @@ struct TranscriptRecord
 namespace TranscriptColumns {
 // The text columns of thxx written by the editor, in the order of its statements.
 QStringList textColumns();
-// The subject columns also kept in RYXX (without the dates).
-QStringList subjectTextColumns();
 } // namespace TranscriptColumns

@@ -126,21 +126,6 @@ bool insertRow(const QSqlDatabase &db, const SaveRequest &req, const QString &tr
 
 } // namespace
 
-QString storedDateTime(const QDateTime &t)
-{
-    return Db::toDbDateTime(t).toString();
-}
-
-QString storedDate(const QDate &d)
-{
-    return Db::toDbDate(d).toString();
-}
-
-QDateTime parseStoredDateTime(const QVariant &v)
-{
-    return Db::fromDbDateTime(v);
-}
-
 std::optional<TranscriptRecord> load(QSqlDatabase db, const QString &id, QString *error)
 {
     QSqlQuery q(db);

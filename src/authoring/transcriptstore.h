@@ -34,9 +34,4 @@ struct SaveOutcome
 // written and the subject is written to RYXX; on any failure nothing is kept.
 SaveOutcome save(QSqlDatabase db, const SaveRequest &request);
 
-// Stored text of a time and a date column value.
-QString storedDateTime(const QDateTime &t);
-QString storedDate(const QDate &d);
-QDateTime parseStoredDateTime(const QVariant &v);
-
 } // namespace TranscriptStore

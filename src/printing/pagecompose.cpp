@@ -456,7 +456,6 @@ Result composePages(const Input &input, PrintStyle &style, const Snap &snap)
     m.marginsMm = QMarginsF(num(style.leftmargin) * 10, num(style.topmargin) * 10, num(style.rightmargin) * 10,
                             num(style.bottommargin) * 10);
     m.pageWidth = pw;
-    m.pageHeight = kRuledPageHeight;
     m.ruledPositions = P;
     m.title = style.blmc;
     const QString gs = style.thnr_gs.trimmed();

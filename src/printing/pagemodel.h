@@ -89,7 +89,6 @@ struct PageModel
     QSizeF paperMm{210, 297};
     QMarginsF marginsMm;
     double pageWidth = 604;  // printable width, units
-    double pageHeight = 854; // height of the ruled area, units
     Ruling ruling = Ruling::Solid;
     QString backgroundImage; // picture of the ruled lines; empty: drawn as lines
     QSize backgroundSize;    // its size in pixels (drawn one pixel a unit); invalid: unreadable

@@ -39,7 +39,6 @@ public:
     // Equal for the same typeface, however it was asked for.
     QString identity() const;
     QString familyName() const { return m_raw.familyName(); }
-    bool isUsed() const { return !m_used.isEmpty(); }
 
     int objectNumber = 0;    // of the font dictionary, given by the writer
     QByteArray resourceName; // F1, F2 ...

@@ -195,7 +195,6 @@ QWidget *TfrmXWBL::buildBottomBar()
     row->addStretch(1);
 
     m_readAloud = new ReadAloud(m_body, speech, this);
-    speech->installEventFilter(this);
     connect(speech, &QPushButton::pressed, this, [this, speech] {
         m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height())));
     });
@@ -347,13 +346,11 @@ bool TfrmXWBL::writeFiveMinuteCopy()
 
 void TfrmXWBL::closeEvent(QCloseEvent *event)
 {
-    if (!m_closeConfirmed) {
-        MessageRequest ask{u"提示"_s, u"您确定要退出吗？退出前请确认是否保存数据！"_s, MsgIcon::Information,
-                           MsgButtons::OkCancel};
-        if (showMessage(ask) != MsgResult::Ok) {
-            event->ignore();
-            return;
-        }
+    MessageRequest ask{u"提示"_s, u"您确定要退出吗？退出前请确认是否保存数据！"_s, MsgIcon::Information,
+                       MsgButtons::OkCancel};
+    if (showMessage(ask) != MsgResult::Ok) {
+        event->ignore();
+        return;
     }
     if (hooks().closeAnswerPicker)
         hooks().closeAnswerPicker(*this);

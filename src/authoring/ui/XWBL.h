@@ -139,5 +139,4 @@ private:
     QTimer m_recoveryLatest;
     bool m_dirty = false;
     bool m_loading = false;
-    bool m_closeConfirmed = false;
 };
