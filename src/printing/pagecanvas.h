@@ -2,6 +2,7 @@
 
 #include "printing/pagemodel.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -21,8 +22,8 @@ public:
     virtual void fillWhite(const QRectF &rect) = 0;
     // flatCap: the line ends exactly at its points; else half the width beyond.
     virtual void drawLine(QPointF from, QPointF to, double width, bool dashed, bool flatCap) = 0;
-    // The picture in file drawn into target, clipped to clip when it is not empty.
-    virtual void drawPicture(const QString &fileName, const QRectF &target, const QRectF &clip) = 0;
+    // The picture drawn into target, clipped to clip when it is not empty.
+    virtual void drawPicture(const QImage &picture, const QRectF &target, const QRectF &clip) = 0;
 
     virtual void setFont(const FontSpec &font) = 0;
     // Of the current font, in report units.

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -466,7 +465,7 @@ Result composePages(const Input &input, PrintStyle &style, const Snap &snap)
                                                                          : QStringLiteral("sys/sx.jpg"));
         if (QFileInfo::exists(picture)) {
             m.backgroundImage = picture;
-            m.backgroundSize = QImageReader(picture).size();
+            m.background = QImage(picture);
         }
     }
 

@@ -4,7 +4,7 @@
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
-#include <QSize>
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 
@@ -91,7 +91,7 @@ struct PageModel
     double pageWidth = 604;  // printable width, units
     Ruling ruling = Ruling::Solid;
     QString backgroundImage; // picture of the ruled lines; empty: drawn as lines
-    QSize backgroundSize;    // its size in pixels (drawn one pixel a unit); invalid: unreadable
+    QImage background;       // that picture, read once (drawn one pixel a unit); null: unreadable
     QList<int> ruledPositions;
     QString title;           // document title (PDF metadata)
     QList<Page> pages;

@@ -123,18 +123,12 @@ public:
         m_p.drawLine(from, to);
     }
 
-    void drawPicture(const QString &fileName, const QRectF &target, const QRectF &clip) override
+    void drawPicture(const QImage &picture, const QRectF &target, const QRectF &clip) override
     {
-        if (m_pictureName != fileName) {
-            m_picture = QImage(fileName);
-            m_pictureName = fileName;
-        }
-        if (m_picture.isNull())
-            return;
         m_p.save();
         if (!clip.isEmpty())
             m_p.setClipRect(clip);
-        m_p.drawImage(target, m_picture);
+        m_p.drawImage(target, picture);
         m_p.restore();
     }
 
@@ -227,8 +221,6 @@ private:
     FontSpec m_spec;
     std::unique_ptr<AdvanceCache> m_cache;
     bool m_outlineBold = false;
-    QString m_pictureName;
-    QImage m_picture;
 };
 
 void layTextItem(PageCanvas &c, const TextItem &t)
@@ -360,12 +352,12 @@ void paintPage(PageCanvas &c, const PageModel &model, int pageIndex)
 
     // Ruled background.
     if (model.ruling != Ruling::None) {
-        const QSize picture = model.backgroundImage.isEmpty() ? QSize() : model.backgroundSize;
+        const QSize picture = model.backgroundImage.isEmpty() ? QSize() : model.background.size();
         if (picture.isValid()) {
             QRectF clip;
             if (page.ruledFrom > 1 && page.ruledFrom < model.ruledPositions.size())
                 clip = QRectF(0, model.ruledPositions[page.ruledFrom] - 3, model.pageWidth, picture.height());
-            c.drawPicture(model.backgroundImage, QRectF(0, 0, model.pageWidth, picture.height()), clip);
+            c.drawPicture(model.background, QRectF(0, 0, model.pageWidth, picture.height()), clip);
         } else if (model.backgroundImage.isEmpty()) {
             for (qsizetype i = std::max(1, page.ruledFrom); i < model.ruledPositions.size(); ++i) {
                 const double y = model.ruledPositions[i];

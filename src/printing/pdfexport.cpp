@@ -105,9 +105,9 @@ public:
         m_out += " l S\n";
     }
 
-    void drawPicture(const QString &fileName, const QRectF &target, const QRectF &clip) override
+    void drawPicture(const QImage &picture, const QRectF &target, const QRectF &clip) override
     {
-        const QByteArray name = m_pictures.resource(fileName);
+        const QByteArray name = m_pictures.resource(picture);
         if (name.isEmpty())
             return;
         endText();

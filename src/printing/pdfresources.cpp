@@ -78,20 +78,19 @@ PictureSet::PictureSet(PdfFile &file)
 {
 }
 
-QByteArray PictureSet::resource(const QString &fileName)
+QByteArray PictureSet::resource(const QImage &picture)
 {
-    auto it = m_names.constFind(fileName);
+    auto it = m_names.constFind(picture.cacheKey());
     if (it != m_names.constEnd())
         return *it;
     QByteArray name;
-    QImage picture(fileName);
     if (!picture.isNull()) {
         name = "Im" + QByteArray::number(m_names.size() + 1);
         const int number = m_file.reserve();
         write(number, picture);
         m_entries += '/' + name + ' ' + QByteArray::number(number) + " 0 R ";
     }
-    m_names.insert(fileName, name);
+    m_names.insert(picture.cacheKey(), name);
     return name;
 }
 

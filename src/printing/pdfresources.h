@@ -56,8 +56,8 @@ class PictureSet
 public:
     explicit PictureSet(PdfFile &file);
 
-    // The resource name of the picture; empty when it cannot be read.
-    QByteArray resource(const QString &fileName);
+    // The resource name of the picture; empty for a null picture.
+    QByteArray resource(const QImage &picture);
     // "/Im1 15 0 R ..." for the resource dictionary.
     QByteArray resourceEntries() const { return m_entries; }
 
@@ -65,7 +65,7 @@ private:
     void write(int number, const QImage &picture);
 
     PdfFile &m_file;
-    QHash<QString, QByteArray> m_names;
+    QHash<qint64, QByteArray> m_names; // by QImage::cacheKey()
     QByteArray m_entries;
 };
 

@@ -159,7 +159,7 @@ TEST(PdfExportTest, PdfIsValidWithEveryFontEmbeddedAsASubset)
         for (int x = 0; x < 604; ++x)
             ruled.setPixel(x, y, qRgb(0, 0, 0));
     pictured.backgroundImage = dir.filePath(u"sx.jpg"_s);
-    pictured.backgroundSize = ruled.size();
+    pictured.background = ruled;
     ASSERT_TRUE(ruled.save(pictured.backgroundImage));
 
     for (const PageModel &m : {model, pictured}) {
