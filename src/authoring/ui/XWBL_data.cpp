@@ -173,9 +173,12 @@ void TfrmXWBL::applyKind(bool userChange)
     const TranscriptKind::Types t = TranscriptKind::typesForKind(kind);
     if (t.talkType.isEmpty())
         return;
+    const QString before = m_header->text(u"thlx"_s);
     selectComboText(static_cast<QComboBox *>(m_header->control(u"cmbTHLX"_s)), t.talkType);
     selectComboText(static_cast<QComboBox *>(m_header->control(u"cmbRYLX"_s)), t.personType);
-    talkTypeChanged(m_header->text(u"thlx"_s));
+    // A changed talk type has already run talkTypeChanged() through the header's signal.
+    if (m_header->text(u"thlx"_s) == before)
+        talkTypeChanged(before);
 }
 
 void TfrmXWBL::talkTypeChanged(const QString &type)
