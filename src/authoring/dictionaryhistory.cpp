@@ -1,6 +1,6 @@
 #include "authoring/dictionaryhistory.h"
 
-#include "authoring/dictionarysource.h"
+#include "core/inifile.h"
 
 namespace DictionaryHistory {
 
@@ -43,8 +43,9 @@ Particulars interviewerParticulars(const QString &dictionaryFile, const QString 
         return p;
     // Only a line whose key is the name itself: a longer name that merely
     // contains it ("李张三" for "张三") belongs to someone else.
+    const IniDocument dictionary = IniDocument::load(dictionaryFile);
     auto lastFor = [&](const QString &section, QString *target) {
-        for (const auto &e : DictionarySource::entries(dictionaryFile, section))
+        for (const auto &e : dictionary.entries(section))
             if (e.first.trimmed() == n)
                 *target = e.second;
     };

@@ -4,14 +4,6 @@
 
 namespace DictionarySource {
 
-QList<QPair<QString, QString>> entries(const QString &file, const QString &section)
-{
-    QList<QPair<QString, QString>> out;
-    for (const auto &e : keylist::readList(file, section))
-        out.append({e.key, e.value});
-    return out;
-}
-
 QStringList values(const QString &file, const QString &section)
 {
     return dictionaryValues(file, section);

@@ -8,8 +8,6 @@
 namespace DictionarySource {
 
 QStringList values(const QString &file, const QString &section);
-// Key = value lines of a section, in file order.
-QList<QPair<QString, QString>> entries(const QString &file, const QString &section);
 bool write(const QString &file, const QString &section, const QString &key, const QString &value,
            QString *error = nullptr);
 

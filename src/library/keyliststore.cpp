@@ -202,8 +202,13 @@ QStringList interviewerDictionarySections()
 
 QStringList dictionaryValues(const QString &dictionaryFile, const QString &section)
 {
+    return dictionaryValues(IniDocument::load(dictionaryFile), section);
+}
+
+QStringList dictionaryValues(const IniDocument &dictionary, const QString &section)
+{
     QStringList out;
-    for (const auto &e : keylist::readList(dictionaryFile, section))
-        out.append(e.value);
+    for (const auto &e : dictionary.entries(section))
+        out.append(e.second);
     return out;
 }

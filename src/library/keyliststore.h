@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/inifile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,3 +86,5 @@ QString stockAnswersFile(const QString &programFolder);
 QStringList interviewerDictionarySections();
 // Values of a dictionary section in file order (the pick lists of the windows).
 QStringList dictionaryValues(const QString &dictionaryFile, const QString &section);
+// The same from a dictionary file read once for several sections.
+QStringList dictionaryValues(const IniDocument &dictionary, const QString &section);

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/pubtool.h"
 #include "core/sysshare.h"
+#include "library/keyliststore.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -132,7 +133,7 @@ void HeaderPane::setText(const QString &column, const QString &v)
 
 void HeaderPane::fillLists()
 {
-    const QString dict = m_share.dictionaryFile();
+    const IniDocument dictionary = IniDocument::load(m_share.dictionaryFile());
     for (const Field &f : m_fields) {
         if (f.kind != Kind::List && f.kind != Kind::Combo)
             continue;
@@ -141,7 +142,7 @@ void HeaderPane::fillLists()
         if (f.column == u"thlx"_s)
             items = DictionarySource::values(m_share.filePath(u"提问模板/zdxx.ini"_s), u"谈话类型"_s);
         else if (!f.section.isEmpty())
-            items = DictionarySource::values(dict, f.section);
+            items = dictionaryValues(dictionary, f.section);
         if (f.column == u"thlb"_s && items.isEmpty())
             items = {u"谈话笔录"_s, u"讯问笔录"_s, u"询问笔录"_s};
         c->clear();

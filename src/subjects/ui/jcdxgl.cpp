@@ -193,9 +193,10 @@ void TfrmJCDXGL::buildFields()
 
 void TfrmJCDXGL::fillDictionaries()
 {
+    const IniDocument dictionary = IniDocument::load(share().dictionaryFile());
     for (const PersonDictionaryBox &b : personDictionaryBoxes()) {
         auto *combo = fieldsPanel()->findChild<QComboBox *>(b.objectName);
-        combo->addItems(dictionaryValues(share().dictionaryFile(), b.section));
+        combo->addItems(dictionaryValues(dictionary, b.section));
         if (!b.defaultItem.isEmpty())
             selectComboText(combo, b.defaultItem);
     }
