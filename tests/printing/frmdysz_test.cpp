@@ -1,5 +1,6 @@
 #include "core/pubtool.h"
 #include "printing/ui/frmdysz.h"
+#include "core/ui/shellopen.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -19,17 +20,17 @@ protected:
     {
         TestHome::SetUp();
         ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, m_style));
-        TfrmDYSZ::fileOpener() = [this](const QString &p) {
+        setShellOpenHandler([this](const QString &p) {
             m_opened << p;
             return true;
-        };
+        });
         m_window = std::make_unique<TfrmDYSZ>(m_home, m_style);
         m_window->show();
     }
     void TearDown() override
     {
         m_window.reset();
-        TfrmDYSZ::fileOpener() = [](const QString &) { return true; };
+        setShellOpenHandler({});
         TestHome::TearDown();
     }
     template <typename T> T *find(const QString &name)

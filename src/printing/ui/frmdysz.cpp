@@ -2,12 +2,12 @@
 
 #include "core/inifile.h"
 #include "core/messages.h"
+#include "core/ui/shellopen.h"
 #include "core/ui/widgettools.h"
 #include "printing/printstylesave.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -92,14 +91,6 @@ const QList<QPair<QString, QString>> &positionOwners()
 }
 
 } // namespace
-
-std::function<bool(const QString &)> &TfrmDYSZ::fileOpener()
-{
-    static std::function<bool(const QString &)> opener = [](const QString &path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
-    return opener;
-}
 
 TfrmDYSZ::TfrmDYSZ(const QString &programFolder, PrintStyle &style, QWidget *parent)
     : QDialog(parent), m_folder(programFolder), m_style(style)
@@ -441,7 +432,7 @@ void TfrmDYSZ::openScopeFile(const QString &tail)
         showMessage({u"提示"_s, u"文件不存在，请先点击'保存'按钮保存设置后再尝试！"_s, MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    fileOpener()(file);
+    openWithDefaultProgram(file);
 }
 
 void TfrmDYSZ::btnAdvancedClick()
@@ -456,5 +447,5 @@ void TfrmDYSZ::btnSignatureFileClick()
 
 void TfrmDYSZ::btnStyleFolderClick()
 {
-    fileOpener()(QDir(m_folder).filePath(u"sys"_s));
+    openWithDefaultProgram(QDir(m_folder).filePath(u"sys"_s));
 }

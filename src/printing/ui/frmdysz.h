@@ -23,9 +23,6 @@ class TfrmDYSZ : public QDialog
 public:
     TfrmDYSZ(const QString &programFolder, PrintStyle &style, QWidget *parent = nullptr);
 
-    // Opens a file or folder with the desktop's handler; tests replace it.
-    static std::function<bool(const QString &)> &fileOpener();
-
     QWidget *control(const QString &key) const { return m_controls.value(key); }
     QList<QCheckBox *> particularsBoxes() const { return m_itemBoxes; }
 
