@@ -1,6 +1,7 @@
 #include "authoring/transcriptnumber.h"
 
-#include <QSqlError>
+#include "core/database.h"
+
 #include <QSqlQuery>
 
 namespace TranscriptNumber {
@@ -12,13 +13,7 @@ QString dayPrefix(const QString &adminNo, const QDate &day)
 
 QString likePrefixPattern(const QString &prefix)
 {
-    QString p;
-    for (QChar c : prefix) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            p += u'\\';
-        p += c;
-    }
-    return p + u'%';
+    return Db::likeEscaped(prefix) + u'%';
 }
 
 QString nextAfter(const QString &prefix, const QStringList &existing)
@@ -47,13 +42,9 @@ QString allocate(QSqlDatabase db, const QString &adminNo, const QDate &day, QStr
     const QString prefix = dayPrefix(adminNo, day);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT AJBH FROM thxx WHERE AJBH LIKE ? ESCAPE '\\'"));
-    q.addBindValue(likePrefixPattern(prefix));
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
+    if (!Db::run(q, QStringLiteral("SELECT AJBH FROM thxx WHERE AJBH LIKE ? ESCAPE '\\'"), {likePrefixPattern(prefix)},
+                 error))
         return {};
-    }
     QStringList existing;
     while (q.next())
         existing << q.value(0).toString();
