@@ -3,7 +3,6 @@
 #include "core/database.h"
 #include "core/dateformats.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -13,12 +12,6 @@ const QString kAll = QStringLiteral("全部");
 QString dayText(const QDate &d)
 {
     return d.toString(DateFormats::date());
-}
-
-void bindAll(QSqlQuery &q, const QVariantList &values)
-{
-    for (const QVariant &v : values)
-        q.addBindValue(v);
 }
 
 QString filterKey(const SqlFilter &f, int pageSize)
@@ -100,13 +93,8 @@ int effectivePageSize(const QString &typed)
 qint64 TranscriptPager::count(QSqlDatabase db, const SqlFilter &filter, QString *error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select count(*) from thxx where ") + filter.where);
-    bindAll(q, filter.values);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
+    if (!Db::run(q, QStringLiteral("select count(*) from thxx where ") + filter.where, filter.values, error))
         return -1;
-    }
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -136,35 +124,28 @@ bool TranscriptPager::pageRows(QSqlDatabase db, const SqlFilter &filter, int pag
                          QStringLiteral(" from thxx where ") + filter.where;
     const QString idsOnly = QStringLiteral("select id from thxx where ") + filter.where;
     bool ascending = false;
+    QString sql = base;
+    QVariantList params = filter.values;
     if (page <= 1 || pages < 2) {
-        q.prepare(base + QStringLiteral(" order by id desc limit ?"));
-        bindAll(q, filter.values);
-        q.addBindValue(pages < 2 ? static_cast<qint64>(pageSize) * std::max(pages, 1) : pageSize);
+        sql += QStringLiteral(" order by id desc limit ?");
+        params << pageSize;
     } else if (auto above = m_lowestIdOfPage.find(page - 1); above != m_lowestIdOfPage.end()) {
-        q.prepare(base + QStringLiteral(" and id<? order by id desc limit ?"));
-        bindAll(q, filter.values);
-        q.addBindValue(above->second);
-        q.addBindValue(pageSize);
+        sql += QStringLiteral(" and id<? order by id desc limit ?");
+        params << above->second << pageSize;
     } else if (page == pages) {
         // The last page holds the oldest rows: read them from the other end.
         ascending = true;
-        q.prepare(base + QStringLiteral(" order by id asc limit ?"));
-        bindAll(q, filter.values);
-        q.addBindValue(total - static_cast<qint64>(pages - 1) * pageSize);
+        sql += QStringLiteral(" order by id asc limit ?");
+        params << total - static_cast<qint64>(pages - 1) * pageSize;
     } else {
         // Rows below the lowest id of all earlier pages.
-        q.prepare(base + QStringLiteral(" and id<(select min(id) from (") + idsOnly +
-                  QStringLiteral(" order by id desc limit ?) t) order by id desc limit ?"));
-        bindAll(q, filter.values);
-        bindAll(q, filter.values);
-        q.addBindValue(static_cast<qint64>(page - 1) * pageSize);
-        q.addBindValue(pageSize);
+        sql += QStringLiteral(" and id<(select min(id) from (") + idsOnly +
+               QStringLiteral(" order by id desc limit ?) t) order by id desc limit ?");
+        params += filter.values;
+        params << static_cast<qint64>(page - 1) * pageSize << pageSize;
     }
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
+    if (!Db::run(q, sql, params, error))
         return false;
-    }
     const int columns = static_cast<int>(transcriptGridColumns().size());
     while (q.next()) {
         QVariantList row;

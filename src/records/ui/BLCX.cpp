@@ -1,6 +1,7 @@
 #include "records/ui/BLCX.h"
 
 #include "core/clock.h"
+#include "core/database.h"
 #include "core/dateformats.h"
 #include "core/messages.h"
 #include "core/pubtool.h"
@@ -22,8 +23,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -348,12 +347,9 @@ void TfrmBLCX::btnDeleteClick()
                      MsgButtons::OkCancel}) != MsgResult::Ok)
         return;
     const QString id = m_model->idAt(m_grid->currentIndex().row());
-    QSqlDatabase db = m_share.database();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("delete from thxx where id=?"));
-    q.addBindValue(id.toLongLong());
-    if (!q.exec()) {
-        failAndClose(q.lastError().text());
+    QString error;
+    if (!Db::exec(m_share.database(), QStringLiteral("delete from thxx where id=?"), {id.toLongLong()}, &error)) {
+        failAndClose(error);
         return;
     }
     m_share.selectedTranscriptId.clear();
