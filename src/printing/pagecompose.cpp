@@ -43,6 +43,32 @@ QString writeBack(double v)
 }
 
 // Builds the title block of the first page and, later, the page furniture.
+// Text box of a title element, header or foot signature aligned across the width.
+TextItem alignedBox(const QString &name, const QString &text, const FontSpec &font, const QString &align,
+                    QString &left, QString &top, double y, double pw, double customTopOffset = 0)
+{
+    TextItem t{name, {}, text, font, Align::Left, true};
+    const double h = textHeight(font.points);
+    const double tw = textWidth(text, font.points);
+    const QString a = align.trimmed();
+    if (a == u"自定义") {
+        t.rect = QRectF(num(left), num(top) + customTopOffset, tw + 2, h);
+        return t;
+    }
+    t.rect = QRectF(0, y, pw, h);
+    if (a == u"居左") {
+        left = QStringLiteral("0");
+    } else if (a == u"居右") {
+        t.align = Align::Right;
+        left = writeBack(pw - (tw + 2));
+    } else {
+        t.align = Align::Center;
+        left = QString::number(R(pw / 2) - R(tw / 2));
+    }
+    top = writeBack(y - customTopOffset);
+    return t;
+}
+
 class Composer
 {
 public:
@@ -92,28 +118,7 @@ private:
     {
         if (text.trimmed().isEmpty())
             return;
-        TextItem t;
-        t.name = name;
-        t.text = text.trimmed();
-        t.font = fontOf(font, size, flag(bold));
-        const double h = textHeight(t.font.points);
-        const double tw = textWidth(t.text, t.font.points);
-        const QString a = align.trimmed();
-        if (a == u"自定义") {
-            t.rect = QRectF(num(left), num(top), tw + 2, h);
-        } else {
-            t.rect = QRectF(0, m_y, m_pw, h);
-            if (a == u"居左") {
-                t.align = Align::Left;
-                left = QStringLiteral("0");
-            } else if (a == u"居右") {
-                t.align = Align::Right;
-                left = writeBack(m_pw - (tw + 2));
-            } else {
-                t.align = Align::Center;
-                left = QString::number(R(m_pw / 2) - R(tw / 2));
-            }
-        }
+        const TextItem t = alignedBox(name, text.trimmed(), fontOf(font, size, flag(bold)), align, left, top, m_y, m_pw);
         top = writeBack(t.rect.top());
         m_y = t.rect.bottom();
         note(t.rect);
@@ -335,32 +340,6 @@ private:
     Page m_title;
     QStringList m_warnings;
 };
-
-// Text box of a title element, header or foot signature aligned across the width.
-TextItem alignedBox(const QString &name, const QString &text, const FontSpec &font, const QString &align,
-                    QString &left, QString &top, double y, double pw, double customTopOffset = 0)
-{
-    TextItem t{name, {}, text, font, Align::Left, true};
-    const double h = textHeight(font.points);
-    const double tw = textWidth(text, font.points);
-    const QString a = align.trimmed();
-    if (a == u"自定义") {
-        t.rect = QRectF(num(left), num(top) + customTopOffset, tw + 2, h);
-        return t;
-    }
-    t.rect = QRectF(0, y, pw, h);
-    if (a == u"居左") {
-        left = QStringLiteral("0");
-    } else if (a == u"居右") {
-        t.align = Align::Right;
-        left = QString::number(R(pw - (tw + 2)));
-    } else {
-        t.align = Align::Center;
-        left = QString::number(R(pw / 2) - R(tw / 2));
-    }
-    top = QString::number(R(y - customTopOffset));
-    return t;
-}
 
 QList<quint16> evenWeights(const QString &text, bool hanging)
 {
