@@ -192,11 +192,9 @@ QString styleFilePath(const QString &programFolder, const QString &suffix, const
     return QDir(programFolder).filePath(QStringLiteral("sys/dysz") + suffix + tail + QStringLiteral(".ini"));
 }
 
-QString styleSuffix(const QString &programFolder, const QString &kind)
+QString styleSuffix(const QString &programFolder, const QString &kind, const QString &printPerKind)
 {
-    const QString scope = readIni(QDir(programFolder).filePath(QStringLiteral("sys/dwsz.ini")),
-                                       QStringLiteral("UnitInfo"), QStringLiteral("print_ys"));
-    if (scope.trimmed() != u"1" || kind.trimmed().isEmpty())
+    if (printPerKind.trimmed() != u"1" || kind.trimmed().isEmpty())
         return {};
     const QString suffix = u'_' + kind.trimmed();
     return QFileInfo::exists(styleFilePath(programFolder, suffix)) ? suffix : QString();
@@ -261,9 +259,8 @@ void readPrintStyleFile(const QString &file, PrintStyle &style, bool readTitle)
     style.bottomMarginCm = styleNumber(style.bottommargin, 0);
 }
 
-void readPrintFlags(const QString &unitInfoFile, PrintStyle &style)
+void readPrintFlags(const IniDocument &ini, PrintStyle &style)
 {
-    const IniDocument ini = IniDocument::load(unitInfoFile);
     for (const auto &k : printFlagKeys()) {
         const QString v = ini.value(QString::fromUtf16(k.section), QString::fromUtf16(k.key));
         style.*k.field = v.isEmpty() ? str(k.defaultValue) : v;
@@ -280,9 +277,11 @@ bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyl
         return false;
     }
     style.kind = kind.trimmed();
-    style.suffix = styleSuffix(programFolder, style.kind);
+    const IniDocument unitInfo = IniDocument::load(QDir(programFolder).filePath(QStringLiteral("sys/dwsz.ini")));
+    style.suffix = styleSuffix(programFolder, style.kind,
+                               unitInfo.value(QStringLiteral("UnitInfo"), QStringLiteral("print_ys")));
     readPrintStyleFile(styleFilePath(programFolder, style.suffix), style, !style.suffix.isEmpty());
-    readPrintFlags(QDir(programFolder).filePath(QStringLiteral("sys/dwsz.ini")), style);
+    readPrintFlags(unitInfo, style);
     return true;
 }
 

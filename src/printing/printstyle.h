@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class IniDocument;
+
 // The print style of a transcript: margins, unit-name lines, title, talk count,
 // particulars block, body text, page header and foot. Every value is kept as the
 // text read from the style files; numbers are converted where they are used.
@@ -98,8 +100,9 @@ QString defaultConfirmationSentence();
 // The message shown when the main style file is missing.
 QString styleFileMissingMessage();
 
-// "" or "_" + kind: the suffix of the style files for a transcript kind.
-QString styleSuffix(const QString &programFolder, const QString &kind);
+// "" or "_" + kind: the suffix of the style files for a transcript kind, when
+// the unit prints each kind with its own style (print_ys of sys/dwsz.ini is "1").
+QString styleSuffix(const QString &programFolder, const QString &kind, const QString &printPerKind);
 QString styleFilePath(const QString &programFolder, const QString &suffix, const QString &tail = {});
 
 // Reads the style of a transcript kind into style. Missing sys/dysz.ini shows
@@ -111,7 +114,7 @@ bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyl
 // the 854/85 rules. Used by the load and by restoring the factory copy.
 void readPrintStyleFile(const QString &file, PrintStyle &style, bool readTitle);
 // Reads the print flags of sys/dwsz.ini and computes lineWidth.
-void readPrintFlags(const QString &unitInfoFile, PrintStyle &style);
+void readPrintFlags(const IniDocument &unitInfo, PrintStyle &style);
 
 // Numeric value of a style key; ok=false for text that is not a number.
 double styleNumber(const QString &value, double defaultValue, bool *ok = nullptr);
