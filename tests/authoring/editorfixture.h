@@ -44,9 +44,7 @@ protected:
         m_share->selectedTranscriptId = id;
         m_share->editorMode = mode;
         m_window = std::make_unique<TfrmXWBL>(*m_share);
-        m_window->show();
-        m_window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        EXPECT_TRUE(showActive(m_window.get()));
         return *m_window;
     }
     // Closes the window as the user does (the question is answered OK).
