@@ -3,6 +3,7 @@
 #include "core/cipher.h"
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/passwordchange.h"
 #include "core/passwordhash.h"
 #include "core/pubtool.h"
 #include "core/schema.h"
@@ -49,11 +50,7 @@ Fault authenticate(Tdm_share &share, const QString &userNo, const QString &passw
     if (needsRehash) {
         // An older stored form is replaced at once; when that fails the login
         // still goes on and the next login tries again.
-        const QString hash = hashPassword(pass);
-        Transaction tx(db);
-        if (!hash.isEmpty() && tx.isActive() &&
-            Db::exec(db, u"update sysuser set YHMM=? where YHBH=?"_s, {hash, storedUserNo}))
-            tx.commit();
+        changeUserPassword(db, storedUserNo, pass);
     }
 
     share.loginUserNo = storedUserNo;
