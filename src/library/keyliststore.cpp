@@ -14,13 +14,6 @@ namespace keylist {
 
 namespace {
 
-QString chopTrailingBlanks(QString s)
-{
-    while (!s.isEmpty() && s.back().isSpace())
-        s.chop(1);
-    return s;
-}
-
 void addChildren(TreeNode &parent, const QList<Entry> &list, qsizetype parentIndex)
 {
     for (qsizetype i = parentIndex + 1; i < list.size(); ++i) {
@@ -42,7 +35,7 @@ QList<Entry> readList(const QString &file, const QString &section)
     const auto pairs = IniDocument::load(file).entries(section);
     out.reserve(pairs.size());
     for (const auto &p : pairs)
-        out.append({chopTrailingBlanks(p.first), p.second});
+        out.append({p.first, p.second});
     return out;
 }
 
@@ -59,9 +52,7 @@ bool writeEntry(const QString &file, const QString &section, const QString &key,
 
 bool deleteEntry(const QString &file, const QString &section, const QString &key, QString *error)
 {
-    if (!QFile::exists(file))
-        return true;
-    return deleteIniKey(file, section, key, error);
+    return deleteIniKey(file, section, key, error); // a missing file has no key: nothing is written
 }
 
 QStringList sectionNames(const QString &file)
