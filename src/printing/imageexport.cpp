@@ -16,8 +16,6 @@ QImage renderPage(const PageModel &model, int pageIndex, double dpi)
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale, scale);
     paintPage(painter, model, pageIndex);
     return image;

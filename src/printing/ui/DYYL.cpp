@@ -190,14 +190,12 @@ void TfrmDYYL::buildToolBar()
     connect(m_edtPage, &QLineEdit::textEdited, this, &TfrmDYYL::goToTypedPage);
     connect(closeAction, &QAction::triggered, this, &QDialog::reject);
 
-    connect(m_preview, &QWidget::customContextMenuRequested, this, [this, print, jpg, pdf, style](const QPoint &at) {
+    connect(m_preview, &QWidget::customContextMenuRequested, this, [this, pdf, style](const QPoint &at) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("打印(&P)"), this, &TfrmDYYL::btnPrintClick);
         menu.addAction(QStringLiteral("导出JPG图片"), this, &TfrmDYYL::btnJpgClick);
         menu.addAction(pdf);
         menu.addAction(style);
-        Q_UNUSED(print);
-        Q_UNUSED(jpg);
         menu.exec(m_preview->mapToGlobal(at));
     });
 }
