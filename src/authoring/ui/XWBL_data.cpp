@@ -103,7 +103,7 @@ void TfrmXWBL::offerRecovery()
     m_header->relabel(m_header->text(u"thlb"_s));
     m_body->setBodyText(copy->body);
     m_body->moveCursor(QTextCursor::End);
-    findChild<QPushButton *>(u"btnEncrypt"_s)->setText(encryptButtonText());
+    m_btnEncrypt->setText(encryptButtonText());
     m_loading = false;
     // Still unsaved: the copy stays until the transcript is saved.
     m_dirty = true;

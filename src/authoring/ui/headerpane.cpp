@@ -29,16 +29,19 @@ namespace {
 
 const QString kTimeHint = u"提示：点击谈话内容上方的漏斗图标开启自动计时。"_s;
 
-QLabel *makeLabel(const QString &text, QWidget *parent, bool red = false)
+QLabel *makeLabel(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (red) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        l->setPalette(p);
-    }
     return l;
+}
+
+// The caption of a box that must be filled in.
+void markRequired(QLabel *label)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(p);
 }
 
 QDateEdit *makeDate(const QString &name, QWidget *parent)
@@ -171,11 +174,8 @@ QWidget *HeaderPane::buildTalkGroup()
     m_fields.append({u"thcs"_s, u"edtTHCS"_s, Kind::Text, m_count, {}});
 
     addField(grid, r++, u"笔录名称:"_s, u"ajmc"_s, u"edtAJMC"_s, Kind::Text, 0, u"格式：关于与张三核实情况的笔录"_s);
-    if (QLabel *l = m_labels.value(u"edtAJMC"_s)) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        l->setPalette(p);
-    }
+    if (QLabel *l = m_labels.value(u"edtAJMC"_s))
+        markRequired(l);
 
     auto timeRow = [&](const QString &label, const QString &caption, const QString &captionName, QDateEdit **d,
                        const QString &dn, QTimeEdit **t, const QString &tn) {
@@ -272,11 +272,8 @@ QWidget *HeaderPane::buildSubjectGroup()
         if (!m_filling && !t.trimmed().isEmpty())
             Q_EMIT idCardEdited(t.trimmed());
     });
-    for (const QString &n : {u"edtXM"_s, u"edtSFZH"_s}) {
-        QPalette p = m_labels.value(n)->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        m_labels.value(n)->setPalette(p);
-    }
+    for (const QString &n : {u"edtXM"_s, u"edtSFZH"_s})
+        markRequired(m_labels.value(n));
     addField(grid, r++, u"年    龄:"_s, u"thdx_nl"_s, u"edtNL"_s, Kind::Text, 12, u"年龄"_s);
     addField(grid, r++, u"民    族:"_s, u"thdx_mz"_s, u"cmbMZ"_s, Kind::Combo, 168, {}, u"民族"_s);
     addField(grid, r++, u"政治面貌:"_s, u"thdx_zzmm"_s, u"cmbZZMM"_s, Kind::Combo, 168, {}, u"政治面貌"_s);
