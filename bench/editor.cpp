@@ -2,7 +2,7 @@
 // database of 100,000 transcripts and opening it again, and the latency of one
 // Enter typed into a 2 MB body (key press, prefix on release, repaint).
 #include "authoring/transcriptstore.h"
-#include "authoring/ui/XWBL.h"
+#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "core/clock.h"
@@ -10,7 +10,7 @@
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,7 +38,7 @@ QString bodyOfSize(int bytes)
 struct Fixture
 {
     QTemporaryDir dir;
-    std::unique_ptr<Tdm_share> share;
+    std::unique_ptr<Session> share;
     RecordingMessageSink messages;
     std::unique_ptr<ScopedMessageSink> guard;
 
@@ -46,7 +46,7 @@ struct Fixture
     {
         guard = std::make_unique<ScopedMessageSink>(&messages);
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
-        share = std::make_unique<Tdm_share>(dir.path(), dir.filePath(u"qindral.ini"_s));
+        share = std::make_unique<Session>(dir.path(), dir.filePath(u"qindral.ini"_s));
         share->loginUserNo = u"admin"_s;
         QString error;
         if (!openProgramDatabase(*share, &error))
@@ -62,17 +62,17 @@ Fixture &fixture()
     return f;
 }
 
-TfrmXWBL *newEditor(Fixture &f, const QString &id, const QString &mode)
+TranscriptEditor *newEditor(Fixture &f, const QString &id, const QString &mode)
 {
     f.share->selectedTranscriptId = id;
     f.share->editorMode = mode;
-    auto *w = new TfrmXWBL(*f.share);
+    auto *w = new TranscriptEditor(*f.share);
     w->show();
     QApplication::processEvents();
     return w;
 }
 
-void closeEditor(TfrmXWBL *w)
+void closeEditor(TranscriptEditor *w)
 {
     w->close(); // the recording sink answers the question with OK
     delete w;
@@ -86,7 +86,7 @@ void BM_SaveNewTranscript200KB(benchmark::State &state)
     const QString body = bodyOfSize(200 * 1024);
     for (auto _ : state) {
         state.PauseTiming();
-        TfrmXWBL *w = newEditor(f, {}, u"0"_s);
+        TranscriptEditor *w = newEditor(f, {}, u"0"_s);
         w->header()->setText(u"ajmc"_s, u"关于与李四核实情况的笔录"_s);
         w->header()->setText(u"thdx_xm"_s, u"李四"_s);
         w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
@@ -106,7 +106,7 @@ QString storedLargeTranscriptId(Fixture &f)
 {
     static QString id;
     if (id.isEmpty()) {
-        TfrmXWBL *w = newEditor(f, {}, u"0"_s);
+        TranscriptEditor *w = newEditor(f, {}, u"0"_s);
         w->header()->setText(u"ajmc"_s, u"关于与王五核实情况的笔录"_s);
         w->header()->setText(u"thdx_xm"_s, u"王五"_s);
         w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
@@ -122,7 +122,7 @@ QString storedLargeTranscriptId(Fixture &f)
 void BM_SaveUpdate200KB(benchmark::State &state)
 {
     Fixture &f = fixture();
-    TfrmXWBL *w = newEditor(f, storedLargeTranscriptId(f), u"1"_s);
+    TranscriptEditor *w = newEditor(f, storedLargeTranscriptId(f), u"1"_s);
     for (auto _ : state)
         if (!w->saveTranscript(false))
             state.SkipWithError("save failed");
@@ -138,7 +138,7 @@ void BM_OpenTranscript200KB(benchmark::State &state)
     Fixture &f = fixture();
     const QString id = storedLargeTranscriptId(f);
     for (auto _ : state) {
-        TfrmXWBL *w = newEditor(f, id, u"1"_s);
+        TranscriptEditor *w = newEditor(f, id, u"1"_s);
         benchmark::DoNotOptimize(w->body()->document()->characterCount());
         state.PauseTiming();
         closeEditor(w);
@@ -163,7 +163,7 @@ BENCHMARK(BM_LoadRow200KB)->Unit(benchmark::kMillisecond)->Repetitions(3)->Repor
 void BM_EnterIn2MBBody(benchmark::State &state)
 {
     Fixture &f = fixture();
-    TfrmXWBL *w = newEditor(f, {}, u"0"_s);
+    TranscriptEditor *w = newEditor(f, {}, u"0"_s);
     QaBodyEditor *body = w->body();
     body->setBodyText(bodyOfSize(2 * 1024 * 1024));
     QTextCursor c(body->document()->findBlockByNumber(body->document()->blockCount() / 2));

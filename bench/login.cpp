@@ -9,10 +9,10 @@
 #include "core/database.h"
 #include "core/programfolder.h"
 #include "core/pubtool.h"
-#include "core/sysshare.h"
-#include "core/ui/MainNew.h"
-#include "core/ui/XTDL.h"
-#include "core/ui/mainentries.h"
+#include "core/session.h"
+#include "app/mainwindow.h"
+#include "core/ui/logindialog.h"
+#include "app/mainentries.h"
 #include "core/ui/programexit.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ struct Fixture
     Fixture()
     {
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
-        Tdm_share share(dir.path(), dir.filePath(u"qindral.ini"_s));
+        Session share(dir.path(), dir.filePath(u"qindral.ini"_s));
         QString error;
         if (!openProgramDatabase(share, &error))
             qFatal("%s", qPrintable(error));
@@ -109,8 +109,8 @@ void BM_LoginToMainWindow(benchmark::State &state)
         state.PauseTiming();
         writeIni(f.unitInfo(), u"UnitInfo"_s, u"ver"_s,
                  state.range(0) ? u"标准版v2018"_s : u"标准版v2019110703BZ"_s);
-        auto share = std::make_unique<Tdm_share>(f.dir.path(), f.dir.filePath(u"qindral.ini"_s));
-        auto login = std::make_unique<TfrmXTDL>(*share);
+        auto share = std::make_unique<Session>(f.dir.path(), f.dir.filePath(u"qindral.ini"_s));
+        auto login = std::make_unique<LoginDialog>(*share);
         login->show();
         QApplication::processEvents();
         login->edtUserNo->setText(u"admin"_s);
@@ -122,7 +122,7 @@ void BM_LoginToMainWindow(benchmark::State &state)
             state.SkipWithError("login failed");
             return;
         }
-        auto main = std::make_unique<TfrmMainNew>(*share);
+        auto main = std::make_unique<MainWindow>(*share);
         main->show();
         QApplication::processEvents();
 

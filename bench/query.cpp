@@ -3,7 +3,7 @@
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 #include "records/transcriptquery.h"
 
 #include <QCoreApplication>
@@ -16,12 +16,12 @@ namespace {
 struct Fixture
 {
     QTemporaryDir dir;
-    std::unique_ptr<Tdm_share> share;
+    std::unique_ptr<Session> share;
 
     Fixture()
     {
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
-        share = std::make_unique<Tdm_share>(dir.path(), dir.filePath(QStringLiteral("qindral.ini")));
+        share = std::make_unique<Session>(dir.path(), dir.filePath(QStringLiteral("qindral.ini")));
         QString error;
         if (!openProgramDatabase(*share, &error))
             qFatal("%s", qPrintable(error));

@@ -1,10 +1,10 @@
 #include "core/database.h"
 #include "core/programfolder.h"
-#include "core/sysshare.h"
-#include "core/ui/MainNew.h"
-#include "core/ui/XTDL.h"
+#include "core/session.h"
+#include "app/mainwindow.h"
+#include "core/ui/logindialog.h"
 #include "core/ui/application.h"
-#include "core/ui/mainentries.h"
+#include "app/mainentries.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ bool seedFolder(const QString &home, const QString &exeDir)
 }
 
 // A program folder without a database gets one at its first start.
-bool createDatabaseIfMissing(const Tdm_share &share)
+bool createDatabaseIfMissing(const Session &share)
 {
     if (QFileInfo::exists(share.databaseFile()))
         return true;
@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
             const QString exeDir = QCoreApplication::applicationDirPath();
             const QString home = ProgramFolder::resolve(QCoreApplication::arguments(), exeDir);
             const bool seeded = seedFolder(home, exeDir);
-            const Tdm_share share(home, localParamsOf(home));
+            const Session share(home, localParamsOf(home));
             return seeded && createDatabaseIfMissing(share) ? 0 : 1;
         }
     }
@@ -66,13 +66,15 @@ int main(int argc, char *argv[])
     const QString exeDir = QApplication::applicationDirPath();
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     seedFolder(home, exeDir);
-    Tdm_share share(home, localParamsOf(home));
+    Session share(home, localParamsOf(home));
     createDatabaseIfMissing(share);
 
     registerProgramWindows();
     int result = 0;
     {
-        TfrmXTDL login(share);
+        LoginDialog login(share);
+        if (const WindowFactory update = WindowRegistry::factory(updateWindowCaption()))
+            login.setUpdateWindowMaker([update, &share](QWidget *parent) { return update(share, parent); });
         // Start-up measurement (bench/login.cpp): report when the login window
         // is up and close it at once.
         if (qEnvironmentVariableIsSet("QINDRAL_STARTUP_PROBE")) {
@@ -87,7 +89,7 @@ int main(int argc, char *argv[])
     if (result != QDialog::Accepted)
         return 0;
 
-    TfrmMainNew mainWindow(share);
+    MainWindow mainWindow(share);
     mainWindow.show();
     return QApplication::exec();
 }

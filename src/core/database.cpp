@@ -4,7 +4,7 @@
 #include "core/impconnstr.h"
 #include "core/passwordhash.h"
 #include "core/schema.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,7 +266,7 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
     return ok;
 }
 
-bool openSharedConnection(Tdm_share &share, QString *error)
+bool openSharedConnection(Session &share, QString *error)
 {
     const QString path = share.databaseFile();
     const QString connection = buildConnectionString(path, share.systemInfo.dbPassword);
@@ -276,7 +276,7 @@ bool openSharedConnection(Tdm_share &share, QString *error)
     return true;
 }
 
-bool openProgramDatabase(Tdm_share &share, QString *error)
+bool openProgramDatabase(Session &share, QString *error)
 {
     if (!QFileInfo::exists(share.databaseFile()) &&
         !createProgramDatabase(share.databaseFile(), share.initialPassword(), error))

@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-class Tdm_share;
+class Session;
 
 // A database transaction that rolls back unless it is committed. Every change
 // of the program's data runs inside one:
@@ -89,9 +89,9 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
 
 // Opens the session's shared connection on data/local.db of the program folder
 // (the file must exist), sets connectionString. No schema work, nothing written.
-bool openSharedConnection(Tdm_share &share, QString *error = nullptr);
+bool openSharedConnection(Session &share, QString *error = nullptr);
 
 // For the start-up and for tests: creates data/local.db when it is missing,
 // opens the shared connection, and brings the schema up to date when the
 // recorded schema level ("UnitInfo"/"ver") differs from softVersion.
-bool openProgramDatabase(Tdm_share &share, QString *error = nullptr);
+bool openProgramDatabase(Session &share, QString *error = nullptr);

@@ -7,7 +7,7 @@
 #include "core/passwordhash.h"
 #include "core/pubtool.h"
 #include "core/schema.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace Login {
 
-Fault authenticate(Tdm_share &share, const QString &userNo, const QString &password, QString *detail)
+Fault authenticate(Session &share, const QString &userNo, const QString &password, QString *detail)
 {
     // Every attempt starts from a new connection.
     share.dropConnection();
@@ -57,12 +57,10 @@ Fault authenticate(Tdm_share &share, const QString &userNo, const QString &passw
     share.loginUserName = userName;
     share.loginPassword = pass;
     share.loginIp = localIpAddress();
-    // The transcript title is taken from the transcript kind again.
-    share.printStyle.blmc.clear();
     return Fault::None;
 }
 
-void complete(Tdm_share &share, bool rememberAccount, const std::function<void(bool)> &schemaCheck)
+void complete(Session &share, bool rememberAccount, const std::function<void(bool)> &schemaCheck)
 {
     const QString params = share.localParamsFile();
     const QString key = cipherKeys().programKey;
@@ -84,7 +82,7 @@ void complete(Tdm_share &share, bool rememberAccount, const std::function<void(b
     makeWorkingFolders(share.programFolder());
 }
 
-bool writeLoginLog(Tdm_share &share)
+bool writeLoginLog(Session &share)
 {
     QSqlDatabase db = share.database();
     Transaction tx(db);

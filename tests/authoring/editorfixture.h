@@ -1,7 +1,7 @@
 #pragma once
 
 #include "authoring/qaalternation.h"
-#include "authoring/ui/XWBL.h"
+#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "core/clock.h"
@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(openProgramDatabase(*m_share, &e)) << e.toStdString();
         m_share->loginUserNo = QStringLiteral("admin");
         QaAlternation::reset();
-        TfrmXWBL::hooks() = EditorHooks{};
+        TranscriptEditor::hooks() = EditorHooks{};
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
     }
     void TearDown() override
@@ -39,11 +39,11 @@ protected:
         TestHome::TearDown();
     }
 
-    TfrmXWBL &openEditor(const QString &id = {}, const QString &mode = QStringLiteral("0"))
+    TranscriptEditor &openEditor(const QString &id = {}, const QString &mode = QStringLiteral("0"))
     {
         m_share->selectedTranscriptId = id;
         m_share->editorMode = mode;
-        m_window = std::make_unique<TfrmXWBL>(*m_share);
+        m_window = std::make_unique<TranscriptEditor>(*m_share);
         EXPECT_TRUE(showActive(m_window.get()));
         return *m_window;
     }
@@ -88,5 +88,5 @@ protected:
         return Db::scalar(m_share->database(), sql, params);
     }
 
-    std::unique_ptr<TfrmXWBL> m_window;
+    std::unique_ptr<TranscriptEditor> m_window;
 };

@@ -5,8 +5,8 @@
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/bodytoolbar.h"
-#include "authoring/ui/xwblentry.h"
-#include "core/ui/mainentries.h"
+#include "app/editorentry.h"
+#include "app/mainentries.h"
 #include "core/gbkcodec.h"
 #include "core/pubtool.h"
 
@@ -164,7 +164,7 @@ TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
     ASSERT_TRUE(Db::exec(m_share->database(),
                          u"insert into RYXX (RYBH, THDX_XM, THDX_SFZM, THDX_RDSJ) values (?,?,?,?)"_s,
                          {u"110101000007"_s, u"赵六"_s, u"110105194912310021"_s, u"1980-07-01 00:00:00"_s}));
-    TfrmXWBL::hooks().pickPerson = [](TfrmXWBL &) { return u"110101000007"_s; };
+    TranscriptEditor::hooks().pickPerson = [](TranscriptEditor &) { return u"110101000007"_s; };
     openEditor();
     typeInto("edtJG", u"天津"_s);
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSelectPerson"_s), Qt::LeftButton);
@@ -387,14 +387,14 @@ TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
     const WindowFactory factory = WindowRegistry::factory(u"笔录制作"_s);
     ASSERT_TRUE(factory);
     QPointer<QWidget> first = factory(*m_share, nullptr);
-    ASSERT_NE(qobject_cast<TfrmXWBL *>(first.data()), nullptr);
+    ASSERT_NE(qobject_cast<TranscriptEditor *>(first.data()), nullptr);
     first->show();
     EXPECT_EQ(factory(*m_share, nullptr), first.data()); // single instance
-    EXPECT_EQ(TfrmXWBL::open(*m_share), first.data());
+    EXPECT_EQ(TranscriptEditor::open(*m_share), first.data());
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()); // freed when closed
-    EXPECT_EQ(TfrmXWBL::instance(), nullptr);
+    EXPECT_EQ(TranscriptEditor::instance(), nullptr);
 }
 
 // On a 1366-pixel screen the whole window fits with the template pane shown:
@@ -402,7 +402,7 @@ TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
 // control stays whole and the timer keeps to the right edge.
 TEST_F(EditorWindowTest, NarrowScreenWrapsTheToolBarAndKeepsTheTemplatePane)
 {
-    TfrmXWBL &w = openEditor();
+    TranscriptEditor &w = openEditor();
     EXPECT_LE(w.minimumSizeHint().width(), 1366 - 16); // so fitToScreen() keeps the pane
     w.resize(1366 - 16, 740);
     QCoreApplication::processEvents();

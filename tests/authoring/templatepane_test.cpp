@@ -1,6 +1,6 @@
 #include "editorfixture.h"
 
-#include "authoring/ui/XWBLDA.h"
+#include "authoring/ui/answerpicker.h"
 #include "authoring/ui/templatepane.h"
 #include "core/gbkcodec.h"
 #include "core/ui/filedialogs.h"

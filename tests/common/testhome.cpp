@@ -36,9 +36,9 @@ QString TestHome::path(const QString &relative) const
     return QDir(m_home).filePath(relative);
 }
 
-Tdm_share &TestHome::restart()
+Session &TestHome::restart()
 {
     m_share.reset();
-    m_share = std::make_unique<Tdm_share>(m_home, path(QStringLiteral("qindral.ini")));
+    m_share = std::make_unique<Session>(m_home, path(QStringLiteral("qindral.ini")));
     return *m_share;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/messages.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 #include "qtprinters.h"
 
 #include <QTemporaryDir>
@@ -22,13 +22,13 @@ protected:
     // Path of a file in the program folder.
     QString path(const QString &relative) const;
     // Re-creates the session state (as a new start of the program would).
-    Tdm_share &restart();
+    Session &restart();
 
     QTemporaryDir m_dir;
     QString m_home;
     RecordingMessageSink m_messages;
     std::unique_ptr<ScopedMessageSink> m_sinkGuard;
-    std::unique_ptr<Tdm_share> m_share;
+    std::unique_ptr<Session> m_share;
 };
 
 // Path of the source tree's shipped data folder.

@@ -2,8 +2,7 @@
 
 #include "core/cipher.h"
 #include "core/pubtool.h"
-#include "core/ui/XTDL.h"
-#include "core/ui/mainentries.h"
+#include "core/ui/logindialog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,16 +22,16 @@ namespace {
 class LoginWindowTest : public LoginFixture
 {
 protected:
-    std::unique_ptr<TfrmXTDL> openLogin()
+    std::unique_ptr<LoginDialog> openLogin()
     {
-        auto w = std::make_unique<TfrmXTDL>(*m_share);
+        auto w = std::make_unique<LoginDialog>(*m_share);
         w->show();
         QApplication::setActiveWindow(w.get());
         return w;
     }
 
     // Types the user number and password and presses the login button.
-    void attempt(TfrmXTDL &w, const QString &userNo, const QString &password)
+    void attempt(LoginDialog &w, const QString &userNo, const QString &password)
     {
         retype(w.edtUserNo, userNo);
         retype(w.edtPass, password);
@@ -99,7 +98,6 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     QTest::keyClick(w->chkJZZH, Qt::Key_Space);
     ASSERT_TRUE(w->chkJZZH->isChecked());
     // Blanks around the user number and after the password are not part of them.
-    m_share->printStyle.blmc = u"询问笔录"_s;
     attempt(*w, u"  admin  "_s, u"907318 "_s);
 
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
@@ -111,7 +109,6 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     EXPECT_EQ(m_share->loginUserName, u"系统管理员"_s);
     EXPECT_EQ(m_share->loginPassword, u"907318"_s);
     EXPECT_EQ(m_share->loginIp, localIpAddress());
-    EXPECT_TRUE(m_share->printStyle.blmc.isEmpty());
     EXPECT_TRUE(m_share->database().isOpen());
 
     const QString key = cipherKeys().programKey;
@@ -285,7 +282,7 @@ TEST_F(LoginWindowTest, ClosingWithoutLoginAbortsAndVersionLabelOpensUpdateWindo
     EXPECT_EQ(w->updateWindow(), nullptr);
 
     int created = 0;
-    WindowRegistry::add(updateWindowCaption(), [&created](Tdm_share &, QWidget *parent) -> QWidget * {
+    w->setUpdateWindowMaker([&created](QWidget *parent) -> QWidget * {
         ++created;
         return new QWidget(parent);
     });
@@ -297,10 +294,9 @@ TEST_F(LoginWindowTest, ClosingWithoutLoginAbortsAndVersionLabelOpensUpdateWindo
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(w->updateWindow()->isVisible());
     EXPECT_TRUE(w->isVisible());
-    WindowRegistry::remove(updateWindowCaption());
 
     w->close();
-    EXPECT_EQ(w->result(), TfrmXTDL::Abort);
+    EXPECT_EQ(w->result(), LoginDialog::Abort);
     EXPECT_EQ(logRows(), 0);
 }
 

@@ -3,7 +3,7 @@
 #include "core/cipher.h"
 #include "core/impconnstr.h"
 #include "core/pubtool.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ using StartupTest = TestHome;
 TEST_F(StartupTest, DefaultsWithoutLocalParametersFile)
 {
     ASSERT_FALSE(QFileInfo::exists(path(QStringLiteral("qindral.ini"))));
-    const TSystemInfo &info = m_share->systemInfo;
+    const LocalSettings &info = m_share->systemInfo;
     EXPECT_EQ(info.rememberAccount, QStringLiteral("0"));
     EXPECT_EQ(info.dbPassword, QStringLiteral("vorb"));
     EXPECT_EQ(info.rememberedUserNo, placeholderUserNo());
@@ -34,7 +34,7 @@ TEST_F(StartupTest, UnitInfoDefaultsApplyToMissingOrEmptyKeys)
     ASSERT_TRUE(QFile::remove(unit));
     ASSERT_TRUE(writeIni(unit, QStringLiteral("UnitInfo"), QStringLiteral("reask"), QString()));
     ASSERT_TRUE(writeIni(unit, QStringLiteral("docInfo"), QStringLiteral("fontsize"), QStringLiteral("小四")));
-    Tdm_share &s = restart();
+    Session &s = restart();
     EXPECT_EQ(s.reAsk, QStringLiteral("1"));
     EXPECT_EQ(s.idCardCheck, QStringLiteral("0"));
     EXPECT_EQ(s.editorFontSize, QStringLiteral("小四"));
@@ -53,7 +53,7 @@ TEST_F(StartupTest, EncipheredLocalParametersAreRead)
                          encryptText(QStringLiteral("0007"), QStringLiteral("pewtermarsh"))));
     ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("jzzh"), QStringLiteral("1")));
     ASSERT_TRUE(writeIni(local, QStringLiteral("UpdateURL"), QStringLiteral("url"), QStringLiteral("https://u.example/x")));
-    const TSystemInfo &info = restart().systemInfo;
+    const LocalSettings &info = restart().systemInfo;
     EXPECT_EQ(info.dbPassword, QStringLiteral("s3cret'"));
     EXPECT_EQ(info.rememberedUserNo, QStringLiteral("0007"));
     EXPECT_EQ(info.rememberAccount, QStringLiteral("1"));

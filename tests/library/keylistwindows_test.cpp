@@ -1,7 +1,7 @@
-#include "library/ui/flfg_gl_bd.h"
-#include "library/ui/lazd_gl_bd.h"
-#include "library/ui/thmb_gl_bd.h"
-#include "library/ui/zdgl_bd.h"
+#include "library/ui/lawlibrarydialog.h"
+#include "library/ui/caseguidancedialog.h"
+#include "library/ui/talktemplatedialog.h"
+#include "library/ui/dictionarydialog.h"
 
 #include "core/gbkcodec.h"
 #include "keyinput.h"
@@ -78,7 +78,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    std::unique_ptr<TfrmBDic_bd> m_window;
+    std::unique_ptr<KeyListDialog> m_window;
 };
 
 const QString kLaws = u"法律法规/zdxx.ini"_s;
@@ -87,7 +87,7 @@ const QString kLaws = u"法律法规/zdxx.ini"_s;
 
 TEST_F(KeyListWindow, LawWindowAddsLawWithItsTextAndRefusesDuplicates)
 {
-    open<TfrmFLFG_GL_bd>();
+    open<LawLibraryDialog>();
     EXPECT_EQ(m_window->windowTitle(), u"法规管理"_s);
     EXPECT_EQ(column(0).first(), u"1"_s);
     EXPECT_EQ(name()->text(), u"【法律】"_s);
@@ -98,14 +98,14 @@ TEST_F(KeyListWindow, LawWindowAddsLawWithItsTextAndRefusesDuplicates)
     for (const auto &[no, nm] : {std::pair{u"101"_s, u"新法"_s}, std::pair{u"999"_s, u"中国共产党纪律处分条例"_s}}) {
         add(no, nm);
         EXPECT_EQ(m_messages.lastText(), u"编号或名称重复，请确认！"_s);
-        EXPECT_EQ(m_window->state(), TfrmBDic::State::Insert);
+        EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Insert);
         EXPECT_TRUE(number()->hasFocus());
         click(u"btnCancel"_s);
     }
     EXPECT_EQ(fileBytes(kLaws), before);
 
     add(u"104"_s, u"中华人民共和国公务员法"_s, u"第一条　为了规范公务员的管理。\n第二条　本法所称公务员。"_s);
-    EXPECT_EQ(m_window->state(), TfrmBDic::State::Browse);
+    EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Browse);
     EXPECT_EQ(column(0).last(), u"104"_s); // appended at the end of the section
     EXPECT_EQ(fileBytes(u"法律法规/中华人民共和国公务员法.txt"_s),
               gbk::encode(u"第一条　为了规范公务员的管理。\r\n第二条　本法所称公务员。\r\n"_s));
@@ -118,7 +118,7 @@ TEST_F(KeyListWindow, LawWindowAddsLawWithItsTextAndRefusesDuplicates)
 
 TEST_F(KeyListWindow, EmptyFieldsAndUnusableNamesAreRefused)
 {
-    open<TfrmFLFG_GL_bd>();
+    open<LawLibraryDialog>();
     add({}, u"无编号"_s);
     EXPECT_EQ(m_messages.lastText(), tableMessageText(1, u"编号"_s));
     click(u"btnCancel"_s);
@@ -133,7 +133,7 @@ TEST_F(KeyListWindow, EmptyFieldsAndUnusableNamesAreRefused)
 
 TEST_F(KeyListWindow, EditAcceptsDuplicateNamesAndKeepsExistingEntryFile)
 {
-    open<TfrmTHMB_GL_bd>();
+    open<TalkTemplateDialog>();
     add(u"4"_s, u"函询谈话"_s, u"问：你收到函询了吗？\n答：收到了。"_s);
     const QString rel = u"提问模板/函询谈话.txt"_s;
     const QByteArray written = fileBytes(rel);
@@ -152,13 +152,13 @@ TEST_F(KeyListWindow, EditAcceptsDuplicateNamesAndKeepsExistingEntryFile)
     name()->clear();
     typeText(name(), u"询问"_s);
     click(u"btnEdit"_s);
-    EXPECT_EQ(m_window->state(), TfrmBDic::State::Browse);
+    EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Browse);
     EXPECT_EQ(column(1)[column(0).indexOf(u"4"_s)], u"询问"_s);
 }
 
 TEST_F(KeyListWindow, DeletingALawRemovesEntryAndFileButDictionaryOnlyTheKey)
 {
-    open<TfrmFLFG_GL_bd>();
+    open<LawLibraryDialog>();
     const QString law = u"法律法规/中华人民共和国刑法（节选）.txt"_s;
     ASSERT_TRUE(QFile::exists(path(law)));
     selectRow(u"103"_s);
@@ -167,7 +167,7 @@ TEST_F(KeyListWindow, DeletingALawRemovesEntryAndFileButDictionaryOnlyTheKey)
     EXPECT_FALSE(column(0).contains(u"103"_s));
     EXPECT_FALSE(QFile::exists(path(law)));
 
-    open<TfrmZDGL_bd>();
+    open<DictionaryDialog>();
     child<QComboBox>(u"cmbSSLB"_s)->setCurrentText(u"性别"_s);
     const QStringList filesBefore = QDir(path(u"sys"_s)).entryList(QDir::Files);
     selectRow(u"2"_s);
@@ -181,17 +181,17 @@ TEST_F(KeyListWindow, NumberBoxKeyFilter)
 {
     struct Case
     {
-        std::function<TfrmBDic_bd *()> open;
+        std::function<KeyListDialog *()> open;
         bool dotAccepted;
     };
     const QList<Case> cases{
-        {[this] { return open<TfrmFLFG_GL_bd>(); }, false},
-        {[this] { return open<TfrmLAZD_GL_bd>(); }, true},
-        {[this] { return open<TfrmTHMB_GL_bd>(); }, true},
-        {[this] { return open<TfrmZDGL_bd>(); }, false},
+        {[this] { return open<LawLibraryDialog>(); }, false},
+        {[this] { return open<CaseGuidanceDialog>(); }, true},
+        {[this] { return open<TalkTemplateDialog>(); }, true},
+        {[this] { return open<DictionaryDialog>(); }, false},
     };
     for (const Case &c : cases) {
-        TfrmBDic_bd *w = c.open();
+        KeyListDialog *w = c.open();
         click(u"btnAdd"_s);
         typeText(number(), u"1a.2"_s);
         EXPECT_EQ(number()->text(), c.dotAccepted ? u"1.2"_s : u"12"_s) << qPrintable(w->windowTitle());
@@ -202,7 +202,7 @@ TEST_F(KeyListWindow, DictionaryOffersPickListsOnlyAndWritesToTheChosenCategory)
 {
     // The shipped dictionary ends with the interviewer sections: the window
     // opens on the last pick list before them.
-    open<TfrmZDGL_bd>();
+    open<DictionaryDialog>();
     auto *filter = child<QComboBox>(u"cmbSSLB"_s);
     EXPECT_EQ(filter->currentText(), u"谈话地点"_s);
     for (const QString &hidden : interviewerDictionarySections())
@@ -232,7 +232,7 @@ TEST_F(KeyListWindow, BrokenListFilesOpenWithWhatTheyHold)
 {
     ASSERT_TRUE(gbk::writeTextFile(path(u"类案指导/zdxx.ini"_s),
                                    u"垃圾行\r\n[典型类案]\r\n1=【甲】\r\n无等号\r\n101=某案\r\n101=重复\r\n"_s));
-    open<TfrmLAZD_GL_bd>();
+    open<CaseGuidanceDialog>();
     EXPECT_EQ(column(0), (QStringList{u"1"_s, u"101"_s}));
     EXPECT_EQ(column(1).last(), u"某案"_s);
     QFile::remove(path(u"类案指导/zdxx.ini"_s));

@@ -6,7 +6,7 @@
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
 #include "printing/transcriptprint.h"
-#include "printing/ui/DYYL.h"
+#include "printing/ui/printpreviewdialog.h"
 #include "printing/ui/pagepreview.h"
 
 #include <QComboBox>
@@ -79,9 +79,9 @@ protected:
         return v;
     }
 
-    std::unique_ptr<TfrmDYYL> open(PreviewSource source)
+    std::unique_ptr<PrintPreviewDialog> open(PreviewSource source)
     {
-        auto w = std::make_unique<TfrmDYYL>(*m_share, std::move(source));
+        auto w = std::make_unique<PrintPreviewDialog>(*m_share, std::move(source));
         w->setWindowState(Qt::WindowNoState);
         w->resize(1000, 800);
         w->show();
@@ -232,7 +232,7 @@ TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
                 EXPECT_EQ(t.result.model.pages[p].body.size(), 22) << qPrintable(position) << p;
         }
     }
-    TfrmDYYL_KB blank(*m_share, QStringLiteral("谈话笔录"), 2);
+    BlankFormPreviewDialog blank(*m_share, QStringLiteral("谈话笔录"), 2);
     EXPECT_EQ(blank.windowTitle(), QStringLiteral("预览"));
     EXPECT_EQ(blank.preview()->pageCount(), 2);
     EXPECT_TRUE(blank.findChild<QLineEdit *>(QStringLiteral("edtQMTS"))->text().isEmpty());

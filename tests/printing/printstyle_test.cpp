@@ -80,16 +80,6 @@ TEST_F(PrintStyleTest, MissingStyleFileIsReported)
     EXPECT_TRUE(m_messages.shown().isEmpty());
 }
 
-TEST_F(PrintStyleTest, SessionLoadsTheStyleWithTheUnitName)
-{
-    ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), u"单位名称设置"_s, u"dwmc"_s, u"旧名称"_s));
-    Tdm_share &share = restart();
-    EXPECT_EQ(share.printStyle.dwmc, share.unitName);
-    EXPECT_EQ(share.printStyle.dwmc, u"某某市纪律检查委员会"_s);
-    EXPECT_EQ(readIni(path(u"sys/dysz.ini"_s), u"单位名称设置"_s, u"dwmc"_s), u"旧名称"_s);
-    EXPECT_EQ(share.printStyle.pageheight, u"854"_s);
-}
-
 TEST(PrintStyleValues, SizeNamesAndNumbers)
 {
     EXPECT_EQ(sizeNamePoints(u"小五"_s), 10);

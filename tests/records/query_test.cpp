@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "records/transcriptquery.h"
-#include "records/ui/BLCX.h"
+#include "records/ui/transcriptquerypage.h"
 #include "records/ui/transcriptpagemodel.h"
 
 #include <QCheckBox>
@@ -67,9 +67,9 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<TfrmBLCX> openWindow(BLCXActions actions = {})
+    std::unique_ptr<TranscriptQueryPage> openWindow(TranscriptQueryActions actions = {})
     {
-        auto w = std::make_unique<TfrmBLCX>(*m_share, std::move(actions));
+        auto w = std::make_unique<TranscriptQueryPage>(*m_share, std::move(actions));
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         return w;
@@ -82,7 +82,7 @@ protected:
         return c;
     }
 
-    static QList<qint64> shownIds(TfrmBLCX *w)
+    static QList<qint64> shownIds(TranscriptQueryPage *w)
     {
         QList<qint64> ids;
         for (int r = 0; r < w->resultModel()->rowCount(); ++r)
@@ -90,13 +90,13 @@ protected:
         return ids;
     }
 
-    static QStringList labels(TfrmBLCX *w)
+    static QStringList labels(TranscriptQueryPage *w)
     {
         return {child<QLabel>(w, "lblPage")->text(), child<QLabel>(w, "lblPageCount")->text(),
                 child<QLabel>(w, "lblCount")->text()};
     }
 
-    static QList<bool> navigation(TfrmBLCX *w)
+    static QList<bool> navigation(TranscriptQueryPage *w)
     {
         return {child<QPushButton>(w, "btnFirst")->isEnabled(), child<QPushButton>(w, "btnPrev")->isEnabled(),
                 child<QPushButton>(w, "btnNext")->isEnabled(), child<QPushButton>(w, "btnLast")->isEnabled()};
@@ -282,7 +282,7 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
     const QList<qint64> ids = insertMany(2);
     bool editorShowing = false;
     int editorOpened = 0;
-    BLCXActions actions;
+    TranscriptQueryActions actions;
     actions.showEditor = [&] { ++editorOpened; };
     actions.editorShowing = [&] { return editorShowing; };
     auto w = openWindow(actions);

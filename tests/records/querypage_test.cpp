@@ -2,10 +2,10 @@
 #include "keyinput.h"
 
 #include "core/database.h"
-#include "core/ui/MainNew.h"
-#include "core/ui/mainentries.h"
+#include "app/mainwindow.h"
+#include "app/mainentries.h"
 #include "core/ui/shellopen.h"
-#include "records/ui/BLCX.h"
+#include "records/ui/transcriptquerypage.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,13 +41,13 @@ protected:
 
 TEST_F(QueryPageTest, DockedOnceAndKeepsItsSearchState)
 {
-    TfrmMainNew main(*m_share);
+    MainWindow main(*m_share);
     main.show();
     QToolButton *entry = main.entryButton(QStringLiteral("笔录查询"));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
     main.openEntry(QStringLiteral("笔录查询"));
-    auto *page = qobject_cast<TfrmBLCX *>(main.dockedPage(QStringLiteral("笔录查询")));
+    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(QStringLiteral("笔录查询")));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(main.tabCaption(), QStringLiteral("笔录查询"));
     typeText(page->findChild<QLineEdit *>(QStringLiteral("edtAJMC")), QStringLiteral("核实"));

@@ -1,5 +1,5 @@
-#include "subjects/ui/jcdxgl.h"
-#include "subjects/ui/rycxs.h"
+#include "subjects/ui/personregisterdialog.h"
+#include "subjects/ui/personpickerdialog.h"
 
 #include "core/clock.h"
 #include "core/database.h"
@@ -86,24 +86,24 @@ protected:
         EXPECT_TRUE(Db::run(q, u"select "_s + col + u" from RYXX where RYBH=?"_s, {number}));
         return q.next() ? q.value(0) : QVariant();
     }
-    TfrmRYCXS *openQuery()
+    PersonPickerDialog *openQuery()
     {
-        m_query = std::make_unique<TfrmRYCXS>(*m_share);
+        m_query = std::make_unique<PersonPickerDialog>(*m_share);
         EXPECT_TRUE(m_query->isUsable());
         EXPECT_TRUE(showActive(m_query.get()));
         return m_query.get();
     }
-    TfrmJCDXGL *openManage()
+    PersonRegisterDialog *openManage()
     {
-        m_manage = std::make_unique<TfrmJCDXGL>(*m_share);
+        m_manage = std::make_unique<PersonRegisterDialog>(*m_share);
         EXPECT_TRUE(m_manage->isUsable());
         EXPECT_TRUE(showActive(m_manage.get()));
         return m_manage.get();
     }
 
     QSqlDatabase m_db;
-    std::unique_ptr<TfrmRYCXS> m_query;
-    std::unique_ptr<TfrmJCDXGL> m_manage;
+    std::unique_ptr<PersonPickerDialog> m_query;
+    std::unique_ptr<PersonRegisterDialog> m_manage;
 };
 
 } // namespace
@@ -146,8 +146,8 @@ TEST_F(PersonWindows, EmptyCountQueriesTwenty)
 TEST_F(PersonWindows, DoubleClickPicksThePersonAndExitPicksNothing)
 {
     addPersons({u"张一"_s, u"李二"_s});
-    TfrmRYCXS *w = openQuery();
-    QSignalSpy picked(w, &TfrmRYCXS::personPicked);
+    PersonPickerDialog *w = openQuery();
+    QSignalSpy picked(w, &PersonPickerDialog::personPicked);
     auto *grid = child<QTableView>(w, u"grdPersons"_s);
     ASSERT_EQ(grid->model()->index(0, 2).data().toString(), u"李二"_s);
     doubleClickRow(grid, 0);
@@ -166,14 +166,14 @@ TEST_F(PersonWindows, PickReturnsTheWholeRecordToTheOpener)
 {
     addPersons({u"张一"_s});
     QTimer::singleShot(0, [] {
-        auto *w = qobject_cast<TfrmRYCXS *>(QApplication::activeModalWidget());
+        auto *w = qobject_cast<PersonPickerDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         doubleClickRow(w->findChild<QTableView *>(u"grdPersons"_s), 0);
         if (w->isVisible())
             w->reject(); // never leave the test waiting
     });
     PersonRecord person;
-    ASSERT_TRUE(TfrmRYCXS::pick(nullptr, *m_share, &person));
+    ASSERT_TRUE(PersonPickerDialog::pick(nullptr, *m_share, &person));
     EXPECT_EQ(person.xm, u"张一"_s);
     EXPECT_EQ(person.sfzm, u"ID-张一"_s);
     EXPECT_EQ(person.rybh, u"320100000001"_s);
@@ -182,11 +182,11 @@ TEST_F(PersonWindows, PickReturnsTheWholeRecordToTheOpener)
 TEST_F(PersonWindows, QueryFailureReportsAndCloses)
 {
     ASSERT_TRUE(Db::exec(m_db, u"drop table RYXX"_s));
-    TfrmRYCXS w(*m_share);
+    PersonPickerDialog w(*m_share);
     EXPECT_FALSE(w.isUsable());
     EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
     PersonRecord person;
-    EXPECT_FALSE(TfrmRYCXS::pick(nullptr, *m_share, &person));
+    EXPECT_FALSE(PersonPickerDialog::pick(nullptr, *m_share, &person));
 }
 
 TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
@@ -229,7 +229,7 @@ TEST_F(PersonWindows, DuplicateIdCardIsRefusedOnAddAndEdit)
     typeText(child<QLineEdit>(w, u"edtSFZH"_s), u"ID-张一"_s);
     click(w, u"btnEdit"_s);
     EXPECT_EQ(m_messages.lastText(), u"该身份证号人员已存在，请确认！"_s);
-    EXPECT_EQ(m_manage->state(), TfrmBDic::State::Insert);
+    EXPECT_EQ(m_manage->state(), RecordBrowserDialog::State::Insert);
     click(w, u"btnCancel"_s);
 
     // The second person may not take the first one's number either.
@@ -295,7 +295,7 @@ TEST_F(PersonWindows, ManagementOpensFromThePickerAndItsChangesAreListed)
     EXPECT_EQ(child<QLabel>(w, u"lblResult"_s)->text(), u" 0 条匹配记录"_s);
     bool opened = false;
     QTimer::singleShot(0, [&opened] {
-        auto *manage = qobject_cast<TfrmJCDXGL *>(QApplication::activeModalWidget());
+        auto *manage = qobject_cast<PersonRegisterDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(manage, nullptr);
         opened = true;
         click(manage, u"btnAdd"_s);

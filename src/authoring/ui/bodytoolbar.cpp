@@ -6,7 +6,7 @@
 #include "authoring/ui/qahighlighter.h"
 #include "authoring/ui/talktimerwidget.h"
 #include "core/pubtool.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 #include "core/ui/flowlayout.h"
 
 #include <QCheckBox>
@@ -40,7 +40,7 @@ QStringList BodyToolbar::chineseFontFamilies()
     return out;
 }
 
-BodyToolbar::BodyToolbar(Tdm_share &share, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent)
+BodyToolbar::BodyToolbar(Session &share, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent)
     : QWidget(parent), m_share(share), m_editor(editor), m_highlighter(highlighter)
 {
     setObjectName(QStringLiteral("pnlToolbar"));

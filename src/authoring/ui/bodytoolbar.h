@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class Tdm_share;
+class Session;
 class QaBodyEditor;
 class QaHighlighter;
 class TalkTimerWidget;
@@ -17,7 +17,7 @@ class BodyToolbar : public QWidget
 {
     Q_OBJECT
 public:
-    BodyToolbar(Tdm_share &share, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent = nullptr);
+    BodyToolbar(Session &share, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent = nullptr);
 
     TalkTimerWidget *timer() const { return m_timer; }
     FindReplaceDialog *findDialog() const { return m_find; }
@@ -41,7 +41,7 @@ private:
     void switchUnderline(bool on);
     void writeSetting(const QString &key, const QString &value);
 
-    Tdm_share &m_share;
+    Session &m_share;
     QaBodyEditor *m_editor;
     QaHighlighter *m_highlighter;
     QComboBox *m_fontName;

@@ -2,21 +2,21 @@
 
 #include "authoring/contentcipher.h"
 #include "authoring/transcriptbody.h"
-#include "authoring/ui/JM.h"
-#include "authoring/ui/XWBL.h"
+#include "authoring/ui/lockpassworddialog.h"
+#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "core/messages.h"
 
 std::function<std::optional<QString>(QWidget *, const QString &)> &passwordAsker()
 {
-    static std::function<std::optional<QString>(QWidget *, const QString &)> asker = &TfrmJM::ask;
+    static std::function<std::optional<QString>(QWidget *, const QString &)> asker = &LockPasswordDialog::ask;
     return asker;
 }
 
-void lockOrUnlockBody(TfrmXWBL &editor)
+void lockOrUnlockBody(TranscriptEditor &editor)
 {
-    if (TfrmXWBL::hooks().closeAnswerPicker)
-        TfrmXWBL::hooks().closeAnswerPicker(editor);
+    if (TranscriptEditor::hooks().closeAnswerPicker)
+        TranscriptEditor::hooks().closeAnswerPicker(editor);
     const QString text = editor.body()->toPlainText();
     QString withoutBreaks = text;
     withoutBreaks.remove(u'\n').remove(u'\r').remove(QChar::ParagraphSeparator);
@@ -47,5 +47,5 @@ void lockOrUnlockBody(TfrmXWBL &editor)
 
 void installEncryptionHook()
 {
-    TfrmXWBL::hooks().encryption = &lockOrUnlockBody;
+    TranscriptEditor::hooks().encryption = &lockOrUnlockBody;
 }

@@ -6,13 +6,13 @@
 #include <optional>
 
 class QWidget;
-class TfrmXWBL;
+class TranscriptEditor;
 
 // The editor's "加密"/"解密" command: locks the body with a password (the
 // stored text is the body's cipher text, with a check value of the password
 // beside it) or unlocks it; each ends in a silent save. A wrong password is
 // refused before anything is saved.
-void lockOrUnlockBody(TfrmXWBL &editor);
+void lockOrUnlockBody(TranscriptEditor &editor);
 
 // How the password is asked: the dialog; tests replace it.
 std::function<std::optional<QString>(QWidget *, const QString &)> &passwordAsker();

@@ -5,7 +5,7 @@
 #include "authoring/transcriptkind.h"
 #include "core/clock.h"
 #include "core/pubtool.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,7 +64,7 @@ QTimeEdit *makeTime(const QString &name, QWidget *parent)
 
 } // namespace
 
-HeaderPane::HeaderPane(Tdm_share &share, QWidget *parent) : QWidget(parent), m_share(share)
+HeaderPane::HeaderPane(Session &share, QWidget *parent) : QWidget(parent), m_share(share)
 {
     setObjectName(u"pnlHeader"_s);
     auto *outer = new QVBoxLayout(this);

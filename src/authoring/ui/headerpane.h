@@ -16,7 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimeEdit;
 class QToolButton;
-class Tdm_share;
+class Session;
 
 // The left pane of the transcript editor: the particulars of the talk and of
 // the person talked to. Every box carries the control name of the form
@@ -26,7 +26,7 @@ class HeaderPane : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HeaderPane(Tdm_share &share, QWidget *parent = nullptr);
+    explicit HeaderPane(Session &share, QWidget *parent = nullptr);
 
     enum class Kind { Text, List, Combo, Memo };
 
@@ -96,7 +96,7 @@ private:
     QCheckBox *optionalCheck(const QString &name) const;
     void setOptionalDate(const QString &name, const std::optional<QDate> &d);
 
-    Tdm_share &m_share;
+    Session &m_share;
     QList<Field> m_fields;
     QHash<QString, int> m_byColumn;
     QHash<QString, int> m_byName;

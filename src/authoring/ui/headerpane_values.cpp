@@ -7,7 +7,7 @@
 #include "authoring/transcriptkind.h"
 #include "core/clock.h"
 #include "core/pubtool.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 #include "library/keyliststore.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "authoring/ui/templatepane.h"
 
-#include "authoring/ui/XWBL.h"
-#include "authoring/ui/XWBLDA.h"
+#include "authoring/ui/transcripteditor.h"
+#include "authoring/ui/answerpicker.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
 #include "core/pubtool.h"
-#include "core/sysshare.h"
+#include "core/session.h"
 #include "core/ui/filedialogs.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ QStringList fileLines(const QString &text)
 
 } // namespace
 
-TemplatePane::TemplatePane(TfrmXWBL &editor, QWidget *parent) : QWidget(parent), m_editor(editor)
+TemplatePane::TemplatePane(TranscriptEditor &editor, QWidget *parent) : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("pnlTemplates"));
     QPushButton *choose = paneButton(QStringLiteral("选择模版"), "btnChooseTemplate", QStringLiteral("选择其他的提问模板"), this);
@@ -160,8 +160,8 @@ void TemplatePane::insertQuestion(int row)
                                                                     : answerProposals(m_template.lines, q, p);
     body->setFocus();
     if (!proposals.isEmpty()) {
-        m_picker = new TfrmXWBLDA(body, proposals, &m_editor);
-        connect(m_picker, &TfrmXWBLDA::answerInserted, this, [this](const QString &a) { m_defaultAnswer = a; });
+        m_picker = new AnswerPicker(body, proposals, &m_editor);
+        connect(m_picker, &AnswerPicker::answerInserted, this, [this](const QString &a) { m_defaultAnswer = a; });
         const QRect client(m_editor.mapToGlobal(QPoint(0, 0)), m_editor.size());
         m_picker->showAtCaret(client);
         return;
@@ -222,18 +222,18 @@ void TemplatePane::saveTemplate()
 
 void installTemplatePaneHooks()
 {
-    EditorHooks &h = TfrmXWBL::hooks();
-    h.buildTemplatePane = [](TfrmXWBL &editor, QWidget *container) {
+    EditorHooks &h = TranscriptEditor::hooks();
+    h.buildTemplatePane = [](TranscriptEditor &editor, QWidget *container) {
         auto *pane = new TemplatePane(editor, container);
         if (!container->layout())
             new QVBoxLayout(container);
         container->layout()->addWidget(pane);
     };
-    h.talkTypeChanged = [](TfrmXWBL &editor, const QString &type) {
+    h.talkTypeChanged = [](TranscriptEditor &editor, const QString &type) {
         if (auto *pane = editor.findChild<TemplatePane *>())
             pane->loadTemplate(type);
     };
-    h.closeAnswerPicker = [](TfrmXWBL &editor) {
+    h.closeAnswerPicker = [](TranscriptEditor &editor) {
         if (auto *pane = editor.findChild<TemplatePane *>())
             pane->closePicker();
     };

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "authoring/questiontemplate.h"
-#include "authoring/ui/XWBLDA.h"
+#include "authoring/ui/answerpicker.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class QListWidget;
 class QListWidgetItem;
-class TfrmXWBL;
-class TfrmXWBLDA;
+class TranscriptEditor;
+class AnswerPicker;
 
 // The editor's right-hand pane: the questions of the template of the talk
 // type and the stock answers, each inserted into the body by a double-click,
@@ -18,7 +18,7 @@ class TemplatePane : public QWidget
 {
     Q_OBJECT
 public:
-    TemplatePane(TfrmXWBL &editor, QWidget *parent);
+    TemplatePane(TranscriptEditor &editor, QWidget *parent);
 
     // The template of a talk type (提问模板/<type>.txt): a missing file gives
     // an empty list, a file another program is writing leaves the list as it is.
@@ -29,7 +29,7 @@ public:
 
     QListWidget *questions() const { return m_questions; }
     QListWidget *answers() const { return m_answers; }
-    TfrmXWBLDA *picker() const { return m_picker; }
+    AnswerPicker *picker() const { return m_picker; }
     QString defaultAnswer() const { return m_defaultAnswer; }
 
     // The commands.
@@ -42,11 +42,11 @@ private:
     TalkParticulars particulars() const;
     QString templateFolder() const;
 
-    TfrmXWBL &m_editor;
+    TranscriptEditor &m_editor;
     QuestionTemplate m_template;
     QListWidget *m_questions = nullptr;
     QListWidget *m_answers = nullptr;
-    QPointer<TfrmXWBLDA> m_picker;
+    QPointer<AnswerPicker> m_picker;
     QString m_defaultAnswer;
 };
 

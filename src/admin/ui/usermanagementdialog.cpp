@@ -1,0 +1,200 @@
+#include "admin/ui/usermanagementdialog.h"
+
+#include "core/messages.h"
+#include "core/passwordhash.h"
+#include "core/session.h"
+#include "core/ui/widgettools.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kRemarkLength = 20;
+}
+
+UserManagementDialog::UserManagementDialog(Session &share, QWidget *parent) : RecordBrowserDialog(share, parent)
+{
+    setObjectName(u"TfrmYHGL"_s);
+    setWindowTitle(u"用户管理"_s);
+    m_model = new QStandardItemModel(0, 3, this);
+    m_model->setHorizontalHeaderLabels({u"用户编号"_s, u"用户名称"_s, u"是否有效"_s});
+    setGridModel(m_model);
+    grid()->setColumnWidth(0, 60);
+    grid()->setColumnWidth(1, 80);
+    grid()->setColumnWidth(2, 60);
+
+    auto *form = new QFormLayout(fieldsPanel());
+    m_edtYHBH = new QLineEdit(fieldsPanel());
+    m_edtYHBH->setObjectName(u"edtYHBH"_s);
+    m_edtYHBH->setMaxLength(6);
+    form->addRow(u"用户编号："_s, m_edtYHBH);
+    m_edtYHMC = new QLineEdit(fieldsPanel());
+    m_edtYHMC->setObjectName(u"edtYHMC"_s);
+    m_edtYHMC->setMaxLength(20);
+    form->addRow(u"用户名称："_s, m_edtYHMC);
+    m_chkSFYX = new QCheckBox(fieldsPanel());
+    m_chkSFYX->setObjectName(u"chkSFYX"_s);
+    form->addRow(u"是否有效："_s, m_chkSFYX);
+    m_memBZ = new QPlainTextEdit(fieldsPanel());
+    m_memBZ->setObjectName(u"memBZ"_s);
+    m_memBZ->setMaximumHeight(60);
+    connect(m_memBZ, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = m_memBZ->toPlainText();
+        if (t.size() > kRemarkLength)
+            m_memBZ->setPlainText(t.left(kRemarkLength));
+    });
+    form->addRow(u"备    注："_s, m_memBZ);
+    m_btnResetPassword = new QPushButton(u"密码重置"_s, fieldsPanel());
+    m_btnResetPassword->setObjectName(u"btnResetPassword"_s);
+    m_btnResetPassword->setAutoDefault(false);
+    form->addRow(m_btnResetPassword);
+    auto *note = new QLabel(u"注：登录初始密码为'%1'"_s.arg(share.initialPassword()), fieldsPanel());
+    note->setObjectName(u"lblNote"_s);
+    form->addRow(note);
+    connect(m_btnResetPassword, &QPushButton::clicked, this, &UserManagementDialog::btnResetPasswordClick);
+    resize(640, 420);
+    initialise();
+}
+
+bool UserManagementDialog::loadList()
+{
+    QString error;
+    const QSqlDatabase db = connection(&error);
+    if (!db.isValid() || !listUsers(db, &m_rows, &error)) {
+        showFailure(error);
+        return false;
+    }
+    m_model->removeRows(0, m_model->rowCount());
+    for (const UserRow &u : std::as_const(m_rows)) {
+        auto *active = new QStandardItem(userActiveText(u.sfyx));
+        active->setTextAlignment(Qt::AlignCenter);
+        m_model->appendRow({new QStandardItem(u.yhbh), new QStandardItem(u.yhmc), active});
+    }
+    return true;
+}
+
+void UserManagementDialog::lockFields()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{m_edtYHBH, m_edtYHMC, m_chkSFYX, m_memBZ})
+        lockEditControl(w);
+}
+
+void UserManagementDialog::showCurrentRow(int row)
+{
+    lockFields();
+    const bool has = row >= 0 && row < m_rows.size();
+    const UserRow u = has ? m_rows[row] : UserRow();
+    m_edtYHBH->setText(u.yhbh);
+    m_edtYHMC->setText(u.yhmc);
+    m_memBZ->setPlainText(u.bz);
+    m_chkSFYX->setChecked(u.sfyx != 0);
+    m_btnResetPassword->setEnabled(!m_rows.isEmpty());
+}
+
+void UserManagementDialog::beginInsert()
+{
+    m_edtYHBH->clear();
+    m_edtYHMC->clear();
+    m_memBZ->clear();
+    m_chkSFYX->setChecked(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_edtYHBH, m_edtYHMC, m_chkSFYX, m_memBZ})
+        unlockEditControl(w);
+    m_btnResetPassword->setEnabled(false);
+    m_edtYHBH->setFocus();
+}
+
+void UserManagementDialog::beginEdit()
+{
+    unlockEditControl(m_edtYHMC);
+    unlockEditControl(m_chkSFYX);
+    m_btnResetPassword->setEnabled(false);
+    m_edtYHMC->setFocus();
+}
+
+QString UserManagementDialog::initialPasswordHash() const
+{
+    return hashPassword(share().initialPassword());
+}
+
+bool UserManagementDialog::saveRecord()
+{
+    UserRow user;
+    user.yhbh = m_edtYHBH->text().trimmed();
+    user.yhmc = m_edtYHMC->text().trimmed();
+    if (user.yhbh.isEmpty()) {
+        showTableMessage(1, u"用户编号"_s);
+        m_edtYHBH->setFocus();
+        return false;
+    }
+    if (user.yhmc.isEmpty()) {
+        showTableMessage(1, u"用户名称"_s);
+        m_edtYHMC->setFocus();
+        return false;
+    }
+    user.bz = m_memBZ->toPlainText();
+    if (user.bz.isEmpty())
+        user.bz = u" "_s;
+    user.sfyx = m_chkSFYX->isChecked() ? 1 : 0;
+    if (state() == State::Edit)
+        return runChange([&](const QSqlDatabase &db, QString *error) { return updateUser(db, user, error); });
+
+    QString error;
+    const QSqlDatabase db = connection(&error);
+    bool exists = false;
+    if (!db.isValid() || !userExists(db, user.yhbh, &exists, &error)) {
+        failAndClose(error);
+        return false;
+    }
+    if (exists) {
+        showMessage({u"提示"_s, u"用户编号重复，请重新输入!"_s, MsgIcon::Error, MsgButtons::Ok});
+        m_edtYHBH->setFocus();
+        return false;
+    }
+    const QString hash = initialPasswordHash();
+    return runChange([&](const QSqlDatabase &db, QString *error) { return insertUser(db, user, hash, error); });
+}
+
+bool UserManagementDialog::deleteRecord()
+{
+    const QString number = m_edtYHBH->text().trimmed();
+    if (number.isEmpty())
+        return false;
+    if (isAdministratorNo(number)) {
+        showMessage({u"提示"_s, u"管理员不能删除!"_s, MsgIcon::Information, MsgButtons::Ok});
+        return false;
+    }
+    if (showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
+        return false;
+    QString error;
+    const QSqlDatabase db = connection(&error);
+    bool loggedIn = false;
+    if (!db.isValid() || !userHasLoggedIn(db, number, &loggedIn, &error)) {
+        failAndClose(error);
+        return false;
+    }
+    if (loggedIn) {
+        showMessage({u"提示"_s, u"该用户已使用,不能删除!"_s, MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    return runChange([&](const QSqlDatabase &db, QString *error) { return deleteUser(db, number, error); });
+}
+
+void UserManagementDialog::btnResetPasswordClick()
+{
+    const QString number = m_edtYHBH->text().trimmed();
+    if (number.isEmpty() || state() != State::Browse)
+        return;
+    const QString hash = initialPasswordHash();
+    if (!runChange([&](const QSqlDatabase &db, QString *error) { return setUserPassword(db, number, hash, error); }))
+        return;
+    reload();
+    showMessage({u"提示"_s, u"密码重置成功!"_s, MsgIcon::Information, MsgButtons::Ok});
+}

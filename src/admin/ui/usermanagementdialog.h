@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/ui/recordbrowserdialog.h"
+#include "admin/users.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStandardItemModel;
+
+// "用户管理": the user accounts. Accounts that have logged in and the
+// administrator are never deleted; a reset gives the initial password.
+class UserManagementDialog : public RecordBrowserDialog
+{
+    Q_OBJECT
+public:
+    explicit UserManagementDialog(Session &share, QWidget *parent = nullptr);
+
+protected:
+    bool loadList() override;
+    void showCurrentRow(int row) override;
+    void beginInsert() override;
+    void beginEdit() override;
+    bool saveRecord() override;
+    bool deleteRecord() override;
+
+private:
+    void btnResetPasswordClick();
+    void lockFields();
+    QString initialPasswordHash() const;
+
+    QStandardItemModel *m_model = nullptr;
+    QList<UserRow> m_rows;
+    QLineEdit *m_edtYHBH = nullptr;
+    QLineEdit *m_edtYHMC = nullptr;
+    QCheckBox *m_chkSFYX = nullptr;
+    QPlainTextEdit *m_memBZ = nullptr;
+    QPushButton *m_btnResetPassword = nullptr;
+};

@@ -1,0 +1,18 @@
+#include "app/editorentry.h"
+
+#include "authoring/ui/transcripteditor.h"
+#include "app/mainentries.h"
+
+using namespace Qt::StringLiterals;
+
+void registerTranscriptEditor()
+{
+    WindowRegistry::add(u"笔录制作"_s, [](Session &share, QWidget *parent) -> QWidget * {
+        if (TranscriptEditor *open = TranscriptEditor::instance())
+            return open;
+        auto *w = new TranscriptEditor(share, parent);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->fitToScreen();
+        return w;
+    });
+}

@@ -1,0 +1,15 @@
+#include "app/homepage.h"
+
+#include "core/session.h"
+#include "app/backgroundpicture.h"
+
+#include <QVBoxLayout>
+
+HomePage::HomePage(Session &share, QWidget *parent)
+    : QWidget(parent), m_picture(new BackgroundPicture(share.programFolder(), this))
+{
+    setObjectName(QStringLiteral("TfrmSY"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_picture);
+}

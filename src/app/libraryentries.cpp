@@ -1,0 +1,16 @@
+#include "app/libraryentries.h"
+
+#include "app/mainentries.h"
+#include "library/ui/lawlibrarydialog.h"
+#include "library/ui/dictionarydialog.h"
+
+using namespace Qt::StringLiterals;
+
+void registerLibraryEntries()
+{
+    WindowRegistry::add(u"字典管理"_s,
+                        [](Session &share, QWidget *parent) -> QWidget * { return new DictionaryDialog(share, parent); });
+    WindowRegistry::add(u"法规管理"_s, [](Session &share, QWidget *parent) -> QWidget * {
+        return new LawLibraryDialog(share, parent);
+    });
+}

@@ -1,0 +1,353 @@
+#include "app/mainwindow.h"
+
+#include "core/session.h"
+#include "core/ui/changepassworddialog.h"
+#include "core/ui/lockdialog.h"
+#include "app/backgroundpicture.h"
+#include "app/mainentries.h"
+#include "core/ui/programexit.h"
+#include "core/ui/shellopen.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kGroupTranscripts = u"笔录管理"_s;
+const QString kGroupDocuments = u"文书管理"_s;
+const QString kGroupSystem = u"系统管理"_s;
+
+QToolButton *navButton(QWidget *parent, const QString &text, const QIcon &icon, const QString &objectName, bool header)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setText(text);
+    b->setIcon(icon);
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(header ? 36 : 30);
+    b->setAutoRaise(true);
+    b->setStyleSheet(header ? u"QToolButton{color:white;font-weight:bold;text-align:left;padding-left:8px;}"
+                              "QToolButton:hover{background:#2f6db3;}"_s
+                            : u"QToolButton{color:#e8f0fa;text-align:left;padding-left:26px;}"
+                              "QToolButton:hover{background:#2f6db3;}QToolButton:disabled{color:#8da3bf;}"_s);
+    return b;
+}
+
+QIcon entryIcon(const QStyle *style, const QString &caption)
+{
+    static const QHash<QString, QStyle::StandardPixmap> icons{
+        {u"笔录制作"_s, QStyle::SP_FileDialogNewFolder}, {u"笔录查询"_s, QStyle::SP_FileDialogContentsView},
+        {u"空白笔录"_s, QStyle::SP_FileIcon},            {u"文书呈请"_s, QStyle::SP_DialogSaveButton},
+        {u"文书查询"_s, QStyle::SP_FileDialogDetailedView}, {u"法规查询"_s, QStyle::SP_FileDialogInfoView},
+        {u"类案指导"_s, QStyle::SP_MessageBoxInformation}, {u"单位信息"_s, QStyle::SP_ComputerIcon},
+        {u"用户管理"_s, QStyle::SP_DirHomeIcon},          {u"数据管理"_s, QStyle::SP_DriveHDIcon},
+        {u"字典管理"_s, QStyle::SP_FileDialogListView},   {u"法规管理"_s, QStyle::SP_DirOpenIcon},
+        {u"模板管理"_s, QStyle::SP_FileDialogStart},
+    };
+    return style->standardIcon(icons.value(caption, QStyle::SP_ArrowRight));
+}
+
+// The logo: an emblem drawn once (a red seal with the program's initial).
+QPixmap logoPixmap()
+{
+    QPixmap pm(44, 44);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xc8, 0x32, 0x32));
+    p.setPen(QPen(QColor(0xf5, 0xd7, 0x6e), 2));
+    p.drawEllipse(QRectF(2, 2, 40, 40));
+    QFont f = p.font();
+    f.setPixelSize(24);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0xf5, 0xd7, 0x6e));
+    p.drawText(QRectF(2, 2, 40, 40), Qt::AlignCenter, u"Q"_s);
+    return pm;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Session &share, QWidget *parent) : QWidget(parent), m_share(share)
+{
+    setObjectName(u"TfrmMainNew"_s);
+    setWindowTitle(u"Qindral"_s);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildTitle());
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(buildNavigation());
+    body->addWidget(buildPageArea(), 1);
+    outer->addLayout(body, 1);
+
+    resize(1200, 780);
+}
+
+MainWindow::~MainWindow()
+{
+    // Floating windows are top-level windows of their own; they go with the
+    // main window.
+    for (const QPointer<QWidget> &w : std::as_const(m_floating))
+        delete w.data();
+}
+
+QWidget *MainWindow::buildTitle()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(u"pnlTitle"_s);
+    panel->setStyleSheet(u"#pnlTitle{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #b52626,stop:1 #d94a3a);}"_s);
+    panel->setFixedHeight(72);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(16, 6, 12, 6);
+
+    btnLogo = new QToolButton(panel);
+    btnLogo->setObjectName(u"btnLogo"_s);
+    btnLogo->setIcon(QIcon(logoPixmap()));
+    btnLogo->setIconSize(QSize(44, 44));
+    btnLogo->setAutoRaise(true);
+    btnLogo->setToolTip(u"首页"_s);
+    connect(btnLogo, &QToolButton::clicked, this, [this] { openEntry(homePageCaption()); });
+    row->addWidget(btnLogo);
+
+    lblTitle = new QLabel(m_share.unitName, panel);
+    lblTitle->setObjectName(u"lblTitle"_s);
+    QFont f = lblTitle->font();
+    f.setFamilies({u"宋体"_s, u"SimSun"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
+    f.setPointSize(titlePointSize(m_share.unitName));
+    f.setBold(true);
+    lblTitle->setFont(f);
+    lblTitle->setStyleSheet(u"color:white;"_s);
+    row->addWidget(lblTitle, 1);
+
+    auto makeTop = [&](QToolButton *&button, const QString &name, const QString &text, QStyle::StandardPixmap icon) {
+        button = new QToolButton(panel);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setToolTip(text);
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setStyleSheet(u"QToolButton{color:white;}"_s);
+        row->addWidget(button, 0, Qt::AlignTop);
+    };
+    makeTop(btnLock, u"btnLock"_s, u"系统锁定"_s, QStyle::SP_BrowserStop);
+    makeTop(btnPassword, u"btnPassword"_s, u"密码修改"_s, QStyle::SP_DialogResetButton);
+    makeTop(btnHelp, u"btnHelp"_s, u"系统帮助"_s, QStyle::SP_DialogHelpButton);
+    connect(btnLock, &QToolButton::clicked, this, &MainWindow::btnLockClick);
+    connect(btnPassword, &QToolButton::clicked, this, &MainWindow::btnPasswordClick);
+    connect(btnHelp, &QToolButton::clicked, this, &MainWindow::btnHelpClick);
+    return panel;
+}
+
+QWidget *MainWindow::buildNavigation()
+{
+    auto *column = new QFrame(this);
+    column->setObjectName(u"pnlNavigation"_s);
+    column->setStyleSheet(u"#pnlNavigation{background:#1f4e8c;}"_s);
+    column->setFixedWidth(190);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(1);
+
+    const QHash<QString, QString> headerNames{{kGroupTranscripts, u"btnGroupBL"_s},
+                                              {kGroupDocuments, u"btnGroupWS"_s},
+                                              {kGroupSystem, u"btnGroupXT"_s}};
+    const QHash<QString, QStyle::StandardPixmap> headerIcons{{kGroupTranscripts, QStyle::SP_DirIcon},
+                                                              {kGroupDocuments, QStyle::SP_DirClosedIcon},
+                                                              {kGroupSystem, QStyle::SP_ComputerIcon}};
+    QString currentGroup;
+    for (const MainEntry &e : mainEntries()) {
+        if (!e.group.isEmpty() && e.group != currentGroup) {
+            auto *header = navButton(column, e.group, style()->standardIcon(headerIcons.value(e.group)),
+                                     headerNames.value(e.group), true);
+            const QString group = e.group;
+            connect(header, &QToolButton::clicked, this, [this, group] { toggleGroup(group); });
+            layout->addWidget(header);
+            m_buttons.insert(e.group, header);
+        }
+        currentGroup = e.group;
+        auto *b = navButton(column, e.caption, entryIcon(style(), e.caption), e.objectName, e.group.isEmpty());
+        if (WindowRegistry::contains(e.caption)) {
+            b->setToolTip(e.caption);
+        } else {
+            b->setEnabled(false);
+            b->setToolTip(u"尚未提供"_s);
+        }
+        const QString caption = e.caption;
+        connect(b, &QToolButton::clicked, this, [this, caption] { openEntry(caption); });
+        layout->addWidget(b);
+        m_buttons.insert(e.caption, b);
+        if (!e.group.isEmpty())
+            m_groupItems[e.group].append(b);
+    }
+    layout->addStretch();
+
+    // Transcript and document entries start hidden, the system entries shown.
+    setGroupShown(kGroupTranscripts, false);
+    setGroupShown(kGroupDocuments, false);
+    setGroupShown(kGroupSystem, true);
+    return column;
+}
+
+QWidget *MainWindow::buildPageArea()
+{
+    auto *area = new QWidget(this);
+    area->setObjectName(u"pnlPages"_s);
+    auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+    m_tab = new QTabBar(area);
+    m_tab->setObjectName(u"tabPages"_s);
+    m_tab->addTab(homePageCaption());
+    m_stack = new QStackedWidget(area);
+    m_stack->setObjectName(u"stkPages"_s);
+    m_stack->setFrameShape(QFrame::StyledPanel);
+    m_background = new BackgroundPicture(m_share.programFolder(), m_stack);
+    m_stack->addWidget(m_background);
+    layout->addWidget(m_tab, 0, Qt::AlignLeft);
+    layout->addWidget(m_stack, 1);
+    return area;
+}
+
+void MainWindow::setGroupShown(const QString &group, bool shown)
+{
+    m_groupShown[group] = shown;
+    for (QToolButton *b : m_groupItems.value(group))
+        b->setVisible(shown);
+}
+
+void MainWindow::toggleGroup(const QString &group)
+{
+    if (group == kGroupTranscripts) {
+        setGroupShown(kGroupTranscripts, !m_groupShown.value(kGroupTranscripts));
+        setGroupShown(kGroupDocuments, false);
+    } else if (group == kGroupDocuments) {
+        setGroupShown(kGroupDocuments, !m_groupShown.value(kGroupDocuments));
+        setGroupShown(kGroupTranscripts, false);
+    } else {
+        setGroupShown(kGroupTranscripts, false);
+        setGroupShown(kGroupDocuments, false);
+        setGroupShown(kGroupSystem, true);
+    }
+}
+
+QWidget *MainWindow::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+QString MainWindow::tabCaption() const
+{
+    return m_tab->tabText(0);
+}
+
+void MainWindow::dock(const QString &caption, const QString &pageName)
+{
+    QPointer<QWidget> page = m_pages.value(caption);
+    if (!page) {
+        const WindowFactory factory = WindowRegistry::factory(caption);
+        if (!factory)
+            return;
+        page = factory(m_share, m_stack);
+        if (!page)
+            return;
+        page->setWindowFlags(Qt::Widget);
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_stack->addWidget(page);
+        m_pages.insert(caption, page);
+    }
+    page->show();
+    m_stack->setCurrentWidget(page);
+    m_tab->setTabText(0, pageName);
+}
+
+void MainWindow::openEntry(const QString &caption)
+{
+    if (caption == homePageCaption()) {
+        dock(caption, homePageCaption());
+        return;
+    }
+    const MainEntry *entry = findMainEntry(caption);
+    if (!entry)
+        return;
+    switch (entry->kind) {
+    case OpenKind::Docked:
+        dock(caption, entry->pageName);
+        return;
+    case OpenKind::Floating: {
+        QPointer<QWidget> w = m_floating.value(caption);
+        if (!w) {
+            const WindowFactory factory = WindowRegistry::factory(caption);
+            if (!factory || !(w = factory(m_share, this)))
+                return;
+            w->setWindowFlag(Qt::Window, true);
+            m_floating.insert(caption, w);
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    case OpenKind::Modal: {
+        const WindowFactory factory = WindowRegistry::factory(caption);
+        QWidget *w = factory ? factory(m_share, this) : nullptr;
+        if (!w)
+            return;
+        w->setWindowFlag(Qt::Window, true);
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        return;
+    }
+    }
+}
+
+void MainWindow::btnLockClick()
+{
+    auto *lock = new LockDialog(m_share, this);
+    lock->setAttribute(Qt::WA_DeleteOnClose, true);
+    lock->setWindowModality(Qt::ApplicationModal);
+    lock->adjustSize();
+    lock->move(geometry().center() - lock->rect().center());
+    lock->show();
+    lock->raise();
+    lock->activateWindow();
+}
+
+void MainWindow::btnPasswordClick()
+{
+    auto *window = new ChangePasswordDialog(m_share, this);
+    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    window->show();
+}
+
+void MainWindow::btnHelpClick()
+{
+    const QString chm = m_share.filePath(u"help.chm"_s);
+    openWithDefaultProgram(QFile::exists(chm) ? chm : m_share.filePath(u"help.txt"_s));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    endProgram();
+}

@@ -1,0 +1,32 @@
+#include "app/adminentries.h"
+#include "authoring/ui/encryptionaction.h"
+#include "authoring/ui/templatepane.h"
+#include "app/editorentry.h"
+#include "app/homepage.h"
+#include "app/mainentries.h"
+#include "app/libraryentries.h"
+#include "printing/ui/blanktranscriptwindow.h"
+#include "app/editorprint.h"
+#include "app/querypagewiring.h"
+
+using namespace Qt::StringLiterals;
+
+// The one place where the windows of every area are hooked into the main
+// window (by the captions of core/ui/mainentries.cpp). An entry without a
+// window here is shown disabled.
+void registerProgramWindows()
+{
+    WindowRegistry::add(homePageCaption(), [](Session &share, QWidget *parent) -> QWidget * {
+        return new HomePage(share, parent);
+    });
+    WindowRegistry::add(u"笔录查询"_s, &createTranscriptQueryPage);
+    WindowRegistry::add(u"空白笔录"_s, [](Session &share, QWidget *parent) -> QWidget * {
+        return new BlankTranscriptWindow(share, parent);
+    });
+    registerTranscriptEditor();
+    installEditorPrintHook();
+    installEncryptionHook();
+    installTemplatePaneHooks();
+    registerLibraryEntries();
+    registerAdminEntries();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class Session;
+
+// 问话内容查看: the questions and answers of the transcript chosen in the
+// query (selectedTranscriptId), read-only.
+class ContentViewDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ContentViewDialog(Session &share, QWidget *parent = nullptr);
+
+    // False when the transcript could not be read (the failure was reported).
+    bool loaded() const { return m_loaded; }
+    QString text() const;
+
+private:
+    QPlainTextEdit *m_text = nullptr;
+    bool m_loaded = false;
+};

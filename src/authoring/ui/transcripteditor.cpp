@@ -1,0 +1,370 @@
+#include "authoring/ui/transcripteditor.h"
+
+#include "authoring/highlightrules.h"
+#include "authoring/qaalternation.h"
+#include "authoring/transcriptbody.h"
+#include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/headerpane.h"
+#include "authoring/ui/qabodyeditor.h"
+#include "authoring/ui/qahighlighter.h"
+#include "authoring/ui/readaloud.h"
+#include "authoring/ui/talktimerwidget.h"
+#include "core/clock.h"
+#include "core/gbkcodec.h"
+#include "core/messages.h"
+#include "core/pubtool.h"
+#include "core/session.h"
+
+#include <QScreen>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPointer<TranscriptEditor> g_instance;
+
+constexpr int kTemplateColumnWide = 261;
+constexpr int kTemplateColumnNarrow = 12;
+constexpr int kFiveMinutes = 300000;
+constexpr int kRecoveryIdleMs = 2000;
+constexpr int kRecoveryLatestMs = 5000;
+
+QToolButton *strip(QWidget *parent, const QString &name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    b->setFixedWidth(kTemplateColumnNarrow);
+    return b;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+EditorHooks &TranscriptEditor::hooks()
+{
+    static EditorHooks h;
+    return h;
+}
+
+TranscriptEditor *TranscriptEditor::instance()
+{
+    return g_instance.data();
+}
+
+TranscriptEditor *TranscriptEditor::open(Session &share, QWidget *parent)
+{
+    if (g_instance) {
+        g_instance->showNormal();
+        g_instance->raise();
+        g_instance->activateWindow();
+        return g_instance;
+    }
+    auto *w = new TranscriptEditor(share, parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
+}
+
+TranscriptEditor::TranscriptEditor(Session &share, QWidget *parent) : QWidget(parent, Qt::Window), m_share(share)
+{
+    g_instance = this;
+    setObjectName(u"frmXWBL"_s);
+    setWindowTitle(u"笔录制作--一回车'问',二回车'答',也可按F1'问',F2'答',F5全屏编辑."_s);
+    buildWindow();
+    installShortcuts();
+    create();
+}
+
+TranscriptEditor::~TranscriptEditor()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void TranscriptEditor::buildWindow()
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+
+    m_headerContainer = new QWidget(this);
+    m_headerContainer->setObjectName(u"pnlBasicInfo"_s);
+    auto *hl = new QVBoxLayout(m_headerContainer);
+    hl->setContentsMargins(0, 0, 0, 0);
+    m_header = new HeaderPane(m_share, m_headerContainer);
+    hl->addWidget(m_header);
+    m_headerContainer->setFixedWidth(m_header->sizeHint().width() + 24);
+    row->addWidget(m_headerContainer);
+    m_headerStrip = strip(this, u"btnHeaderStrip"_s, u"<"_s, u"隐藏/显示基本信息"_s);
+    row->addWidget(m_headerStrip);
+
+    auto *centre = new QWidget(this);
+    auto *cl = new QVBoxLayout(centre);
+    cl->setContentsMargins(0, 0, 0, 0);
+    m_body = new QaBodyEditor(centre);
+    m_highlighter = new QaHighlighter(this);
+    m_toolbar = new BodyToolbar(m_share, m_body, m_highlighter, centre);
+    cl->addWidget(m_toolbar);
+    cl->addWidget(m_body, 1);
+    cl->addWidget(buildBottomBar());
+    row->addWidget(centre, 1);
+
+    m_templateColumn = new QWidget(this);
+    m_templateColumn->setObjectName(u"pnlTemplateColumn"_s);
+    auto *tl = new QHBoxLayout(m_templateColumn);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(0);
+    m_templateStrip = strip(m_templateColumn, u"btnTemplateStrip"_s, u">"_s, u"隐藏/显示提问模板内容"_s);
+    tl->addWidget(m_templateStrip);
+    m_templatePane = new QWidget(m_templateColumn);
+    m_templatePane->setObjectName(u"pnlTemplates"_s);
+    tl->addWidget(m_templatePane, 1);
+    m_templateColumn->setFixedWidth(kTemplateColumnWide);
+    row->addWidget(m_templateColumn);
+    if (hooks().buildTemplatePane)
+        hooks().buildTemplatePane(*this, m_templatePane);
+
+    connect(m_headerStrip, &QToolButton::clicked, this, &TranscriptEditor::toggleHeaderPane);
+    connect(m_templateStrip, &QToolButton::clicked, this, &TranscriptEditor::toggleTemplatePane);
+
+    connect(m_header, &HeaderPane::kindChosen, this, [this] { applyKind(true); });
+    connect(m_header, &HeaderPane::talkTypeChosen, this, &TranscriptEditor::talkTypeChanged);
+    connect(m_header, &HeaderPane::idCardEdited, this, &TranscriptEditor::lookUpIdCard);
+    connect(m_header, &HeaderPane::pickPersonRequested, this, &TranscriptEditor::pickPerson);
+    connect(m_header, &HeaderPane::escapePressed, this, &QWidget::close);
+    connect(m_header, &HeaderPane::changed, this, &TranscriptEditor::markChanged);
+    connect(m_body, &QPlainTextEdit::textChanged, this, &TranscriptEditor::markChanged);
+
+    TalkTimerWidget *timer = m_toolbar->timer();
+    connect(m_header, &HeaderPane::timeCaptionClicked, timer, &TalkTimerWidget::toggle);
+    connect(timer, &TalkTimerWidget::started, m_header, &HeaderPane::setStartNow);
+    connect(timer, &TalkTimerWidget::ticked, m_header, &HeaderPane::setEndNow);
+
+    m_fiveMinutes.setInterval(kFiveMinutes);
+    connect(&m_fiveMinutes, &QTimer::timeout, this, &TranscriptEditor::writeFiveMinuteCopy);
+    m_fiveMinutes.start();
+    m_recoveryIdle.setSingleShot(true);
+    m_recoveryIdle.setInterval(kRecoveryIdleMs);
+    m_recoveryLatest.setSingleShot(true);
+    m_recoveryLatest.setInterval(kRecoveryLatestMs);
+    connect(&m_recoveryIdle, &QTimer::timeout, this, &TranscriptEditor::writeRecoveryCopy);
+    connect(&m_recoveryLatest, &QTimer::timeout, this, &TranscriptEditor::writeRecoveryCopy);
+    // As large as the design wants, but never beyond the screen.
+    const QSize wanted(1280, 800);
+    resize(screen() ? wanted.boundedTo(screen()->availableSize()) : wanted);
+}
+
+void TranscriptEditor::fitToScreen()
+{
+    // On a narrow screen the template pane starts folded (its strip shows it).
+    if (screen() && minimumSizeHint().width() > screen()->availableSize().width() && templatePaneVisible())
+        toggleTemplatePane();
+}
+
+QWidget *TranscriptEditor::buildBottomBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"pnlBottom"_s);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto *law = button(bar, u"btnLawSearch"_s, u"法规查询"_s);
+    auto *speech = button(bar, u"btnSpeech"_s, u"朗读》"_s);
+    auto *record = button(bar, u"btnRecord"_s, u"录像拍照"_s);
+    m_btnEncrypt = button(bar, u"btnEncrypt"_s, u"加密"_s);
+    auto *print = button(bar, u"btnPrint"_s, u"打印笔录(&P)"_s);
+    auto *save = button(bar, u"btnSave"_s, u"保存笔录(&S)"_s);
+    for (QPushButton *b : {law, speech, record, m_btnEncrypt, print, save})
+        row->addWidget(b);
+    row->addStretch(1);
+
+    m_readAloud = new ReadAloud(m_body, speech, this);
+    connect(speech, &QPushButton::pressed, this, [this, speech] {
+        m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height())));
+    });
+    connect(law, &QPushButton::clicked, this, [this] {
+        if (hooks().lawSearch)
+            hooks().lawSearch(*this);
+    });
+    connect(record, &QPushButton::clicked, this, [this] {
+        if (hooks().recording)
+            hooks().recording(*this);
+    });
+    connect(m_btnEncrypt, &QPushButton::clicked, this, [this] {
+        if (hooks().encryption)
+            hooks().encryption(*this);
+    });
+    connect(print, &QPushButton::clicked, this, &TranscriptEditor::print);
+    connect(save, &QPushButton::clicked, this, [this] { saveTranscript(true); });
+    return bar;
+}
+
+void TranscriptEditor::installShortcuts()
+{
+    auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_F1), [this] { m_body->startParagraph(QaAlternation::Prefix::Question); });
+    shortcut(QKeySequence(Qt::Key_F2), [this] { m_body->startParagraph(QaAlternation::Prefix::Answer); });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { toggleFullScreenEditing(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_toolbar->showFind(); });
+    shortcut(QKeySequence(Qt::Key_F3), [this] { m_toolbar->findNext(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_toolbar->showReplace(); });
+    shortcut(QKeySequence(Qt::Key_F4), [this] { m_toolbar->replaceNext(); });
+}
+
+void TranscriptEditor::create()
+{
+    m_loading = true;
+    if (QFile::exists(m_share.filePath(u"sys/ini.hgl"_s)) && !isFileInUse(m_share.filePath(u"sys/ini.hgl"_s)))
+        m_highlighter->setRules(loadHighlightRules(m_share.filePath(u"sys/ini.hgl"_s)));
+    m_header->fillForNewTranscript();
+    m_body->setTalkPrefix(m_share.talkPrefix);
+    m_body->setBodyText(QString());
+    m_transcriptNo.clear();
+    m_personNo.clear();
+    m_rowId.clear();
+    m_contentEncrypted = 0;
+    m_cipherText.clear();
+    m_lockCheck.clear();
+    m_openedId = m_share.selectedTranscriptId;
+    m_openedMode = m_share.editorMode;
+    if (!m_share.selectedTranscriptId.trimmed().isEmpty()) {
+        loadTranscript();
+    } else {
+        m_body->insertAtCaret(m_share.talkPrefix);
+        m_header->setText(u"ajmc"_s, u"关于与XX核实情况的笔录"_s);
+        m_header->relabel(m_header->text(u"thlb"_s));
+    }
+    if (hooks().talkTypeChanged)
+        hooks().talkTypeChanged(*this, m_header->text(u"thlx"_s));
+    m_toolbar->applyStoredSettings();
+    m_body->document()->setModified(false);
+    m_loading = false;
+    m_dirty = false;
+    offerRecovery();
+}
+
+QStringList TranscriptEditor::bodyLines() const
+{
+    return m_body->bodyLines();
+}
+
+QString TranscriptEditor::encryptButtonText() const
+{
+    return m_contentEncrypted == 1 ? u"解密"_s : u"加密"_s;
+}
+
+void TranscriptEditor::setEncryptedBody(const QString &cipherText, const QString &lockCheck)
+{
+    m_cipherText = cipherText;
+    m_lockCheck = lockCheck;
+    m_contentEncrypted = 1;
+    QTextCursor c(m_body->document());
+    c.select(QTextCursor::Document);
+    c.insertText(TranscriptBody::encryptedPlaceholder());
+    m_btnEncrypt->setText(encryptButtonText());
+}
+
+void TranscriptEditor::setPlainBody(const QString &text)
+{
+    m_contentEncrypted = 0;
+    m_cipherText.clear();
+    m_lockCheck.clear();
+    QTextCursor c(m_body->document());
+    c.select(QTextCursor::Document);
+    c.insertText(TranscriptBody::toEditorText(text));
+    m_btnEncrypt->setText(encryptButtonText());
+}
+
+bool TranscriptEditor::headerPaneVisible() const
+{
+    return m_headerContainer->isVisibleTo(this);
+}
+
+bool TranscriptEditor::templatePaneVisible() const
+{
+    return m_templatePane->isVisibleTo(this);
+}
+
+void TranscriptEditor::toggleHeaderPane()
+{
+    const bool show = !headerPaneVisible();
+    m_headerContainer->setVisible(show);
+    m_headerStrip->setText(show ? u"<"_s : u">"_s);
+}
+
+void TranscriptEditor::toggleTemplatePane()
+{
+    const bool show = !templatePaneVisible();
+    m_templatePane->setVisible(show);
+    m_templateColumn->setFixedWidth(show ? kTemplateColumnWide : kTemplateColumnNarrow);
+}
+
+void TranscriptEditor::toggleFullScreenEditing()
+{
+    toggleHeaderPane();
+    toggleTemplatePane();
+}
+
+bool TranscriptEditor::writeFiveMinuteCopy()
+{
+    const QString path = m_share.filePath(u"temp/5分钟保存笔录.txt"_s);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString text = m_body->storedText() + u"\r\n"_s;
+    // GBK like the program's other files, unless the text holds characters
+    // that GBK cannot write: then UTF-8 with a byte-order mark, so nothing is
+    // lost from the copy.
+    QByteArray bytes = gbk::encode(text);
+    if (gbk::decode(bytes) != text)
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QString error;
+    if (!gbk::writeFileAtomically(path, bytes, &error)) {
+        showFailure(error);
+        return false;
+    }
+    return true;
+}
+
+void TranscriptEditor::closeEvent(QCloseEvent *event)
+{
+    MessageRequest ask{u"提示"_s, u"您确定要退出吗？退出前请确认是否保存数据！"_s, MsgIcon::Information,
+                       MsgButtons::OkCancel};
+    if (showMessage(ask) != MsgResult::Ok) {
+        event->ignore();
+        return;
+    }
+    if (hooks().closeAnswerPicker)
+        hooks().closeAnswerPicker(*this);
+    m_readAloud->end();
+    if (m_toolbar->timer()->isRunning())
+        m_toolbar->timer()->toggle();
+    m_share.selectedTranscriptId.clear();
+    m_share.editorMode.clear();
+    m_transcriptNo.clear();
+    m_personNo.clear();
+    m_fiveMinutes.stop();
+    m_recoveryIdle.stop();
+    m_recoveryLatest.stop();
+    RecoveryStore::remove(recoveryFile());
+    m_dirty = false;
+    event->accept();
+}

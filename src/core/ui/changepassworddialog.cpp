@@ -1,0 +1,113 @@
+#include "core/ui/changepassworddialog.h"
+
+#include "core/database.h"
+#include "core/impconnstr.h"
+#include "core/messages.h"
+#include "core/passwordchange.h"
+#include "core/session.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ChangePasswordDialog::ChangePasswordDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+{
+    setObjectName(u"TfrmMMXG"_s);
+    setWindowTitle(u"更改密码"_s);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto makeBox = [this](const QString &name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    edtOldPass = makeBox(u"edtOldPass"_s);
+    edtNewPass = makeBox(u"edtNewPass"_s);
+    edtConfirmPass = makeBox(u"edtConfirmPass"_s);
+    btnOK = new QPushButton(u"确定(&O)"_s, this);
+    btnOK->setObjectName(u"btnOK"_s);
+    btnExit = new QPushButton(u"退出(&E)"_s, this);
+    btnExit->setObjectName(u"btnExit"_s);
+    btnExit->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(u"旧密码："_s, edtOldPass);
+    form->addRow(u"新密码："_s, edtNewPass);
+    form->addRow(u"确认新密码："_s, edtConfirmPass);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnExit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, &ChangePasswordDialog::btnOKClick);
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    edtOldPass->setFocus();
+}
+
+ChangePasswordDialog::~ChangePasswordDialog()
+{
+    Db::closeConnection(connectionName());
+}
+
+QString ChangePasswordDialog::connectionName() const
+{
+    return u"qindral-mmxg-%1"_s.arg(quintptr(this), 0, 16);
+}
+
+void ChangePasswordDialog::btnOKClick()
+{
+    const QString oldPass = edtOldPass->text().trimmed();
+    const QString newPass = edtNewPass->text().trimmed();
+    const QString confirm = edtConfirmPass->text().trimmed();
+    auto error = [](const QString &text) { showMessage({u"提示"_s, text, MsgIcon::Error, MsgButtons::Ok}); };
+
+    if (oldPass.isEmpty()) {
+        showTableMessage(1, u"旧密码"_s);
+        edtOldPass->setFocus();
+        return;
+    }
+    if (oldPass != m_share.loginPassword.trimmed()) {
+        error(u"旧密码不正确!"_s);
+        edtOldPass->setFocus();
+        return;
+    }
+    if (newPass.isEmpty()) {
+        showTableMessage(1, u"新密码"_s);
+        edtNewPass->setFocus();
+        return;
+    }
+    if (confirm.isEmpty()) {
+        showTableMessage(1, u"确认新密码"_s);
+        edtConfirmPass->setFocus();
+        return;
+    }
+    if (newPass != confirm) {
+        error(u"确认新密码与新密码不一致!"_s);
+        edtConfirmPass->setFocus();
+        return;
+    }
+
+    const QString name = connectionName();
+    if (!QSqlDatabase::contains(name) || !QSqlDatabase::database(name, false).isOpen()) {
+        if (!Db::openConnection(name, databasePathOf(m_share.connectionString), nullptr)) {
+            error(u"数据库出现意外错误!"_s);
+            close();
+            return;
+        }
+    }
+    if (changeUserPassword(QSqlDatabase::database(name, false), m_share.loginUserNo, newPass)) {
+        showTableMessage(24, u"密码修改成功!"_s);
+        m_share.loginPassword = newPass;
+    } else {
+        showTableMessage(24, u"密码修改失败!"_s);
+    }
+    close();
+}

@@ -1,0 +1,196 @@
+#include "core/ui/logindialog.h"
+
+#include "core/login.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/entermovesfocus.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void showError(const QString &text)
+{
+    showMessage({u"提示"_s, text, MsgIcon::Error, MsgButtons::Ok});
+}
+
+} // namespace
+
+LoginDialog::LoginDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+{
+    setObjectName(u"TfrmXTDL"_s);
+    setWindowTitle(u"系统登录"_s);
+    QFont f = font();
+    f.setFamilies({u"宋体"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Zen Hei"_s});
+    f.setPointSize(11);
+    setFont(f);
+
+    auto *title = new QLabel(u"纪检监察谈话笔录系统"_s, this);
+    title->setObjectName(u"lblTitle"_s);
+    QFont tf = f;
+    tf.setPointSize(20);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(u"color: white;"_s);
+
+    edtUserNo = new QLineEdit(this);
+    edtUserNo->setObjectName(u"edtUserNo"_s);
+    edtUserNo->setToolTip(u"请输入登录账号，初始账号'admin'"_s);
+    edtPass = new QLineEdit(this);
+    edtPass->setObjectName(u"edtPass"_s);
+    edtPass->setEchoMode(QLineEdit::Password);
+    edtPass->setToolTip(u"初始密码："_s + share.initialPassword());
+    chkJZZH = new QCheckBox(u"记住账号"_s, this);
+    chkJZZH->setObjectName(u"chkJZZH"_s);
+    btnLogin = new QPushButton(u"登录"_s, this);
+    btnLogin->setObjectName(u"btnLogin"_s);
+    btnLogin->setAutoDefault(false);
+    btnLogin->setDefault(false);
+    Label1 = new QLabel(u"正在检查数据库，请稍候……"_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    Label1->setStyleSheet(u"color: white;"_s);
+    Label1->hide();
+    Label4 = new QLabel(u"标准版v2019110703BZ"_s, this);
+    Label4->setObjectName(u"Label4"_s);
+    Label4->setToolTip(u"点击更新软件"_s);
+    Label4->setCursor(Qt::PointingHandCursor);
+    Label4->setStyleSheet(u"color: #dde8f5;"_s);
+    Label4->installEventFilter(this);
+
+    auto *userLabel = new QLabel(u"账  号"_s, this);
+    auto *passLabel = new QLabel(u"密  码"_s, this);
+    for (QLabel *l : {userLabel, passLabel})
+        l->setStyleSheet(u"color: white;"_s);
+    chkJZZH->setStyleSheet(u"color: white;"_s);
+
+    auto *form = new QFormLayout;
+    form->addRow(userLabel, edtUserNo);
+    form->addRow(passLabel, edtPass);
+    form->addRow(QString(), chkJZZH);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(btnLogin);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label1);
+    bottom->addStretch();
+    bottom->addWidget(Label4);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(48, 28, 48, 12);
+    layout->addWidget(title);
+    layout->addSpacing(18);
+    layout->addLayout(form);
+    layout->addLayout(buttonRow);
+    layout->addStretch();
+    layout->addLayout(bottom);
+    setFixedSize(460, 300);
+
+    setTabOrder(edtUserNo, edtPass);
+    setTabOrder(edtPass, chkJZZH);
+    setTabOrder(chkJZZH, btnLogin);
+    connect(btnLogin, &QPushButton::clicked, this, &LoginDialog::btnLoginClick);
+    installEnterMovesFocus(this);
+
+    // Window creation: remembered account, program version.
+    if (share.systemInfo.rememberAccount == u"1"_s) {
+        edtUserNo->setText(share.systemInfo.rememberedUserNo);
+        chkJZZH->setChecked(true);
+    } else {
+        edtUserNo->clear();
+        chkJZZH->setChecked(false);
+    }
+    share.softVersion = Label4->text();
+    edtUserNo->setFocus();
+    edtUserNo->selectAll();
+}
+
+void LoginDialog::btnLoginClick()
+{
+    QString detail;
+    switch (Login::authenticate(m_share, edtUserNo->text(), edtPass->text(), &detail)) {
+    case Login::Fault::None:
+        break;
+    case Login::Fault::EmptyUserNo:
+        showTableMessage(1, u"用户编号"_s);
+        edtUserNo->setFocus();
+        return;
+    case Login::Fault::EmptyPassword:
+        showTableMessage(1, u"用户密码"_s);
+        edtPass->setFocus();
+        return;
+    case Login::Fault::NoConnection:
+        showError(u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s);
+        return;
+    case Login::Fault::NoSuchUser:
+        showError(u"编号为"_s + edtUserNo->text() + u"的用户不存在！"_s);
+        edtUserNo->setFocus();
+        return;
+    case Login::Fault::WrongPassword:
+        showError(u"密码不正确！"_s);
+        edtPass->setFocus();
+        return;
+    case Login::Fault::Unexpected:
+        showError(u"意外错误,请确定数据库用户表存在!"_s);
+        return;
+    }
+    Login::complete(m_share, chkJZZH->isChecked(), [this](bool checking) {
+        Label1->setVisible(checking);
+        if (checking)
+            Label1->repaint();
+    });
+    accept();
+}
+
+void LoginDialog::reject()
+{
+    done(Abort);
+}
+
+void LoginDialog::Label4Click()
+{
+    if (!m_update) {
+        if (!m_updateMaker)
+            return; // no update window in this build
+        m_update = m_updateMaker(this);
+        if (!m_update)
+            return;
+        m_update->setWindowFlag(Qt::Window, true);
+    }
+    m_update->show();
+    m_update->raise();
+    m_update->activateWindow();
+}
+
+bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        Label4Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void LoginDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0.0, QColor(0x1f, 0x4e, 0x8c));
+    g.setColorAt(1.0, QColor(0x0d, 0x2a, 0x52));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(0xc8, 0x32, 0x32));
+    p.setBrush(QColor(0xc8, 0x32, 0x32));
+    p.drawRect(0, 0, width(), 6);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "library/ui/keylistdialog.h"
+
+// "类案指导管理": the case guidance library.
+class CaseGuidanceDialog : public KeyListDialog
+{
+    Q_OBJECT
+public:
+    explicit CaseGuidanceDialog(Session &share, QWidget *parent = nullptr);
+};

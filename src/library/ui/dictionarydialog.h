@@ -1,0 +1,33 @@
+#pragma once
+
+#include "library/ui/keylistdialog.h"
+
+class QComboBox;
+class QPushButton;
+
+// "字典管理": the pick lists of the dictionary file, one section at a time.
+// The remembered interviewer particulars are not offered.
+class DictionaryDialog : public KeyListDialog
+{
+    Q_OBJECT
+public:
+    explicit DictionaryDialog(Session &share, QWidget *parent = nullptr);
+
+protected:
+    QString listFile() const override;
+    QString listSection() const override;
+    QString targetSection() const override;
+    QString rowSection(int row) const override;
+    void addExtraColumns(QList<QString> &titles) const override;
+    void fillExtraCells(QList<QStandardItem *> &cells) const override;
+    void showExtraFields(int row) override;
+    void lockExtraFields(bool insertState) override;
+
+private:
+    QComboBox *m_cmbSSLB = nullptr; // filter "所属类别："
+    QComboBox *m_cmbLB = nullptr;   // category of the entry
+    QPushButton *m_btnQuery = nullptr;
+};
+
+// The categories the dictionary window offers, in file order.
+QStringList dictionaryCategories(const QString &dictionaryFile);

@@ -1,0 +1,232 @@
+#include "library/ui/keylistdialog.h"
+
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/widgettools.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kMaxFieldLength = 1500;
+}
+
+KeyListDialog::KeyListDialog(Session &share, const KeyListWindowSetup &setup, QWidget *parent)
+    : RecordBrowserDialog(share, parent), m_setup(setup)
+{
+    setWindowTitle(setup.caption);
+    m_model = new QStandardItemModel(this);
+    setGridModel(m_model);
+
+    auto *form = new QFormLayout(fieldsPanel());
+    m_edtBH = new QLineEdit(fieldsPanel());
+    m_edtBH->setObjectName(u"edtBH"_s);
+    m_edtBH->setMaxLength(kMaxFieldLength);
+    const QString pattern = setup.numberAllowsDot ? u"[0-9.]*"_s : u"[0-9]*"_s;
+    m_edtBH->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), m_edtBH));
+    m_edtBH->installEventFilter(this);
+    form->addRow(u"编        号："_s, m_edtBH);
+    m_edtMC = new QLineEdit(fieldsPanel());
+    m_edtMC->setObjectName(u"edtMC"_s);
+    m_edtMC->setMaxLength(kMaxFieldLength);
+    form->addRow(setup.nameLabel, m_edtMC);
+    if (setup.textBox) {
+        m_memText = new QPlainTextEdit(fieldsPanel());
+        m_memText->setObjectName(u"memText"_s);
+        m_memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        form->addRow(m_memText);
+    }
+    m_lblNote = new QLabel(setup.note, fieldsPanel());
+    m_lblNote->setObjectName(u"lblNote"_s);
+    form->addRow(m_lblNote);
+    buildColumns();
+    resize(setup.textBox ? 1000 : 640, 520);
+}
+
+void KeyListDialog::buildColumns()
+{
+    QList<QString> titles{u"编号"_s, m_setup.nameTitle};
+    addExtraColumns(titles);
+    m_model->setColumnCount(titles.size());
+    m_model->setHorizontalHeaderLabels(titles);
+    grid()->setColumnWidth(0, m_setup.numberWidth);
+    grid()->setColumnWidth(1, m_setup.nameWidth);
+}
+
+QString KeyListDialog::listFile() const
+{
+    return m_setup.library ? library::indexFile(share().programFolder(), *m_setup.library) : QString();
+}
+
+QString KeyListDialog::listSection() const
+{
+    return m_setup.library ? library::sectionName(*m_setup.library) : QString();
+}
+
+QString KeyListDialog::targetSection() const
+{
+    return listSection();
+}
+
+QString KeyListDialog::rowSection(int row) const
+{
+    Q_UNUSED(row);
+    return listSection();
+}
+
+QString KeyListDialog::entryFilePath(const QString &name) const
+{
+    return m_setup.library ? library::entryFile(share().programFolder(), *m_setup.library, name) : QString();
+}
+
+bool KeyListDialog::loadList()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    const QString section = listSection();
+    if (section.trimmed().isEmpty())
+        return true;
+    for (const auto &e : keylist::readList(listFile(), section)) {
+        QList<QStandardItem *> cells{new QStandardItem(e.key), new QStandardItem(e.value)};
+        fillExtraCells(cells);
+        for (QStandardItem *c : cells)
+            c->setData(section, Qt::UserRole);
+        m_model->appendRow(cells);
+    }
+    return true;
+}
+
+void KeyListDialog::showCurrentRow(int row)
+{
+    lockEditControl(m_edtBH);
+    lockEditControl(m_edtMC);
+    lockExtraFields(false);
+    const bool has = row >= 0 && row < m_model->rowCount();
+    m_edtBH->setText(has ? m_model->item(row, 0)->text() : QString());
+    m_edtMC->setText(has ? m_model->item(row, 1)->text() : QString());
+    showExtraFields(row);
+    if (m_memText) {
+        m_memText->clear();
+        const QString file = has ? entryFilePath(m_edtMC->text()) : QString();
+        if (!file.isEmpty() && QFile::exists(file))
+            m_memText->setPlainText(keylist::readEntryText(file));
+    }
+}
+
+void KeyListDialog::beginInsert()
+{
+    m_edtBH->clear();
+    m_edtMC->clear();
+    if (m_memText)
+        m_memText->clear();
+    unlockEditControl(m_edtBH);
+    unlockEditControl(m_edtMC);
+    lockExtraFields(true);
+    m_edtBH->setFocus();
+}
+
+void KeyListDialog::beginEdit()
+{
+    unlockEditControl(m_edtBH);
+    unlockEditControl(m_edtMC);
+    m_edtMC->setFocus();
+}
+
+bool KeyListDialog::saveRecord()
+{
+    const QString number = m_edtBH->text().trimmed();
+    const QString name = m_edtMC->text().trimmed();
+    if (number.isEmpty()) {
+        showTableMessage(1, u"编号"_s);
+        m_edtBH->setFocus();
+        return false;
+    }
+    if (name.isEmpty()) {
+        showTableMessage(1, u"名称"_s);
+        m_edtMC->setFocus();
+        return false;
+    }
+    const QString section = targetSection().trimmed();
+    if (section.isEmpty()) {
+        showTableMessage(1, u"类别"_s);
+        return false;
+    }
+    // A name becomes a file name in the library folder: it may not leave it.
+    const QString entryFile = entryFilePath(name);
+    if (m_setup.library && entryFile.isEmpty()) {
+        showTableMessage(12, u"名称"_s);
+        m_edtMC->setFocus();
+        return false;
+    }
+    if (state() == State::Insert && keylist::containsKeyOrValue(keylist::readList(listFile(), section), number, name)) {
+        showMessage({u"提示"_s, m_setup.duplicateMessage, MsgIcon::Error, MsgButtons::Ok});
+        m_edtBH->setFocus();
+        return false;
+    }
+    QString error;
+    if (!keylist::writeEntry(listFile(), section, number, name, &error)) {
+        showFailure(error);
+        return false;
+    }
+    // An existing entry file is kept as it is.
+    if (m_memText && !entryFile.isEmpty() && !QFile::exists(entryFile)) {
+        const QString text = m_memText->toPlainText();
+        const QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
+        if (!keylist::writeEntryLines(entryFile, lines, &error)) {
+            showFailure(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KeyListDialog::deleteRecord()
+{
+    const QString number = m_edtBH->text().trimmed();
+    if (number.isEmpty())
+        return false;
+    if (m_setup.confirmDelete && showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
+        return false;
+    QString error;
+    if (!keylist::deleteEntry(listFile(), rowSection(currentRow()), number, &error)) {
+        showFailure(error);
+        return false;
+    }
+    const QString file = entryFilePath(m_edtMC->text().trimmed());
+    if (!file.isEmpty() && QFile::exists(file))
+        QFile::remove(file);
+    return true;
+}
+
+bool KeyListDialog::acceptsNumberKey(const QString &text) const
+{
+    for (const QChar c : text) {
+        if (!(c >= u'0' && c <= u'9') && !(m_setup.numberAllowsDot && c == u'.'))
+            return false;
+    }
+    return true;
+}
+
+bool KeyListDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edtBH && event->type() == QEvent::KeyPress && !m_edtBH->isReadOnly()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint();
+        if (printable && !acceptsNumberKey(text)) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return RecordBrowserDialog::eventFilter(watched, event);
+}

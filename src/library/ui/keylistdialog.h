@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/ui/recordbrowserdialog.h"
+#include "library/keyliststore.h"
+
+#include <QList>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStandardItem;
+class QStandardItemModel;
+
+// What distinguishes the windows of the key-list family.
+struct KeyListWindowSetup
+{
+    QString caption;
+    // The library whose list and entry files the window keeps; none for the
+    // dictionary.
+    std::optional<Library> library;
+    QString nameTitle; // grid title of the name column
+    int nameWidth = 380;
+    int numberWidth = 100;
+    QString nameLabel; // label of the name box
+    QString note;
+    bool numberAllowsDot = false;
+    bool textBox = false; // multi-line box with the entry's text
+    QString duplicateMessage = QStringLiteral("编号或名称重复，请确认！");
+    bool confirmDelete = false;
+};
+
+// The key-list maintenance window: one section of a key-list file shown as
+// number/name rows, edited in place, with an optional text file per entry.
+class KeyListDialog : public RecordBrowserDialog
+{
+    Q_OBJECT
+public:
+    KeyListDialog(Session &share, const KeyListWindowSetup &setup, QWidget *parent = nullptr);
+
+protected:
+    virtual QString listFile() const;
+    // The section listed in the grid.
+    virtual QString listSection() const;
+    // The section a saved entry goes to.
+    virtual QString targetSection() const;
+    // The section of the current row (for deleting).
+    virtual QString rowSection(int row) const;
+    // The entry file of a name; empty when the window keeps none.
+    virtual QString entryFilePath(const QString &name) const;
+    // Extra grid columns after number and name.
+    virtual void addExtraColumns(QList<QString> &titles) const { Q_UNUSED(titles); }
+    virtual void fillExtraCells(QList<QStandardItem *> &cells) const { Q_UNUSED(cells); }
+    // Extra fields shown, locked and unlocked with the row.
+    virtual void showExtraFields(int row) { Q_UNUSED(row); }
+    virtual void lockExtraFields(bool insertState) { Q_UNUSED(insertState); }
+
+    bool loadList() override;
+    void showCurrentRow(int row) override;
+    void beginInsert() override;
+    void beginEdit() override;
+    bool saveRecord() override;
+    bool deleteRecord() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Builds the grid's columns; subclasses with extra columns call it again.
+    void buildColumns();
+    QStandardItemModel *model() const { return m_model; }
+    const KeyListWindowSetup &setup() const { return m_setup; }
+
+    QLineEdit *m_edtBH = nullptr;
+    QLineEdit *m_edtMC = nullptr;
+    QPlainTextEdit *m_memText = nullptr;
+    QLabel *m_lblNote = nullptr;
+
+private:
+    bool acceptsNumberKey(const QString &text) const;
+
+    KeyListWindowSetup m_setup;
+    QStandardItemModel *m_model = nullptr;
+};

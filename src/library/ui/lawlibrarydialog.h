@@ -1,0 +1,11 @@
+#pragma once
+
+#include "library/ui/keylistdialog.h"
+
+// "法规管理": the law library.
+class LawLibraryDialog : public KeyListDialog
+{
+    Q_OBJECT
+public:
+    explicit LawLibraryDialog(Session &share, QWidget *parent = nullptr);
+};

@@ -1,0 +1,74 @@
+#include "printing/ui/blanktranscriptwindow.h"
+
+#include "core/messages.h"
+#include "core/pubtool.h"
+#include "core/session.h"
+#include "core/ui/entermovesfocus.h"
+#include "core/ui/widgettools.h"
+#include "printing/ui/printpreviewdialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+std::function<void(QDialog *)> &BlankTranscriptWindow::previewShower()
+{
+    static std::function<void(QDialog *)> shower = [](QDialog *d) { d->exec(); };
+    return shower;
+}
+
+BlankTranscriptWindow::BlankTranscriptWindow(Session &share, QWidget *parent) : QWidget(parent, Qt::Window), m_share(share)
+{
+    setObjectName(QStringLiteral("TfrmKBBL"));
+    setWindowTitle(QStringLiteral("空白笔录"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_edtPages = new QLineEdit(QStringLiteral("1"), this);
+    m_edtPages->setObjectName(QStringLiteral("edtYS"));
+    m_edtPages->setValidator(new QIntValidator(1, 999, m_edtPages));
+    m_cmbKind = new QComboBox(this);
+    m_cmbKind->setObjectName(QStringLiteral("cmbBLLB"));
+    for (const auto &entry : readIniSection(share.dictionaryFile(), QStringLiteral("笔录类别")))
+        m_cmbKind->addItem(entry.second);
+    m_cmbKind->setCurrentIndex(-1);
+    selectComboText(m_cmbKind, QStringLiteral("谈话笔录"));
+
+    auto *print = new QPushButton(QStringLiteral("打印(&P)"), this);
+    print->setObjectName(QStringLiteral("btnPrint"));
+    auto *exit = new QPushButton(QStringLiteral("退出(&E)"), this);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    connect(print, &QPushButton::clicked, this, &BlankTranscriptWindow::btnPrintClick);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("空白笔录页数："), this), 0, 0);
+    grid->addWidget(m_edtPages, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("（页）"), this), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("笔  录 类 别："), this), 1, 0);
+    grid->addWidget(m_cmbKind, 1, 1, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(print);
+    buttons->addWidget(exit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    installEnterMovesFocus(this);
+}
+
+void BlankTranscriptWindow::btnPrintClick()
+{
+    const QString kind = m_cmbKind->currentText().trimmed();
+    if (kind.isEmpty()) {
+        showTableMessage(24, QStringLiteral("请选择笔录类别！"));
+        return;
+    }
+    const int pages = std::max(1, m_edtPages->text().toInt());
+    auto *preview = new BlankFormPreviewDialog(m_share, kind, pages, this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    previewShower()(preview);
+}

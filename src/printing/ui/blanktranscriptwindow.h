@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class Session;
+
+// 空白笔录: chooses the kind and the number of pages of a blank transcript form
+// and opens its preview.
+class BlankTranscriptWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BlankTranscriptWindow(Session &share, QWidget *parent = nullptr);
+
+    // How the preview is shown: modally; tests replace it.
+    static std::function<void(QDialog *)> &previewShower();
+
+private Q_SLOTS:
+    void btnPrintClick();
+
+private:
+    Session &m_share;
+    QLineEdit *m_edtPages = nullptr;
+    QComboBox *m_cmbKind = nullptr;
+};

@@ -1,0 +1,217 @@
+#include "subjects/ui/personpickerdialog.h"
+
+#include "core/ui/recordbrowserdialog.h"
+#include "core/dateformats.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "subjects/ui/personregisterdialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCriterionLength = 8;
+
+QLineEdit *criterion(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(kCriterionLength);
+    return e;
+}
+
+} // namespace
+
+PersonPickerDialog::PersonPickerDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+{
+    setObjectName(u"TfrmRYCXS"_s);
+    setWindowTitle(u"人员查询"_s);
+    auto *outer = new QVBoxLayout(this);
+
+    auto *group = new QGroupBox(u"查询条件(支持模糊查询)"_s, this);
+    auto *g = new QGridLayout(group);
+    m_edtXM = criterion(group, u"edtXM"_s);
+    m_edtSFZH = criterion(group, u"edtSFZH"_s);
+    m_edtGZDW = criterion(group, u"edtGZDW"_s);
+    g->addWidget(new QLabel(u"姓名："_s, group), 0, 0);
+    g->addWidget(m_edtXM, 0, 1);
+    g->addWidget(new QLabel(u"身份证号："_s, group), 0, 2);
+    g->addWidget(m_edtSFZH, 0, 3);
+    g->addWidget(new QLabel(u"工作单位："_s, group), 0, 4);
+    g->addWidget(m_edtGZDW, 0, 5);
+    m_edtCount = new QLineEdit(u"10"_s, group);
+    m_edtCount->setObjectName(u"edtCount"_s);
+    m_edtCount->setMaxLength(6);
+    m_edtCount->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_edtCount));
+    g->addWidget(new QLabel(u"显示："_s, group), 1, 0);
+    g->addWidget(m_edtCount, 1, 1);
+    g->addWidget(new QLabel(u"条数据"_s, group), 1, 2);
+    m_btnQuery = new QPushButton(u"查询(&R)"_s, group);
+    m_btnQuery->setObjectName(u"btnQuery"_s);
+    m_btnCancel = new QPushButton(u"取消(&C)"_s, group);
+    m_btnCancel->setObjectName(u"btnCancel"_s);
+    m_btnCancel->setAutoDefault(false);
+    m_btnManage = new QPushButton(u"人员管理(&M)"_s, group);
+    m_btnManage->setObjectName(u"btnManage"_s);
+    m_btnManage->setAutoDefault(false);
+    g->addWidget(m_btnQuery, 1, 3);
+    g->addWidget(m_btnCancel, 1, 4);
+    g->addWidget(m_btnManage, 1, 5);
+    outer->addWidget(group);
+
+    auto *resultLine = new QHBoxLayout;
+    resultLine->addWidget(new QLabel(u"查询结果： "_s, this));
+    m_lblResult = new QLabel(this);
+    m_lblResult->setObjectName(u"lblResult"_s);
+    QPalette red = m_lblResult->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_lblResult->setPalette(red);
+    resultLine->addWidget(m_lblResult, 1);
+    outer->addLayout(resultLine);
+
+    m_model = new QStandardItemModel(0, 7, this);
+    m_model->setHorizontalHeaderLabels(
+        {u"编号"_s, u"身份证号"_s, u"姓名"_s, u"性别"_s, u"出生日期"_s, u"联系方式"_s, u"id"_s});
+    auto *sorted = new QSortFilterProxyModel(this);
+    sorted->setSourceModel(m_model);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(u"grdPersons"_s);
+    m_grid->setModel(sorted);
+    m_grid->setSortingEnabled(true);
+    m_grid->sortByColumn(-1, Qt::AscendingOrder);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    const int widths[] = {80, 100, 140, 60, 100, 160};
+    for (int c = 0; c < 6; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->setColumnHidden(6, true);
+    outer->addWidget(m_grid, 1);
+
+    auto *foot = new QHBoxLayout;
+    m_lblCount = new QLabel(this);
+    m_lblCount->setObjectName(u"lblCount"_s);
+    foot->addWidget(m_lblCount);
+    auto *note = new QLabel(u"注：双击要选择的人员。"_s, this);
+    note->setObjectName(u"lblNote"_s);
+    foot->addWidget(note, 1);
+    m_btnExit = new QPushButton(u"退出(&X)"_s, this);
+    m_btnExit->setObjectName(u"btnExit"_s);
+    m_btnExit->setAutoDefault(false);
+    foot->addWidget(m_btnExit);
+    outer->addLayout(foot);
+
+    connect(m_btnQuery, &QPushButton::clicked, this, &PersonPickerDialog::btnQueryClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &PersonPickerDialog::btnCancelClick);
+    connect(m_btnManage, &QPushButton::clicked, this, &PersonPickerDialog::btnManageClick);
+    connect(m_btnExit, &QPushButton::clicked, this, &PersonPickerDialog::btnExitClick);
+    connect(m_grid, &QTableView::doubleClicked, this, &PersonPickerDialog::gridDoubleClicked);
+    m_btnQuery->setDefault(true);
+    resize(760, 480);
+
+    // The newest persons are shown when the window opens.
+    m_lastQuery.limit = m_edtCount->text().toInt();
+    m_usable = runQuery(m_lastQuery);
+}
+
+bool PersonPickerDialog::pick(QWidget *parent, Session &share, PersonRecord *out)
+{
+    PersonPickerDialog window(share, parent);
+    if (!window.isUsable())
+        return false;
+    window.exec();
+    if (window.result().isEmpty())
+        return false;
+    const QSqlDatabase db = share.database();
+    bool found = false;
+    QString error;
+    if (!findPersonByNumber(db, window.result(), out, &found, &error)) {
+        showFailure(error);
+        return false;
+    }
+    return found;
+}
+
+bool PersonPickerDialog::runQuery(const PersonQuery &query)
+{
+    QString error;
+    const QSqlDatabase db = m_share.database();
+    if (!db.isValid() || !queryPersons(db, query, &m_rows, &error)) {
+        showFailure(error.isEmpty() ? u"数据库未连接："_s + m_share.databaseFile() : error);
+        m_usable = false;
+        close();
+        return false;
+    }
+    showRows();
+    m_lblResult->setText(m_rows.isEmpty() ? u" 0 条匹配记录"_s : QString());
+    return true;
+}
+
+void PersonPickerDialog::showRows()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const PersonRecord &p : std::as_const(m_rows)) {
+        m_model->appendRow({new QStandardItem(p.rybh), new QStandardItem(p.sfzm), new QStandardItem(p.xm),
+                            new QStandardItem(p.xb),
+                            new QStandardItem(p.csrq.isValid() ? p.csrq.toString(DateFormats::date()) : QString()),
+                            new QStandardItem(p.lxfs), new QStandardItem(QString::number(p.id))});
+    }
+    m_lblCount->setText(u"共 %1 人"_s.arg(m_rows.size()));
+}
+
+void PersonPickerDialog::btnQueryClick()
+{
+    if (m_edtCount->text().trimmed().isEmpty())
+        m_edtCount->setText(u"20"_s);
+    PersonQuery q;
+    q.name = m_edtXM->text().trimmed();
+    q.idCard = m_edtSFZH->text().trimmed();
+    q.workUnit = m_edtGZDW->text().trimmed();
+    bool ok = false;
+    const qlonglong count = m_edtCount->text().trimmed().toLongLong(&ok);
+    q.limit = ok ? static_cast<int>(std::min<qlonglong>(count, INT_MAX)) : 20;
+    m_lastQuery = q;
+    runQuery(q);
+}
+
+void PersonPickerDialog::btnCancelClick()
+{
+    runQuery(m_lastQuery);
+}
+
+void PersonPickerDialog::btnManageClick()
+{
+    execBrowsingWindow(new PersonRegisterDialog(m_share, this));
+    runQuery(m_lastQuery);
+}
+
+void PersonPickerDialog::btnExitClick()
+{
+    m_result.clear();
+    reject();
+}
+
+void PersonPickerDialog::gridDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || m_rows.isEmpty())
+        return;
+    m_result = index.sibling(index.row(), 0).data().toString().trimmed();
+    Q_EMIT personPicked(m_result);
+    accept();
+}

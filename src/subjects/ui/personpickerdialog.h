@@ -1,0 +1,64 @@
+#pragma once
+
+#include "subjects/persons.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class Session;
+
+// "人员查询": finds persons of the register by name, identity-card number and
+// work unit; a double-click picks one. The result is the picked person's
+// number, empty when the window was left without a pick.
+//
+// Openers that wait use pick(); others show the window and listen to
+// personPicked (or read result() after finished()).
+class PersonPickerDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PersonPickerDialog(Session &share, QWidget *parent = nullptr);
+
+    // Opens the window modally; true with the person in out when one was
+    // picked.
+    static bool pick(QWidget *parent, Session &share, PersonRecord *out);
+
+    QString result() const { return m_result; }
+    // False when the first query failed (reported); the window is then closed.
+    bool isUsable() const { return m_usable; }
+
+Q_SIGNALS:
+    void personPicked(const QString &personNumber);
+
+private:
+    void btnQueryClick();
+    void btnCancelClick();
+    void btnManageClick();
+    void btnExitClick();
+    void gridDoubleClicked(const QModelIndex &index);
+    bool runQuery(const PersonQuery &query);
+    void showRows();
+
+    Session &m_share;
+    QString m_result;
+    bool m_usable = true;
+    PersonQuery m_lastQuery;
+    QList<PersonRecord> m_rows;
+
+    QLineEdit *m_edtXM = nullptr;
+    QLineEdit *m_edtSFZH = nullptr;
+    QLineEdit *m_edtGZDW = nullptr;
+    QLineEdit *m_edtCount = nullptr;
+    QPushButton *m_btnQuery = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    QPushButton *m_btnManage = nullptr;
+    QPushButton *m_btnExit = nullptr;
+    QLabel *m_lblResult = nullptr;
+    QLabel *m_lblCount = nullptr;
+    QTableView *m_grid = nullptr;
+    QStandardItemModel *m_model = nullptr;
+};

@@ -1,0 +1,364 @@
+#include "loginwindowfixture.h"
+
+#include "core/login.h"
+#include "core/passwordhash.h"
+#include "core/ui/changepassworddialog.h"
+#include "app/mainwindow.h"
+#include "app/homepage.h"
+#include "core/ui/lockdialog.h"
+#include "app/backgroundpicture.h"
+#include "app/mainentries.h"
+#include "core/ui/programexit.h"
+#include "core/ui/shellopen.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MainWindowTest : public LoginFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoginFixture::SetUp();
+        ASSERT_EQ(Login::authenticate(*m_share, u"admin"_s, u"907318"_s), Login::Fault::None);
+        setEndProgramHandler([this] { ++m_endRequests; });
+        setShellOpenHandler([this](const QString &p) {
+            m_opened << p;
+            return true;
+        });
+        registerProgramWindows();
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        for (const QString &c : m_registered)
+            WindowRegistry::remove(c);
+        setEndProgramHandler({});
+        setShellOpenHandler({});
+        LoginFixture::TearDown();
+    }
+
+    void registerWindow(const QString &caption, WindowFactory factory)
+    {
+        WindowRegistry::add(caption, std::move(factory));
+        m_registered << caption;
+    }
+
+    MainWindow &openMain()
+    {
+        m_main = std::make_unique<MainWindow>(*m_share);
+        m_main->show();
+        QApplication::setActiveWindow(m_main.get());
+        return *m_main;
+    }
+
+    template<typename T> T *topLevel()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    }
+
+    void click(const QString &caption) { QTest::mouseClick(m_main->entryButton(caption), Qt::LeftButton); }
+
+    std::unique_ptr<MainWindow> m_main;
+    QStringList m_registered;
+    QStringList m_opened;
+    int m_endRequests = 0;
+};
+
+TEST_F(MainWindowTest, TitleTypeSizeFollowsTheUnitNameLength)
+{
+    struct Case
+    {
+        QString name;
+        int points;
+    };
+    for (const Case &c : {Case{QString(20, QChar(0x7eaa)), 24}, Case{QString(21, QChar(0x7eaa)), 22},
+                          Case{QString(40, u'A'), 24}, Case{QString(41, u'A'), 22},
+                          Case{QString(19, QChar(0x7eaa)) + u"AB"_s, 24}, Case{QString(19, QChar(0x7eaa)) + u"ABC"_s, 22}}) {
+        m_share->unitName = c.name;
+        MainWindow &w = openMain();
+        EXPECT_EQ(w.lblTitle->text(), c.name);
+        EXPECT_EQ(w.lblTitle->font().pointSize(), c.points) << c.name.size();
+    }
+}
+
+TEST_F(MainWindowTest, GroupHeadersShowAndHideTheirEntries)
+{
+    MainWindow &w = openMain();
+    auto shown = [&w](const QString &caption) { return w.entryButton(caption)->isVisible(); };
+    EXPECT_FALSE(shown(u"笔录查询"_s));
+    EXPECT_FALSE(shown(u"文书呈请"_s));
+    EXPECT_TRUE(shown(u"用户管理"_s));
+    EXPECT_TRUE(shown(u"法规查询"_s));
+
+    click(u"笔录管理"_s);
+    EXPECT_TRUE(shown(u"笔录制作"_s) && shown(u"笔录查询"_s) && shown(u"空白笔录"_s));
+    click(u"文书管理"_s);
+    EXPECT_TRUE(shown(u"文书呈请"_s) && shown(u"文书查询"_s));
+    EXPECT_FALSE(shown(u"笔录查询"_s));
+    click(u"文书管理"_s);
+    EXPECT_FALSE(shown(u"文书查询"_s));
+    click(u"笔录管理"_s);
+    click(u"系统管理"_s);
+    EXPECT_FALSE(shown(u"笔录查询"_s));
+    EXPECT_FALSE(shown(u"文书呈请"_s));
+    EXPECT_TRUE(shown(u"数据管理"_s));
+    EXPECT_TRUE(shown(u"模板管理"_s));
+}
+
+TEST_F(MainWindowTest, EntriesWithoutWindowAreDisabledAndDockedPagesAreMadeOnce)
+{
+    int made = 0;
+    registerWindow(u"笔录查询"_s, [&made](Session &, QWidget *parent) -> QWidget * {
+        ++made;
+        auto *page = new QDialog(parent); // even a dialog becomes a page
+        auto *edit = new QLineEdit(page);
+        edit->setObjectName(u"edtSearch"_s);
+        return page;
+    });
+    WindowRegistry::remove(u"文书查询"_s); // an entry whose window is not there
+    MainWindow &w = openMain();
+    QToolButton *none = w.entryButton(u"文书查询"_s);
+    EXPECT_FALSE(none->isEnabled());
+    EXPECT_EQ(none->toolTip(), u"尚未提供"_s);
+    EXPECT_EQ(w.tabCaption(), u"首页"_s);
+
+    click(u"笔录管理"_s);
+    ASSERT_TRUE(w.entryButton(u"笔录查询"_s)->isEnabled());
+    click(u"笔录查询"_s);
+    QWidget *page = w.dockedPage(u"笔录查询"_s);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(w.currentPage(), page);
+    EXPECT_EQ(w.tabCaption(), u"笔录查询"_s);
+    EXPECT_FALSE(page->isWindow());
+    auto *search = page->findChild<QLineEdit *>(u"edtSearch"_s);
+    QTest::keyClicks(search, u"zhang san"_s);
+
+    // The logo shows the home page; asking again for the page shows the same one with its state.
+    QTest::mouseClick(w.btnLogo, Qt::LeftButton);
+    EXPECT_EQ(w.tabCaption(), u"首页"_s);
+    EXPECT_NE(qobject_cast<HomePage *>(w.currentPage()), nullptr);
+    click(u"笔录查询"_s);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(w.currentPage(), page);
+    EXPECT_EQ(search->text(), u"zhang san"_s);
+}
+
+TEST_F(MainWindowTest, FloatingWindowIsReusedWhileAliveAndModalWindowsAreMadeAnew)
+{
+    int editors = 0;
+    registerWindow(u"笔录制作"_s, [&editors](Session &, QWidget *parent) -> QWidget * {
+        ++editors;
+        auto *w = new QWidget(parent);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    int dialogs = 0;
+    registerWindow(u"用户管理"_s, [&dialogs](Session &, QWidget *parent) -> QWidget * {
+        ++dialogs;
+        return new QDialog(parent);
+    });
+    MainWindow &w = openMain();
+    click(u"笔录管理"_s);
+    click(u"笔录制作"_s);
+    QPointer<QWidget> editor = w.floatingWindow(u"笔录制作"_s);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible() && editor->isWindow());
+    EXPECT_FALSE(editor->isModal());
+    click(u"笔录制作"_s);
+    EXPECT_EQ(editors, 1);
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+    click(u"笔录制作"_s);
+    EXPECT_EQ(editors, 2);
+
+    click(u"用户管理"_s);
+    QPointer<QDialog> users = topLevel<QDialog>();
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->windowModality(), Qt::ApplicationModal);
+    users->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(users);
+    click(u"用户管理"_s);
+    EXPECT_EQ(dialogs, 2);
+    delete topLevel<QDialog>();
+}
+
+TEST_F(MainWindowTest, BackgroundPictureRotatesOnClickAndEveryTenSeconds)
+{
+    MainWindow &w = openMain();
+    BackgroundPicture *bg = w.background();
+    const QStringList pictures{path(u"sys/newbg0.jpg"_s), path(u"sys/newbg1.jpg"_s), path(u"sys/newbg2.jpg"_s),
+                               path(u"sys/newbg3.jpg"_s)};
+    for (const QString &p : pictures)
+        ASSERT_TRUE(QFile::exists(p)) << p.toStdString();
+    EXPECT_TRUE(pictures.contains(bg->currentFile()));
+    EXPECT_EQ(bg->timer()->interval(), 10000);
+    EXPECT_TRUE(bg->timer()->isActive());
+    const QString before = bg->currentFile();
+    QTest::mouseClick(bg, Qt::LeftButton);
+    EXPECT_NE(bg->currentFile(), before);
+    EXPECT_TRUE(pictures.contains(bg->currentFile()));
+    const QString clicked = bg->currentFile();
+    Q_EMIT bg->timer()->timeout({});
+    EXPECT_NE(bg->currentFile(), clicked);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheCompiledHelpWhenPresentOtherwiseTheText)
+{
+    MainWindow &w = openMain();
+    EXPECT_TRUE(QFile::exists(path(u"help.txt"_s)));
+    QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+    QFile chm(path(u"help.chm"_s));
+    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+    EXPECT_EQ(m_opened, (QStringList{path(u"help.txt"_s), path(u"help.chm"_s)}));
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgram)
+{
+    MainWindow &w = openMain();
+    w.close();
+    EXPECT_EQ(m_endRequests, 1);
+}
+
+class LockAndPasswordTest : public MainWindowTest
+{
+protected:
+    LockDialog *lock()
+    {
+        QTest::mouseClick(m_main->btnLock, Qt::LeftButton);
+        LockDialog *w = topLevel<LockDialog>();
+        if (w)
+            QApplication::setActiveWindow(w);
+        return w;
+    }
+    void changePassword(const QString &oldPass, const QString &newPass, const QString &confirm)
+    {
+        QTest::mouseClick(m_main->btnPassword, Qt::LeftButton);
+        ChangePasswordDialog *w = topLevel<ChangePasswordDialog>();
+        ASSERT_NE(w, nullptr);
+        retype(w->edtOldPass, oldPass);
+        retype(w->edtNewPass, newPass);
+        retype(w->edtConfirmPass, confirm);
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(LockAndPasswordTest, LockHoldsUntilTheCurrentPasswordIsTyped)
+{
+    openMain();
+    QPointer<LockDialog> w = lock();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), u"计算机系统已被锁定"_s);
+    EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->lblUser->text(), u"本系统只能由 [  admin \\ 系统管理员 ] 解除锁定"_s);
+    EXPECT_EQ(w->edtUserNo->text(), u"admin"_s);
+    EXPECT_FALSE(w->edtUserNo->isEnabled());
+
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), u"密码不允许为空，请输入!"_s);
+    retype(w->edtPass, u"907319"_s);
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), u"密码不正确"_s);
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(QApplication::focusWidget(), w->edtPass);
+    EXPECT_TRUE(w->isVisible());
+
+    // Close box and Escape ask; Cancel keeps the lock, OK ends the program.
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Cancel);
+    w->close();
+    QTest::keyClick(w->edtPass, Qt::Key_Escape); // answered Ok (empty queue)
+    ASSERT_EQ(m_messages.texts(), (QStringList{u"您确定要退出本系统吗？"_s, u"您确定要退出本系统吗？"_s}));
+    EXPECT_EQ(m_messages.shown().front().buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(m_endRequests, 1);
+    EXPECT_TRUE(w->isVisible());
+    QTest::mouseClick(w->btnExit, Qt::LeftButton);
+    EXPECT_EQ(m_endRequests, 2);
+
+    retype(w->edtPass, u"907318"_s);
+    QTest::keyClick(w->edtPass, Qt::Key_Return); // Enter moves on, it does not unlock
+    EXPECT_TRUE(w->isVisible());
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(m_endRequests, 2);
+}
+
+TEST_F(LockAndPasswordTest, PasswordChangeChecksEachBoxAndUnlockUsesTheNewPassword)
+{
+    openMain();
+    struct Case
+    {
+        QString oldPass, newPass, confirm, message;
+    };
+    for (const Case &c : {Case{QString(), u"a"_s, u"a"_s, u"旧密码不允许为空，请输入!"_s},
+                          Case{u"90731"_s, u"a"_s, u"a"_s, u"旧密码不正确!"_s},
+                          Case{u"907318"_s, u" "_s, u"a"_s, u"新密码不允许为空，请输入!"_s},
+                          Case{u"907318"_s, u"a"_s, QString(), u"确认新密码不允许为空，请输入!"_s},
+                          Case{u"907318"_s, u"New-1"_s, u"new-1"_s, u"确认新密码与新密码不一致!"_s}}) {
+        changePassword(c.oldPass, c.newPass, c.confirm);
+        EXPECT_EQ(m_messages.lastText(), c.message);
+        ChangePasswordDialog *w = topLevel<ChangePasswordDialog>();
+        ASSERT_NE(w, nullptr) << c.message.toStdString(); // stays open after a check fails
+        delete w;
+    }
+    EXPECT_EQ(m_share->loginPassword, u"907318"_s);
+
+    changePassword(u" 907318"_s, u"New-1 "_s, u"New-1"_s);
+    EXPECT_EQ(m_messages.lastText(), u"密码修改成功!"_s);
+    EXPECT_EQ(topLevel<ChangePasswordDialog>(), nullptr);
+    EXPECT_EQ(m_share->loginPassword, u"New-1"_s);
+    const QString stored = Db::scalar(raw(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
+    closeRaw();
+    EXPECT_TRUE(verifyPassword(u"New-1"_s, stored));
+    EXPECT_FALSE(stored.contains(u"New-1"_s));
+
+    QPointer<LockDialog> w = lock();
+    retype(w->edtPass, u"907318"_s);
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), u"密码不正确"_s);
+    retype(w->edtPass, u"New-1"_s);
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+}
+
+TEST_F(LockAndPasswordTest, FailedPasswordUpdateKeepsThePassword)
+{
+    openMain();
+    // The account went away meanwhile: nothing is updated, and that is a failure.
+    ASSERT_TRUE(Db::exec(raw(), u"delete from sysuser where YHBH='admin'"_s));
+    closeRaw();
+    changePassword(u"907318"_s, u"New-1"_s, u"New-1"_s);
+    EXPECT_EQ(m_messages.lastText(), u"密码修改失败!"_s);
+    EXPECT_EQ(m_share->loginPassword, u"907318"_s);
+
+    // The database cannot be opened at all.
+    m_share->connectionString = u"Data Source="_s + path(u"data/missing.db"_s);
+    changePassword(u"907318"_s, u"New-1"_s, u"New-1"_s);
+    EXPECT_EQ(m_messages.lastText(), u"数据库出现意外错误!"_s);
+    EXPECT_EQ(m_share->loginPassword, u"907318"_s);
+    EXPECT_EQ(topLevel<ChangePasswordDialog>(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "testhome.h"
+
+#include "printing/ui/printpreviewdialog.h"
+#include "printing/ui/blanktranscriptwindow.h"
+#include "printing/ui/pagepreview.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BlankWindowTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        BlankTranscriptWindow::previewShower() = [this](QDialog *d) { m_shown = qobject_cast<BlankFormPreviewDialog *>(d); };
+    }
+    void TearDown() override
+    {
+        BlankTranscriptWindow::previewShower() = [](QDialog *d) { d->exec(); };
+        TestHome::TearDown();
+    }
+    QPointer<BlankFormPreviewDialog> m_shown;
+};
+
+TEST_F(BlankWindowTest, OpensTheBlankPreviewOfTheChosenKind)
+{
+    QPointer<BlankTranscriptWindow> w = new BlankTranscriptWindow(*m_share);
+    w->show();
+    auto *kind = w->findChild<QComboBox *>(QStringLiteral("cmbBLLB"));
+    EXPECT_EQ(kind->currentText(), QStringLiteral("谈话笔录"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edtYS"))->text(), QStringLiteral("1"));
+
+    kind->setCurrentIndex(-1);
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择笔录类别！"));
+    EXPECT_TRUE(m_shown.isNull());
+
+    kind->setCurrentIndex(kind->findText(QStringLiteral("询问笔录")));
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
+    ASSERT_FALSE(m_shown.isNull());
+    EXPECT_TRUE(m_shown->pages().ok);
+    EXPECT_GE(m_shown->preview()->pageCount(), 1);
+    EXPECT_EQ(m_shown->pages().style.blmc, QStringLiteral("询问笔录"));
+
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnExit")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}
+
+} // namespace

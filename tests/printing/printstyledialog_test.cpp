@@ -1,0 +1,195 @@
+#include "core/pubtool.h"
+#include "printing/ui/printstyledialog.h"
+#include "core/ui/shellopen.h"
+#include "testhome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class StyleWindowTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, m_style));
+        setShellOpenHandler([this](const QString &p) {
+            m_opened << p;
+            return true;
+        });
+        m_window = std::make_unique<PrintStyleDialog>(m_home, m_style);
+        m_window->show();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        setShellOpenHandler({});
+        TestHome::TearDown();
+    }
+    template <typename T> T *find(const QString &name)
+    {
+        T *w = m_window->findChild<T *>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    void click(const QString &button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    void retype(const QString &edit, const QString &text)
+    {
+        QLineEdit *e = find<QLineEdit>(edit);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(e, text);
+        else
+            e->insert(text); // Chinese text arrives through the input method
+
+    }
+    QString mainValue(const QString &section, const QString &key, const QString &file = u"sys/dysz.ini"_s)
+    {
+        return readIni(path(file), section, key);
+    }
+
+    PrintStyle m_style;
+    std::unique_ptr<PrintStyleDialog> m_window;
+    QStringList m_opened;
+};
+
+TEST_F(StyleWindowTest, ShowsTheStyleWithParticularsBoxesAndLockedPositions)
+{
+    EXPECT_EQ(m_window->windowTitle(), u"笔录样式设置"_s);
+    EXPECT_EQ(find<QLineEdit>(u"edt_leftmargin"_s)->text(), u"2.8"_s);
+    EXPECT_EQ(find<QComboBox>(u"cmb_footer_ym_gs"_s)->currentText(), u"显示第X页码值、共X页码值"_s);
+    EXPECT_TRUE(find<QRadioButton>(u"rbTYYS"_s)->isChecked());
+    const auto boxes = m_window->particularsBoxes();
+    ASSERT_EQ(boxes.size(), 7);
+    EXPECT_EQ(boxes[0]->text(), u"时间"_s);
+    EXPECT_TRUE(boxes[0]->isChecked());
+    EXPECT_FALSE(boxes[6]->isChecked()); // 身份证号 is hidden
+    // Boxes flow left to right.
+    EXPECT_EQ(boxes[0]->x(), 10);
+    EXPECT_GT(boxes[1]->x(), boxes[0]->x());
+
+    QLineEdit *left = find<QLineEdit>(u"edt_dwmc_left"_s);
+    EXPECT_TRUE(left->isReadOnly());
+    find<QComboBox>(u"cmb_dwmc_align"_s)->setCurrentText(u"自定义"_s);
+    EXPECT_FALSE(left->isReadOnly());
+    // Position fields take digits only.
+    retype(u"edt_dwmc_left"_s, u"a1b2.3"_s);
+    EXPECT_EQ(left->text(), u"123"_s);
+    retype(u"edt_leftmargin"_s, u"2.5.1x"_s);
+    EXPECT_EQ(find<QLineEdit>(u"edt_leftmargin"_s)->text(), u"2.51"_s);
+}
+
+TEST_F(StyleWindowTest, MarginsMustBeGivenBeforeAnythingIsSaved)
+{
+    const QByteArray before = [&] {
+        QFile f(path(u"sys/dysz.ini"_s));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    retype(u"edt_rightmargin"_s, u"0"_s);
+    click(u"btnSave"_s);
+    EXPECT_EQ(m_messages.lastText(), u"页边距'右'不能为空，不能为0，请确认！"_s);
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(m_window->focusWidget(), find<QLineEdit>(u"edt_rightmargin"_s));
+    EXPECT_EQ(m_window->result(), 0);
+    retype(u"edt_leftmargin"_s, QString());
+    click(u"btnSave"_s);
+    EXPECT_EQ(m_messages.lastText(), u"页边距'左'不能为空，不能为0，请确认！"_s);
+    QFile f(path(u"sys/dysz.ini"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(StyleWindowTest, SaveWritesEveryKeyTheDerivedWidthAndTheParticulars)
+{
+    retype(u"edt_leftmargin"_s, u"2.8"_s);
+    retype(u"edt_rightmargin"_s, u"2.2"_s);
+    retype(u"edt_header"_s, u" 续页 "_s);
+    find<QComboBox>(u"cmb_thnr_sj"_s)->setCurrentText(u"首行缩进"_s);
+    find<QComboBox>(u"cmb_footer_ym_gs"_s)->setCurrentIndex(1);
+    QTest::mouseClick(m_window->particularsBoxes()[1], Qt::LeftButton, {}, QPoint(5, 5)); // untick 地点
+    click(u"btnSave"_s);
+
+    EXPECT_EQ(m_window->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    EXPECT_EQ(mainValue(u"页面设置"_s, u"pagewidth"_s), u"605"_s);
+    EXPECT_EQ(mainValue(u"页面设置"_s, u"pageheight"_s), u"854"_s);
+    EXPECT_EQ(mainValue(u"页眉设置"_s, u"header"_s), u"续页"_s);
+    EXPECT_EQ(mainValue(u"笔录内容设置"_s, u"thnr_sj"_s), u"首行缩进"_s);
+    EXPECT_EQ(mainValue(u"页脚设置"_s, u"footer_ym_gs"_s), u"1"_s);
+    EXPECT_EQ(mainValue(u"其他设置"_s, u"thnr_hs"_s), u"22"_s);
+    EXPECT_EQ(mainValue(u"其他设置"_s, u"gdnr_blsy_hs"_s), u"20"_s);
+    EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"print_ys"_s), u"0"_s);
+    const QString list = u"sys/dysz_gdnr.ini"_s;
+    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"0"_s, list), u"SL时间：{[thsj]}-500"_s);
+    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"1"_s, list), u"FL地点：{[thdd]}-500"_s);
+    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"6"_s, list), u"FL身份证号：{[thdx_sfzh]}-260"_s);
+    // The style in memory follows.
+    EXPECT_EQ(m_style.pagewidth, u"605"_s);
+    EXPECT_EQ(m_style.header, u"续页"_s);
+    EXPECT_EQ(m_style.gdnr_top, u"85"_s);
+}
+
+TEST_F(StyleWindowTest, PerKindScopeCreatesTheKindsFiles)
+{
+    QTest::mouseClick(find<QRadioButton>(u"rbBTYS"_s), Qt::LeftButton, {}, QPoint(5, 5));
+    click(u"btnGJSZ"_s); // nothing saved for the kind yet
+    EXPECT_EQ(m_messages.lastText(), u"文件不存在，请先点击'保存'按钮保存设置后再尝试！"_s);
+    EXPECT_TRUE(m_opened.isEmpty());
+    click(u"btnSave"_s);
+    EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"print_ys"_s), u"1"_s);
+    EXPECT_TRUE(QFile::exists(path(u"sys/dysz_谈话笔录.ini"_s)));
+    EXPECT_TRUE(QFile::exists(path(u"sys/dysz_谈话笔录_gdnr.ini"_s)));
+    EXPECT_EQ(m_style.suffix, u"_谈话笔录"_s);
+    click(u"btnGJSZ"_s);
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_TRUE(m_opened[0].endsWith(u"sys/dysz_谈话笔录_gdnr.ini"_s));
+}
+
+TEST_F(StyleWindowTest, SignaturePositionResetsTheFootTops)
+{
+    m_style.footer_ym_top = u"100"_s;
+    find<QComboBox>(u"cmb_thnr_qm_wz"_s)->setCurrentText(u"每页尾部"_s);
+    find<QComboBox>(u"cmb_footer_blqm_align"_s)->setCurrentText(u"自定义"_s);
+    retype(u"edt_footer_blqm_top"_s, u"100"_s);
+    EXPECT_EQ(find<QLineEdit>(u"edt_footer_blqm_top"_s)->text(), u"100"_s);
+    find<QComboBox>(u"cmb_thnr_qm_wz"_s)->setCurrentText(u"内容尾部"_s);
+    EXPECT_EQ(find<QLineEdit>(u"edt_footer_blqm_top"_s)->text(), u"0"_s);
+    EXPECT_EQ(m_style.footer_ym_top, u"0"_s);
+}
+
+TEST_F(StyleWindowTest, RestoreDefaultsRefillsWithoutWriting)
+{
+    retype(u"edt_dwmc_jj"_s, u"7"_s);
+    m_messages.queueAnswer(MsgResult::Cancel);
+    click(u"btnRestore"_s);
+    EXPECT_EQ(find<QLineEdit>(u"edt_dwmc_jj"_s)->text(), u"7"_s);
+
+    ASSERT_TRUE(writeIni(path(u"sys/dysz_mr.ini"_s), u"单位名称设置"_s, u"dwmc_jj"_s, u"3"_s));
+    m_messages.queueAnswer(MsgResult::Ok);
+    click(u"btnRestore"_s);
+    EXPECT_EQ(m_messages.shown().back().text, u"确定要恢复系统初始设置吗？"_s);
+    EXPECT_EQ(find<QLineEdit>(u"edt_dwmc_jj"_s)->text(), u"3"_s);
+    EXPECT_EQ(m_window->particularsBoxes().size(), 7);
+    EXPECT_EQ(mainValue(u"单位名称设置"_s, u"dwmc_jj"_s), u"0"_s); // nothing written
+
+    QFile::remove(path(u"sys/dysz_mr.ini"_s));
+    m_messages.queueAnswer(MsgResult::Ok);
+    click(u"btnRestore"_s);
+    EXPECT_EQ(m_messages.lastText(), u"打印参数设置文件不存在，程序退出！"_s);
+
+    click(u"btnExit"_s);
+    EXPECT_EQ(m_window->result(), int(QDialog::Rejected));
+}
