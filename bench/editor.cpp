@@ -38,7 +38,7 @@ QString bodyOfSize(int bytes)
 struct Fixture
 {
     QTemporaryDir dir;
-    std::unique_ptr<Session> share;
+    std::unique_ptr<Session> session;
     RecordingMessageSink messages;
     std::unique_ptr<ScopedMessageSink> guard;
 
@@ -46,12 +46,12 @@ struct Fixture
     {
         guard = std::make_unique<ScopedMessageSink>(&messages);
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
-        share = std::make_unique<Session>(dir.path(), dir.filePath(u"qindral.ini"_s));
-        share->loginUserNo = u"admin"_s;
+        session = std::make_unique<Session>(dir.path(), dir.filePath(u"qindral.ini"_s));
+        session->loginUserNo = u"admin"_s;
         QString error;
-        if (!openProgramDatabase(*share, &error))
+        if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
-        insertSampleTranscripts(share->database(), 100000, bodyOfSize(2000), [](int) { return u"admin"_s; });
+        insertSampleTranscripts(session->database(), 100000, bodyOfSize(2000), [](int) { return u"admin"_s; });
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
     }
 };
@@ -64,9 +64,9 @@ Fixture &fixture()
 
 TranscriptEditor *newEditor(Fixture &f, const QString &id, const QString &mode)
 {
-    f.share->selectedTranscriptId = id;
-    f.share->editorMode = mode;
-    auto *w = new TranscriptEditor(*f.share);
+    f.session->selectedTranscriptId = id;
+    f.session->editorMode = mode;
+    auto *w = new TranscriptEditor(*f.session);
     w->show();
     QApplication::processEvents();
     return w;
@@ -154,7 +154,7 @@ void BM_LoadRow200KB(benchmark::State &state)
     Fixture &f = fixture();
     const QString id = storedLargeTranscriptId(f);
     for (auto _ : state)
-        benchmark::DoNotOptimize(TranscriptStore::load(f.share->database(), id));
+        benchmark::DoNotOptimize(TranscriptStore::load(f.session->database(), id));
 }
 BENCHMARK(BM_LoadRow200KB)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

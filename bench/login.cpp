@@ -41,13 +41,13 @@ struct Fixture
     Fixture()
     {
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
-        Session share(dir.path(), dir.filePath(u"qindral.ini"_s));
+        Session session(dir.path(), dir.filePath(u"qindral.ini"_s));
         QString error;
-        if (!openProgramDatabase(share, &error))
+        if (!openProgramDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         const QString body = QString(u"问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n"_s)
                                  .repeated(6);
-        insertSampleTranscripts(share.database(), kTranscripts, body,
+        insertSampleTranscripts(session.database(), kTranscripts, body,
                                 [](int i) { return i % 3 ? u"admin"_s : u"0001"_s; });
     }
 
@@ -109,8 +109,8 @@ void BM_LoginToMainWindow(benchmark::State &state)
         state.PauseTiming();
         writeIni(f.unitInfo(), u"UnitInfo"_s, u"ver"_s,
                  state.range(0) ? u"标准版v2018"_s : u"标准版v2019110703BZ"_s);
-        auto share = std::make_unique<Session>(f.dir.path(), f.dir.filePath(u"qindral.ini"_s));
-        auto login = std::make_unique<LoginDialog>(*share);
+        auto session = std::make_unique<Session>(f.dir.path(), f.dir.filePath(u"qindral.ini"_s));
+        auto login = std::make_unique<LoginDialog>(*session);
         login->show();
         QApplication::processEvents();
         login->edtUserNo->setText(u"admin"_s);
@@ -122,14 +122,14 @@ void BM_LoginToMainWindow(benchmark::State &state)
             state.SkipWithError("login failed");
             return;
         }
-        auto main = std::make_unique<MainWindow>(*share);
+        auto main = std::make_unique<MainWindow>(*session);
         main->show();
         QApplication::processEvents();
 
         state.PauseTiming();
         main.reset();
         login.reset();
-        share.reset();
+        session.reset();
         QApplication::processEvents();
         state.ResumeTiming();
     }

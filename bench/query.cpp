@@ -16,16 +16,16 @@ namespace {
 struct Fixture
 {
     QTemporaryDir dir;
-    std::unique_ptr<Session> share;
+    std::unique_ptr<Session> session;
 
     Fixture()
     {
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
-        share = std::make_unique<Session>(dir.path(), dir.filePath(QStringLiteral("qindral.ini")));
+        session = std::make_unique<Session>(dir.path(), dir.filePath(QStringLiteral("qindral.ini")));
         QString error;
-        if (!openProgramDatabase(*share, &error))
+        if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
-        insertSampleTranscripts(share->database(), 100000, QStringLiteral("问：你好。\r\n答：你好。"),
+        insertSampleTranscripts(session->database(), 100000, QStringLiteral("问：你好。\r\n答：你好。"),
                                 [](int i) { return QString::number(i % 10).rightJustified(4, u'0'); });
     }
 };
@@ -56,7 +56,7 @@ void BM_Count(benchmark::State &state)
     TranscriptPager pager;
     QString error;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pager.count(f.share->database(), filter, &error));
+        benchmark::DoNotOptimize(pager.count(f.session->database(), filter, &error));
 }
 BENCHMARK(BM_Count)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -67,7 +67,7 @@ void BM_Page(benchmark::State &state)
     const SqlFilter filter = filterFor(state.range(0));
     QString error;
     TranscriptPager counter;
-    const qint64 total = counter.count(f.share->database(), filter, &error);
+    const qint64 total = counter.count(f.session->database(), filter, &error);
     const int size = 14;
     const int pages = pageCount(total, size);
     const int which = static_cast<int>(state.range(1));
@@ -75,9 +75,9 @@ void BM_Page(benchmark::State &state)
     TranscriptPager pager;
     QList<QVariantList> rows;
     if (which == 3)
-        pager.pageRows(f.share->database(), filter, page, size, total, &rows, &error);
+        pager.pageRows(f.session->database(), filter, page, size, total, &rows, &error);
     for (auto _ : state) {
-        pager.pageRows(f.share->database(), filter, which == 3 ? page + 1 : page, size, total, &rows, &error);
+        pager.pageRows(f.session->database(), filter, which == 3 ? page + 1 : page, size, total, &rows, &error);
         benchmark::DoNotOptimize(rows);
     }
     state.counters["page"] = which == 3 ? page + 1 : page;

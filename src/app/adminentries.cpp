@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 
 void registerAdminEntries()
 {
-    WindowRegistry::add(u"用户管理"_s, [](Session &share, QWidget *parent) -> QWidget * {
-        auto *window = new UserManagementDialog(share, parent);
+    WindowRegistry::add(u"用户管理"_s, [](Session &session, QWidget *parent) -> QWidget * {
+        auto *window = new UserManagementDialog(session, parent);
         if (window->isUsable())
             return window;
         delete window; // the failure has been reported

@@ -7,10 +7,10 @@ using namespace Qt::StringLiterals;
 
 void registerTranscriptEditor()
 {
-    WindowRegistry::add(u"笔录制作"_s, [](Session &share, QWidget *parent) -> QWidget * {
+    WindowRegistry::add(u"笔录制作"_s, [](Session &session, QWidget *parent) -> QWidget * {
         if (TranscriptEditor *open = TranscriptEditor::instance())
             return open;
-        auto *w = new TranscriptEditor(share, parent);
+        auto *w = new TranscriptEditor(session, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->fitToScreen();
         return w;

@@ -12,7 +12,7 @@ void installEditorPrintHook()
         // placeholder line the editor shows.
         const TranscriptValues values =
             transcriptValuesOf(editor.header()->record(), editor.bodyLines().join(QStringLiteral("\r\n")));
-        PrintPreviewDialog preview(editor.share(), PreviewSource{false, values, {}, 1}, &editor);
+        PrintPreviewDialog preview(editor.session(), PreviewSource{false, values, {}, 1}, &editor);
         preview.exec();
     };
 }

@@ -5,8 +5,8 @@
 
 #include <QVBoxLayout>
 
-HomePage::HomePage(Session &share, QWidget *parent)
-    : QWidget(parent), m_picture(new BackgroundPicture(share.programFolder(), this))
+HomePage::HomePage(Session &session, QWidget *parent)
+    : QWidget(parent), m_picture(new BackgroundPicture(session.programFolder(), this))
 {
     setObjectName(QStringLiteral("TfrmSY"));
     auto *layout = new QVBoxLayout(this);

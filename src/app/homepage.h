@@ -10,7 +10,7 @@ class HomePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HomePage(Session &share, QWidget *parent = nullptr);
+    explicit HomePage(Session &session, QWidget *parent = nullptr);
 
     BackgroundPicture *picture() const { return m_picture; }
 

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 void registerLibraryEntries()
 {
     WindowRegistry::add(u"字典管理"_s,
-                        [](Session &share, QWidget *parent) -> QWidget * { return new DictionaryDialog(share, parent); });
-    WindowRegistry::add(u"法规管理"_s, [](Session &share, QWidget *parent) -> QWidget * {
-        return new LawLibraryDialog(share, parent);
+                        [](Session &session, QWidget *parent) -> QWidget * { return new DictionaryDialog(session, parent); });
+    WindowRegistry::add(u"法规管理"_s, [](Session &session, QWidget *parent) -> QWidget * {
+        return new LawLibraryDialog(session, parent);
     });
 }

@@ -26,12 +26,12 @@ bool seedFolder(const QString &home, const QString &exeDir)
 }
 
 // A program folder without a database gets one at its first start.
-bool createDatabaseIfMissing(const Session &share)
+bool createDatabaseIfMissing(const Session &session)
 {
-    if (QFileInfo::exists(share.databaseFile()))
+    if (QFileInfo::exists(session.databaseFile()))
         return true;
     QString error;
-    if (createProgramDatabase(share.databaseFile(), share.initialPassword(), &error))
+    if (createProgramDatabase(session.databaseFile(), session.initialPassword(), &error))
         return true;
     std::fprintf(stderr, "cannot create the database: %s\n", qUtf8Printable(error));
     return false;
@@ -56,8 +56,8 @@ int main(int argc, char *argv[])
             const QString exeDir = QCoreApplication::applicationDirPath();
             const QString home = ProgramFolder::resolve(QCoreApplication::arguments(), exeDir);
             const bool seeded = seedFolder(home, exeDir);
-            const Session share(home, localParamsOf(home));
-            return seeded && createDatabaseIfMissing(share) ? 0 : 1;
+            const Session session(home, localParamsOf(home));
+            return seeded && createDatabaseIfMissing(session) ? 0 : 1;
         }
     }
 
@@ -66,15 +66,15 @@ int main(int argc, char *argv[])
     const QString exeDir = QApplication::applicationDirPath();
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     seedFolder(home, exeDir);
-    Session share(home, localParamsOf(home));
-    createDatabaseIfMissing(share);
+    Session session(home, localParamsOf(home));
+    createDatabaseIfMissing(session);
 
     registerProgramWindows();
     int result = 0;
     {
-        LoginDialog login(share);
+        LoginDialog login(session);
         if (const WindowFactory update = WindowRegistry::factory(updateWindowCaption()))
-            login.setUpdateWindowMaker([update, &share](QWidget *parent) { return update(share, parent); });
+            login.setUpdateWindowMaker([update, &session](QWidget *parent) { return update(session, parent); });
         // Start-up measurement (bench/login.cpp): report when the login window
         // is up and close it at once.
         if (qEnvironmentVariableIsSet("QINDRAL_STARTUP_PROBE")) {
@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     if (result != QDialog::Accepted)
         return 0;
 
-    MainWindow mainWindow(share);
+    MainWindow mainWindow(session);
     mainWindow.show();
     return QApplication::exec();
 }

@@ -12,8 +12,8 @@ class Session;
 // open. Each area hooks its windows in by caption, in registerProgramWindows()
 // (core/ui/programwindows.cpp):
 //
-//     WindowRegistry::add(u"笔录查询"_s, [](Session &share, QWidget *parent) -> QWidget * {
-//         return new TranscriptQueryPage(share, parent);
+//     WindowRegistry::add(u"笔录查询"_s, [](Session &session, QWidget *parent) -> QWidget * {
+//         return new TranscriptQueryPage(session, parent);
 //     });
 //
 // The main window decides how the window is shown (MainEntry::kind): a docked
@@ -42,7 +42,7 @@ const MainEntry *findMainEntry(const QString &caption);
 inline QString homePageCaption() { return QStringLiteral("首页"); }         // the logo (docked page "首页")
 inline QString updateWindowCaption() { return QStringLiteral("软件更新"); } // the login window's version label
 
-using WindowFactory = std::function<QWidget *(Session &share, QWidget *parent)>;
+using WindowFactory = std::function<QWidget *(Session &session, QWidget *parent)>;
 
 namespace WindowRegistry {
 void add(const QString &caption, WindowFactory factory);

@@ -83,7 +83,7 @@ QPixmap logoPixmap()
 
 } // namespace
 
-MainWindow::MainWindow(Session &share, QWidget *parent) : QWidget(parent), m_share(share)
+MainWindow::MainWindow(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(u"TfrmMainNew"_s);
     setWindowTitle(u"Qindral"_s);
@@ -128,11 +128,11 @@ QWidget *MainWindow::buildTitle()
     connect(btnLogo, &QToolButton::clicked, this, [this] { openEntry(homePageCaption()); });
     row->addWidget(btnLogo);
 
-    lblTitle = new QLabel(m_share.unitName, panel);
+    lblTitle = new QLabel(m_session.unitName, panel);
     lblTitle->setObjectName(u"lblTitle"_s);
     QFont f = lblTitle->font();
     f.setFamilies({u"宋体"_s, u"SimSun"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
-    f.setPointSize(titlePointSize(m_share.unitName));
+    f.setPointSize(titlePointSize(m_session.unitName));
     f.setBold(true);
     lblTitle->setFont(f);
     lblTitle->setStyleSheet(u"color:white;"_s);
@@ -221,7 +221,7 @@ QWidget *MainWindow::buildPageArea()
     m_stack = new QStackedWidget(area);
     m_stack->setObjectName(u"stkPages"_s);
     m_stack->setFrameShape(QFrame::StyledPanel);
-    m_background = new BackgroundPicture(m_share.programFolder(), m_stack);
+    m_background = new BackgroundPicture(m_session.programFolder(), m_stack);
     m_stack->addWidget(m_background);
     layout->addWidget(m_tab, 0, Qt::AlignLeft);
     layout->addWidget(m_stack, 1);
@@ -267,7 +267,7 @@ void MainWindow::dock(const QString &caption, const QString &pageName)
         const WindowFactory factory = WindowRegistry::factory(caption);
         if (!factory)
             return;
-        page = factory(m_share, m_stack);
+        page = factory(m_session, m_stack);
         if (!page)
             return;
         page->setWindowFlags(Qt::Widget);
@@ -297,7 +297,7 @@ void MainWindow::openEntry(const QString &caption)
         QPointer<QWidget> w = m_floating.value(caption);
         if (!w) {
             const WindowFactory factory = WindowRegistry::factory(caption);
-            if (!factory || !(w = factory(m_share, this)))
+            if (!factory || !(w = factory(m_session, this)))
                 return;
             w->setWindowFlag(Qt::Window, true);
             m_floating.insert(caption, w);
@@ -309,7 +309,7 @@ void MainWindow::openEntry(const QString &caption)
     }
     case OpenKind::Modal: {
         const WindowFactory factory = WindowRegistry::factory(caption);
-        QWidget *w = factory ? factory(m_share, this) : nullptr;
+        QWidget *w = factory ? factory(m_session, this) : nullptr;
         if (!w)
             return;
         w->setWindowFlag(Qt::Window, true);
@@ -323,7 +323,7 @@ void MainWindow::openEntry(const QString &caption)
 
 void MainWindow::btnLockClick()
 {
-    auto *lock = new LockDialog(m_share, this);
+    auto *lock = new LockDialog(m_session, this);
     lock->setAttribute(Qt::WA_DeleteOnClose, true);
     lock->setWindowModality(Qt::ApplicationModal);
     lock->adjustSize();
@@ -335,15 +335,15 @@ void MainWindow::btnLockClick()
 
 void MainWindow::btnPasswordClick()
 {
-    auto *window = new ChangePasswordDialog(m_share, this);
+    auto *window = new ChangePasswordDialog(m_session, this);
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     window->show();
 }
 
 void MainWindow::btnHelpClick()
 {
-    const QString chm = m_share.filePath(u"help.chm"_s);
-    openWithDefaultProgram(QFile::exists(chm) ? chm : m_share.filePath(u"help.txt"_s));
+    const QString chm = m_session.filePath(u"help.chm"_s);
+    openWithDefaultProgram(QFile::exists(chm) ? chm : m_session.filePath(u"help.txt"_s));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -18,7 +18,7 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MainWindow(Session &share, QWidget *parent = nullptr);
+    explicit MainWindow(Session &session, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Opens the window of a navigation entry (or the home page) as its entry
@@ -57,7 +57,7 @@ private:
     void setGroupShown(const QString &group, bool shown);
     void dock(const QString &caption, const QString &pageName);
 
-    Session &m_share;
+    Session &m_session;
     QHash<QString, QToolButton *> m_buttons;          // entries by caption
     QHash<QString, QList<QToolButton *>> m_groupItems; // entries by group
     QHash<QString, bool> m_groupShown;

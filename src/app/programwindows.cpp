@@ -16,12 +16,12 @@ using namespace Qt::StringLiterals;
 // window here is shown disabled.
 void registerProgramWindows()
 {
-    WindowRegistry::add(homePageCaption(), [](Session &share, QWidget *parent) -> QWidget * {
-        return new HomePage(share, parent);
+    WindowRegistry::add(homePageCaption(), [](Session &session, QWidget *parent) -> QWidget * {
+        return new HomePage(session, parent);
     });
     WindowRegistry::add(u"笔录查询"_s, &createTranscriptQueryPage);
-    WindowRegistry::add(u"空白笔录"_s, [](Session &share, QWidget *parent) -> QWidget * {
-        return new BlankTranscriptWindow(share, parent);
+    WindowRegistry::add(u"空白笔录"_s, [](Session &session, QWidget *parent) -> QWidget * {
+        return new BlankTranscriptWindow(session, parent);
     });
     registerTranscriptEditor();
     installEditorPrintHook();

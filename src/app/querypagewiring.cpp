@@ -26,9 +26,9 @@ MainWindow *mainWindowOf(QWidget *w)
 
 } // namespace
 
-QWidget *createTranscriptQueryPage(Session &share, QWidget *parent)
+QWidget *createTranscriptQueryPage(Session &session, QWidget *parent)
 {
-    auto *page = new TranscriptQueryPage(share, {}, parent);
+    auto *page = new TranscriptQueryPage(session, {}, parent);
     QPointer<TranscriptQueryPage> self(page);
     TranscriptQueryActions actions;
     actions.showEditor = [self] {
@@ -44,8 +44,8 @@ QWidget *createTranscriptQueryPage(Session &share, QWidget *parent)
         if (MainWindow *main = self ? mainWindowOf(self) : nullptr)
             main->openEntry(kBlank);
     };
-    actions.showContent = [&share](QWidget *owner) {
-        auto *viewer = new ContentViewDialog(share, owner);
+    actions.showContent = [&session](QWidget *owner) {
+        auto *viewer = new ContentViewDialog(session, owner);
         viewer->exec();
     };
     actions.openFolder = [](const QString &folder) {

@@ -5,4 +5,4 @@ class Session;
 
 // The transcript query page of the main window with its actions wired to the
 // editor, the content viewer, the blank transcript and the desktop.
-QWidget *createTranscriptQueryPage(Session &share, QWidget *parent);
+QWidget *createTranscriptQueryPage(Session &session, QWidget *parent);

@@ -266,26 +266,26 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
     return ok;
 }
 
-bool openSharedConnection(Session &share, QString *error)
+bool openSharedConnection(Session &session, QString *error)
 {
-    const QString path = share.databaseFile();
-    const QString connection = buildConnectionString(path, share.systemInfo.dbPassword);
-    if (!Db::openConnection(share.connectionName(), path, error))
+    const QString path = session.databaseFile();
+    const QString connection = buildConnectionString(path, session.systemInfo.dbPassword);
+    if (!Db::openConnection(session.connectionName(), path, error))
         return false;
-    share.connectionString = connection;
+    session.connectionString = connection;
     return true;
 }
 
-bool openProgramDatabase(Session &share, QString *error)
+bool openProgramDatabase(Session &session, QString *error)
 {
-    if (!QFileInfo::exists(share.databaseFile()) &&
-        !createProgramDatabase(share.databaseFile(), share.initialPassword(), error))
+    if (!QFileInfo::exists(session.databaseFile()) &&
+        !createProgramDatabase(session.databaseFile(), session.initialPassword(), error))
         return false;
-    if (!openSharedConnection(share, error))
+    if (!openSharedConnection(session, error))
         return false;
-    if (share.schemaVersion != share.softVersion) {
-        upgradeSchema(share.database(), share.unitInfoFile(), share.softVersion);
-        share.schemaVersion = share.softVersion;
+    if (session.schemaVersion != session.softVersion) {
+        upgradeSchema(session.database(), session.unitInfoFile(), session.softVersion);
+        session.schemaVersion = session.softVersion;
     }
     return true;
 }

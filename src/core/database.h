@@ -13,7 +13,7 @@ class Session;
 // A database transaction that rolls back unless it is committed. Every change
 // of the program's data runs inside one:
 //
-//     Transaction tx(share.database());
+//     Transaction tx(session.database());
 //     if (!tx.isActive() || !Db::exec(tx.database(), sql, {a, b}, &error) || !tx.commit(&error))
 //         return false; // rolled back
 class Transaction
@@ -89,9 +89,9 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
 
 // Opens the session's shared connection on data/local.db of the program folder
 // (the file must exist), sets connectionString. No schema work, nothing written.
-bool openSharedConnection(Session &share, QString *error = nullptr);
+bool openSharedConnection(Session &session, QString *error = nullptr);
 
 // For the start-up and for tests: creates data/local.db when it is missing,
 // opens the shared connection, and brings the schema up to date when the
 // recorded schema level ("UnitInfo"/"ver") differs from softVersion.
-bool openProgramDatabase(Session &share, QString *error = nullptr);
+bool openProgramDatabase(Session &session, QString *error = nullptr);

@@ -16,20 +16,20 @@ using namespace Qt::StringLiterals;
 
 namespace Login {
 
-Fault authenticate(Session &share, const QString &userNo, const QString &password, QString *detail)
+Fault authenticate(Session &session, const QString &userNo, const QString &password, QString *detail)
 {
     // Every attempt starts from a new connection.
-    share.dropConnection();
+    session.dropConnection();
     const QString number = userNo.trimmed();
     const QString pass = password.trimmed();
     if (number.isEmpty())
         return Fault::EmptyUserNo;
     if (pass.isEmpty())
         return Fault::EmptyPassword;
-    if (!openSharedConnection(share, detail))
+    if (!openSharedConnection(session, detail))
         return Fault::NoConnection;
 
-    QSqlDatabase db = share.database();
+    QSqlDatabase db = session.database();
     QString storedUserNo;
     QString userName;
     QString storedPassword;
@@ -53,42 +53,42 @@ Fault authenticate(Session &share, const QString &userNo, const QString &passwor
         changeUserPassword(db, storedUserNo, pass);
     }
 
-    share.loginUserNo = storedUserNo;
-    share.loginUserName = userName;
-    share.loginPassword = pass;
-    share.loginIp = localIpAddress();
+    session.loginUserNo = storedUserNo;
+    session.loginUserName = userName;
+    session.loginPassword = pass;
+    session.loginIp = localIpAddress();
     return Fault::None;
 }
 
-void complete(Session &share, bool rememberAccount, const std::function<void(bool)> &schemaCheck)
+void complete(Session &session, bool rememberAccount, const std::function<void(bool)> &schemaCheck)
 {
-    const QString params = share.localParamsFile();
+    const QString params = session.localParamsFile();
     const QString key = cipherKeys().programKey;
-    writeIni(params, u"Login"_s, u"UserNo"_s, encryptText(share.loginUserNo, key));
-    writeIni(params, u"Data"_s, u"version"_s, encryptText(share.softVersion.trimmed(), key));
+    writeIni(params, u"Login"_s, u"UserNo"_s, encryptText(session.loginUserNo, key));
+    writeIni(params, u"Data"_s, u"version"_s, encryptText(session.softVersion.trimmed(), key));
     writeIni(params, u"Login"_s, u"jzzh"_s, rememberAccount ? u"1"_s : u"0"_s);
 
-    share.schemaVersion = readIni(share.unitInfoFile(), u"UnitInfo"_s, u"ver"_s);
+    session.schemaVersion = readIni(session.unitInfoFile(), u"UnitInfo"_s, u"ver"_s);
     if (schemaCheck)
         schemaCheck(true);
-    if (share.schemaVersion != share.softVersion)
-        upgradeSchema(share.database(), share.unitInfoFile(), share.softVersion);
+    if (session.schemaVersion != session.softVersion)
+        upgradeSchema(session.database(), session.unitInfoFile(), session.softVersion);
     if (schemaCheck)
         schemaCheck(false);
-    share.schemaVersion = share.softVersion;
-    writeIni(share.unitInfoFile(), u"UnitInfo"_s, u"ver"_s, share.softVersion);
+    session.schemaVersion = session.softVersion;
+    writeIni(session.unitInfoFile(), u"UnitInfo"_s, u"ver"_s, session.softVersion);
 
-    writeLoginLog(share);
-    makeWorkingFolders(share.programFolder());
+    writeLoginLog(session);
+    makeWorkingFolders(session.programFolder());
 }
 
-bool writeLoginLog(Session &share)
+bool writeLoginLog(Session &session)
 {
-    QSqlDatabase db = share.database();
+    QSqlDatabase db = session.database();
     Transaction tx(db);
     return tx.isActive() &&
            Db::exec(db, u"insert into sysLog(YHBH,dlrq,yHMC,DLIP) values(?,?,?,?)"_s,
-                    {share.loginUserNo, Db::toDbDateTime(Clock::now()), share.loginUserName, share.loginIp}) &&
+                    {session.loginUserNo, Db::toDbDateTime(Clock::now()), session.loginUserName, session.loginIp}) &&
            tx.commit();
 }
 

@@ -24,17 +24,17 @@ enum class Fault {
 // loginUserName, loginPassword, loginIp); a stored password in an older form
 // is replaced by a hash. Nothing else is written. detail receives the
 // database's own reason for NoConnection and Unexpected.
-Fault authenticate(Session &share, const QString &userNo, const QString &password, QString *detail = nullptr);
+Fault authenticate(Session &session, const QString &userNo, const QString &password, QString *detail = nullptr);
 
 // What follows a successful check: the local parameters file (remembered user
 // number, version, remember switch), the schema check and upgrade, the login
 // log and the working folders. schemaCheck is called with true before the
 // check and false after it (the window shows its note meanwhile).
-void complete(Session &share, bool rememberAccount, const std::function<void(bool)> &schemaCheck = {});
+void complete(Session &session, bool rememberAccount, const std::function<void(bool)> &schemaCheck = {});
 
 // Inserts the session's user into the login log in its own transaction;
 // false (and nothing written) when that fails.
-bool writeLoginLog(Session &share);
+bool writeLoginLog(Session &session);
 
 // The folders the program works in: "导出文件", "视频照片", "temp".
 void makeWorkingFolders(const QString &programFolder);

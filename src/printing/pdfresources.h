@@ -13,7 +13,7 @@
 #include <memory>
 #include <unordered_map>
 
-// What the pages of a PDF share, each written once: the typefaces and the
+// What the pages of a PDF session, each written once: the typefaces and the
 // pictures, named in the one resource dictionary of the document.
 namespace printing::pdf {
 

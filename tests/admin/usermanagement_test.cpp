@@ -28,8 +28,8 @@ protected:
     {
         TestHome::SetUp();
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << qPrintable(error);
-        m_db = m_share->database();
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        m_db = m_session->database();
         // A second account that has never logged in, and one that has.
         ASSERT_TRUE(Db::exec(m_db, u"insert into sysuser(YHBH,YHMC,YHMM,BZ,SFYX) values(?,?,?,?,?),(?,?,?,?,?)"_s,
                              {u"zs"_s, u"张三"_s, u"x"_s, u"组长"_s, 1, u"ls"_s, u"李四"_s, u"y"_s, QVariant(), 0}));
@@ -43,7 +43,7 @@ protected:
     }
     void open()
     {
-        m_window = std::make_unique<UserManagementDialog>(*m_share);
+        m_window = std::make_unique<UserManagementDialog>(*m_session);
         ASSERT_TRUE(m_window->isUsable());
         ASSERT_TRUE(showActive(m_window.get()));
     }
@@ -229,7 +229,7 @@ TEST_F(UserWindow, ActiveColumnAndFailedListClosesWithEntry26)
     EXPECT_EQ(gridColumn(2), (QStringList{u"是"_s, u"是"_s, u"否"_s}));
     m_window.reset();
     ASSERT_TRUE(Db::exec(m_db, u"drop table sysuser"_s));
-    m_window = std::make_unique<UserManagementDialog>(*m_share);
+    m_window = std::make_unique<UserManagementDialog>(*m_session);
     EXPECT_FALSE(m_window->isUsable());
     EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s)) << qPrintable(m_messages.lastText());
 }

@@ -25,7 +25,7 @@ protected:
     {
         TestHome::SetUp();
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << qPrintable(error);
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
         registerLibraryEntries();
         registerAdminEntries();
     }
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(LibraryEntries, MainWindowEntriesOpenTheirWindowsModally)
 {
-    m_main = std::make_unique<MainWindow>(*m_share);
+    m_main = std::make_unique<MainWindow>(*m_session);
     m_main->show();
     const auto open = [&](const QString &button) {
         auto *b = m_main->findChild<QToolButton *>(button);

@@ -13,14 +13,14 @@ using ContentViewerTest = TestHome;
 TEST_F(ContentViewerTest, ViewerShowsTheChosenTranscript)
 {
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << error.toStdString();
-    ASSERT_TRUE(Db::exec(m_share->database(),
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(Db::exec(m_session->database(),
                          QStringLiteral("insert into thxx(AJBH, ajmc, thlx, thdx_xm, thnr, sfjm) values(?,?,?,?,?,?)"),
                          {QStringLiteral("1"), QStringLiteral("笔录'%"), QStringLiteral("询问"), QStringLiteral("李四"),
                           QStringLiteral("问：a\r\n答：b\r\n"), 0}));
-    m_share->selectedTranscriptId =
-        Db::scalar(m_share->database(), QStringLiteral("select max(id) from thxx")).toString();
-    ContentViewDialog viewer(*m_share);
+    m_session->selectedTranscriptId =
+        Db::scalar(m_session->database(), QStringLiteral("select max(id) from thxx")).toString();
+    ContentViewDialog viewer(*m_session);
     viewer.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(viewer.loaded());
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("问话内容查看"));

@@ -27,8 +27,8 @@ protected:
     {
         TestHome::SetUp();
         QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &e)) << e.toStdString();
-        m_share->loginUserNo = QStringLiteral("admin");
+        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
+        m_session->loginUserNo = QStringLiteral("admin");
         QaAlternation::reset();
         TranscriptEditor::hooks() = EditorHooks{};
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
@@ -41,9 +41,9 @@ protected:
 
     TranscriptEditor &openEditor(const QString &id = {}, const QString &mode = QStringLiteral("0"))
     {
-        m_share->selectedTranscriptId = id;
-        m_share->editorMode = mode;
-        m_window = std::make_unique<TranscriptEditor>(*m_share);
+        m_session->selectedTranscriptId = id;
+        m_session->editorMode = mode;
+        m_window = std::make_unique<TranscriptEditor>(*m_session);
         EXPECT_TRUE(showActive(m_window.get()));
         return *m_window;
     }
@@ -85,7 +85,7 @@ protected:
 
     QVariant scalar(const QString &sql, const QVariantList &params = {})
     {
-        return Db::scalar(m_share->database(), sql, params);
+        return Db::scalar(m_session->database(), sql, params);
     }
 
     std::unique_ptr<TranscriptEditor> m_window;

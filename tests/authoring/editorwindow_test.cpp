@@ -49,7 +49,7 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(header()->text(u"ajmc"_s), u"关于与XX核实情况的笔录"_s);
     EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s);
     EXPECT_EQ(header()->text(u"thdx_mz"_s), u"汉族"_s);
-    EXPECT_EQ(header()->text(u"thdd"_s), m_share->askAddress);
+    EXPECT_EQ(header()->text(u"thdd"_s), m_session->askAddress);
     fillRequired();
     body()->setFocus();
     QTest::keyClick(body(), Qt::Key_Return);
@@ -75,7 +75,7 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三。\r\n"_s);
     EXPECT_EQ(rows(u"RYXX"_s), 1);
     // The history of the dictionary file.
-    EXPECT_EQ(readIni(m_share->dictionaryFile(), u"谈话地点"_s, m_share->askAddress), m_share->askAddress);
+    EXPECT_EQ(readIni(m_session->dictionaryFile(), u"谈话地点"_s, m_session->askAddress), m_session->askAddress);
 }
 
 TEST_F(EditorWindowTest, NumbersCountPerDay)
@@ -98,7 +98,7 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnHeaderStrip"_s)->text(), u"<<"_s);
     EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtAJMC"_s));
     fillRequired(u"110105194912310021"_s); // a wrong check digit
-    m_share->idCardCheck = u"1"_s;
+    m_session->idCardCheck = u"1"_s;
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"末尾验证码验证不通过，请输入正确的身份证号码！"_s);
     EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtSFZH"_s));
@@ -110,7 +110,7 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
     EXPECT_EQ(rows(u"thxx"_s), 0);
 
-    m_share->idCardCheck = u"0"_s;
+    m_session->idCardCheck = u"0"_s;
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(rows(u"thxx"_s), 1);
@@ -161,7 +161,7 @@ TEST_F(EditorWindowTest, KnownIdentityCardUpdatesThePersonAndFillsTheSubject)
 
 TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
 {
-    ASSERT_TRUE(Db::exec(m_share->database(),
+    ASSERT_TRUE(Db::exec(m_session->database(),
                          u"insert into RYXX (RYBH, THDX_XM, THDX_SFZM, THDX_RDSJ) values (?,?,?,?)"_s,
                          {u"110101000007"_s, u"赵六"_s, u"110105194912310021"_s, u"1980-07-01 00:00:00"_s}));
     TranscriptEditor::hooks().pickPerson = [](TranscriptEditor &) { return u"110101000007"_s; };
@@ -215,7 +215,7 @@ TEST_F(EditorWindowTest, EditModeKeepsValuesOutsideTheDictionaryAndSpecialCharac
     const QString no = m_window->currentTranscriptNo();
     closeEditor();
     // Forget the interviewer in the dictionary: the stored name must still show.
-    ASSERT_TRUE(eraseIniSection(m_share->dictionaryFile(), u"谈话人"_s));
+    ASSERT_TRUE(eraseIniSection(m_session->dictionaryFile(), u"谈话人"_s));
 
     openEditor(id, u"1"_s);
     EXPECT_EQ(m_window->currentTranscriptNo(), no);
@@ -236,7 +236,7 @@ TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
     const QString id = scalar(u"select id from thxx where AJBH=?"_s, {first}).toString();
     openEditor(id, u"1"_s);
     typeText(body(), u"补充"_s);
-    ASSERT_TRUE(Db::exec(m_share->database(), u"delete from thxx"_s));
+    ASSERT_TRUE(Db::exec(m_session->database(), u"delete from thxx"_s));
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(rows(u"thxx"_s), 1);
@@ -261,7 +261,7 @@ TEST_F(EditorWindowTest, SaveIsAllOrNothing)
     fillRequired();
     body()->setBodyText(u"问：要保存的内容"_s);
     // The persons register fails: the transcript row must not be left behind.
-    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table RYXX rename to RYXX_gone"_s));
+    ASSERT_TRUE(Db::exec(m_session->database(), u"alter table RYXX rename to RYXX_gone"_s));
     clickSave();
     EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
     EXPECT_EQ(rows(u"thxx"_s), 0);
@@ -269,7 +269,7 @@ TEST_F(EditorWindowTest, SaveIsAllOrNothing)
     EXPECT_EQ(body()->toPlainText(), u"问：要保存的内容"_s);
     EXPECT_EQ(header()->text(u"thdx_xm"_s), u"张三"_s);
 
-    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table RYXX_gone rename to RYXX"_s));
+    ASSERT_TRUE(Db::exec(m_session->database(), u"alter table RYXX_gone rename to RYXX"_s));
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(m_window->currentTranscriptNo(), u"11010120260309001"_s);
@@ -277,7 +277,7 @@ TEST_F(EditorWindowTest, SaveIsAllOrNothing)
 
 TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
 {
-    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table RYXX rename to RYXX_gone"_s));
+    ASSERT_TRUE(Db::exec(m_session->database(), u"alter table RYXX rename to RYXX_gone"_s));
     openEditor();
     typeInto("edtXM", u"王五"_s);
     typeInto("edtSFZH", u"1"_s);
@@ -285,7 +285,7 @@ TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
     EXPECT_EQ(header()->text(u"thdx_xm"_s), u"王五"_s);
     closeEditor();
 
-    ASSERT_TRUE(Db::exec(m_share->database(), u"alter table thxx rename to thxx_gone"_s));
+    ASSERT_TRUE(Db::exec(m_session->database(), u"alter table thxx rename to thxx_gone"_s));
     m_messages.clear();
     openEditor(u"1"_s, u"1"_s);
     ASSERT_FALSE(m_messages.texts().isEmpty());
@@ -309,7 +309,7 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(m_messages.shown().size(), 2);
     EXPECT_TRUE(m_window->close());
-    EXPECT_TRUE(m_share->editorMode.isEmpty());
+    EXPECT_TRUE(m_session->editorMode.isEmpty());
 }
 
 TEST_F(EditorWindowTest, EnterMovesThroughTheHeaderExceptInTheWorkHistory)
@@ -386,11 +386,11 @@ TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
     registerTranscriptEditor();
     const WindowFactory factory = WindowRegistry::factory(u"笔录制作"_s);
     ASSERT_TRUE(factory);
-    QPointer<QWidget> first = factory(*m_share, nullptr);
+    QPointer<QWidget> first = factory(*m_session, nullptr);
     ASSERT_NE(qobject_cast<TranscriptEditor *>(first.data()), nullptr);
     first->show();
-    EXPECT_EQ(factory(*m_share, nullptr), first.data()); // single instance
-    EXPECT_EQ(TranscriptEditor::open(*m_share), first.data());
+    EXPECT_EQ(factory(*m_session, nullptr), first.data()); // single instance
+    EXPECT_EQ(TranscriptEditor::open(*m_session), first.data());
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()); // freed when closed

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(TemplatePaneTest, DoubleClickedQuestionIsFilledInAndAnswersAreProposed)
 {
-    m_share->unitName = QStringLiteral("某某市纪律检查委员会");
+    m_session->unitName = QStringLiteral("某某市纪律检查委员会");
     openEditor();
     ASSERT_NE(pane(), nullptr);
     QListWidget *questions = pane()->questions();

@@ -83,13 +83,13 @@ protected:
     {
         TestHome::SetUp();
         QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &e)) << e.toStdString();
+        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
     }
 };
 
 TEST_F(NumberDbTest, AllocationReadsOnlyTheDayAndThePrefix)
 {
-    QSqlDatabase db = m_share->database();
+    QSqlDatabase db = m_session->database();
     for (const QString &no : {u"11010120260309001"_s, u"11010120260309002"_s, u"11010120260308007"_s,
                               u"22010120260309005"_s, u"110101_0260309009"_s})
         ASSERT_TRUE(Db::exec(db, u"insert into thxx (AJBH) values (?)"_s, {no}));
@@ -202,7 +202,7 @@ class HistoryTest : public TestHome
 
 TEST_F(HistoryTest, InterviewerParticularsMatchTheWholeName)
 {
-    const QString dict = m_share->dictionaryFile();
+    const QString dict = m_session->dictionaryFile();
     ASSERT_TRUE(writeIni(dict, u"执法证号"_s, u"李张三"_s, u"999"_s));
     ASSERT_TRUE(writeIni(dict, u"执法证号"_s, u"张三"_s, u"A=1"_s));
     ASSERT_TRUE(writeIni(dict, u"单位"_s, u"张三"_s, u"某某纪委"_s));

@@ -25,7 +25,7 @@ void TestHome::SetUp()
 
 void TestHome::TearDown()
 {
-    m_share.reset();
+    m_session.reset();
     m_sinkGuard.reset();
     FileDialogs::clearAnswers();
     Clock::reset();
@@ -38,7 +38,7 @@ QString TestHome::path(const QString &relative) const
 
 Session &TestHome::restart()
 {
-    m_share.reset();
-    m_share = std::make_unique<Session>(m_home, path(QStringLiteral("qindral.ini")));
-    return *m_share;
+    m_session.reset();
+    m_session = std::make_unique<Session>(m_home, path(QStringLiteral("qindral.ini")));
+    return *m_session;
 }

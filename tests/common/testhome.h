@@ -28,7 +28,7 @@ protected:
     QString m_home;
     RecordingMessageSink m_messages;
     std::unique_ptr<ScopedMessageSink> m_sinkGuard;
-    std::unique_ptr<Session> m_share;
+    std::unique_ptr<Session> m_session;
 };
 
 // Path of the source tree's shipped data folder.

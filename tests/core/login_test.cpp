@@ -24,7 +24,7 @@ class LoginWindowTest : public LoginFixture
 protected:
     std::unique_ptr<LoginDialog> openLogin()
     {
-        auto w = std::make_unique<LoginDialog>(*m_share);
+        auto w = std::make_unique<LoginDialog>(*m_session);
         w->show();
         QApplication::setActiveWindow(w.get());
         return w;
@@ -40,7 +40,7 @@ protected:
 
     QString localParam(const QString &section, const QString &key)
     {
-        return readIni(m_share->localParamsFile(), section, key);
+        return readIni(m_session->localParamsFile(), section, key);
     }
 };
 
@@ -78,10 +78,10 @@ TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
         EXPECT_EQ(QApplication::focusWidget(), c.focusOnUserNo ? static_cast<QWidget *>(w->edtUserNo) : w->edtPass)
             << c.message.toStdString();
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(m_share->loginUserNo.isEmpty());
+        EXPECT_TRUE(m_session->loginUserNo.isEmpty());
     }
     EXPECT_EQ(logRows(), 0);
-    EXPECT_FALSE(QFile::exists(m_share->localParamsFile()));
+    EXPECT_FALSE(QFile::exists(m_session->localParamsFile()));
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), QString());
 }
 
@@ -89,7 +89,7 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
 {
     auto w = openLogin();
     EXPECT_EQ(w->Label4->text(), u"标准版v2019110703BZ"_s);
-    EXPECT_EQ(m_share->softVersion, u"标准版v2019110703BZ"_s);
+    EXPECT_EQ(m_session->softVersion, u"标准版v2019110703BZ"_s);
     EXPECT_EQ(w->Label4->toolTip(), u"点击更新软件"_s);
     EXPECT_EQ(w->edtPass->toolTip(), u"初始密码：907318"_s);
     EXPECT_EQ(w->edtUserNo->toolTip(), u"请输入登录账号，初始账号'admin'"_s);
@@ -105,18 +105,18 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_FALSE(w->Label1->isVisible());
 
-    EXPECT_EQ(m_share->loginUserNo, u"admin"_s);
-    EXPECT_EQ(m_share->loginUserName, u"系统管理员"_s);
-    EXPECT_EQ(m_share->loginPassword, u"907318"_s);
-    EXPECT_EQ(m_share->loginIp, localIpAddress());
-    EXPECT_TRUE(m_share->database().isOpen());
+    EXPECT_EQ(m_session->loginUserNo, u"admin"_s);
+    EXPECT_EQ(m_session->loginUserName, u"系统管理员"_s);
+    EXPECT_EQ(m_session->loginPassword, u"907318"_s);
+    EXPECT_EQ(m_session->loginIp, localIpAddress());
+    EXPECT_TRUE(m_session->database().isOpen());
 
     const QString key = cipherKeys().programKey;
     EXPECT_EQ(decryptText(localParam(u"Login"_s, u"UserNo"_s), key), u"admin"_s);
     EXPECT_EQ(decryptText(localParam(u"Data"_s, u"version"_s), key), u"标准版v2019110703BZ"_s);
     EXPECT_EQ(localParam(u"Login"_s, u"jzzh"_s), u"1"_s);
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), u"标准版v2019110703BZ"_s);
-    EXPECT_EQ(m_share->schemaVersion, m_share->softVersion);
+    EXPECT_EQ(m_session->schemaVersion, m_session->softVersion);
 
     QSqlQuery q(raw());
     ASSERT_TRUE(Db::run(q, u"select YHBH, yHMC, dlrq, DLIP from sysLog"_s));
@@ -183,7 +183,7 @@ TEST_F(LoginWindowTest, EnterMovesToTheNextControlWithoutLoggingIn)
 
 TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
 {
-    const QString db = m_share->databaseFile();
+    const QString db = m_session->databaseFile();
     const QString connectFailure = u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s;
     auto w = openLogin();
 
@@ -214,8 +214,8 @@ TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
     EXPECT_FALSE(QFile::exists(db));
 
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(QFile::exists(m_share->localParamsFile()));
-    EXPECT_TRUE(m_share->loginUserNo.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_session->localParamsFile()));
+    EXPECT_TRUE(m_session->loginUserNo.isEmpty());
 }
 
 TEST_F(LoginWindowTest, DatabaseWithoutUsersTableIsAnUnexpectedError)

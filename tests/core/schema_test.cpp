@@ -45,8 +45,8 @@ protected:
 TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
 {
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << error.toStdString();
-    QSqlDatabase db = m_share->database();
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    QSqlDatabase db = m_session->database();
     ASSERT_TRUE(db.isOpen());
 
     const QStringList thxx = columnsOf(db, u"thxx"_s);
@@ -65,15 +65,15 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
     EXPECT_EQ(q.value(1).toInt(), 1);
 
     // The schema level is recorded; the session follows it.
-    EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), m_share->softVersion);
-    EXPECT_EQ(m_share->schemaVersion, m_share->softVersion);
+    EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), m_session->softVersion);
+    EXPECT_EQ(m_session->schemaVersion, m_session->softVersion);
 }
 
 TEST_F(SchemaTest, InitialPasswordComesFromTheSetting)
 {
-    ASSERT_TRUE(writeIni(m_share->localParamsFile(), u"Security"_s, u"InitialPassword"_s, u"k3y-Abc"_s));
-    ASSERT_TRUE(openProgramDatabase(*m_share));
-    const QString stored = Db::scalar(m_share->database(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
+    ASSERT_TRUE(writeIni(m_session->localParamsFile(), u"Security"_s, u"InitialPassword"_s, u"k3y-Abc"_s));
+    ASSERT_TRUE(openProgramDatabase(*m_session));
+    const QString stored = Db::scalar(m_session->database(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
     EXPECT_TRUE(verifyPassword(u"k3y-Abc"_s, stored));
     EXPECT_FALSE(verifyPassword(u"907318"_s, stored));
 }
@@ -140,8 +140,8 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
 
 TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_share));
-    QSqlDatabase db = m_share->database();
+    ASSERT_TRUE(openProgramDatabase(*m_session));
+    QSqlDatabase db = m_session->database();
     ASSERT_TRUE(Db::exec(db, u"insert into thxx(AJBH, THDX_GZDW, THDX_RDSJ) values(?, ?, ?)"_s,
                          {u"X1"_s, u"某单位"_s, Db::toDbDate(QDate(2001, 7, 1))}));
 
@@ -172,8 +172,8 @@ TEST_F(SchemaTest, FailingStepIsSkippedAndLaterStepsStillRun)
 
 TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_share));
-    QSqlDatabase db = m_share->database();
+    ASSERT_TRUE(openProgramDatabase(*m_session));
+    QSqlDatabase db = m_session->database();
     {
         Transaction tx(db);
         ASSERT_TRUE(tx.isActive());
@@ -193,7 +193,7 @@ TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
     QString error;
     ASSERT_TRUE(Db::checkpoint(db, &error)) << error.toStdString();
     const QString copy = path(u"data/copy.db"_s);
-    ASSERT_TRUE(QFile::copy(m_share->databaseFile(), copy));
+    ASSERT_TRUE(QFile::copy(m_session->databaseFile(), copy));
     ASSERT_TRUE(Db::openConnection(u"raw"_s, copy, &error)) << error.toStdString();
     EXPECT_EQ(Db::scalar(QSqlDatabase::database(u"raw"_s, false), u"select YHBH from sysLog"_s).toString(), u"b"_s);
 }
@@ -202,28 +202,28 @@ TEST_F(SchemaTest, OpeningRefusesMissingForeignAndLockedFiles)
 {
     QString error;
     // Missing: not created by the login's open.
-    EXPECT_FALSE(openSharedConnection(*m_share, &error));
-    EXPECT_FALSE(QFile::exists(m_share->databaseFile()));
-    EXPECT_TRUE(m_share->connectionString.isEmpty());
+    EXPECT_FALSE(openSharedConnection(*m_session, &error));
+    EXPECT_FALSE(QFile::exists(m_session->databaseFile()));
+    EXPECT_TRUE(m_session->connectionString.isEmpty());
 
     // Not a database.
-    QFile f(m_share->databaseFile());
+    QFile f(m_session->databaseFile());
     ASSERT_TRUE(QDir().mkpath(path(u"data"_s)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    EXPECT_FALSE(openSharedConnection(*m_share, &error));
-    EXPECT_FALSE(m_share->database().isValid());
+    EXPECT_FALSE(openSharedConnection(*m_session, &error));
+    EXPECT_FALSE(m_session->database().isValid());
 
     // Locked by another connection.
-    ASSERT_TRUE(QFile::remove(m_share->databaseFile()));
-    ASSERT_TRUE(createProgramDatabase(m_share->databaseFile(), u"907318"_s, &error)) << error.toStdString();
-    ASSERT_TRUE(Db::openConnection(u"raw"_s, m_share->databaseFile(), &error));
+    ASSERT_TRUE(QFile::remove(m_session->databaseFile()));
+    ASSERT_TRUE(createProgramDatabase(m_session->databaseFile(), u"907318"_s, &error)) << error.toStdString();
+    ASSERT_TRUE(Db::openConnection(u"raw"_s, m_session->databaseFile(), &error));
     QSqlDatabase other = QSqlDatabase::database(u"raw"_s, false);
     ASSERT_TRUE(Db::exec(other, u"begin exclusive"_s));
-    EXPECT_FALSE(openSharedConnection(*m_share, &error));
+    EXPECT_FALSE(openSharedConnection(*m_session, &error));
     ASSERT_TRUE(Db::exec(other, u"rollback"_s));
-    EXPECT_TRUE(openSharedConnection(*m_share, &error)) << error.toStdString();
+    EXPECT_TRUE(openSharedConnection(*m_session, &error)) << error.toStdString();
 }
 
 TEST(PasswordHash, HashesAreSaltedAndCheckedExactly)

@@ -20,7 +20,7 @@ using StartupTest = TestHome;
 TEST_F(StartupTest, DefaultsWithoutLocalParametersFile)
 {
     ASSERT_FALSE(QFileInfo::exists(path(QStringLiteral("qindral.ini"))));
-    const LocalSettings &info = m_share->systemInfo;
+    const LocalSettings &info = m_session->systemInfo;
     EXPECT_EQ(info.rememberAccount, QStringLiteral("0"));
     EXPECT_EQ(info.dbPassword, QStringLiteral("vorb"));
     EXPECT_EQ(info.rememberedUserNo, placeholderUserNo());
@@ -58,7 +58,7 @@ TEST_F(StartupTest, EncipheredLocalParametersAreRead)
     EXPECT_EQ(info.rememberedUserNo, QStringLiteral("0007"));
     EXPECT_EQ(info.rememberAccount, QStringLiteral("1"));
     EXPECT_EQ(info.updateUrl, QStringLiteral("https://u.example/x"));
-    EXPECT_EQ(info.unitName, m_share->unitName);
+    EXPECT_EQ(info.unitName, m_session->unitName);
     // A value that is not hexadecimal falls back to the default instead of failing.
     ASSERT_TRUE(writeIni(local, QStringLiteral("LocalParams"), QStringLiteral("DBPassword"), QStringLiteral("not hex")));
     EXPECT_EQ(restart().systemInfo.dbPassword, QStringLiteral("vorb"));

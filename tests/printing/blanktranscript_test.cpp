@@ -32,7 +32,7 @@ protected:
 
 TEST_F(BlankWindowTest, OpensTheBlankPreviewOfTheChosenKind)
 {
-    QPointer<BlankTranscriptWindow> w = new BlankTranscriptWindow(*m_share);
+    QPointer<BlankTranscriptWindow> w = new BlankTranscriptWindow(*m_session);
     w->show();
     auto *kind = w->findChild<QComboBox *>(QStringLiteral("cmbBLLB"));
     EXPECT_EQ(kind->currentText(), QStringLiteral("谈话笔录"));

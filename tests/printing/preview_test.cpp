@@ -55,7 +55,7 @@ protected:
     {
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
-        m_share->unitName = QStringLiteral("某某市纪律检查委员会");
+        m_session->unitName = QStringLiteral("某某市纪律检查委员会");
     }
 
     static TranscriptValues longTranscript()
@@ -81,7 +81,7 @@ protected:
 
     std::unique_ptr<PrintPreviewDialog> open(PreviewSource source)
     {
-        auto w = std::make_unique<PrintPreviewDialog>(*m_share, std::move(source));
+        auto w = std::make_unique<PrintPreviewDialog>(*m_session, std::move(source));
         w->setWindowState(Qt::WindowNoState);
         w->resize(1000, 800);
         w->show();
@@ -176,7 +176,7 @@ TEST_F(PreviewTest, PdfAndJpgExports)
 
 TEST_F(PreviewTest, RenderedPageHasTheRuledLinesWhereThePositionsSay)
 {
-    const TranscriptPages t = composeTranscript(m_home, longTranscript(), m_share->unitName);
+    const TranscriptPages t = composeTranscript(m_home, longTranscript(), m_session->unitName);
     ASSERT_TRUE(t.ok);
     const printing::PageModel &m = t.result.model;
     ASSERT_GE(m.pages.size(), 2);
@@ -219,7 +219,7 @@ TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
         ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("笔录内容设置"), QStringLiteral("thnr_qm_wz"), position));
         const int S = position == QStringLiteral("每页尾部") ? int(readSignatureLines(m_home, QString()).size()) : 0;
         for (int pages : {1, 2, 3}) {
-            const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_share->unitName);
+            const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_session->unitName);
             ASSERT_TRUE(t.ok) << t.error.toStdString();
             EXPECT_EQ(t.result.particularsRows, 1);
             ASSERT_EQ(t.result.model.pages.size(), pages) << qPrintable(position);
@@ -232,7 +232,7 @@ TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
                 EXPECT_EQ(t.result.model.pages[p].body.size(), 22) << qPrintable(position) << p;
         }
     }
-    BlankFormPreviewDialog blank(*m_share, QStringLiteral("谈话笔录"), 2);
+    BlankFormPreviewDialog blank(*m_session, QStringLiteral("谈话笔录"), 2);
     EXPECT_EQ(blank.windowTitle(), QStringLiteral("预览"));
     EXPECT_EQ(blank.preview()->pageCount(), 2);
     EXPECT_TRUE(blank.findChild<QLineEdit *>(QStringLiteral("edtQMTS"))->text().isEmpty());

@@ -39,25 +39,25 @@ protected:
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << error.toStdString();
-        m_share->loginUserNo = QStringLiteral("admin");
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        m_session->loginUserNo = QStringLiteral("admin");
     }
 
     qint64 insert(const Row &r)
     {
         QString error;
-        EXPECT_TRUE(Db::exec(m_share->database(),
+        EXPECT_TRUE(Db::exec(m_session->database(),
                              QStringLiteral("insert into thxx (AJBH, ajmc, thlb, thdx_xm, thdx_xb, thkssj, thjssj, "
                                             "cuserno, thcs) values (?,?,?,?,?,?,?,?,'1')"),
                              {r.number, r.title, r.kind, r.name, r.sex, r.start, r.end, r.user}, &error))
             << error.toStdString();
-        return Db::scalar(m_share->database(), QStringLiteral("select max(id) from thxx")).toLongLong();
+        return Db::scalar(m_session->database(), QStringLiteral("select max(id) from thxx")).toLongLong();
     }
 
     QList<qint64> insertMany(int n)
     {
         QList<qint64> ids;
-        Transaction tx(m_share->database());
+        Transaction tx(m_session->database());
         for (int i = 0; i < n; ++i) {
             Row r;
             r.number = QStringLiteral("11010120261210") + QString::number(i).rightJustified(3, u'0');
@@ -69,7 +69,7 @@ protected:
 
     std::unique_ptr<TranscriptQueryPage> openWindow(TranscriptQueryActions actions = {})
     {
-        auto w = std::make_unique<TranscriptQueryPage>(*m_share, std::move(actions));
+        auto w = std::make_unique<TranscriptQueryPage>(*m_session, std::move(actions));
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         return w;
@@ -146,7 +146,7 @@ TEST_F(QueryTest, PagerGivesTheSamePagesWhicheverWayTheyAreReached)
     for (int page : {3, 5, 2, 4}) { // cold jumps: subquery or last-page path
         TranscriptPager pager;
         QList<QVariantList> rows;
-        ASSERT_TRUE(pager.pageRows(m_share->database(), f, page, 10, 47, &rows, &error));
+        ASSERT_TRUE(pager.pageRows(m_session->database(), f, page, 10, 47, &rows, &error));
         QList<qint64> got;
         for (const auto &r : rows)
             got.append(r[kGridIdColumn].toLongLong());
@@ -294,9 +294,9 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
     QTableView *grid = child<QTableView>(w.get(), "grdResult");
     const QRect cell = grid->visualRect(w->resultModel()->index(1, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(m_share->selectedTranscriptId, QString::number(ids[1]));
+    EXPECT_EQ(m_session->selectedTranscriptId, QString::number(ids[1]));
     QTest::mouseClick(child<QPushButton>(w.get(), "btnReAsk"), Qt::LeftButton);
-    EXPECT_EQ(m_share->editorMode, QStringLiteral("2"));
+    EXPECT_EQ(m_session->editorMode, QStringLiteral("2"));
     EXPECT_EQ(editorOpened, 1);
 
     editorShowing = true;
@@ -314,8 +314,8 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
     EXPECT_EQ(shownIds(w.get()), QList<qint64>{ids[0]});
 
     QTest::mouseClick(child<QPushButton>(w.get(), "btnNew"), Qt::LeftButton);
-    EXPECT_EQ(m_share->editorMode, QStringLiteral("0"));
-    EXPECT_TRUE(m_share->selectedTranscriptId.isEmpty());
+    EXPECT_EQ(m_session->editorMode, QStringLiteral("0"));
+    EXPECT_TRUE(m_session->selectedTranscriptId.isEmpty());
 }
 
 } // namespace

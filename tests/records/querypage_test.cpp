@@ -23,8 +23,8 @@ protected:
     {
         TestHome::SetUp();
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << error.toStdString();
-        m_share->loginUserNo = QStringLiteral("admin");
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        m_session->loginUserNo = QStringLiteral("admin");
         registerProgramWindows();
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(QueryPageTest, DockedOnceAndKeepsItsSearchState)
 {
-    MainWindow main(*m_share);
+    MainWindow main(*m_session);
     main.show();
     QToolButton *entry = main.entryButton(QStringLiteral("笔录查询"));
     ASSERT_NE(entry, nullptr);

@@ -49,8 +49,8 @@ protected:
     {
         TestHome::SetUp();
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << qPrintable(error);
-        m_db = m_share->database();
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        m_db = m_session->database();
         ASSERT_TRUE(m_db.isOpen());
     }
     PersonRecord person(const QString &name, const QString &idCard) const

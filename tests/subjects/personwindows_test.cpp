@@ -33,9 +33,9 @@ protected:
     {
         TestHome::SetUp();
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_share, &error)) << qPrintable(error);
-        m_db = m_share->database();
-        m_share->adminNo = u"320100"_s;
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        m_db = m_session->database();
+        m_session->adminNo = u"320100"_s;
     }
     void TearDown() override
     {
@@ -52,7 +52,7 @@ protected:
             p.xm = n;
             p.sfzm = u"ID-"_s + n;
             p.lxfs = u"1330000"_s;
-            ASSERT_TRUE(insertPerson(tx.database(), m_share->adminNo, p));
+            ASSERT_TRUE(insertPerson(tx.database(), m_session->adminNo, p));
         }
         ASSERT_TRUE(tx.commit());
     }
@@ -88,14 +88,14 @@ protected:
     }
     PersonPickerDialog *openQuery()
     {
-        m_query = std::make_unique<PersonPickerDialog>(*m_share);
+        m_query = std::make_unique<PersonPickerDialog>(*m_session);
         EXPECT_TRUE(m_query->isUsable());
         EXPECT_TRUE(showActive(m_query.get()));
         return m_query.get();
     }
     PersonRegisterDialog *openManage()
     {
-        m_manage = std::make_unique<PersonRegisterDialog>(*m_share);
+        m_manage = std::make_unique<PersonRegisterDialog>(*m_session);
         EXPECT_TRUE(m_manage->isUsable());
         EXPECT_TRUE(showActive(m_manage.get()));
         return m_manage.get();
@@ -173,7 +173,7 @@ TEST_F(PersonWindows, PickReturnsTheWholeRecordToTheOpener)
             w->reject(); // never leave the test waiting
     });
     PersonRecord person;
-    ASSERT_TRUE(PersonPickerDialog::pick(nullptr, *m_share, &person));
+    ASSERT_TRUE(PersonPickerDialog::pick(nullptr, *m_session, &person));
     EXPECT_EQ(person.xm, u"张一"_s);
     EXPECT_EQ(person.sfzm, u"ID-张一"_s);
     EXPECT_EQ(person.rybh, u"320100000001"_s);
@@ -182,11 +182,11 @@ TEST_F(PersonWindows, PickReturnsTheWholeRecordToTheOpener)
 TEST_F(PersonWindows, QueryFailureReportsAndCloses)
 {
     ASSERT_TRUE(Db::exec(m_db, u"drop table RYXX"_s));
-    PersonPickerDialog w(*m_share);
+    PersonPickerDialog w(*m_session);
     EXPECT_FALSE(w.isUsable());
     EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
     PersonRecord person;
-    EXPECT_FALSE(PersonPickerDialog::pick(nullptr, *m_share, &person));
+    EXPECT_FALSE(PersonPickerDialog::pick(nullptr, *m_session, &person));
 }
 
 TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)

@@ -20,7 +20,7 @@ namespace {
 constexpr int kRemarkLength = 20;
 }
 
-UserManagementDialog::UserManagementDialog(Session &share, QWidget *parent) : RecordBrowserDialog(share, parent)
+UserManagementDialog::UserManagementDialog(Session &session, QWidget *parent) : RecordBrowserDialog(session, parent)
 {
     setObjectName(u"TfrmYHGL"_s);
     setWindowTitle(u"用户管理"_s);
@@ -56,7 +56,7 @@ UserManagementDialog::UserManagementDialog(Session &share, QWidget *parent) : Re
     m_btnResetPassword->setObjectName(u"btnResetPassword"_s);
     m_btnResetPassword->setAutoDefault(false);
     form->addRow(m_btnResetPassword);
-    auto *note = new QLabel(u"注：登录初始密码为'%1'"_s.arg(share.initialPassword()), fieldsPanel());
+    auto *note = new QLabel(u"注：登录初始密码为'%1'"_s.arg(session.initialPassword()), fieldsPanel());
     note->setObjectName(u"lblNote"_s);
     form->addRow(note);
     connect(m_btnResetPassword, &QPushButton::clicked, this, &UserManagementDialog::btnResetPasswordClick);
@@ -121,7 +121,7 @@ void UserManagementDialog::beginEdit()
 
 QString UserManagementDialog::initialPasswordHash() const
 {
-    return hashPassword(share().initialPassword());
+    return hashPassword(session().initialPassword());
 }
 
 bool UserManagementDialog::saveRecord()

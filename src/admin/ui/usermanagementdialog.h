@@ -15,7 +15,7 @@ class UserManagementDialog : public RecordBrowserDialog
 {
     Q_OBJECT
 public:
-    explicit UserManagementDialog(Session &share, QWidget *parent = nullptr);
+    explicit UserManagementDialog(Session &session, QWidget *parent = nullptr);
 
 protected:
     bool loadList() override;

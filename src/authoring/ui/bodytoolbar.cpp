@@ -40,8 +40,8 @@ QStringList BodyToolbar::chineseFontFamilies()
     return out;
 }
 
-BodyToolbar::BodyToolbar(Session &share, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent)
-    : QWidget(parent), m_share(share), m_editor(editor), m_highlighter(highlighter)
+BodyToolbar::BodyToolbar(Session &session, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent)
+    : QWidget(parent), m_session(session), m_editor(editor), m_highlighter(highlighter)
 {
     setObjectName(QStringLiteral("pnlToolbar"));
     // The row wraps on a narrow screen rather than widening the window.
@@ -103,24 +103,24 @@ BodyToolbar::BodyToolbar(Session &share, QaBodyEditor *editor, QaHighlighter *hi
 void BodyToolbar::applyStoredSettings()
 {
     QFont f = m_editor->font();
-    f.setFamily(m_share.editorFontName);
-    f.setPointSize(ChineseSizes::points(m_share.editorFontSize));
+    f.setFamily(m_session.editorFontName);
+    f.setPointSize(ChineseSizes::points(m_session.editorFontSize));
     m_editor->setFont(f);
     // A stored name that is not installed (such as "宋体" on a machine with
     // other Chinese fonts) stays offered: the font system draws it with a
     // substitute.
-    int fontAt = m_fontName->findText(m_share.editorFontName.trimmed());
-    if (fontAt < 0 && !m_share.editorFontName.trimmed().isEmpty()) {
-        m_fontName->insertItem(0, m_share.editorFontName.trimmed());
+    int fontAt = m_fontName->findText(m_session.editorFontName.trimmed());
+    if (fontAt < 0 && !m_session.editorFontName.trimmed().isEmpty()) {
+        m_fontName->insertItem(0, m_session.editorFontName.trimmed());
         fontAt = 0;
     }
     m_fontName->setCurrentIndex(fontAt);
-    m_fontSize->setCurrentIndex(m_fontSize->findText(m_share.editorFontSize.trimmed()));
+    m_fontSize->setCurrentIndex(m_fontSize->findText(m_session.editorFontSize.trimmed()));
 
     const QSignalBlocker b1(m_colour);
     const QSignalBlocker b2(m_underline);
-    m_colour->setChecked(m_share.editorColorSplit == QStringLiteral("1"));
-    m_underline->setChecked(m_share.editorUnderline == QStringLiteral("1"));
+    m_colour->setChecked(m_session.editorColorSplit == QStringLiteral("1"));
+    m_underline->setChecked(m_session.editorUnderline == QStringLiteral("1"));
     m_highlighter->setDocument(m_colour->isChecked() ? m_editor->document() : nullptr);
     m_editor->setUnderline(m_underline->isChecked());
 }
@@ -128,7 +128,7 @@ void BodyToolbar::applyStoredSettings()
 void BodyToolbar::writeSetting(const QString &key, const QString &value)
 {
     QString error;
-    if (!writeIni(m_share.unitInfoFile(), QStringLiteral("docInfo"), key, value, &error))
+    if (!writeIni(m_session.unitInfoFile(), QStringLiteral("docInfo"), key, value, &error))
         showFailure(error);
 }
 
@@ -137,7 +137,7 @@ void BodyToolbar::chooseFont(const QString &family)
     QFont f = m_editor->font();
     f.setFamily(family);
     m_editor->setFont(f);
-    m_share.editorFontName = family;
+    m_session.editorFontName = family;
     writeSetting(QStringLiteral("fontName"), family);
 }
 
@@ -146,22 +146,22 @@ void BodyToolbar::chooseSize(const QString &size)
     QFont f = m_editor->font();
     f.setPointSize(ChineseSizes::points(size));
     m_editor->setFont(f);
-    m_share.editorFontSize = size;
+    m_session.editorFontSize = size;
     writeSetting(QStringLiteral("fontsize"), size);
 }
 
 void BodyToolbar::switchColour(bool on)
 {
     m_highlighter->setDocument(on ? m_editor->document() : nullptr);
-    m_share.editorColorSplit = on ? QStringLiteral("1") : QStringLiteral("0");
-    writeSetting(QStringLiteral("colorsplit"), m_share.editorColorSplit);
+    m_session.editorColorSplit = on ? QStringLiteral("1") : QStringLiteral("0");
+    writeSetting(QStringLiteral("colorsplit"), m_session.editorColorSplit);
 }
 
 void BodyToolbar::switchUnderline(bool on)
 {
     m_editor->setUnderline(on);
-    m_share.editorUnderline = on ? QStringLiteral("1") : QStringLiteral("0");
-    writeSetting(QStringLiteral("underline"), m_share.editorUnderline);
+    m_session.editorUnderline = on ? QStringLiteral("1") : QStringLiteral("0");
+    writeSetting(QStringLiteral("underline"), m_session.editorUnderline);
 }
 
 void BodyToolbar::showFind()

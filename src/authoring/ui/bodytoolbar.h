@@ -17,7 +17,7 @@ class BodyToolbar : public QWidget
 {
     Q_OBJECT
 public:
-    BodyToolbar(Session &share, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent = nullptr);
+    BodyToolbar(Session &session, QaBodyEditor *editor, QaHighlighter *highlighter, QWidget *parent = nullptr);
 
     TalkTimerWidget *timer() const { return m_timer; }
     FindReplaceDialog *findDialog() const { return m_find; }
@@ -41,7 +41,7 @@ private:
     void switchUnderline(bool on);
     void writeSetting(const QString &key, const QString &value);
 
-    Session &m_share;
+    Session &m_session;
     QaBodyEditor *m_editor;
     QaHighlighter *m_highlighter;
     QComboBox *m_fontName;

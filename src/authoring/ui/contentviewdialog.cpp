@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-ContentViewDialog::ContentViewDialog(Session &share, QWidget *parent) : QDialog(parent)
+ContentViewDialog::ContentViewDialog(Session &session, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmNRCK"));
     setWindowTitle(QStringLiteral("问话内容查看"));
@@ -24,7 +24,7 @@ ContentViewDialog::ContentViewDialog(Session &share, QWidget *parent) : QDialog(
     layout->addWidget(m_text);
 
     QString error;
-    const auto record = TranscriptStore::load(share.database(), share.selectedTranscriptId, &error);
+    const auto record = TranscriptStore::load(session.database(), session.selectedTranscriptId, &error);
     if (!error.isEmpty()) {
         showFailure(error);
         return;

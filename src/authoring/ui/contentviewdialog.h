@@ -11,7 +11,7 @@ class ContentViewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ContentViewDialog(Session &share, QWidget *parent = nullptr);
+    ContentViewDialog(Session &session, QWidget *parent = nullptr);
 
     // False when the transcript could not be read (the failure was reported).
     bool loaded() const { return m_loaded; }

@@ -64,7 +64,7 @@ QTimeEdit *makeTime(const QString &name, QWidget *parent)
 
 } // namespace
 
-HeaderPane::HeaderPane(Session &share, QWidget *parent) : QWidget(parent), m_share(share)
+HeaderPane::HeaderPane(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(u"pnlHeader"_s);
     auto *outer = new QVBoxLayout(this);

@@ -26,7 +26,7 @@ class HeaderPane : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HeaderPane(Session &share, QWidget *parent = nullptr);
+    explicit HeaderPane(Session &session, QWidget *parent = nullptr);
 
     enum class Kind { Text, List, Combo, Memo };
 
@@ -96,7 +96,7 @@ private:
     QCheckBox *optionalCheck(const QString &name) const;
     void setOptionalDate(const QString &name, const std::optional<QDate> &d);
 
-    Session &m_share;
+    Session &m_session;
     QList<Field> m_fields;
     QHash<QString, int> m_byColumn;
     QHash<QString, int> m_byName;

@@ -68,7 +68,7 @@ TranscriptEditor *TranscriptEditor::instance()
     return g_instance.data();
 }
 
-TranscriptEditor *TranscriptEditor::open(Session &share, QWidget *parent)
+TranscriptEditor *TranscriptEditor::open(Session &session, QWidget *parent)
 {
     if (g_instance) {
         g_instance->showNormal();
@@ -76,13 +76,13 @@ TranscriptEditor *TranscriptEditor::open(Session &share, QWidget *parent)
         g_instance->activateWindow();
         return g_instance;
     }
-    auto *w = new TranscriptEditor(share, parent);
+    auto *w = new TranscriptEditor(session, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     return w;
 }
 
-TranscriptEditor::TranscriptEditor(Session &share, QWidget *parent) : QWidget(parent, Qt::Window), m_share(share)
+TranscriptEditor::TranscriptEditor(Session &session, QWidget *parent) : QWidget(parent, Qt::Window), m_session(session)
 {
     g_instance = this;
     setObjectName(u"frmXWBL"_s);
@@ -108,7 +108,7 @@ void TranscriptEditor::buildWindow()
     m_headerContainer->setObjectName(u"pnlBasicInfo"_s);
     auto *hl = new QVBoxLayout(m_headerContainer);
     hl->setContentsMargins(0, 0, 0, 0);
-    m_header = new HeaderPane(m_share, m_headerContainer);
+    m_header = new HeaderPane(m_session, m_headerContainer);
     hl->addWidget(m_header);
     m_headerContainer->setFixedWidth(m_header->sizeHint().width() + 24);
     row->addWidget(m_headerContainer);
@@ -120,7 +120,7 @@ void TranscriptEditor::buildWindow()
     cl->setContentsMargins(0, 0, 0, 0);
     m_body = new QaBodyEditor(centre);
     m_highlighter = new QaHighlighter(this);
-    m_toolbar = new BodyToolbar(m_share, m_body, m_highlighter, centre);
+    m_toolbar = new BodyToolbar(m_session, m_body, m_highlighter, centre);
     cl->addWidget(m_toolbar);
     cl->addWidget(m_body, 1);
     cl->addWidget(buildBottomBar());
@@ -234,10 +234,10 @@ void TranscriptEditor::installShortcuts()
 void TranscriptEditor::create()
 {
     m_loading = true;
-    if (QFile::exists(m_share.filePath(u"sys/ini.hgl"_s)) && !isFileInUse(m_share.filePath(u"sys/ini.hgl"_s)))
-        m_highlighter->setRules(loadHighlightRules(m_share.filePath(u"sys/ini.hgl"_s)));
+    if (QFile::exists(m_session.filePath(u"sys/ini.hgl"_s)) && !isFileInUse(m_session.filePath(u"sys/ini.hgl"_s)))
+        m_highlighter->setRules(loadHighlightRules(m_session.filePath(u"sys/ini.hgl"_s)));
     m_header->fillForNewTranscript();
-    m_body->setTalkPrefix(m_share.talkPrefix);
+    m_body->setTalkPrefix(m_session.talkPrefix);
     m_body->setBodyText(QString());
     m_transcriptNo.clear();
     m_personNo.clear();
@@ -245,12 +245,12 @@ void TranscriptEditor::create()
     m_contentEncrypted = 0;
     m_cipherText.clear();
     m_lockCheck.clear();
-    m_openedId = m_share.selectedTranscriptId;
-    m_openedMode = m_share.editorMode;
-    if (!m_share.selectedTranscriptId.trimmed().isEmpty()) {
+    m_openedId = m_session.selectedTranscriptId;
+    m_openedMode = m_session.editorMode;
+    if (!m_session.selectedTranscriptId.trimmed().isEmpty()) {
         loadTranscript();
     } else {
-        m_body->insertAtCaret(m_share.talkPrefix);
+        m_body->insertAtCaret(m_session.talkPrefix);
         m_header->setText(u"ajmc"_s, u"关于与XX核实情况的笔录"_s);
         m_header->relabel(m_header->text(u"thlb"_s));
     }
@@ -327,7 +327,7 @@ void TranscriptEditor::toggleFullScreenEditing()
 
 bool TranscriptEditor::writeFiveMinuteCopy()
 {
-    const QString path = m_share.filePath(u"temp/5分钟保存笔录.txt"_s);
+    const QString path = m_session.filePath(u"temp/5分钟保存笔录.txt"_s);
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString text = m_body->storedText() + u"\r\n"_s;
     // GBK like the program's other files, unless the text holds characters
@@ -357,8 +357,8 @@ void TranscriptEditor::closeEvent(QCloseEvent *event)
     m_readAloud->end();
     if (m_toolbar->timer()->isRunning())
         m_toolbar->timer()->toggle();
-    m_share.selectedTranscriptId.clear();
-    m_share.editorMode.clear();
+    m_session.selectedTranscriptId.clear();
+    m_session.editorMode.clear();
     m_transcriptNo.clear();
     m_personNo.clear();
     m_fiveMinutes.stop();

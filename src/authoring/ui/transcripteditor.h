@@ -46,11 +46,11 @@ class TranscriptEditor : public QWidget
     Q_OBJECT
 public:
     // Opens the editor or brings the open one to the front (without reloading).
-    static TranscriptEditor *open(Session &share, QWidget *parent = nullptr);
+    static TranscriptEditor *open(Session &session, QWidget *parent = nullptr);
     static TranscriptEditor *instance();
     static EditorHooks &hooks();
 
-    explicit TranscriptEditor(Session &share, QWidget *parent = nullptr);
+    explicit TranscriptEditor(Session &session, QWidget *parent = nullptr);
     ~TranscriptEditor() override;
 
     // The editor values read by the print preview, the recording and the
@@ -66,7 +66,7 @@ public:
     BodyToolbar *toolbar() const { return m_toolbar; }
     ReadAloud *readAloud() const { return m_readAloud; }
     QStringList bodyLines() const;
-    Session &share() const { return m_share; }
+    Session &session() const { return m_session; }
 
     // The locked body and the check value of its password, saved together
     // with the transcript.
@@ -112,7 +112,7 @@ private:
     bool showCheckFailure();
     QString encryptButtonText() const;
 
-    Session &m_share;
+    Session &m_session;
     HeaderPane *m_header = nullptr;
     QaBodyEditor *m_body = nullptr;
     QaHighlighter *m_highlighter = nullptr;

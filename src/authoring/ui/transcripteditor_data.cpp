@@ -27,9 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool openDatabase(Session &share, QSqlDatabase *db)
+bool openDatabase(Session &session, QSqlDatabase *db)
 {
-    *db = share.database();
+    *db = session.database();
     if (db->isOpen())
         return true;
     const QString reason = db->lastError().text();
@@ -41,7 +41,7 @@ bool openDatabase(Session &share, QSqlDatabase *db)
 
 QString TranscriptEditor::recoveryFile() const
 {
-    return RecoveryStore::filePath(m_share.programFolder());
+    return RecoveryStore::filePath(m_session.programFolder());
 }
 
 void TranscriptEditor::markChanged()
@@ -94,8 +94,8 @@ void TranscriptEditor::offerRecovery()
     m_openedMode = copy->editorMode;
     m_rowId = copy->transcriptNo.isEmpty() ? QString() : copy->transcriptId;
     m_transcriptNo = copy->transcriptNo;
-    m_share.selectedTranscriptId = copy->transcriptId;
-    m_share.editorMode = copy->editorMode;
+    m_session.selectedTranscriptId = copy->transcriptId;
+    m_session.editorMode = copy->editorMode;
     m_contentEncrypted = copy->contentEncrypted;
     m_cipherText = copy->cipherText;
     m_lockCheck = copy->lockCheck;
@@ -112,17 +112,17 @@ void TranscriptEditor::offerRecovery()
 void TranscriptEditor::loadTranscript()
 {
     QSqlDatabase db;
-    if (!openDatabase(m_share, &db))
+    if (!openDatabase(m_session, &db))
         return;
     QString error;
-    const auto rec = TranscriptStore::load(db, m_share.selectedTranscriptId, &error);
+    const auto rec = TranscriptStore::load(db, m_session.selectedTranscriptId, &error);
     if (!error.isEmpty()) {
         showFailure(error);
         return;
     }
     if (!rec)
         return;
-    const bool edit = m_share.editorMode == u"1"_s;
+    const bool edit = m_session.editorMode == u"1"_s;
     m_loading = true;
     m_contentEncrypted = edit ? rec->contentEncrypted : 0;
     m_transcriptNo = rec->transcriptNo;
@@ -149,8 +149,8 @@ void TranscriptEditor::loadTranscript()
         }
         m_btnEncrypt->setText(encryptButtonText());
     } else {
-        if (m_share.reAsk == u"1"_s) {
-            const QStringList carried = TranscriptBody::reTalkCarryOver(rec->body, m_share.talkPrefix);
+        if (m_session.reAsk == u"1"_s) {
+            const QStringList carried = TranscriptBody::reTalkCarryOver(rec->body, m_session.talkPrefix);
             for (qsizetype i = 0; i < carried.size(); ++i) {
                 if (i == 0)
                     m_body->insertAtCaret(carried[i]);
@@ -158,7 +158,7 @@ void TranscriptEditor::loadTranscript()
                     m_body->appendLine(carried[i]);
             }
         }
-        m_body->insertAtCaret(m_share.talkPrefix);
+        m_body->insertAtCaret(m_session.talkPrefix);
         m_btnEncrypt->setText(encryptButtonText());
     }
     m_loading = false;
@@ -193,7 +193,7 @@ void TranscriptEditor::talkTypeChanged(const QString &type)
 void TranscriptEditor::lookUpIdCard(const QString &number)
 {
     QSqlDatabase db;
-    if (!openDatabase(m_share, &db))
+    if (!openDatabase(m_session, &db))
         return;
     QString error;
     const auto person = SubjectRecord::findByIdCard(db, number, &error);
@@ -218,7 +218,7 @@ void TranscriptEditor::pickPerson()
     if (hooks().pickPerson) {
         no = hooks().pickPerson(*this).trimmed();
     } else {
-        PersonPickerDialog picker(m_share, this);
+        PersonPickerDialog picker(m_session, this);
         if (!picker.isUsable())
             return;
         picker.exec();
@@ -227,7 +227,7 @@ void TranscriptEditor::pickPerson()
     if (no.isEmpty())
         return;
     QSqlDatabase db;
-    if (!openDatabase(m_share, &db))
+    if (!openDatabase(m_session, &db))
         return;
     QString error;
     const auto person = SubjectRecord::findByPersonNo(db, no, &error);
@@ -254,7 +254,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     in.idCardNo = rec.value(u"thdx_sfzm"_s);
     in.sex = rec.value(u"thdx_xb"_s);
     in.birthDate = rec.birthDate;
-    in.idCardCheck = m_share.idCardCheck == u"1"_s;
+    in.idCardCheck = m_session.idCardCheck == u"1"_s;
     in.today = Clock::today();
     const SaveCheck::Result check = SaveCheck::check(in);
     if (!check.ok()) {
@@ -273,9 +273,9 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     }
 
     QSqlDatabase db;
-    if (!openDatabase(m_share, &db))
+    if (!openDatabase(m_session, &db))
         return false;
-    const bool update = m_share.editorMode == u"1"_s || !m_transcriptNo.isEmpty();
+    const bool update = m_session.editorMode == u"1"_s || !m_transcriptNo.isEmpty();
     if (update && m_body->document()->blockCount() > 1 &&
         m_body->document()->lastBlock().text().trimmed().isEmpty()) {
         QTextCursor c(m_body->document()->lastBlock());
@@ -293,9 +293,9 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     TranscriptStore::SaveRequest req;
     req.record = rec;
     req.update = update;
-    req.longDatetime = m_share.longDatetime == u"1"_s;
-    req.adminNo = m_share.adminNo;
-    req.loginUserNo = m_share.loginUserNo;
+    req.longDatetime = m_session.longDatetime == u"1"_s;
+    req.adminNo = m_session.adminNo;
+    req.loginUserNo = m_session.loginUserNo;
     req.now = Clock::now();
     const TranscriptStore::SaveOutcome out = TranscriptStore::save(db, req);
     if (!out.ok) {
@@ -308,7 +308,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
 
     for (const auto &w : DictionaryHistory::writesAfterSave(rec)) {
         QString error;
-        if (!DictionarySource::write(m_share.dictionaryFile(), w.section, w.key, w.value, &error)) {
+        if (!DictionarySource::write(m_session.dictionaryFile(), w.section, w.key, w.value, &error)) {
             showFailure(error);
             break;
         }

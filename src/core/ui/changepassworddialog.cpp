@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-ChangePasswordDialog::ChangePasswordDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+ChangePasswordDialog::ChangePasswordDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(u"TfrmMMXG"_s);
     setWindowTitle(u"更改密码"_s);
@@ -74,7 +74,7 @@ void ChangePasswordDialog::btnOKClick()
         edtOldPass->setFocus();
         return;
     }
-    if (oldPass != m_share.loginPassword.trimmed()) {
+    if (oldPass != m_session.loginPassword.trimmed()) {
         error(u"旧密码不正确!"_s);
         edtOldPass->setFocus();
         return;
@@ -97,15 +97,15 @@ void ChangePasswordDialog::btnOKClick()
 
     const QString name = connectionName();
     if (!QSqlDatabase::contains(name) || !QSqlDatabase::database(name, false).isOpen()) {
-        if (!Db::openConnection(name, databasePathOf(m_share.connectionString), nullptr)) {
+        if (!Db::openConnection(name, databasePathOf(m_session.connectionString), nullptr)) {
             error(u"数据库出现意外错误!"_s);
             close();
             return;
         }
     }
-    if (changeUserPassword(QSqlDatabase::database(name, false), m_share.loginUserNo, newPass)) {
+    if (changeUserPassword(QSqlDatabase::database(name, false), m_session.loginUserNo, newPass)) {
         showTableMessage(24, u"密码修改成功!"_s);
-        m_share.loginPassword = newPass;
+        m_session.loginPassword = newPass;
     } else {
         showTableMessage(24, u"密码修改失败!"_s);
     }

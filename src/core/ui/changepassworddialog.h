@@ -12,7 +12,7 @@ class ChangePasswordDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ChangePasswordDialog(Session &share, QWidget *parent = nullptr);
+    explicit ChangePasswordDialog(Session &session, QWidget *parent = nullptr);
     ~ChangePasswordDialog() override;
 
     QLineEdit *edtOldPass = nullptr;
@@ -27,5 +27,5 @@ public Q_SLOTS:
 private:
     QString connectionName() const;
 
-    Session &m_share;
+    Session &m_session;
 };

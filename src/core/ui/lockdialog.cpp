@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-LockDialog::LockDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+LockDialog::LockDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(u"TfrmXTSD"_s);
     setWindowTitle(u"计算机系统已被锁定"_s);
@@ -24,10 +24,10 @@ LockDialog::LockDialog(Session &share, QWidget *parent) : QDialog(parent), m_sha
 
     auto *text = new QLabel(u"本系统正在使用中，且已被锁定。"_s, this);
     text->setObjectName(u"lblLocked"_s);
-    lblUser = new QLabel(u"本系统只能由 [  "_s + share.loginUserNo + u" \\ "_s + share.loginUserName + u" ] 解除锁定"_s,
+    lblUser = new QLabel(u"本系统只能由 [  "_s + session.loginUserNo + u" \\ "_s + session.loginUserName + u" ] 解除锁定"_s,
                          this);
     lblUser->setObjectName(u"lblUser"_s);
-    edtUserNo = new QLineEdit(share.loginUserNo, this);
+    edtUserNo = new QLineEdit(session.loginUserNo, this);
     edtUserNo->setObjectName(u"edtUserNo"_s);
     edtUserNo->setEnabled(false);
     edtPass = new QLineEdit(this);
@@ -69,7 +69,7 @@ void LockDialog::btnOKClick()
         edtPass->setFocus();
         return;
     }
-    if (typed != m_share.loginPassword) {
+    if (typed != m_session.loginPassword) {
         showMessage({u"提示"_s, u"密码不正确"_s, MsgIcon::Error, MsgButtons::Ok});
         edtPass->setFocus();
         return;

@@ -13,7 +13,7 @@ class LockDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LockDialog(Session &share, QWidget *parent = nullptr);
+    explicit LockDialog(Session &session, QWidget *parent = nullptr);
 
     QLabel *lblUser = nullptr;
     QLineEdit *edtUserNo = nullptr;
@@ -33,6 +33,6 @@ private:
     // Asks whether to end the program; true when it was asked to end.
     bool askToQuit();
 
-    Session &m_share;
+    Session &m_session;
     bool m_unlocked = false;
 };

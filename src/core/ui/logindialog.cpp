@@ -27,7 +27,7 @@ void showError(const QString &text)
 
 } // namespace
 
-LoginDialog::LoginDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(u"TfrmXTDL"_s);
     setWindowTitle(u"系统登录"_s);
@@ -51,7 +51,7 @@ LoginDialog::LoginDialog(Session &share, QWidget *parent) : QDialog(parent), m_s
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(u"edtPass"_s);
     edtPass->setEchoMode(QLineEdit::Password);
-    edtPass->setToolTip(u"初始密码："_s + share.initialPassword());
+    edtPass->setToolTip(u"初始密码："_s + session.initialPassword());
     chkJZZH = new QCheckBox(u"记住账号"_s, this);
     chkJZZH->setObjectName(u"chkJZZH"_s);
     btnLogin = new QPushButton(u"登录"_s, this);
@@ -104,14 +104,14 @@ LoginDialog::LoginDialog(Session &share, QWidget *parent) : QDialog(parent), m_s
     installEnterMovesFocus(this);
 
     // Window creation: remembered account, program version.
-    if (share.systemInfo.rememberAccount == u"1"_s) {
-        edtUserNo->setText(share.systemInfo.rememberedUserNo);
+    if (session.systemInfo.rememberAccount == u"1"_s) {
+        edtUserNo->setText(session.systemInfo.rememberedUserNo);
         chkJZZH->setChecked(true);
     } else {
         edtUserNo->clear();
         chkJZZH->setChecked(false);
     }
-    share.softVersion = Label4->text();
+    session.softVersion = Label4->text();
     edtUserNo->setFocus();
     edtUserNo->selectAll();
 }
@@ -119,7 +119,7 @@ LoginDialog::LoginDialog(Session &share, QWidget *parent) : QDialog(parent), m_s
 void LoginDialog::btnLoginClick()
 {
     QString detail;
-    switch (Login::authenticate(m_share, edtUserNo->text(), edtPass->text(), &detail)) {
+    switch (Login::authenticate(m_session, edtUserNo->text(), edtPass->text(), &detail)) {
     case Login::Fault::None:
         break;
     case Login::Fault::EmptyUserNo:
@@ -145,7 +145,7 @@ void LoginDialog::btnLoginClick()
         showError(u"意外错误,请确定数据库用户表存在!"_s);
         return;
     }
-    Login::complete(m_share, chkJZZH->isChecked(), [this](bool checking) {
+    Login::complete(m_session, chkJZZH->isChecked(), [this](bool checking) {
         Label1->setVisible(checking);
         if (checking)
             Label1->repaint();

@@ -17,7 +17,7 @@ class LoginDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LoginDialog(Session &share, QWidget *parent = nullptr);
+    explicit LoginDialog(Session &session, QWidget *parent = nullptr);
 
     // The result of a login window closed without a login.
     static constexpr int Abort = 3;
@@ -45,7 +45,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
-    Session &m_share;
+    Session &m_session;
     QPointer<QWidget> m_update;
     WindowMaker m_updateMaker;
 };

@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-RecordBrowserDialog::RecordBrowserDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+RecordBrowserDialog::RecordBrowserDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     auto *outer = new QVBoxLayout(this);
     m_toolBar = new QHBoxLayout;
@@ -94,10 +94,10 @@ void RecordBrowserDialog::failAndClose(const QString &reason)
 
 QSqlDatabase RecordBrowserDialog::connection(QString *error) const
 {
-    QSqlDatabase db = m_share.database();
+    QSqlDatabase db = m_session.database();
     if (!db.isValid() || !db.isOpen()) {
         if (error)
-            *error = u"数据库未连接："_s + m_share.databaseFile();
+            *error = u"数据库未连接："_s + m_session.databaseFile();
         return {};
     }
     return db;
@@ -182,7 +182,7 @@ void RecordBrowserDialog::btnCancelClick()
 
 void RecordBrowserDialog::btnExcelClick()
 {
-    exportGridToExcel(m_grid, m_share.programFolder());
+    exportGridToExcel(m_grid, m_session.programFolder());
 }
 
 void RecordBrowserDialog::keyPressEvent(QKeyEvent *event)

@@ -28,7 +28,7 @@ class RecordBrowserDialog : public QDialog
 public:
     enum class State { Browse, Edit, Insert };
 
-    explicit RecordBrowserDialog(Session &share, QWidget *parent = nullptr);
+    explicit RecordBrowserDialog(Session &session, QWidget *parent = nullptr);
 
     State state() const { return m_state; }
     // False when the list could not be loaded when the window opened; the
@@ -64,7 +64,7 @@ protected:
 
     void setGridModel(QAbstractItemModel *model);
     int currentRow() const;
-    Session &share() const { return m_share; }
+    Session &session() const { return m_session; }
     QTableView *grid() const { return m_grid; }
     QWidget *fieldsPanel() const { return m_fields; }
     // Room above the grid (filters).
@@ -90,7 +90,7 @@ private:
     void btnExcelClick();
     void currentRowChanged();
 
-    Session &m_share;
+    Session &m_session;
     State m_state = State::Browse;
     bool m_usable = true;
     QTableView *m_grid = nullptr;

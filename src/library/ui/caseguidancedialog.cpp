@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-CaseGuidanceDialog::CaseGuidanceDialog(Session &share, QWidget *parent)
-    : KeyListDialog(share,
+CaseGuidanceDialog::CaseGuidanceDialog(Session &session, QWidget *parent)
+    : KeyListDialog(session,
                   {.caption = u"类案指导管理"_s,
                    .library = Library::CaseGuidance,
                    .nameTitle = u"类案名称"_s,

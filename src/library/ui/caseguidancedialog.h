@@ -7,5 +7,5 @@ class CaseGuidanceDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit CaseGuidanceDialog(Session &share, QWidget *parent = nullptr);
+    explicit CaseGuidanceDialog(Session &session, QWidget *parent = nullptr);
 };

@@ -28,8 +28,8 @@ QStringList dictionaryCategories(const QString &dictionaryFile)
     return out;
 }
 
-DictionaryDialog::DictionaryDialog(Session &share, QWidget *parent)
-    : KeyListDialog(share,
+DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
+    : KeyListDialog(session,
                   {.caption = u"字典管理"_s,
                    .library = std::nullopt,
                    .nameTitle = u"内容"_s,
@@ -72,7 +72,7 @@ DictionaryDialog::DictionaryDialog(Session &share, QWidget *parent)
 
 QString DictionaryDialog::listFile() const
 {
-    return share().dictionaryFile();
+    return session().dictionaryFile();
 }
 
 QString DictionaryDialog::listSection() const

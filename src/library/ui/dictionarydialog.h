@@ -11,7 +11,7 @@ class DictionaryDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit DictionaryDialog(Session &share, QWidget *parent = nullptr);
+    explicit DictionaryDialog(Session &session, QWidget *parent = nullptr);
 
 protected:
     QString listFile() const override;

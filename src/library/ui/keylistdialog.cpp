@@ -22,8 +22,8 @@ namespace {
 constexpr int kMaxFieldLength = 1500;
 }
 
-KeyListDialog::KeyListDialog(Session &share, const KeyListWindowSetup &setup, QWidget *parent)
-    : RecordBrowserDialog(share, parent), m_setup(setup)
+KeyListDialog::KeyListDialog(Session &session, const KeyListWindowSetup &setup, QWidget *parent)
+    : RecordBrowserDialog(session, parent), m_setup(setup)
 {
     setWindowTitle(setup.caption);
     m_model = new QStandardItemModel(this);
@@ -66,7 +66,7 @@ void KeyListDialog::buildColumns()
 
 QString KeyListDialog::listFile() const
 {
-    return m_setup.library ? library::indexFile(share().programFolder(), *m_setup.library) : QString();
+    return m_setup.library ? library::indexFile(session().programFolder(), *m_setup.library) : QString();
 }
 
 QString KeyListDialog::listSection() const
@@ -87,7 +87,7 @@ QString KeyListDialog::rowSection(int row) const
 
 QString KeyListDialog::entryFilePath(const QString &name) const
 {
-    return m_setup.library ? library::entryFile(share().programFolder(), *m_setup.library, name) : QString();
+    return m_setup.library ? library::entryFile(session().programFolder(), *m_setup.library, name) : QString();
 }
 
 bool KeyListDialog::loadList()

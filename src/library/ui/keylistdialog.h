@@ -36,7 +36,7 @@ class KeyListDialog : public RecordBrowserDialog
 {
     Q_OBJECT
 public:
-    KeyListDialog(Session &share, const KeyListWindowSetup &setup, QWidget *parent = nullptr);
+    KeyListDialog(Session &session, const KeyListWindowSetup &setup, QWidget *parent = nullptr);
 
 protected:
     virtual QString listFile() const;

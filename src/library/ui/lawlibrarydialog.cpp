@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-LawLibraryDialog::LawLibraryDialog(Session &share, QWidget *parent)
-    : KeyListDialog(share,
+LawLibraryDialog::LawLibraryDialog(Session &session, QWidget *parent)
+    : KeyListDialog(session,
                   {.caption = u"法规管理"_s,
                    .library = Library::Laws,
                    .nameTitle = u"法规名称"_s,

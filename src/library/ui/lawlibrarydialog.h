@@ -7,5 +7,5 @@ class LawLibraryDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit LawLibraryDialog(Session &share, QWidget *parent = nullptr);
+    explicit LawLibraryDialog(Session &session, QWidget *parent = nullptr);
 };

@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-TalkTemplateDialog::TalkTemplateDialog(Session &share, QWidget *parent)
-    : KeyListDialog(share,
+TalkTemplateDialog::TalkTemplateDialog(Session &session, QWidget *parent)
+    : KeyListDialog(session,
                   {.caption = u"谈话模板管理"_s,
                    .library = Library::TalkTemplates,
                    .nameTitle = u"模板名称"_s,

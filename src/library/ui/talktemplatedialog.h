@@ -7,5 +7,5 @@ class TalkTemplateDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit TalkTemplateDialog(Session &share, QWidget *parent = nullptr);
+    explicit TalkTemplateDialog(Session &session, QWidget *parent = nullptr);
 };

@@ -21,7 +21,7 @@ std::function<void(QDialog *)> &BlankTranscriptWindow::previewShower()
     return shower;
 }
 
-BlankTranscriptWindow::BlankTranscriptWindow(Session &share, QWidget *parent) : QWidget(parent, Qt::Window), m_share(share)
+BlankTranscriptWindow::BlankTranscriptWindow(Session &session, QWidget *parent) : QWidget(parent, Qt::Window), m_session(session)
 {
     setObjectName(QStringLiteral("TfrmKBBL"));
     setWindowTitle(QStringLiteral("空白笔录"));
@@ -32,7 +32,7 @@ BlankTranscriptWindow::BlankTranscriptWindow(Session &share, QWidget *parent) : 
     m_edtPages->setValidator(new QIntValidator(1, 999, m_edtPages));
     m_cmbKind = new QComboBox(this);
     m_cmbKind->setObjectName(QStringLiteral("cmbBLLB"));
-    for (const auto &entry : readIniSection(share.dictionaryFile(), QStringLiteral("笔录类别")))
+    for (const auto &entry : readIniSection(session.dictionaryFile(), QStringLiteral("笔录类别")))
         m_cmbKind->addItem(entry.second);
     m_cmbKind->setCurrentIndex(-1);
     selectComboText(m_cmbKind, QStringLiteral("谈话笔录"));
@@ -68,7 +68,7 @@ void BlankTranscriptWindow::btnPrintClick()
         return;
     }
     const int pages = std::max(1, m_edtPages->text().toInt());
-    auto *preview = new BlankFormPreviewDialog(m_share, kind, pages, this);
+    auto *preview = new BlankFormPreviewDialog(m_session, kind, pages, this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     previewShower()(preview);
 }

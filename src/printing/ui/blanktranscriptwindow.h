@@ -15,7 +15,7 @@ class BlankTranscriptWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BlankTranscriptWindow(Session &share, QWidget *parent = nullptr);
+    explicit BlankTranscriptWindow(Session &session, QWidget *parent = nullptr);
 
     // How the preview is shown: modally; tests replace it.
     static std::function<void(QDialog *)> &previewShower();
@@ -24,7 +24,7 @@ private Q_SLOTS:
     void btnPrintClick();
 
 private:
-    Session &m_share;
+    Session &m_session;
     QLineEdit *m_edtPages = nullptr;
     QComboBox *m_cmbKind = nullptr;
 };

@@ -35,7 +35,7 @@ class PrintPreviewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PrintPreviewDialog(Session &share, PreviewSource source, QWidget *parent = nullptr);
+    PrintPreviewDialog(Session &session, PreviewSource source, QWidget *parent = nullptr);
     ~PrintPreviewDialog() override;
 
     const TranscriptPages &pages() const { return m_pages; }
@@ -74,7 +74,7 @@ private:
     void drawThumbnails(bool shown);
     QString proposedName(const QString &extension) const;
 
-    Session &m_share;
+    Session &m_session;
     PreviewSource m_source;
     TranscriptPages m_pages;
     QPrinter *m_printer = nullptr;
@@ -103,5 +103,5 @@ class BlankFormPreviewDialog : public PrintPreviewDialog
 {
     Q_OBJECT
 public:
-    BlankFormPreviewDialog(Session &share, const QString &kind, int pages, QWidget *parent = nullptr);
+    BlankFormPreviewDialog(Session &session, const QString &kind, int pages, QWidget *parent = nullptr);
 };

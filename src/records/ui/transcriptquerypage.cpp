@@ -53,8 +53,8 @@ QLabel *numberLabel(const char *name, QWidget *parent)
 
 } // namespace
 
-TranscriptQueryPage::TranscriptQueryPage(Session &share, TranscriptQueryActions actions, QWidget *parent)
-    : QWidget(parent), m_share(share), m_actions(std::move(actions))
+TranscriptQueryPage::TranscriptQueryPage(Session &session, TranscriptQueryActions actions, QWidget *parent)
+    : QWidget(parent), m_session(session), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("TfrmBLCX"));
     setWindowTitle(QStringLiteral("笔录查询"));
@@ -127,7 +127,7 @@ void TranscriptQueryPage::buildControls()
     QPushButton *exports = makeButton(QStringLiteral("浏览导出文件"), "btnBrowseExports", this);
     connect(exports, &QPushButton::clicked, this, [this] {
         if (m_actions.openFolder)
-            m_actions.openFolder(m_share.filePath(QStringLiteral("导出文件")));
+            m_actions.openFolder(m_session.filePath(QStringLiteral("导出文件")));
     });
     commands->addWidget(exports);
     QPushButton *blank = makeButton(QStringLiteral("新建空白笔录"), "btnBlank", this);
@@ -138,7 +138,7 @@ void TranscriptQueryPage::buildControls()
     });
     QPushButton *excel = makeButton(QStringLiteral("导出Excel(E)"), "btnExcel", this);
     excel->hide();
-    connect(excel, &QPushButton::clicked, this, [this] { exportGridToExcel(m_grid, m_share.programFolder()); });
+    connect(excel, &QPushButton::clicked, this, [this] { exportGridToExcel(m_grid, m_session.programFolder()); });
     commands->addStretch();
 
     m_model = new TranscriptPageModel(this);
@@ -200,7 +200,7 @@ void TranscriptQueryPage::buildControls()
 
 void TranscriptQueryPage::fillKinds()
 {
-    const auto kinds = readIniSection(m_share.dictionaryFile(), QStringLiteral("笔录类别"));
+    const auto kinds = readIniSection(m_session.dictionaryFile(), QStringLiteral("笔录类别"));
     m_cmbKind->clear();
     m_cmbKind->addItem(QStringLiteral("全部"));
     for (const auto &entry : kinds)
@@ -217,7 +217,7 @@ void TranscriptQueryPage::btnSearchClick()
 void TranscriptQueryPage::runSearch()
 {
     TranscriptSearch s;
-    s.userNo = m_share.loginUserNo;
+    s.userNo = m_session.loginUserNo;
     s.name = m_edtAJMC->text();
     s.kind = m_cmbKind->currentText();
     s.subjectName = m_edtName->text();
@@ -241,7 +241,7 @@ void TranscriptQueryPage::runSearch()
     }
     m_pageSize = effectivePageSize(m_edtPageSize->text());
 
-    QSqlDatabase db = m_share.database();
+    QSqlDatabase db = m_session.database();
     QString error;
     const qint64 total = m_pager.count(db, filter, &error);
     if (total < 0) {
@@ -253,7 +253,7 @@ void TranscriptQueryPage::runSearch()
         m_pageCount = 0;
         m_currentPage = 0;
         m_model->setRows({});
-        m_share.selectedTranscriptId.clear();
+        m_session.selectedTranscriptId.clear();
         showNumbers();
         updateNavigation();
         m_currentPage = 1;
@@ -299,7 +299,7 @@ void TranscriptQueryPage::failAndClose(const QString &error)
 
 bool TranscriptQueryPage::hasSelection()
 {
-    if (m_model->rowCount() == 0 || m_share.selectedTranscriptId.isEmpty()) {
+    if (m_model->rowCount() == 0 || m_session.selectedTranscriptId.isEmpty()) {
         errorMessage(kSelectFirst);
         return false;
     }
@@ -308,14 +308,14 @@ bool TranscriptQueryPage::hasSelection()
 
 void TranscriptQueryPage::openEditor(const QString &mode)
 {
-    m_share.editorMode = mode;
+    m_session.editorMode = mode;
     if (m_actions.showEditor)
         m_actions.showEditor();
 }
 
 void TranscriptQueryPage::btnNewClick()
 {
-    m_share.selectedTranscriptId.clear();
+    m_session.selectedTranscriptId.clear();
     openEditor(QStringLiteral("0"));
 }
 
@@ -323,7 +323,7 @@ void TranscriptQueryPage::btnEditClick()
 {
     if (!hasSelection())
         return;
-    m_share.selectedTranscriptId = m_model->idAt(m_grid->currentIndex().row());
+    m_session.selectedTranscriptId = m_model->idAt(m_grid->currentIndex().row());
     openEditor(QStringLiteral("1"));
 }
 
@@ -331,7 +331,7 @@ void TranscriptQueryPage::btnReAskClick()
 {
     if (!hasSelection())
         return;
-    m_share.selectedTranscriptId = m_model->idAt(m_grid->currentIndex().row());
+    m_session.selectedTranscriptId = m_model->idAt(m_grid->currentIndex().row());
     openEditor(QStringLiteral("2"));
 }
 
@@ -348,11 +348,11 @@ void TranscriptQueryPage::btnDeleteClick()
         return;
     const QString id = m_model->idAt(m_grid->currentIndex().row());
     QString error;
-    if (!Db::exec(m_share.database(), QStringLiteral("delete from thxx where id=?"), {id.toLongLong()}, &error)) {
+    if (!Db::exec(m_session.database(), QStringLiteral("delete from thxx where id=?"), {id.toLongLong()}, &error)) {
         failAndClose(error);
         return;
     }
-    m_share.selectedTranscriptId.clear();
+    m_session.selectedTranscriptId.clear();
     runSearch();
 }
 
@@ -367,8 +367,8 @@ void TranscriptQueryPage::btnRecordingsClick()
         return;
     }
     const int row = std::max(0, m_grid->currentIndex().row());
-    m_share.selectedTranscriptId = m_model->idAt(row);
-    m_share.selectedTranscriptNo = m_model->numberAt(row);
+    m_session.selectedTranscriptId = m_model->idAt(row);
+    m_session.selectedTranscriptNo = m_model->numberAt(row);
     if (m_actions.showRecordings)
         m_actions.showRecordings();
 }
@@ -410,14 +410,14 @@ void TranscriptQueryPage::edtPageSizeChange()
 void TranscriptQueryPage::grdCellClick(const QModelIndex &index)
 {
     if (index.isValid() && m_model->rowCount() > 0)
-        m_share.selectedTranscriptId = m_model->idAt(index.row());
+        m_session.selectedTranscriptId = m_model->idAt(index.row());
 }
 
 void TranscriptQueryPage::grdDoubleClick(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    m_share.selectedTranscriptId = m_model->idAt(index.row());
+    m_session.selectedTranscriptId = m_model->idAt(index.row());
     if (m_actions.showContent)
         m_actions.showContent(this);
 }

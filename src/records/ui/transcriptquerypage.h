@@ -34,7 +34,7 @@ class TranscriptQueryPage : public QWidget
 {
     Q_OBJECT
 public:
-    TranscriptQueryPage(Session &share, TranscriptQueryActions actions, QWidget *parent = nullptr);
+    TranscriptQueryPage(Session &session, TranscriptQueryActions actions, QWidget *parent = nullptr);
 
     int currentPage() const { return m_currentPage; }
     int pageCount() const { return m_pageCount; }
@@ -72,7 +72,7 @@ private:
     void failAndClose(const QString &error);
     void openEditor(const QString &mode);
 
-    Session &m_share;
+    Session &m_session;
     TranscriptQueryActions m_actions;
     TranscriptPager m_pager;
     TranscriptPageModel *m_model = nullptr;

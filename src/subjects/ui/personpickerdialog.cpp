@@ -37,7 +37,7 @@ QLineEdit *criterion(QWidget *parent, const QString &name)
 
 } // namespace
 
-PersonPickerDialog::PersonPickerDialog(Session &share, QWidget *parent) : QDialog(parent), m_share(share)
+PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(u"TfrmRYCXS"_s);
     setWindowTitle(u"人员查询"_s);
@@ -130,15 +130,15 @@ PersonPickerDialog::PersonPickerDialog(Session &share, QWidget *parent) : QDialo
     m_usable = runQuery(m_lastQuery);
 }
 
-bool PersonPickerDialog::pick(QWidget *parent, Session &share, PersonRecord *out)
+bool PersonPickerDialog::pick(QWidget *parent, Session &session, PersonRecord *out)
 {
-    PersonPickerDialog window(share, parent);
+    PersonPickerDialog window(session, parent);
     if (!window.isUsable())
         return false;
     window.exec();
     if (window.result().isEmpty())
         return false;
-    const QSqlDatabase db = share.database();
+    const QSqlDatabase db = session.database();
     bool found = false;
     QString error;
     if (!findPersonByNumber(db, window.result(), out, &found, &error)) {
@@ -151,9 +151,9 @@ bool PersonPickerDialog::pick(QWidget *parent, Session &share, PersonRecord *out
 bool PersonPickerDialog::runQuery(const PersonQuery &query)
 {
     QString error;
-    const QSqlDatabase db = m_share.database();
+    const QSqlDatabase db = m_session.database();
     if (!db.isValid() || !queryPersons(db, query, &m_rows, &error)) {
-        showFailure(error.isEmpty() ? u"数据库未连接："_s + m_share.databaseFile() : error);
+        showFailure(error.isEmpty() ? u"数据库未连接："_s + m_session.databaseFile() : error);
         m_usable = false;
         close();
         return false;
@@ -197,7 +197,7 @@ void PersonPickerDialog::btnCancelClick()
 
 void PersonPickerDialog::btnManageClick()
 {
-    execBrowsingWindow(new PersonRegisterDialog(m_share, this));
+    execBrowsingWindow(new PersonRegisterDialog(m_session, this));
     runQuery(m_lastQuery);
 }
 

@@ -21,11 +21,11 @@ class PersonPickerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PersonPickerDialog(Session &share, QWidget *parent = nullptr);
+    explicit PersonPickerDialog(Session &session, QWidget *parent = nullptr);
 
     // Opens the window modally; true with the person in out when one was
     // picked.
-    static bool pick(QWidget *parent, Session &share, PersonRecord *out);
+    static bool pick(QWidget *parent, Session &session, PersonRecord *out);
 
     QString result() const { return m_result; }
     // False when the first query failed (reported); the window is then closed.
@@ -43,7 +43,7 @@ private:
     bool runQuery(const PersonQuery &query);
     void showRows();
 
-    Session &m_share;
+    Session &m_session;
     QString m_result;
     bool m_usable = true;
     PersonQuery m_lastQuery;

@@ -72,7 +72,7 @@ const QList<PersonDictionaryBox> &personDictionaryBoxes()
     return boxes;
 }
 
-PersonRegisterDialog::PersonRegisterDialog(Session &share, QWidget *parent) : RecordBrowserDialog(share, parent)
+PersonRegisterDialog::PersonRegisterDialog(Session &session, QWidget *parent) : RecordBrowserDialog(session, parent)
 {
     setObjectName(u"TfrmJCDXGL"_s);
     setWindowTitle(u"人员管理"_s);
@@ -193,7 +193,7 @@ void PersonRegisterDialog::buildFields()
 
 void PersonRegisterDialog::fillDictionaries()
 {
-    const IniDocument dictionary = IniDocument::load(share().dictionaryFile());
+    const IniDocument dictionary = IniDocument::load(session().dictionaryFile());
     for (const PersonDictionaryBox &b : personDictionaryBoxes()) {
         auto *combo = fieldsPanel()->findChild<QComboBox *>(b.objectName);
         combo->addItems(dictionaryValues(dictionary, b.section));
@@ -341,7 +341,7 @@ bool PersonRegisterDialog::saveRecord()
     const bool saved =
         state() == State::Edit
             ? runChange([&](const QSqlDatabase &tx, QString *e) { return updatePerson(tx, p, e); })
-            : runChange([&](const QSqlDatabase &tx, QString *e) { return insertPerson(tx, share().adminNo, p, e); });
+            : runChange([&](const QSqlDatabase &tx, QString *e) { return insertPerson(tx, session().adminNo, p, e); });
     if (saved)
         showTableMessage(24, u"保存成功"_s);
     return saved;

@@ -15,7 +15,7 @@ class PersonRegisterDialog : public RecordBrowserDialog
 {
     Q_OBJECT
 public:
-    explicit PersonRegisterDialog(Session &share, QWidget *parent = nullptr);
+    explicit PersonRegisterDialog(Session &session, QWidget *parent = nullptr);
 
 protected:
     bool loadList() override;
