@@ -5,6 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
 cd "${QINDRAL_BUILD_DIR:-build}"
-# A suite that fails is run once more (window tests wait for the window system
-# and can time out on a loaded machine); a real fault fails both runs.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 --repeat until-pass:2
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900

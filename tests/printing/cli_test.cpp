@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
-        m_cli = QDir(qEnvironmentVariable("QINDRAL_TEST_BIN_DIR")).filePath(u"qindral-cli"_s);
-        if (qEnvironmentVariableIsEmpty("QINDRAL_TEST_BIN_DIR") || !QFileInfo::exists(m_cli))
-            GTEST_SKIP() << "qindral-cli not built beside the tests";
+        // The build folder is compiled in, so the test runs the same by hand as under CTest.
+        m_cli = QDir(QStringLiteral(QINDRAL_BIN_DIR)).filePath(u"qindral-cli"_s);
+        ASSERT_TRUE(QFileInfo::exists(m_cli)) << qPrintable(m_cli);
     }
     int run(const QStringList &args, QString *out, QString *err = nullptr)
     {
