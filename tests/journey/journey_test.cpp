@@ -1,0 +1,359 @@
+// The whole program driven as a user drives it: log in, write a transcript in
+// the editor, print it to PDF, find it again in the query and correct it.
+// Windows are found by their object names, button texts and captions only.
+#include "keyinput.h"
+#include "testhome.h"
+
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "authoring/qaalternation.h"
+#include "core/database.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/logindialog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Acts on a modal window from inside its own event loop: polls until the
+// active modal window is the one named, then runs the step on it. A window the
+// step leaves open is rejected, so that a failing step never leaves the test
+// waiting for ever.
+class ModalDriver
+{
+public:
+    ModalDriver(const QString &objectName, std::function<void(QDialog *)> step)
+        : m_objectName(objectName), m_step(std::move(step))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+        m_deadline.start();
+        m_timer.start();
+    }
+
+    bool ran() const { return m_ran; }
+    bool closedByStep() const { return m_closedByStep; }
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != m_objectName || !dialog->isVisible()) {
+            if (m_deadline.hasExpired(10000))
+                m_timer.stop();
+            return;
+        }
+        m_timer.stop();
+        m_ran = true;
+        m_step(dialog);
+        m_closedByStep = !dialog->isVisible();
+        if (!m_closedByStep)
+            dialog->reject();
+    }
+
+    QString m_objectName;
+    std::function<void(QDialog *)> m_step;
+    QTimer m_timer;
+    QElapsedTimer m_deadline;
+    bool m_ran = false;
+    bool m_closedByStep = false;
+};
+
+class Journey : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        // What the program does at its start: a first start creates the
+        // database, every window is hooked into the main window, and the
+        // question/answer alternation begins afresh.
+        QString error;
+        ASSERT_TRUE(createProgramDatabase(m_session->databaseFile(), m_session->initialPassword(), &error))
+            << error.toStdString();
+        registerProgramWindows();
+        QaAlternation::reset();
+    }
+    void TearDown() override
+    {
+        Db::closeConnection(u"journey"_s);
+        TestHome::TearDown();
+    }
+
+    // The visible top-level window of that object name.
+    static QWidget *window(const QString &objectName)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == objectName)
+                return w;
+        return nullptr;
+    }
+    // The visible button of that text in a window.
+    static QAbstractButton *button(QWidget *in, const QString &text)
+    {
+        for (QAbstractButton *b : in->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->text() == text)
+                return b;
+        return nullptr;
+    }
+    // The tool bar button of a window's action.
+    static QWidget *toolButton(QWidget *in, const QString &actionName)
+    {
+        auto *bar = in->findChild<QToolBar *>();
+        auto *action = in->findChild<QAction *>(actionName);
+        return bar && action ? bar->widgetForAction(action) : nullptr;
+    }
+    // Clicks a widget once it is shown and laid out, as a user can only click
+    // what is on the screen.
+    static void click(QWidget *w)
+    {
+        if (!w) {
+            ADD_FAILURE() << "nothing to click";
+            return;
+        }
+        if (!QTest::qWaitFor([w] { return w->isVisible() && !w->visibleRegion().isEmpty(); }, 2000)) {
+            ADD_FAILURE() << "not on the screen: " << qPrintable(w->objectName());
+            return;
+        }
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+
+    // Replaces the text of a box as a user does: click into it, select all, type.
+    static void retype(QLineEdit *edit, const QString &text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        typeText(edit, text);
+    }
+
+    // The stored text of the program's database, read on a connection of the test's own.
+    QVariant stored(const QString &sql, const QVariantList &params = {})
+    {
+        const QString name = u"journey"_s;
+        if (!QSqlDatabase::contains(name)) {
+            QString error;
+            EXPECT_TRUE(Db::openConnection(name, path(u"data/local.db"_s), &error)) << error.toStdString();
+        }
+        return Db::scalar(QSqlDatabase::database(name, false), sql, params);
+    }
+
+    static QStringList nonEmptyLines(const QString &text)
+    {
+        QStringList lines = text.split(u"\r\n"_s);
+        lines.removeAll(QString());
+        return lines;
+    }
+
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+        if (!p.waitForFinished(30000))
+            return {};
+        QString text = QString::fromUtf8(p.readAllStandardOutput());
+        text.remove(u' ');
+        text.remove(u'\n');
+        return text;
+    }
+};
+
+TEST_F(Journey, WritePrintFindAndCorrectATranscript)
+{
+    const QString name = u"王小明"_s;
+    const QString question1 = u"你的工作单位是哪里？"_s;
+    const QString answer1 = u"我在市财政局工作"_s;
+    const QString question2 = u"你对此事是否知情？"_s;
+    const QString answer2 = u"我不知情"_s;
+
+    // Log in.
+    {
+        LoginDialog login(*m_session);
+        ModalDriver driver(u"TfrmXTDL"_s, [](QDialog *w) {
+            auto *user = w->findChild<QLineEdit *>(u"edtUserNo"_s);
+            auto *password = w->findChild<QLineEdit *>(u"edtPass"_s);
+            QAbstractButton *loginButton = button(w, u"登录"_s);
+            ASSERT_TRUE(user && password && loginButton);
+            retype(user, u"admin"_s);
+            retype(password, u"907318"_s);
+            click(loginButton);
+        });
+        ASSERT_EQ(login.exec(), QDialog::Accepted) << m_messages.lastText().toStdString();
+        ASSERT_TRUE(driver.ran());
+        ASSERT_TRUE(driver.closedByStep());
+    }
+    EXPECT_EQ(m_session->loginUserNo, u"admin"_s);
+    EXPECT_EQ(stored(u"select count(*) from sysLog where YHBH='admin'"_s).toInt(), 1);
+
+    // The main window; the query from the navigation column.
+    MainWindow mainWindow(*m_session);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    QAbstractButton *group = button(&mainWindow, u"笔录管理"_s);
+    ASSERT_NE(group, nullptr);
+    click(group);
+    QAbstractButton *queryEntry = button(&mainWindow, u"笔录查询"_s);
+    ASSERT_NE(queryEntry, nullptr);
+    click(queryEntry);
+    QWidget *query = mainWindow.findChild<QWidget *>(u"TfrmBLCX"_s);
+    ASSERT_NE(query, nullptr);
+    ASSERT_TRUE(query->isVisible());
+    auto *grid = query->findChild<QTableView *>(u"grdResult"_s);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+
+    // 新建: the editor opens empty.
+    click(button(query, u"新建(&N)"_s));
+    QPointer<QWidget> editor = window(u"frmXWBL"_s);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    auto *body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->toPlainText().isEmpty());
+
+    // The particulars, typed.
+    struct Box
+    {
+        QString objectName;
+        QString text;
+    };
+    const Box boxes[] = {{u"edtAJMC"_s, u"关于与王小明核实情况的笔录"_s},
+                         {u"edtXM"_s, name},
+                         {u"edtSFZH"_s, u"11010519491231002X"_s},
+                         {u"edtJG"_s, u"北京"_s}};
+    for (const Box &b : boxes) {
+        auto *edit = editor->findChild<QLineEdit *>(b.objectName);
+        ASSERT_NE(edit, nullptr) << b.objectName.toStdString();
+        retype(edit, b.text);
+        EXPECT_EQ(edit->text(), b.text) << b.objectName.toStdString();
+    }
+
+    // Two questions and answers: Enter starts a question, the next Enter its answer.
+    QTest::mouseClick(body->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(body->hasFocus());
+    for (const QString &paragraph : {question1, answer1, question2, answer2}) {
+        QTest::keyClick(body, Qt::Key_Return);
+        typeText(body, paragraph);
+    }
+    const QStringList bodyLines{u"问："_s + question1, u"答："_s + answer1, u"问："_s + question2, u"答："_s + answer2};
+    EXPECT_EQ(nonEmptyLines(body->toPlainText().replace(u'\n', u"\r\n"_s)), bodyLines);
+
+    // 保存笔录.
+    m_messages.clear();
+    click(button(editor, u"保存笔录(&S)"_s));
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    ASSERT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1);
+    EXPECT_EQ(stored(u"select THDX_XM from thxx"_s).toString(), name);
+    EXPECT_EQ(nonEmptyLines(stored(u"select THNR from thxx"_s).toString()), bodyLines);
+
+    // 打印笔录: the preview, its PDF export through the file dialog, closed again.
+    const QString pdf = path(u"导出文件/journey.pdf"_s);
+    QString pageCount;
+    ModalDriver previewDriver(u"TfrmDYYL"_s, [&pdf, &pageCount](QDialog *w) {
+        if (auto *count = w->findChild<QLabel *>(u"lblPageCount"_s))
+            pageCount = count->text();
+        QWidget *pdfButton = toolButton(w, u"btnPdf"_s);
+        ASSERT_NE(pdfButton, nullptr);
+        FileDialogs::queueAnswer(pdf);
+        click(pdfButton);
+        EXPECT_FALSE(FileDialogs::hasQueuedAnswers()); // the export asked for its file
+        // Escape closes the preview (its tool bar's close button may sit in the
+        // overflow menu on a small screen).
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    click(button(editor, u"打印笔录(&P)"_s));
+    ASSERT_TRUE(previewDriver.ran()) << "no preview: " << m_messages.lastText().toStdString();
+    EXPECT_TRUE(previewDriver.closedByStep());
+    EXPECT_EQ(pageCount, u"/1"_s);
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) << "pdftotext (poppler-utils) is needed";
+    const QString printed = pdfText(pdf);
+    EXPECT_TRUE(printed.contains(name)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(answer1)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(answer2)) << printed.toStdString();
+    EXPECT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1); // printing saved the same transcript
+
+    // Closing the editor asks first (answered OK).
+    m_messages.clear();
+    ASSERT_TRUE(editor->close());
+    EXPECT_EQ(m_messages.lastText(), u"您确定要退出吗？退出前请确认是否保存数据！"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isNull(); }, 2000));
+
+    // Find it by the person's name: another name finds nothing, the name finds it.
+    auto *nameBox = query->findChild<QLineEdit *>(u"edtTHDX_XM"_s);
+    QAbstractButton *search = button(query, u"查询(&R)"_s);
+    ASSERT_TRUE(nameBox && search);
+    retype(nameBox, u"李四"_s);
+    click(search);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    retype(nameBox, name);
+    click(search);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QStringList row;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        row << grid->model()->index(0, c).data().toString();
+    EXPECT_TRUE(row.contains(name)) << row.join(u'|').toStdString();
+    EXPECT_TRUE(row.contains(u"关于与王小明核实情况的笔录"_s)) << row.join(u'|').toStdString();
+
+    // Select the row and 修改: the editor opens with the stored transcript.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    m_messages.clear();
+    click(button(query, u"修改(&M)"_s));
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    editor = window(u"frmXWBL"_s);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(editor->findChild<QLineEdit *>(u"edtXM"_s)->text(), name);
+    ASSERT_EQ(nonEmptyLines(body->toPlainText().replace(u'\n', u"\r\n"_s)), bodyLines);
+
+    // Change a word: click in front of it, select it with Shift+Right, type the new one.
+    const int at = static_cast<int>(body->toPlainText().indexOf(u"财政局"_s));
+    ASSERT_GE(at, 0);
+    QTextCursor before = body->textCursor();
+    before.setPosition(at);
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, body->cursorRect(before).center() + QPoint(1, 0));
+    ASSERT_EQ(body->textCursor().position(), at);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(body, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(body->textCursor().selectedText(), u"财政局"_s);
+    typeText(body, u"税务局"_s);
+    const QString corrected = u"我在市税务局工作"_s;
+    m_messages.clear();
+    click(button(editor, u"保存笔录(&S)"_s));
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+
+    // The database holds the correction, in the same row.
+    ASSERT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1);
+    EXPECT_EQ(nonEmptyLines(stored(u"select THNR from thxx"_s).toString()),
+              (QStringList{u"问："_s + question1, u"答："_s + corrected, u"问："_s + question2, u"答："_s + answer2}));
+
+    m_messages.clear();
+    ASSERT_TRUE(editor->close());
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isNull(); }, 2000));
+}
+
+} // namespace
