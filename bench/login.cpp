@@ -113,11 +113,11 @@ void BM_LoginToMainWindow(benchmark::State &state)
         auto login = std::make_unique<LoginDialog>(*session);
         login->show();
         QApplication::processEvents();
-        login->edtUserNo->setText(u"admin"_s);
-        login->edtPass->setText(u"907318"_s);
+        login->findChild<QLineEdit *>(u"edtUserNo"_s)->setText(u"admin"_s);
+        login->findChild<QLineEdit *>(u"edtPass"_s)->setText(u"907318"_s);
         state.ResumeTiming();
 
-        login->btnLogin->click();
+        login->findChild<QPushButton *>(u"btnLogin"_s)->click();
         if (login->result() != QDialog::Accepted) {
             state.SkipWithError("login failed");
             return;

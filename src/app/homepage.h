@@ -5,6 +5,7 @@
 class BackgroundPicture;
 class Session;
 
+// Form TfrmSY (首页)
 // The home page: a docked page showing the rotating background picture.
 class HomePage : public QWidget
 {

@@ -119,24 +119,24 @@ QWidget *MainWindow::buildTitle()
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 6, 12, 6);
 
-    btnLogo = new QToolButton(panel);
-    btnLogo->setObjectName(u"btnLogo"_s);
-    btnLogo->setIcon(QIcon(logoPixmap()));
-    btnLogo->setIconSize(QSize(44, 44));
-    btnLogo->setAutoRaise(true);
-    btnLogo->setToolTip(u"首页"_s);
-    connect(btnLogo, &QToolButton::clicked, this, [this] { openEntry(homePageCaption()); });
-    row->addWidget(btnLogo);
+    m_logoButton = new QToolButton(panel);
+    m_logoButton->setObjectName(u"btnLogo"_s);
+    m_logoButton->setIcon(QIcon(logoPixmap()));
+    m_logoButton->setIconSize(QSize(44, 44));
+    m_logoButton->setAutoRaise(true);
+    m_logoButton->setToolTip(u"首页"_s);
+    connect(m_logoButton, &QToolButton::clicked, this, [this] { openEntry(homePageCaption()); });
+    row->addWidget(m_logoButton);
 
-    lblTitle = new QLabel(m_session.unitName, panel);
-    lblTitle->setObjectName(u"lblTitle"_s);
-    QFont f = lblTitle->font();
+    m_titleLabel = new QLabel(m_session.unitName, panel);
+    m_titleLabel->setObjectName(u"lblTitle"_s);
+    QFont f = m_titleLabel->font();
     f.setFamilies({u"宋体"_s, u"SimSun"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
     f.setPointSize(titlePointSize(m_session.unitName));
     f.setBold(true);
-    lblTitle->setFont(f);
-    lblTitle->setStyleSheet(u"color:white;"_s);
-    row->addWidget(lblTitle, 1);
+    m_titleLabel->setFont(f);
+    m_titleLabel->setStyleSheet(u"color:white;"_s);
+    row->addWidget(m_titleLabel, 1);
 
     auto makeTop = [&](QToolButton *&button, const QString &name, const QString &text, QStyle::StandardPixmap icon) {
         button = new QToolButton(panel);
@@ -149,12 +149,12 @@ QWidget *MainWindow::buildTitle()
         button->setStyleSheet(u"QToolButton{color:white;}"_s);
         row->addWidget(button, 0, Qt::AlignTop);
     };
-    makeTop(btnLock, u"btnLock"_s, u"系统锁定"_s, QStyle::SP_BrowserStop);
-    makeTop(btnPassword, u"btnPassword"_s, u"密码修改"_s, QStyle::SP_DialogResetButton);
-    makeTop(btnHelp, u"btnHelp"_s, u"系统帮助"_s, QStyle::SP_DialogHelpButton);
-    connect(btnLock, &QToolButton::clicked, this, &MainWindow::btnLockClick);
-    connect(btnPassword, &QToolButton::clicked, this, &MainWindow::btnPasswordClick);
-    connect(btnHelp, &QToolButton::clicked, this, &MainWindow::btnHelpClick);
+    makeTop(m_lockButton, u"btnLock"_s, u"系统锁定"_s, QStyle::SP_BrowserStop);
+    makeTop(m_passwordButton, u"btnPassword"_s, u"密码修改"_s, QStyle::SP_DialogResetButton);
+    makeTop(m_helpButton, u"btnHelp"_s, u"系统帮助"_s, QStyle::SP_DialogHelpButton);
+    connect(m_lockButton, &QToolButton::clicked, this, &MainWindow::lockProgram);
+    connect(m_passwordButton, &QToolButton::clicked, this, &MainWindow::changePassword);
+    connect(m_helpButton, &QToolButton::clicked, this, &MainWindow::openHelp);
     return panel;
 }
 
@@ -321,7 +321,7 @@ void MainWindow::openEntry(const QString &caption)
     }
 }
 
-void MainWindow::btnLockClick()
+void MainWindow::lockProgram()
 {
     auto *lock = new LockDialog(m_session, this);
     lock->setAttribute(Qt::WA_DeleteOnClose, true);
@@ -333,14 +333,14 @@ void MainWindow::btnLockClick()
     lock->activateWindow();
 }
 
-void MainWindow::btnPasswordClick()
+void MainWindow::changePassword()
 {
     auto *window = new ChangePasswordDialog(m_session, this);
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     window->show();
 }
 
-void MainWindow::btnHelpClick()
+void MainWindow::openHelp()
 {
     const QString chm = m_session.filePath(u"help.chm"_s);
     openWithDefaultProgram(QFile::exists(chm) ? chm : m_session.filePath(u"help.txt"_s));

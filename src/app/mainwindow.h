@@ -11,6 +11,7 @@ class QTabBar;
 class QToolButton;
 class Session;
 
+// Form TfrmMainNew (Qindral)
 // The main window: the unit's name as title, the navigation column, the lock,
 // password and help buttons and the page area where page windows are docked.
 // Closing it ends the program.
@@ -35,16 +36,10 @@ public:
     BackgroundPicture *background() const { return m_background; }
     QToolButton *entryButton(const QString &caption) const { return m_buttons.value(caption); }
 
-    QLabel *lblTitle = nullptr;
-    QToolButton *btnLogo = nullptr;
-    QToolButton *btnLock = nullptr;
-    QToolButton *btnPassword = nullptr;
-    QToolButton *btnHelp = nullptr;
-
 public Q_SLOTS:
-    void btnLockClick();
-    void btnPasswordClick();
-    void btnHelpClick();
+    void lockProgram();
+    void changePassword();
+    void openHelp();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -66,4 +61,9 @@ private:
     QTabBar *m_tab = nullptr;
     QStackedWidget *m_stack = nullptr;
     BackgroundPicture *m_background = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QToolButton *m_logoButton = nullptr;
+    QToolButton *m_lockButton = nullptr;
+    QToolButton *m_passwordButton = nullptr;
+    QToolButton *m_helpButton = nullptr;
 };

@@ -91,8 +91,8 @@ TEST_F(MainWindowTest, TitleTypeSizeFollowsTheUnitNameLength)
                           Case{QString(19, QChar(0x7eaa)) + u"AB"_s, 24}, Case{QString(19, QChar(0x7eaa)) + u"ABC"_s, 22}}) {
         m_session->unitName = c.name;
         MainWindow &w = openMain();
-        EXPECT_EQ(w.lblTitle->text(), c.name);
-        EXPECT_EQ(w.lblTitle->font().pointSize(), c.points) << c.name.size();
+        EXPECT_EQ(child<QLabel>(&w, u"lblTitle"_s)->text(), c.name);
+        EXPECT_EQ(child<QLabel>(&w, u"lblTitle"_s)->font().pointSize(), c.points) << c.name.size();
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, EntriesWithoutWindowAreDisabledAndDockedPagesAreMadeOnce)
     QTest::keyClicks(search, u"zhang san"_s);
 
     // The logo shows the home page; asking again for the page shows the same one with its state.
-    QTest::mouseClick(w.btnLogo, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(&w, u"btnLogo"_s), Qt::LeftButton);
     EXPECT_EQ(w.tabCaption(), u"首页"_s);
     EXPECT_NE(qobject_cast<HomePage *>(w.currentPage()), nullptr);
     click(u"笔录查询"_s);
@@ -223,11 +223,11 @@ TEST_F(MainWindowTest, HelpOpensTheCompiledHelpWhenPresentOtherwiseTheText)
 {
     MainWindow &w = openMain();
     EXPECT_TRUE(QFile::exists(path(u"help.txt"_s)));
-    QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(&w, u"btnHelp"_s), Qt::LeftButton);
     QFile chm(path(u"help.chm"_s));
     ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
     chm.close();
-    QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(&w, u"btnHelp"_s), Qt::LeftButton);
     EXPECT_EQ(m_opened, (QStringList{path(u"help.txt"_s), path(u"help.chm"_s)}));
 }
 
@@ -243,7 +243,7 @@ class LockAndPasswordTest : public MainWindowTest
 protected:
     LockDialog *lock()
     {
-        QTest::mouseClick(m_main->btnLock, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(m_main.get(), u"btnLock"_s), Qt::LeftButton);
         LockDialog *w = topLevel<LockDialog>();
         if (w)
             QApplication::setActiveWindow(w);
@@ -251,13 +251,13 @@ protected:
     }
     void changePassword(const QString &oldPass, const QString &newPass, const QString &confirm)
     {
-        QTest::mouseClick(m_main->btnPassword, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(m_main.get(), u"btnPassword"_s), Qt::LeftButton);
         ChangePasswordDialog *w = topLevel<ChangePasswordDialog>();
         ASSERT_NE(w, nullptr);
-        retype(w->edtOldPass, oldPass);
-        retype(w->edtNewPass, newPass);
-        retype(w->edtConfirmPass, confirm);
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        retype(child<QLineEdit>(w, u"edtOldPass"_s), oldPass);
+        retype(child<QLineEdit>(w, u"edtNewPass"_s), newPass);
+        retype(child<QLineEdit>(w, u"edtConfirmPass"_s), confirm);
+        QTest::mouseClick(child<QPushButton>(w, u"btnOK"_s), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -270,35 +270,35 @@ TEST_F(LockAndPasswordTest, LockHoldsUntilTheCurrentPasswordIsTyped)
     EXPECT_EQ(w->windowTitle(), u"计算机系统已被锁定"_s);
     EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w->lblUser->text(), u"本系统只能由 [  admin \\ 系统管理员 ] 解除锁定"_s);
-    EXPECT_EQ(w->edtUserNo->text(), u"admin"_s);
-    EXPECT_FALSE(w->edtUserNo->isEnabled());
+    EXPECT_EQ(child<QLabel>(w, u"lblUser"_s)->text(), u"本系统只能由 [  admin \\ 系统管理员 ] 解除锁定"_s);
+    EXPECT_EQ(child<QLineEdit>(w, u"edtUserNo"_s)->text(), u"admin"_s);
+    EXPECT_FALSE(child<QLineEdit>(w, u"edtUserNo"_s)->isEnabled());
 
-    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, u"btnOK"_s), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), u"密码不允许为空，请输入!"_s);
-    retype(w->edtPass, u"907319"_s);
-    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    retype(child<QLineEdit>(w, u"edtPass"_s), u"907319"_s);
+    QTest::mouseClick(child<QPushButton>(w, u"btnOK"_s), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), u"密码不正确"_s);
     EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
-    EXPECT_EQ(QApplication::focusWidget(), w->edtPass);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, u"edtPass"_s));
     EXPECT_TRUE(w->isVisible());
 
     // Close box and Escape ask; Cancel keeps the lock, OK ends the program.
     m_messages.clear();
     m_messages.queueAnswer(MsgResult::Cancel);
     w->close();
-    QTest::keyClick(w->edtPass, Qt::Key_Escape); // answered Ok (empty queue)
+    QTest::keyClick(child<QLineEdit>(w, u"edtPass"_s), Qt::Key_Escape); // answered Ok (empty queue)
     ASSERT_EQ(m_messages.texts(), (QStringList{u"您确定要退出本系统吗？"_s, u"您确定要退出本系统吗？"_s}));
     EXPECT_EQ(m_messages.shown().front().buttons, MsgButtons::OkCancel);
     EXPECT_EQ(m_endRequests, 1);
     EXPECT_TRUE(w->isVisible());
-    QTest::mouseClick(w->btnExit, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, u"btnExit"_s), Qt::LeftButton);
     EXPECT_EQ(m_endRequests, 2);
 
-    retype(w->edtPass, u"907318"_s);
-    QTest::keyClick(w->edtPass, Qt::Key_Return); // Enter moves on, it does not unlock
+    retype(child<QLineEdit>(w, u"edtPass"_s), u"907318"_s);
+    QTest::keyClick(child<QLineEdit>(w, u"edtPass"_s), Qt::Key_Return); // Enter moves on, it does not unlock
     EXPECT_TRUE(w->isVisible());
-    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, u"btnOK"_s), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
     EXPECT_EQ(m_endRequests, 2);
@@ -334,11 +334,11 @@ TEST_F(LockAndPasswordTest, PasswordChangeChecksEachBoxAndUnlockUsesTheNewPasswo
     EXPECT_FALSE(stored.contains(u"New-1"_s));
 
     QPointer<LockDialog> w = lock();
-    retype(w->edtPass, u"907318"_s);
-    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    retype(child<QLineEdit>(w, u"edtPass"_s), u"907318"_s);
+    QTest::mouseClick(child<QPushButton>(w, u"btnOK"_s), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), u"密码不正确"_s);
-    retype(w->edtPass, u"New-1"_s);
-    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    retype(child<QLineEdit>(w, u"edtPass"_s), u"New-1"_s);
+    QTest::mouseClick(child<QPushButton>(w, u"btnOK"_s), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
 }

@@ -60,6 +60,14 @@ protected:
         return n;
     }
 
+    // A control of a window, found by its object name.
+    template <class T> static T *child(const QWidget *window, const QString &name)
+    {
+        T *w = window->findChild<T *>(name);
+        EXPECT_NE(w, nullptr) << qPrintable(name);
+        return w;
+    }
+
     // Replaces the text of an edit box as a user does: select all, type.
     static void retype(QLineEdit *edit, const QString &text)
     {

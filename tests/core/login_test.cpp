@@ -30,12 +30,20 @@ protected:
         return w;
     }
 
+    // The login window's controls, found by their object names.
+    static QLineEdit *userNoBox(const QWidget &w) { return child<QLineEdit>(&w, u"edtUserNo"_s); }
+    static QLineEdit *passwordBox(const QWidget &w) { return child<QLineEdit>(&w, u"edtPass"_s); }
+    static QCheckBox *rememberBox(const QWidget &w) { return child<QCheckBox>(&w, u"chkJZZH"_s); }
+    static QPushButton *loginButton(const QWidget &w) { return child<QPushButton>(&w, u"btnLogin"_s); }
+    static QLabel *schemaNote(const QWidget &w) { return child<QLabel>(&w, u"Label1"_s); }
+    static QLabel *versionLabel(const QWidget &w) { return child<QLabel>(&w, u"Label4"_s); }
+
     // Types the user number and password and presses the login button.
     void attempt(LoginDialog &w, const QString &userNo, const QString &password)
     {
-        retype(w.edtUserNo, userNo);
-        retype(w.edtPass, password);
-        QTest::mouseClick(w.btnLogin, Qt::LeftButton);
+        retype(userNoBox(w), userNo);
+        retype(passwordBox(w), password);
+        QTest::mouseClick(loginButton(w), Qt::LeftButton);
     }
 
     QString localParam(const QString &section, const QString &key)
@@ -75,7 +83,8 @@ TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
         EXPECT_EQ(m_messages.shown().front().text, c.message);
         EXPECT_EQ(m_messages.shown().front().caption, u"提示"_s);
         EXPECT_EQ(m_messages.shown().front().icon, c.icon) << c.message.toStdString();
-        EXPECT_EQ(QApplication::focusWidget(), c.focusOnUserNo ? static_cast<QWidget *>(w->edtUserNo) : w->edtPass)
+        EXPECT_EQ(QApplication::focusWidget(),
+                  c.focusOnUserNo ? static_cast<QWidget *>(userNoBox(*w)) : passwordBox(*w))
             << c.message.toStdString();
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(m_session->loginUserNo.isEmpty());
@@ -88,22 +97,22 @@ TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
 TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
 {
     auto w = openLogin();
-    EXPECT_EQ(w->Label4->text(), u"标准版v2019110703BZ"_s);
+    EXPECT_EQ(versionLabel(*w)->text(), u"标准版v2019110703BZ"_s);
     EXPECT_EQ(m_session->softVersion, u"标准版v2019110703BZ"_s);
-    EXPECT_EQ(w->Label4->toolTip(), u"点击更新软件"_s);
-    EXPECT_EQ(w->edtPass->toolTip(), u"初始密码：907318"_s);
-    EXPECT_EQ(w->edtUserNo->toolTip(), u"请输入登录账号，初始账号'admin'"_s);
+    EXPECT_EQ(versionLabel(*w)->toolTip(), u"点击更新软件"_s);
+    EXPECT_EQ(passwordBox(*w)->toolTip(), u"初始密码：907318"_s);
+    EXPECT_EQ(userNoBox(*w)->toolTip(), u"请输入登录账号，初始账号'admin'"_s);
 
-    w->chkJZZH->setFocus();
-    QTest::keyClick(w->chkJZZH, Qt::Key_Space);
-    ASSERT_TRUE(w->chkJZZH->isChecked());
+    rememberBox(*w)->setFocus();
+    QTest::keyClick(rememberBox(*w), Qt::Key_Space);
+    ASSERT_TRUE(rememberBox(*w)->isChecked());
     // Blanks around the user number and after the password are not part of them.
     attempt(*w, u"  admin  "_s, u"907318 "_s);
 
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Accepted);
-    EXPECT_FALSE(w->Label1->isVisible());
+    EXPECT_FALSE(schemaNote(*w)->isVisible());
 
     EXPECT_EQ(m_session->loginUserNo, u"admin"_s);
     EXPECT_EQ(m_session->loginUserName, u"系统管理员"_s);
@@ -136,48 +145,48 @@ TEST_F(LoginWindowTest, RememberedAccountAcrossStarts)
 {
     {
         auto w = openLogin();
-        EXPECT_EQ(w->edtUserNo->text(), QString()); // no local parameters file yet
-        EXPECT_FALSE(w->chkJZZH->isChecked());
-        w->chkJZZH->setFocus();
-        QTest::keyClick(w->chkJZZH, Qt::Key_Space);
+        EXPECT_EQ(userNoBox(*w)->text(), QString()); // no local parameters file yet
+        EXPECT_FALSE(rememberBox(*w)->isChecked());
+        rememberBox(*w)->setFocus();
+        QTest::keyClick(rememberBox(*w), Qt::Key_Space);
         attempt(*w, u"zhang"_s, u"Pass1"_s);
         ASSERT_EQ(w->result(), QDialog::Accepted);
     }
     restart();
     {
         auto w = openLogin();
-        EXPECT_EQ(w->edtUserNo->text(), u"zhang"_s);
-        EXPECT_TRUE(w->chkJZZH->isChecked());
-        w->chkJZZH->setFocus();
-        QTest::keyClick(w->chkJZZH, Qt::Key_Space); // untick
-        ASSERT_FALSE(w->chkJZZH->isChecked());
+        EXPECT_EQ(userNoBox(*w)->text(), u"zhang"_s);
+        EXPECT_TRUE(rememberBox(*w)->isChecked());
+        rememberBox(*w)->setFocus();
+        QTest::keyClick(rememberBox(*w), Qt::Key_Space); // untick
+        ASSERT_FALSE(rememberBox(*w)->isChecked());
         attempt(*w, u"zhang"_s, u"Pass1"_s);
         ASSERT_EQ(w->result(), QDialog::Accepted);
     }
     restart();
     auto w = openLogin();
-    EXPECT_EQ(w->edtUserNo->text(), QString());
-    EXPECT_FALSE(w->chkJZZH->isChecked());
+    EXPECT_EQ(userNoBox(*w)->text(), QString());
+    EXPECT_FALSE(rememberBox(*w)->isChecked());
     EXPECT_EQ(logRows(), 2);
 }
 
 TEST_F(LoginWindowTest, EnterMovesToTheNextControlWithoutLoggingIn)
 {
     auto w = openLogin();
-    retype(w->edtUserNo, u"admin"_s);
-    QTest::keyClick(w->edtUserNo, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->edtPass);
-    QTest::keyClicks(w->edtPass, u"907318"_s);
-    QTest::keyClick(w->edtPass, Qt::Key_Enter);
-    EXPECT_EQ(QApplication::focusWidget(), w->chkJZZH);
-    QTest::keyClick(w->chkJZZH, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->btnLogin);
-    QTest::keyClick(w->btnLogin, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->edtUserNo);
+    retype(userNoBox(*w), u"admin"_s);
+    QTest::keyClick(userNoBox(*w), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), passwordBox(*w));
+    QTest::keyClicks(passwordBox(*w), u"907318"_s);
+    QTest::keyClick(passwordBox(*w), Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), rememberBox(*w));
+    QTest::keyClick(rememberBox(*w), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), loginButton(*w));
+    QTest::keyClick(loginButton(*w), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), userNoBox(*w));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(logRows(), 0);
     // The button itself logs in.
-    QTest::keyClick(w->btnLogin, Qt::Key_Space);
+    QTest::keyClick(loginButton(*w), Qt::Key_Space);
     EXPECT_EQ(w->result(), QDialog::Accepted);
 }
 
@@ -262,11 +271,11 @@ TEST_F(LoginWindowTest, LoginBringsAnOlderDatabaseUpToDateWithTheNoteShown)
             return false;
         }
     } counter;
-    w->Label1->installEventFilter(&counter);
+    schemaNote(*w)->installEventFilter(&counter);
     attempt(*w, u"admin"_s, u"907318"_s);
     ASSERT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(counter.shows, 1);
-    EXPECT_FALSE(w->Label1->isVisible());
+    EXPECT_FALSE(schemaNote(*w)->isVisible());
     EXPECT_EQ(Db::scalar(raw(), u"select THR1_ZJHM from thxx where AJBH='A1'"_s).toString(), u" "_s);
     bool ok = false;
     Db::scalar(raw(), u"select count(*) from RYXX"_s, {}, &ok);
@@ -278,7 +287,7 @@ TEST_F(LoginWindowTest, ClosingWithoutLoginAbortsAndVersionLabelOpensUpdateWindo
 {
     auto w = openLogin();
     // Without an update window the label does nothing.
-    QTest::mouseClick(w->Label4, Qt::LeftButton);
+    QTest::mouseClick(versionLabel(*w), Qt::LeftButton);
     EXPECT_EQ(w->updateWindow(), nullptr);
 
     int created = 0;
@@ -286,11 +295,11 @@ TEST_F(LoginWindowTest, ClosingWithoutLoginAbortsAndVersionLabelOpensUpdateWindo
         ++created;
         return new QWidget(parent);
     });
-    QTest::mouseClick(w->Label4, Qt::LeftButton);
+    QTest::mouseClick(versionLabel(*w), Qt::LeftButton);
     ASSERT_NE(w->updateWindow(), nullptr);
     EXPECT_TRUE(w->updateWindow()->isVisible());
     w->updateWindow()->hide();
-    QTest::mouseClick(w->Label4, Qt::LeftButton);
+    QTest::mouseClick(versionLabel(*w), Qt::LeftButton);
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(w->updateWindow()->isVisible());
     EXPECT_TRUE(w->isVisible());

@@ -32,34 +32,34 @@ UserManagementDialog::UserManagementDialog(Session &session, QWidget *parent) : 
     grid()->setColumnWidth(2, 60);
 
     auto *form = new QFormLayout(fieldsPanel());
-    m_edtYHBH = new QLineEdit(fieldsPanel());
-    m_edtYHBH->setObjectName(u"edtYHBH"_s);
-    m_edtYHBH->setMaxLength(6);
-    form->addRow(u"用户编号："_s, m_edtYHBH);
-    m_edtYHMC = new QLineEdit(fieldsPanel());
-    m_edtYHMC->setObjectName(u"edtYHMC"_s);
-    m_edtYHMC->setMaxLength(20);
-    form->addRow(u"用户名称："_s, m_edtYHMC);
-    m_chkSFYX = new QCheckBox(fieldsPanel());
-    m_chkSFYX->setObjectName(u"chkSFYX"_s);
-    form->addRow(u"是否有效："_s, m_chkSFYX);
-    m_memBZ = new QPlainTextEdit(fieldsPanel());
-    m_memBZ->setObjectName(u"memBZ"_s);
-    m_memBZ->setMaximumHeight(60);
-    connect(m_memBZ, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = m_memBZ->toPlainText();
+    m_userNumberEdit = new QLineEdit(fieldsPanel());
+    m_userNumberEdit->setObjectName(u"edtYHBH"_s);
+    m_userNumberEdit->setMaxLength(6);
+    form->addRow(u"用户编号："_s, m_userNumberEdit);
+    m_userNameEdit = new QLineEdit(fieldsPanel());
+    m_userNameEdit->setObjectName(u"edtYHMC"_s);
+    m_userNameEdit->setMaxLength(20);
+    form->addRow(u"用户名称："_s, m_userNameEdit);
+    m_activeBox = new QCheckBox(fieldsPanel());
+    m_activeBox->setObjectName(u"chkSFYX"_s);
+    form->addRow(u"是否有效："_s, m_activeBox);
+    m_remarkEdit = new QPlainTextEdit(fieldsPanel());
+    m_remarkEdit->setObjectName(u"memBZ"_s);
+    m_remarkEdit->setMaximumHeight(60);
+    connect(m_remarkEdit, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = m_remarkEdit->toPlainText();
         if (t.size() > kRemarkLength)
-            m_memBZ->setPlainText(t.left(kRemarkLength));
+            m_remarkEdit->setPlainText(t.left(kRemarkLength));
     });
-    form->addRow(u"备    注："_s, m_memBZ);
-    m_btnResetPassword = new QPushButton(u"密码重置"_s, fieldsPanel());
-    m_btnResetPassword->setObjectName(u"btnResetPassword"_s);
-    m_btnResetPassword->setAutoDefault(false);
-    form->addRow(m_btnResetPassword);
+    form->addRow(u"备    注："_s, m_remarkEdit);
+    m_resetPasswordButton = new QPushButton(u"密码重置"_s, fieldsPanel());
+    m_resetPasswordButton->setObjectName(u"btnResetPassword"_s);
+    m_resetPasswordButton->setAutoDefault(false);
+    form->addRow(m_resetPasswordButton);
     auto *note = new QLabel(u"注：登录初始密码为'%1'"_s.arg(session.initialPassword()), fieldsPanel());
     note->setObjectName(u"lblNote"_s);
     form->addRow(note);
-    connect(m_btnResetPassword, &QPushButton::clicked, this, &UserManagementDialog::btnResetPasswordClick);
+    connect(m_resetPasswordButton, &QPushButton::clicked, this, &UserManagementDialog::resetPassword);
     resize(640, 420);
     initialise();
 }
@@ -83,7 +83,7 @@ bool UserManagementDialog::loadList()
 
 void UserManagementDialog::lockFields()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_edtYHBH, m_edtYHMC, m_chkSFYX, m_memBZ})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_userNumberEdit, m_userNameEdit, m_activeBox, m_remarkEdit})
         lockEditControl(w);
 }
 
@@ -92,31 +92,31 @@ void UserManagementDialog::showCurrentRow(int row)
     lockFields();
     const bool has = row >= 0 && row < m_rows.size();
     const UserRow u = has ? m_rows[row] : UserRow();
-    m_edtYHBH->setText(u.yhbh);
-    m_edtYHMC->setText(u.yhmc);
-    m_memBZ->setPlainText(u.bz);
-    m_chkSFYX->setChecked(u.sfyx != 0);
-    m_btnResetPassword->setEnabled(!m_rows.isEmpty());
+    m_userNumberEdit->setText(u.yhbh);
+    m_userNameEdit->setText(u.yhmc);
+    m_remarkEdit->setPlainText(u.bz);
+    m_activeBox->setChecked(u.sfyx != 0);
+    m_resetPasswordButton->setEnabled(!m_rows.isEmpty());
 }
 
 void UserManagementDialog::beginInsert()
 {
-    m_edtYHBH->clear();
-    m_edtYHMC->clear();
-    m_memBZ->clear();
-    m_chkSFYX->setChecked(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_edtYHBH, m_edtYHMC, m_chkSFYX, m_memBZ})
+    m_userNumberEdit->clear();
+    m_userNameEdit->clear();
+    m_remarkEdit->clear();
+    m_activeBox->setChecked(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_userNumberEdit, m_userNameEdit, m_activeBox, m_remarkEdit})
         unlockEditControl(w);
-    m_btnResetPassword->setEnabled(false);
-    m_edtYHBH->setFocus();
+    m_resetPasswordButton->setEnabled(false);
+    m_userNumberEdit->setFocus();
 }
 
 void UserManagementDialog::beginEdit()
 {
-    unlockEditControl(m_edtYHMC);
-    unlockEditControl(m_chkSFYX);
-    m_btnResetPassword->setEnabled(false);
-    m_edtYHMC->setFocus();
+    unlockEditControl(m_userNameEdit);
+    unlockEditControl(m_activeBox);
+    m_resetPasswordButton->setEnabled(false);
+    m_userNameEdit->setFocus();
 }
 
 QString UserManagementDialog::initialPasswordHash() const
@@ -127,22 +127,22 @@ QString UserManagementDialog::initialPasswordHash() const
 bool UserManagementDialog::saveRecord()
 {
     UserRow user;
-    user.yhbh = m_edtYHBH->text().trimmed();
-    user.yhmc = m_edtYHMC->text().trimmed();
+    user.yhbh = m_userNumberEdit->text().trimmed();
+    user.yhmc = m_userNameEdit->text().trimmed();
     if (user.yhbh.isEmpty()) {
         showTableMessage(1, u"用户编号"_s);
-        m_edtYHBH->setFocus();
+        m_userNumberEdit->setFocus();
         return false;
     }
     if (user.yhmc.isEmpty()) {
         showTableMessage(1, u"用户名称"_s);
-        m_edtYHMC->setFocus();
+        m_userNameEdit->setFocus();
         return false;
     }
-    user.bz = m_memBZ->toPlainText();
+    user.bz = m_remarkEdit->toPlainText();
     if (user.bz.isEmpty())
         user.bz = u" "_s;
-    user.sfyx = m_chkSFYX->isChecked() ? 1 : 0;
+    user.sfyx = m_activeBox->isChecked() ? 1 : 0;
     if (state() == State::Edit)
         return runChange([&](const QSqlDatabase &db, QString *error) { return updateUser(db, user, error); });
 
@@ -155,7 +155,7 @@ bool UserManagementDialog::saveRecord()
     }
     if (exists) {
         showMessage({u"提示"_s, u"用户编号重复，请重新输入!"_s, MsgIcon::Error, MsgButtons::Ok});
-        m_edtYHBH->setFocus();
+        m_userNumberEdit->setFocus();
         return false;
     }
     const QString hash = initialPasswordHash();
@@ -164,7 +164,7 @@ bool UserManagementDialog::saveRecord()
 
 bool UserManagementDialog::deleteRecord()
 {
-    const QString number = m_edtYHBH->text().trimmed();
+    const QString number = m_userNumberEdit->text().trimmed();
     if (number.isEmpty())
         return false;
     if (isAdministratorNo(number)) {
@@ -187,9 +187,9 @@ bool UserManagementDialog::deleteRecord()
     return runChange([&](const QSqlDatabase &db, QString *error) { return deleteUser(db, number, error); });
 }
 
-void UserManagementDialog::btnResetPasswordClick()
+void UserManagementDialog::resetPassword()
 {
-    const QString number = m_edtYHBH->text().trimmed();
+    const QString number = m_userNumberEdit->text().trimmed();
     if (number.isEmpty() || state() != State::Browse)
         return;
     const QString hash = initialPasswordHash();

@@ -9,6 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
 
+// Form TfrmYHGL (用户管理)
 // "用户管理": the user accounts. Accounts that have logged in and the
 // administrator are never deleted; a reset gives the initial password.
 class UserManagementDialog : public RecordBrowserDialog
@@ -25,16 +26,18 @@ protected:
     bool saveRecord() override;
     bool deleteRecord() override;
 
+private Q_SLOTS:
+    void resetPassword();
+
 private:
-    void btnResetPasswordClick();
     void lockFields();
     QString initialPasswordHash() const;
 
     QStandardItemModel *m_model = nullptr;
     QList<UserRow> m_rows;
-    QLineEdit *m_edtYHBH = nullptr;
-    QLineEdit *m_edtYHMC = nullptr;
-    QCheckBox *m_chkSFYX = nullptr;
-    QPlainTextEdit *m_memBZ = nullptr;
-    QPushButton *m_btnResetPassword = nullptr;
+    QLineEdit *m_userNumberEdit = nullptr;
+    QLineEdit *m_userNameEdit = nullptr;
+    QCheckBox *m_activeBox = nullptr;
+    QPlainTextEdit *m_remarkEdit = nullptr;
+    QPushButton *m_resetPasswordButton = nullptr;
 };

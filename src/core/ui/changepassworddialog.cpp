@@ -26,30 +26,30 @@ ChangePasswordDialog::ChangePasswordDialog(Session &session, QWidget *parent) : 
         e->setEchoMode(QLineEdit::Password);
         return e;
     };
-    edtOldPass = makeBox(u"edtOldPass"_s);
-    edtNewPass = makeBox(u"edtNewPass"_s);
-    edtConfirmPass = makeBox(u"edtConfirmPass"_s);
-    btnOK = new QPushButton(u"确定(&O)"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnExit = new QPushButton(u"退出(&E)"_s, this);
-    btnExit->setObjectName(u"btnExit"_s);
-    btnExit->setAutoDefault(false);
+    m_oldPasswordEdit = makeBox(u"edtOldPass"_s);
+    m_newPasswordEdit = makeBox(u"edtNewPass"_s);
+    m_confirmPasswordEdit = makeBox(u"edtConfirmPass"_s);
+    m_okButton = new QPushButton(u"确定(&O)"_s, this);
+    m_okButton->setObjectName(u"btnOK"_s);
+    m_exitButton = new QPushButton(u"退出(&E)"_s, this);
+    m_exitButton->setObjectName(u"btnExit"_s);
+    m_exitButton->setAutoDefault(false);
 
     auto *form = new QFormLayout;
-    form->addRow(u"旧密码："_s, edtOldPass);
-    form->addRow(u"新密码："_s, edtNewPass);
-    form->addRow(u"确认新密码："_s, edtConfirmPass);
+    form->addRow(u"旧密码："_s, m_oldPasswordEdit);
+    form->addRow(u"新密码："_s, m_newPasswordEdit);
+    form->addRow(u"确认新密码："_s, m_confirmPasswordEdit);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_exitButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &ChangePasswordDialog::btnOKClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    edtOldPass->setFocus();
+    connect(m_okButton, &QPushButton::clicked, this, &ChangePasswordDialog::changePassword);
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_oldPasswordEdit->setFocus();
 }
 
 ChangePasswordDialog::~ChangePasswordDialog()
@@ -62,36 +62,36 @@ QString ChangePasswordDialog::connectionName() const
     return u"qindral-mmxg-%1"_s.arg(quintptr(this), 0, 16);
 }
 
-void ChangePasswordDialog::btnOKClick()
+void ChangePasswordDialog::changePassword()
 {
-    const QString oldPass = edtOldPass->text().trimmed();
-    const QString newPass = edtNewPass->text().trimmed();
-    const QString confirm = edtConfirmPass->text().trimmed();
+    const QString oldPass = m_oldPasswordEdit->text().trimmed();
+    const QString newPass = m_newPasswordEdit->text().trimmed();
+    const QString confirm = m_confirmPasswordEdit->text().trimmed();
     auto error = [](const QString &text) { showMessage({u"提示"_s, text, MsgIcon::Error, MsgButtons::Ok}); };
 
     if (oldPass.isEmpty()) {
         showTableMessage(1, u"旧密码"_s);
-        edtOldPass->setFocus();
+        m_oldPasswordEdit->setFocus();
         return;
     }
     if (oldPass != m_session.loginPassword.trimmed()) {
         error(u"旧密码不正确!"_s);
-        edtOldPass->setFocus();
+        m_oldPasswordEdit->setFocus();
         return;
     }
     if (newPass.isEmpty()) {
         showTableMessage(1, u"新密码"_s);
-        edtNewPass->setFocus();
+        m_newPasswordEdit->setFocus();
         return;
     }
     if (confirm.isEmpty()) {
         showTableMessage(1, u"确认新密码"_s);
-        edtConfirmPass->setFocus();
+        m_confirmPasswordEdit->setFocus();
         return;
     }
     if (newPass != confirm) {
         error(u"确认新密码与新密码不一致!"_s);
-        edtConfirmPass->setFocus();
+        m_confirmPasswordEdit->setFocus();
         return;
     }
 

@@ -6,6 +6,7 @@ class QLineEdit;
 class QPushButton;
 class Session;
 
+// Form TfrmMMXG (更改密码)
 // The password window of the logged-in user. It uses a connection of its own,
 // opened from the session's connection string.
 class ChangePasswordDialog : public QDialog
@@ -15,17 +16,16 @@ public:
     explicit ChangePasswordDialog(Session &session, QWidget *parent = nullptr);
     ~ChangePasswordDialog() override;
 
-    QLineEdit *edtOldPass = nullptr;
-    QLineEdit *edtNewPass = nullptr;
-    QLineEdit *edtConfirmPass = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnExit = nullptr;
-
 public Q_SLOTS:
-    void btnOKClick();
+    void changePassword();
 
 private:
     QString connectionName() const;
 
     Session &m_session;
+    QLineEdit *m_oldPasswordEdit = nullptr;
+    QLineEdit *m_newPasswordEdit = nullptr;
+    QLineEdit *m_confirmPasswordEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
 };

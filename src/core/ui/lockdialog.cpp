@@ -24,62 +24,62 @@ LockDialog::LockDialog(Session &session, QWidget *parent) : QDialog(parent), m_s
 
     auto *text = new QLabel(u"本系统正在使用中，且已被锁定。"_s, this);
     text->setObjectName(u"lblLocked"_s);
-    lblUser = new QLabel(u"本系统只能由 [  "_s + session.loginUserNo + u" \\ "_s + session.loginUserName + u" ] 解除锁定"_s,
-                         this);
-    lblUser->setObjectName(u"lblUser"_s);
-    edtUserNo = new QLineEdit(session.loginUserNo, this);
-    edtUserNo->setObjectName(u"edtUserNo"_s);
-    edtUserNo->setEnabled(false);
-    edtPass = new QLineEdit(this);
-    edtPass->setObjectName(u"edtPass"_s);
-    edtPass->setEchoMode(QLineEdit::Password);
-    btnOK = new QPushButton(u"登录&E"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnExit = new QPushButton(u"退出(&E)"_s, this);
-    btnExit->setObjectName(u"btnExit"_s);
-    for (QPushButton *b : {btnOK, btnExit}) {
+    m_unlockUserLabel = new QLabel(
+        u"本系统只能由 [  "_s + session.loginUserNo + u" \\ "_s + session.loginUserName + u" ] 解除锁定"_s, this);
+    m_unlockUserLabel->setObjectName(u"lblUser"_s);
+    m_userNumberEdit = new QLineEdit(session.loginUserNo, this);
+    m_userNumberEdit->setObjectName(u"edtUserNo"_s);
+    m_userNumberEdit->setEnabled(false);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(u"edtPass"_s);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_unlockButton = new QPushButton(u"登录&E"_s, this);
+    m_unlockButton->setObjectName(u"btnOK"_s);
+    m_exitButton = new QPushButton(u"退出(&E)"_s, this);
+    m_exitButton->setObjectName(u"btnExit"_s);
+    for (QPushButton *b : {m_unlockButton, m_exitButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
 
     auto *form = new QFormLayout;
-    form->addRow(u"用户编号："_s, edtUserNo);
-    form->addRow(u"密    码："_s, edtPass);
+    form->addRow(u"用户编号："_s, m_userNumberEdit);
+    form->addRow(u"密    码："_s, m_passwordEdit);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    buttons->addWidget(m_unlockButton);
+    buttons->addWidget(m_exitButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
-    layout->addWidget(lblUser);
+    layout->addWidget(m_unlockUserLabel);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &LockDialog::btnOKClick);
-    connect(btnExit, &QPushButton::clicked, this, &LockDialog::btnExitClick);
+    connect(m_unlockButton, &QPushButton::clicked, this, &LockDialog::unlock);
+    connect(m_exitButton, &QPushButton::clicked, this, &LockDialog::exitProgram);
     installEnterMovesFocus(this);
-    edtPass->setFocus();
+    m_passwordEdit->setFocus();
 }
 
-void LockDialog::btnOKClick()
+void LockDialog::unlock()
 {
-    const QString typed = edtPass->text().trimmed();
+    const QString typed = m_passwordEdit->text().trimmed();
     if (typed.isEmpty()) {
         showTableMessage(1, u"密码"_s);
-        edtPass->setFocus();
+        m_passwordEdit->setFocus();
         return;
     }
     if (typed != m_session.loginPassword) {
         showMessage({u"提示"_s, u"密码不正确"_s, MsgIcon::Error, MsgButtons::Ok});
-        edtPass->setFocus();
+        m_passwordEdit->setFocus();
         return;
     }
     m_unlocked = true;
-    edtPass->clear();
+    m_passwordEdit->clear();
     accept();
 }
 
-void LockDialog::btnExitClick()
+void LockDialog::exitProgram()
 {
     endProgram();
 }

@@ -7,6 +7,7 @@ class QLineEdit;
 class QPushButton;
 class Session;
 
+// Form TfrmXTSD (计算机系统已被锁定)
 // The lock window: stays in front of the program until the logged-in user's
 // password is typed, or ends the program.
 class LockDialog : public QDialog
@@ -15,15 +16,9 @@ class LockDialog : public QDialog
 public:
     explicit LockDialog(Session &session, QWidget *parent = nullptr);
 
-    QLabel *lblUser = nullptr;
-    QLineEdit *edtUserNo = nullptr;
-    QLineEdit *edtPass = nullptr;
-    QPushButton *btnOK = nullptr;   // "登录&E": unlock
-    QPushButton *btnExit = nullptr; // "退出(&E)": end the program
-
 public Q_SLOTS:
-    void btnOKClick();
-    void btnExitClick();
+    void unlock();
+    void exitProgram();
     void reject() override;
 
 protected:
@@ -35,4 +30,9 @@ private:
 
     Session &m_session;
     bool m_unlocked = false;
+    QLabel *m_unlockUserLabel = nullptr;
+    QLineEdit *m_userNumberEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QPushButton *m_unlockButton = nullptr; // "登录&E": unlock
+    QPushButton *m_exitButton = nullptr;   // "退出(&E)": end the program
 };

@@ -45,47 +45,47 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(u"color: white;"_s);
 
-    edtUserNo = new QLineEdit(this);
-    edtUserNo->setObjectName(u"edtUserNo"_s);
-    edtUserNo->setToolTip(u"请输入登录账号，初始账号'admin'"_s);
-    edtPass = new QLineEdit(this);
-    edtPass->setObjectName(u"edtPass"_s);
-    edtPass->setEchoMode(QLineEdit::Password);
-    edtPass->setToolTip(u"初始密码："_s + session.initialPassword());
-    chkJZZH = new QCheckBox(u"记住账号"_s, this);
-    chkJZZH->setObjectName(u"chkJZZH"_s);
-    btnLogin = new QPushButton(u"登录"_s, this);
-    btnLogin->setObjectName(u"btnLogin"_s);
-    btnLogin->setAutoDefault(false);
-    btnLogin->setDefault(false);
-    Label1 = new QLabel(u"正在检查数据库，请稍候……"_s, this);
-    Label1->setObjectName(u"Label1"_s);
-    Label1->setStyleSheet(u"color: white;"_s);
-    Label1->hide();
-    Label4 = new QLabel(u"标准版v2019110703BZ"_s, this);
-    Label4->setObjectName(u"Label4"_s);
-    Label4->setToolTip(u"点击更新软件"_s);
-    Label4->setCursor(Qt::PointingHandCursor);
-    Label4->setStyleSheet(u"color: #dde8f5;"_s);
-    Label4->installEventFilter(this);
+    m_userNumberEdit = new QLineEdit(this);
+    m_userNumberEdit->setObjectName(u"edtUserNo"_s);
+    m_userNumberEdit->setToolTip(u"请输入登录账号，初始账号'admin'"_s);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(u"edtPass"_s);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setToolTip(u"初始密码："_s + session.initialPassword());
+    m_rememberAccountBox = new QCheckBox(u"记住账号"_s, this);
+    m_rememberAccountBox->setObjectName(u"chkJZZH"_s);
+    m_loginButton = new QPushButton(u"登录"_s, this);
+    m_loginButton->setObjectName(u"btnLogin"_s);
+    m_loginButton->setAutoDefault(false);
+    m_loginButton->setDefault(false);
+    m_schemaCheckLabel = new QLabel(u"正在检查数据库，请稍候……"_s, this);
+    m_schemaCheckLabel->setObjectName(u"Label1"_s);
+    m_schemaCheckLabel->setStyleSheet(u"color: white;"_s);
+    m_schemaCheckLabel->hide();
+    m_versionLabel = new QLabel(u"标准版v2019110703BZ"_s, this);
+    m_versionLabel->setObjectName(u"Label4"_s);
+    m_versionLabel->setToolTip(u"点击更新软件"_s);
+    m_versionLabel->setCursor(Qt::PointingHandCursor);
+    m_versionLabel->setStyleSheet(u"color: #dde8f5;"_s);
+    m_versionLabel->installEventFilter(this);
 
     auto *userLabel = new QLabel(u"账  号"_s, this);
     auto *passLabel = new QLabel(u"密  码"_s, this);
     for (QLabel *l : {userLabel, passLabel})
         l->setStyleSheet(u"color: white;"_s);
-    chkJZZH->setStyleSheet(u"color: white;"_s);
+    m_rememberAccountBox->setStyleSheet(u"color: white;"_s);
 
     auto *form = new QFormLayout;
-    form->addRow(userLabel, edtUserNo);
-    form->addRow(passLabel, edtPass);
-    form->addRow(QString(), chkJZZH);
+    form->addRow(userLabel, m_userNumberEdit);
+    form->addRow(passLabel, m_passwordEdit);
+    form->addRow(QString(), m_rememberAccountBox);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    buttonRow->addWidget(btnLogin);
+    buttonRow->addWidget(m_loginButton);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label1);
+    bottom->addWidget(m_schemaCheckLabel);
     bottom->addStretch();
-    bottom->addWidget(Label4);
+    bottom->addWidget(m_versionLabel);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(48, 28, 48, 12);
@@ -97,58 +97,58 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
     layout->addLayout(bottom);
     setFixedSize(460, 300);
 
-    setTabOrder(edtUserNo, edtPass);
-    setTabOrder(edtPass, chkJZZH);
-    setTabOrder(chkJZZH, btnLogin);
-    connect(btnLogin, &QPushButton::clicked, this, &LoginDialog::btnLoginClick);
+    setTabOrder(m_userNumberEdit, m_passwordEdit);
+    setTabOrder(m_passwordEdit, m_rememberAccountBox);
+    setTabOrder(m_rememberAccountBox, m_loginButton);
+    connect(m_loginButton, &QPushButton::clicked, this, &LoginDialog::login);
     installEnterMovesFocus(this);
 
     // Window creation: remembered account, program version.
     if (session.systemInfo.rememberAccount == u"1"_s) {
-        edtUserNo->setText(session.systemInfo.rememberedUserNo);
-        chkJZZH->setChecked(true);
+        m_userNumberEdit->setText(session.systemInfo.rememberedUserNo);
+        m_rememberAccountBox->setChecked(true);
     } else {
-        edtUserNo->clear();
-        chkJZZH->setChecked(false);
+        m_userNumberEdit->clear();
+        m_rememberAccountBox->setChecked(false);
     }
-    session.softVersion = Label4->text();
-    edtUserNo->setFocus();
-    edtUserNo->selectAll();
+    session.softVersion = m_versionLabel->text();
+    m_userNumberEdit->setFocus();
+    m_userNumberEdit->selectAll();
 }
 
-void LoginDialog::btnLoginClick()
+void LoginDialog::login()
 {
     QString detail;
-    switch (Login::authenticate(m_session, edtUserNo->text(), edtPass->text(), &detail)) {
+    switch (Login::authenticate(m_session, m_userNumberEdit->text(), m_passwordEdit->text(), &detail)) {
     case Login::Fault::None:
         break;
     case Login::Fault::EmptyUserNo:
         showTableMessage(1, u"用户编号"_s);
-        edtUserNo->setFocus();
+        m_userNumberEdit->setFocus();
         return;
     case Login::Fault::EmptyPassword:
         showTableMessage(1, u"用户密码"_s);
-        edtPass->setFocus();
+        m_passwordEdit->setFocus();
         return;
     case Login::Fault::NoConnection:
         showError(u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s);
         return;
     case Login::Fault::NoSuchUser:
-        showError(u"编号为"_s + edtUserNo->text() + u"的用户不存在！"_s);
-        edtUserNo->setFocus();
+        showError(u"编号为"_s + m_userNumberEdit->text() + u"的用户不存在！"_s);
+        m_userNumberEdit->setFocus();
         return;
     case Login::Fault::WrongPassword:
         showError(u"密码不正确！"_s);
-        edtPass->setFocus();
+        m_passwordEdit->setFocus();
         return;
     case Login::Fault::Unexpected:
         showError(u"意外错误,请确定数据库用户表存在!"_s);
         return;
     }
-    Login::complete(m_session, chkJZZH->isChecked(), [this](bool checking) {
-        Label1->setVisible(checking);
+    Login::complete(m_session, m_rememberAccountBox->isChecked(), [this](bool checking) {
+        m_schemaCheckLabel->setVisible(checking);
         if (checking)
-            Label1->repaint();
+            m_schemaCheckLabel->repaint();
     });
     accept();
 }
@@ -158,7 +158,7 @@ void LoginDialog::reject()
     done(Abort);
 }
 
-void LoginDialog::Label4Click()
+void LoginDialog::openUpdateWindow()
 {
     if (!m_update) {
         if (!m_updateMaker)
@@ -175,9 +175,9 @@ void LoginDialog::Label4Click()
 
 bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == m_versionLabel && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        Label4Click();
+        openUpdateWindow();
         return true;
     }
     return QDialog::eventFilter(watched, event);

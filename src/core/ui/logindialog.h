@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class Session;
 
+// Form TfrmXTDL (系统登录)
 // The login window. Closes with Accepted after a successful login; closed any
 // other way its result is Abort and the program ends.
 class LoginDialog : public QDialog
@@ -22,13 +23,6 @@ public:
     // The result of a login window closed without a login.
     static constexpr int Abort = 3;
 
-    QLabel *Label4 = nullptr; // program version; a click opens the update window
-    QLineEdit *edtUserNo = nullptr;
-    QLineEdit *edtPass = nullptr;
-    QCheckBox *chkJZZH = nullptr;
-    QPushButton *btnLogin = nullptr;
-    QLabel *Label1 = nullptr; // shown while the schema check runs
-
     // The update window once it was opened.
     QWidget *updateWindow() const { return m_update; }
     // Makes the update window the version label opens; without one the
@@ -37,15 +31,21 @@ public:
     void setUpdateWindowMaker(WindowMaker maker) { m_updateMaker = std::move(maker); }
 
 public Q_SLOTS:
-    void btnLoginClick();
+    void login();
     void reject() override;
 
 private:
-    void Label4Click();
+    void openUpdateWindow();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
     Session &m_session;
+    QLabel *m_versionLabel = nullptr; // program version; a click opens the update window
+    QLineEdit *m_userNumberEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QCheckBox *m_rememberAccountBox = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    QLabel *m_schemaCheckLabel = nullptr; // shown while the schema check runs
     QPointer<QWidget> m_update;
     WindowMaker m_updateMaker;
 };

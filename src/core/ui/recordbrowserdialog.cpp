@@ -30,14 +30,14 @@ RecordBrowserDialog::RecordBrowserDialog(Session &session, QWidget *parent) : QD
         m_toolBar->addWidget(b);
         return b;
     };
-    m_btnAdd = addButton(u"btnAdd"_s, u"增加&N"_s);
-    m_btnEdit = addButton(u"btnEdit"_s, u"修改&E"_s);
-    m_btnDelete = addButton(u"btnDelete"_s, u"删除&D"_s);
-    m_btnCancel = addButton(u"btnCancel"_s, u"取消&C"_s);
-    m_btnPrint = addButton(u"btnPrint"_s, u"打印&C"_s);
-    m_btnPrint->hide();
-    m_btnExcel = addButton(u"btnExcel"_s, u"e&Xcel"_s);
-    m_btnExit = addButton(u"btnExit"_s, u"退出&Q"_s);
+    m_addButton = addButton(u"btnAdd"_s, u"增加&N"_s);
+    m_editButton = addButton(u"btnEdit"_s, u"修改&E"_s);
+    m_deleteButton = addButton(u"btnDelete"_s, u"删除&D"_s);
+    m_cancelButton = addButton(u"btnCancel"_s, u"取消&C"_s);
+    m_printButton = addButton(u"btnPrint"_s, u"打印&C"_s);
+    m_printButton->hide();
+    m_excelButton = addButton(u"btnExcel"_s, u"e&Xcel"_s);
+    m_exitButton = addButton(u"btnExit"_s, u"退出&Q"_s);
     m_toolBar->addStretch();
     outer->addLayout(m_toolBar);
 
@@ -57,12 +57,12 @@ RecordBrowserDialog::RecordBrowserDialog(Session &session, QWidget *parent) : QD
     body->addWidget(m_fields, 1);
     outer->addLayout(body, 1);
 
-    connect(m_btnAdd, &QPushButton::clicked, this, &RecordBrowserDialog::btnAddClick);
-    connect(m_btnEdit, &QPushButton::clicked, this, &RecordBrowserDialog::btnEditClick);
-    connect(m_btnDelete, &QPushButton::clicked, this, &RecordBrowserDialog::btnDeleteClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &RecordBrowserDialog::btnCancelClick);
-    connect(m_btnExcel, &QPushButton::clicked, this, &RecordBrowserDialog::btnExcelClick);
-    connect(m_btnExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_addButton, &QPushButton::clicked, this, &RecordBrowserDialog::addRecord);
+    connect(m_editButton, &QPushButton::clicked, this, &RecordBrowserDialog::editOrSaveRecord);
+    connect(m_deleteButton, &QPushButton::clicked, this, &RecordBrowserDialog::deleteCurrentRecord);
+    connect(m_cancelButton, &QPushButton::clicked, this, &RecordBrowserDialog::cancelChange);
+    connect(m_excelButton, &QPushButton::clicked, this, &RecordBrowserDialog::exportToExcel);
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::close);
     setState(State::Browse);
 }
 
@@ -140,17 +140,17 @@ void RecordBrowserDialog::setState(State state)
 {
     m_state = state;
     const bool browsing = state == State::Browse;
-    m_btnAdd->setEnabled(browsing);
-    m_btnEdit->setEnabled(true);
-    m_btnEdit->setText(browsing ? u"修改&E"_s : u"保存&S"_s);
-    m_btnDelete->setEnabled(browsing);
-    m_btnPrint->setEnabled(browsing);
-    m_btnCancel->setEnabled(!browsing);
+    m_addButton->setEnabled(browsing);
+    m_editButton->setEnabled(true);
+    m_editButton->setText(browsing ? u"修改&E"_s : u"保存&S"_s);
+    m_deleteButton->setEnabled(browsing);
+    m_printButton->setEnabled(browsing);
+    m_cancelButton->setEnabled(!browsing);
     // Moving to another row while a record is being typed would lose it.
     m_grid->setEnabled(browsing);
 }
 
-void RecordBrowserDialog::btnAddClick()
+void RecordBrowserDialog::addRecord()
 {
     if (m_state != State::Browse)
         return;
@@ -158,7 +158,7 @@ void RecordBrowserDialog::btnAddClick()
     beginInsert();
 }
 
-void RecordBrowserDialog::btnEditClick()
+void RecordBrowserDialog::editOrSaveRecord()
 {
     if (m_state == State::Browse) {
         setState(State::Edit);
@@ -169,18 +169,18 @@ void RecordBrowserDialog::btnEditClick()
         reload();
 }
 
-void RecordBrowserDialog::btnDeleteClick()
+void RecordBrowserDialog::deleteCurrentRecord()
 {
     if (m_state == State::Browse && deleteRecord())
         reload();
 }
 
-void RecordBrowserDialog::btnCancelClick()
+void RecordBrowserDialog::cancelChange()
 {
     reload();
 }
 
-void RecordBrowserDialog::btnExcelClick()
+void RecordBrowserDialog::exportToExcel()
 {
     exportGridToExcel(m_grid, m_session.programFolder());
 }

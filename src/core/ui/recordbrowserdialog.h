@@ -14,6 +14,7 @@ class QVBoxLayout;
 class QWidget;
 class Session;
 
+// Form TfrmBDic (base form of the record-browsing windows)
 // The record-browsing window: a tool bar, a grid of rows on the left, the
 // fields of the current row on the right, and the three states browse, edit and
 // insert. Subclasses load the rows and handle the fields; this class runs the
@@ -73,22 +74,16 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
 
-    QPushButton *m_btnAdd = nullptr;
-    QPushButton *m_btnEdit = nullptr;
-    QPushButton *m_btnDelete = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-    QPushButton *m_btnPrint = nullptr;
-    QPushButton *m_btnExcel = nullptr;
-    QPushButton *m_btnExit = nullptr;
+private Q_SLOTS:
+    void addRecord();
+    void editOrSaveRecord();
+    void deleteCurrentRecord();
+    void cancelChange();
+    void exportToExcel();
+    void currentRowChanged();
 
 private:
     void setState(State state);
-    void btnAddClick();
-    void btnEditClick();
-    void btnDeleteClick();
-    void btnCancelClick();
-    void btnExcelClick();
-    void currentRowChanged();
 
     Session &m_session;
     State m_state = State::Browse;
@@ -97,6 +92,13 @@ private:
     QWidget *m_fields = nullptr;
     QVBoxLayout *m_gridColumn = nullptr;
     QHBoxLayout *m_toolBar = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_editButton = nullptr; // "修改&E", "保存&S" while editing
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_excelButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
 };
 
 // Runs a record-browsing window modally when it could open; the window is

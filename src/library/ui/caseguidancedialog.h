@@ -2,6 +2,7 @@
 
 #include "library/ui/keylistdialog.h"
 
+// Form TfrmLAZD_GL_bd (类案指导管理)
 // "类案指导管理": the case guidance library.
 class CaseGuidanceDialog : public KeyListDialog
 {

@@ -45,29 +45,29 @@ DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
     setObjectName(u"TfrmZDGL_bd"_s);
     auto *filter = new QHBoxLayout;
     filter->addWidget(new QLabel(u"所属类别："_s, this));
-    m_cmbSSLB = new QComboBox(this);
-    m_cmbSSLB->setObjectName(u"cmbSSLB"_s);
-    filter->addWidget(m_cmbSSLB, 1);
-    m_btnQuery = new QPushButton(u"查询(&R)"_s, this);
-    m_btnQuery->setObjectName(u"btnQuery"_s);
-    m_btnQuery->setAutoDefault(false);
-    filter->addWidget(m_btnQuery);
+    m_categoryFilterBox = new QComboBox(this);
+    m_categoryFilterBox->setObjectName(u"cmbSSLB"_s);
+    filter->addWidget(m_categoryFilterBox, 1);
+    m_queryButton = new QPushButton(u"查询(&R)"_s, this);
+    m_queryButton->setObjectName(u"btnQuery"_s);
+    m_queryButton->setAutoDefault(false);
+    filter->addWidget(m_queryButton);
     gridColumn()->insertLayout(0, filter);
 
-    m_cmbLB = new QComboBox(fieldsPanel());
-    m_cmbLB->setObjectName(u"cmbLB"_s);
-    static_cast<QFormLayout *>(fieldsPanel()->layout())->insertRow(0, u"类         别："_s, m_cmbLB);
+    m_categoryBox = new QComboBox(fieldsPanel());
+    m_categoryBox->setObjectName(u"cmbLB"_s);
+    static_cast<QFormLayout *>(fieldsPanel()->layout())->insertRow(0, u"类         别："_s, m_categoryBox);
 
     const QStringList categories = dictionaryCategories(listFile());
-    m_cmbSSLB->addItems(categories);
-    m_cmbLB->addItems(categories);
-    m_cmbSSLB->setCurrentIndex(categories.size() - 1);
+    m_categoryFilterBox->addItems(categories);
+    m_categoryBox->addItems(categories);
+    m_categoryFilterBox->setCurrentIndex(categories.size() - 1);
     buildColumns();
     grid()->setColumnWidth(2, 100);
     initialise();
     // Choosing another category lists it.
-    connect(m_cmbSSLB, &QComboBox::currentIndexChanged, this, [this] { reload(); });
-    connect(m_btnQuery, &QPushButton::clicked, this, [this] { reload(); });
+    connect(m_categoryFilterBox, &QComboBox::currentIndexChanged, this, [this] { reload(); });
+    connect(m_queryButton, &QPushButton::clicked, this, [this] { reload(); });
 }
 
 QString DictionaryDialog::listFile() const
@@ -77,12 +77,12 @@ QString DictionaryDialog::listFile() const
 
 QString DictionaryDialog::listSection() const
 {
-    return m_cmbSSLB ? m_cmbSSLB->currentText() : QString();
+    return m_categoryFilterBox ? m_categoryFilterBox->currentText() : QString();
 }
 
 QString DictionaryDialog::targetSection() const
 {
-    return m_cmbLB->currentText();
+    return m_categoryBox->currentText();
 }
 
 QString DictionaryDialog::rowSection(int row) const
@@ -107,15 +107,15 @@ void DictionaryDialog::fillExtraCells(QList<QStandardItem *> &cells) const
 void DictionaryDialog::showExtraFields(int row)
 {
     if (row >= 0 && row < model()->rowCount())
-        selectComboText(m_cmbLB, model()->item(row, 2)->text());
+        selectComboText(m_categoryBox, model()->item(row, 2)->text());
     else
-        selectComboText(m_cmbLB, listSection());
+        selectComboText(m_categoryBox, listSection());
 }
 
 void DictionaryDialog::lockExtraFields(bool insertState)
 {
     if (insertState)
-        unlockEditControl(m_cmbLB);
+        unlockEditControl(m_categoryBox);
     else
-        lockEditControl(m_cmbLB);
+        lockEditControl(m_categoryBox);
 }

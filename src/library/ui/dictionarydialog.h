@@ -5,6 +5,7 @@
 class QComboBox;
 class QPushButton;
 
+// Form TfrmZDGL_bd (字典管理)
 // "字典管理": the pick lists of the dictionary file, one section at a time.
 // The remembered interviewer particulars are not offered.
 class DictionaryDialog : public KeyListDialog
@@ -24,9 +25,9 @@ protected:
     void lockExtraFields(bool insertState) override;
 
 private:
-    QComboBox *m_cmbSSLB = nullptr; // filter "所属类别："
-    QComboBox *m_cmbLB = nullptr;   // category of the entry
-    QPushButton *m_btnQuery = nullptr;
+    QComboBox *m_categoryFilterBox = nullptr; // filter "所属类别："
+    QComboBox *m_categoryBox = nullptr;       // category of the entry
+    QPushButton *m_queryButton = nullptr;
 };
 
 // The categories the dictionary window offers, in file order.

@@ -30,26 +30,26 @@ KeyListDialog::KeyListDialog(Session &session, const KeyListWindowSetup &setup, 
     setGridModel(m_model);
 
     auto *form = new QFormLayout(fieldsPanel());
-    m_edtBH = new QLineEdit(fieldsPanel());
-    m_edtBH->setObjectName(u"edtBH"_s);
-    m_edtBH->setMaxLength(kMaxFieldLength);
+    m_numberEdit = new QLineEdit(fieldsPanel());
+    m_numberEdit->setObjectName(u"edtBH"_s);
+    m_numberEdit->setMaxLength(kMaxFieldLength);
     const QString pattern = setup.numberAllowsDot ? u"[0-9.]*"_s : u"[0-9]*"_s;
-    m_edtBH->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), m_edtBH));
-    m_edtBH->installEventFilter(this);
-    form->addRow(u"编        号："_s, m_edtBH);
-    m_edtMC = new QLineEdit(fieldsPanel());
-    m_edtMC->setObjectName(u"edtMC"_s);
-    m_edtMC->setMaxLength(kMaxFieldLength);
-    form->addRow(setup.nameLabel, m_edtMC);
+    m_numberEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), m_numberEdit));
+    m_numberEdit->installEventFilter(this);
+    form->addRow(u"编        号："_s, m_numberEdit);
+    m_nameEdit = new QLineEdit(fieldsPanel());
+    m_nameEdit->setObjectName(u"edtMC"_s);
+    m_nameEdit->setMaxLength(kMaxFieldLength);
+    form->addRow(setup.nameLabel, m_nameEdit);
     if (setup.textBox) {
-        m_memText = new QPlainTextEdit(fieldsPanel());
-        m_memText->setObjectName(u"memText"_s);
-        m_memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        form->addRow(m_memText);
+        m_textEdit = new QPlainTextEdit(fieldsPanel());
+        m_textEdit->setObjectName(u"memText"_s);
+        m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        form->addRow(m_textEdit);
     }
-    m_lblNote = new QLabel(setup.note, fieldsPanel());
-    m_lblNote->setObjectName(u"lblNote"_s);
-    form->addRow(m_lblNote);
+    m_noteLabel = new QLabel(setup.note, fieldsPanel());
+    m_noteLabel->setObjectName(u"lblNote"_s);
+    form->addRow(m_noteLabel);
     buildColumns();
     resize(setup.textBox ? 1000 : 640, 520);
 }
@@ -108,52 +108,52 @@ bool KeyListDialog::loadList()
 
 void KeyListDialog::showCurrentRow(int row)
 {
-    lockEditControl(m_edtBH);
-    lockEditControl(m_edtMC);
+    lockEditControl(m_numberEdit);
+    lockEditControl(m_nameEdit);
     lockExtraFields(false);
     const bool has = row >= 0 && row < m_model->rowCount();
-    m_edtBH->setText(has ? m_model->item(row, 0)->text() : QString());
-    m_edtMC->setText(has ? m_model->item(row, 1)->text() : QString());
+    m_numberEdit->setText(has ? m_model->item(row, 0)->text() : QString());
+    m_nameEdit->setText(has ? m_model->item(row, 1)->text() : QString());
     showExtraFields(row);
-    if (m_memText) {
-        m_memText->clear();
-        const QString file = has ? entryFilePath(m_edtMC->text()) : QString();
+    if (m_textEdit) {
+        m_textEdit->clear();
+        const QString file = has ? entryFilePath(m_nameEdit->text()) : QString();
         if (!file.isEmpty() && QFile::exists(file))
-            m_memText->setPlainText(keylist::readEntryText(file));
+            m_textEdit->setPlainText(keylist::readEntryText(file));
     }
 }
 
 void KeyListDialog::beginInsert()
 {
-    m_edtBH->clear();
-    m_edtMC->clear();
-    if (m_memText)
-        m_memText->clear();
-    unlockEditControl(m_edtBH);
-    unlockEditControl(m_edtMC);
+    m_numberEdit->clear();
+    m_nameEdit->clear();
+    if (m_textEdit)
+        m_textEdit->clear();
+    unlockEditControl(m_numberEdit);
+    unlockEditControl(m_nameEdit);
     lockExtraFields(true);
-    m_edtBH->setFocus();
+    m_numberEdit->setFocus();
 }
 
 void KeyListDialog::beginEdit()
 {
-    unlockEditControl(m_edtBH);
-    unlockEditControl(m_edtMC);
-    m_edtMC->setFocus();
+    unlockEditControl(m_numberEdit);
+    unlockEditControl(m_nameEdit);
+    m_nameEdit->setFocus();
 }
 
 bool KeyListDialog::saveRecord()
 {
-    const QString number = m_edtBH->text().trimmed();
-    const QString name = m_edtMC->text().trimmed();
+    const QString number = m_numberEdit->text().trimmed();
+    const QString name = m_nameEdit->text().trimmed();
     if (number.isEmpty()) {
         showTableMessage(1, u"编号"_s);
-        m_edtBH->setFocus();
+        m_numberEdit->setFocus();
         return false;
     }
     if (name.isEmpty()) {
         showTableMessage(1, u"名称"_s);
-        m_edtMC->setFocus();
+        m_nameEdit->setFocus();
         return false;
     }
     const QString section = targetSection().trimmed();
@@ -165,12 +165,12 @@ bool KeyListDialog::saveRecord()
     const QString entryFile = entryFilePath(name);
     if (m_setup.library && entryFile.isEmpty()) {
         showTableMessage(12, u"名称"_s);
-        m_edtMC->setFocus();
+        m_nameEdit->setFocus();
         return false;
     }
     if (state() == State::Insert && keylist::containsKeyOrValue(keylist::readList(listFile(), section), number, name)) {
         showMessage({u"提示"_s, m_setup.duplicateMessage, MsgIcon::Error, MsgButtons::Ok});
-        m_edtBH->setFocus();
+        m_numberEdit->setFocus();
         return false;
     }
     QString error;
@@ -179,8 +179,8 @@ bool KeyListDialog::saveRecord()
         return false;
     }
     // An existing entry file is kept as it is.
-    if (m_memText && !entryFile.isEmpty() && !QFile::exists(entryFile)) {
-        const QString text = m_memText->toPlainText();
+    if (m_textEdit && !entryFile.isEmpty() && !QFile::exists(entryFile)) {
+        const QString text = m_textEdit->toPlainText();
         const QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
         if (!keylist::writeEntryLines(entryFile, lines, &error)) {
             showFailure(error);
@@ -192,7 +192,7 @@ bool KeyListDialog::saveRecord()
 
 bool KeyListDialog::deleteRecord()
 {
-    const QString number = m_edtBH->text().trimmed();
+    const QString number = m_numberEdit->text().trimmed();
     if (number.isEmpty())
         return false;
     if (m_setup.confirmDelete && showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
@@ -202,7 +202,7 @@ bool KeyListDialog::deleteRecord()
         showFailure(error);
         return false;
     }
-    const QString file = entryFilePath(m_edtMC->text().trimmed());
+    const QString file = entryFilePath(m_nameEdit->text().trimmed());
     if (!file.isEmpty() && QFile::exists(file))
         QFile::remove(file);
     return true;
@@ -219,7 +219,7 @@ bool KeyListDialog::acceptsNumberKey(const QString &text) const
 
 bool KeyListDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edtBH && event->type() == QEvent::KeyPress && !m_edtBH->isReadOnly()) {
+    if (watched == m_numberEdit && event->type() == QEvent::KeyPress && !m_numberEdit->isReadOnly()) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         const bool printable = !text.isEmpty() && text.at(0).isPrint();

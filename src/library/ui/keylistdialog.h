@@ -30,6 +30,7 @@ struct KeyListWindowSetup
     bool confirmDelete = false;
 };
 
+// Form TfrmBDic_bd (base form of the key-list windows)
 // The key-list maintenance window: one section of a key-list file shown as
 // number/name rows, edited in place, with an optional text file per entry.
 class KeyListDialog : public RecordBrowserDialog
@@ -69,14 +70,13 @@ protected:
     QStandardItemModel *model() const { return m_model; }
     const KeyListWindowSetup &setup() const { return m_setup; }
 
-    QLineEdit *m_edtBH = nullptr;
-    QLineEdit *m_edtMC = nullptr;
-    QPlainTextEdit *m_memText = nullptr;
-    QLabel *m_lblNote = nullptr;
-
 private:
     bool acceptsNumberKey(const QString &text) const;
 
     KeyListWindowSetup m_setup;
     QStandardItemModel *m_model = nullptr;
+    QLineEdit *m_numberEdit = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QPlainTextEdit *m_textEdit = nullptr; // the entry's text, when the window keeps one
+    QLabel *m_noteLabel = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "library/ui/keylistdialog.h"
 
+// Form TfrmFLFG_GL_bd (法规管理)
 // "法规管理": the law library.
 class LawLibraryDialog : public KeyListDialog
 {

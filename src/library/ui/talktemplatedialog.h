@@ -2,6 +2,7 @@
 
 #include "library/ui/keylistdialog.h"
 
+// Form TfrmTHMB_GL_bd (谈话模板管理)
 // "谈话模板管理": the talk template library.
 class TalkTemplateDialog : public KeyListDialog
 {
