@@ -7,7 +7,7 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
-    build-essential cmake ninja-build ccache pkg-config \
+    build-essential cmake ninja-build ccache pkg-config clang-format \
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6sql6-sqlite libqt6svg6 \
     qt6-translations-l10n qt6-speech-dev qt6-multimedia-dev libqt6opengl6-dev \
     qt6-qpa-plugins fcitx5-frontend-qt6 \
