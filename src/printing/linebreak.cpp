@@ -30,8 +30,7 @@ int roundHalfEven(double v)
 
 bool startsWithQuestionOrAnswer(const QString &text)
 {
-    return text.startsWith(u"问：") || text.startsWith(u"问:") || text.startsWith(u"答：") ||
-           text.startsWith(u"答:");
+    return text.startsWith(u"问：") || text.startsWith(u"问:") || text.startsWith(u"答：") || text.startsWith(u"答:");
 }
 
 // A set of characters with constant-time lookup.
@@ -227,38 +226,33 @@ private:
                 ++total;
             }
         } else {
-            const int H = m_s.metrics.H;
-            const int a = spare / 2;
-            const int o = spare % 2;
-            int f;
-            if (line.hanging) {
-                const int c = H + 11;
-                f = a * c + o * (roundHalfEven(c / 2.0) + 1);
-            } else {
-                const int c = H;
-                const int d = roundHalfEven(H / 2.0);
-                f = a * (c + d) + o * (roundHalfEven((c + d) / 2.0) + 1);
-            }
-            if (f <= 0)
+            // Fillers for the spare width: per whole spare character and one
+            // more share for a spare half character.
+            const int charHeight = m_s.metrics.H;
+            const int spareChars = spare / 2;
+            const int spareHalf = spare % 2;
+            const int perChar = line.hanging ? charHeight + 11 : charHeight + roundHalfEven(charHeight / 2.0);
+            const int fillerCount = spareChars * perChar + spareHalf * (roundHalfEven(perChar / 2.0) + 1);
+            if (fillerCount <= 0)
                 return;
-            int g = 0;
+            int gaps = 0;
             for (int i = 0; i < units; ++i) {
                 const char16_t c = t[starts[i]].unicode();
                 if (c < 0x80 || !m_closingOrOpening->contains(c))
-                    ++g;
+                    ++gaps;
             }
             if (qa)
-                g -= m_hangingIndent ? 1 : 0;
+                gaps -= m_hangingIndent ? 1 : 0;
             else
-                g -= (m_hangingIndent && fourBlanks) ? 4 : 1;
-            g -= 1;
-            if (g <= 0)
+                gaps -= (m_hangingIndent && fourBlanks) ? 4 : 1;
+            gaps -= 1;
+            if (gaps <= 0)
                 return; // no gap to widen: the line stays as it is
             int each = 0;
-            int extras = f;
-            if (g < f) {
-                each = f / g;
-                extras = f % g;
+            int extras = fillerCount;
+            if (gaps < fillerCount) {
+                each = fillerCount / gaps;
+                extras = fillerCount % gaps;
             }
             const int last = units - 1;
             const bool lastIsMark = m_lastMark->contains(t[starts[last]].unicode());
@@ -269,9 +263,9 @@ private:
                     break;
                 const bool markOnly =
                     (i == last - 1 && lastIsMark) || m_closingOrOpening->contains(t[starts[i]].unicode());
-                const int k = markOnly ? extra : each + extra;
-                fillers[lastQChar(i)] = quint16(std::min(k, 65535));
-                total += k;
+                const int here = markOnly ? extra : each + extra;
+                fillers[lastQChar(i)] = quint16(std::min(here, 65535));
+                total += here;
             }
         }
         if (total > 0)
@@ -399,30 +393,32 @@ int checkedLineChars(const Settings &settings)
     return n;
 }
 
-int blankLinesBeforeSignatures(int L, int F, int S)
+int blankLinesBeforeSignatures(int contentLines, int firstPageLines, int signatureCount)
 {
-    int b;
-    if (L >= F) {
-        const int r = (L - F) % kLinesPerPage;
-        b = (kLinesPerPage - r - S < 0) ? 2 * kLinesPerPage - S - r : kLinesPerPage - r - S;
+    int blanks;
+    if (contentLines >= firstPageLines) {
+        const int onLastPage = (contentLines - firstPageLines) % kLinesPerPage;
+        blanks = (kLinesPerPage - onLastPage - signatureCount < 0) ? 2 * kLinesPerPage - signatureCount - onLastPage
+                                                                   : kLinesPerPage - onLastPage - signatureCount;
     } else {
-        b = (F - L - S < 1) ? F - S - L + kLinesPerPage : F - L - S;
+        blanks = (firstPageLines - contentLines - signatureCount < 1)
+                     ? firstPageLines - signatureCount - contentLines + kLinesPerPage
+                     : firstPageLines - contentLines - signatureCount;
     }
-    return std::max(0, b);
+    return std::max(0, blanks);
 }
 
 bool appendBreakLog(const QString &folder, int paragraphIndex, const QString &remaining, const QString &message)
 {
-    const QString path = QDir(folder).filePath(Clock::today().toString(QStringLiteral("yyyy-MM-dd")) +
-                                               QStringLiteral(".txt"));
+    const QString path =
+        QDir(folder).filePath(Clock::today().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt"));
     if (QFileInfo::exists(path) && isFileInUse(path))
         return false;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QString line = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("[07]") +
-                         QString::number(paragraphIndex) + u'-' + remaining + u' ' + message +
-                         QStringLiteral("\r\n");
+                         QString::number(paragraphIndex) + u'-' + remaining + u' ' + message + QStringLiteral("\r\n");
     return f.write(gbk::encode(line)) >= 0;
 }
 

@@ -17,19 +17,19 @@ using namespace printing;
 namespace {
 
 // Rounding of positions: halves away from zero.
-int R(double v)
+int rounded(double value)
 {
-    return int(std::lround(v));
+    return int(std::lround(value));
 }
 
-double num(const QString &v, double def = 0)
+double num(const QString &value, double fallback = 0)
 {
-    return styleNumber(v, def);
+    return styleNumber(value, fallback);
 }
 
-bool flag(const QString &v)
+bool flag(const QString &value)
 {
-    return v.trimmed() == u"1";
+    return value.trimmed() == u"1";
 }
 
 FontSpec fontOf(const QString &family, const QString &size, bool bold)
@@ -37,156 +37,196 @@ FontSpec fontOf(const QString &family, const QString &size, bool bold)
     return FontSpec{family.trimmed(), sizeNamePoints(size), bold};
 }
 
-QString writeBack(double v)
+QString writeBack(double value)
 {
-    return QString::number(R(v));
+    return QString::number(rounded(value));
 }
 
-// Builds the title block of the first page and, later, the page furniture.
-// Text box of a title element, header or foot signature aligned across the width.
-TextItem alignedBox(const QString &name, const QString &text, const FontSpec &font, const QString &align,
-                    QString &left, QString &top, double y, double pw, double customTopOffset = 0)
+// Text box of a title element, header or foot signature aligned across the page
+// width at top y, or placed at its left and top keys when the alignment is
+// custom. The computed left and top are written back (the top less
+// customTopOffset, the top of the band the box sits in).
+TextItem alignedBox(const QString &name, const QString &text, const FontSpec &font, const QString &align, QString &left,
+                    QString &top, double y, double pageWidth, double customTopOffset = 0)
 {
-    TextItem t{name, {}, text, font, Align::Left, true};
-    const double h = textHeight(font.points);
-    const double tw = textWidth(text, font.points);
-    const QString a = align.trimmed();
-    if (a == u"自定义") {
-        t.rect = QRectF(num(left), num(top) + customTopOffset, tw + 2, h);
-        return t;
+    TextItem box{name, {}, text, font, Align::Left, true};
+    const double height = textHeight(font.points);
+    const double width = textWidth(text, font.points);
+    const QString mode = align.trimmed();
+    if (mode == u"自定义") {
+        box.rect = QRectF(num(left), num(top) + customTopOffset, width + 2, height);
+        return box;
     }
-    t.rect = QRectF(0, y, pw, h);
-    if (a == u"居左") {
+    box.rect = QRectF(0, y, pageWidth, height);
+    if (mode == u"居左") {
         left = QStringLiteral("0");
-    } else if (a == u"居右") {
-        t.align = Align::Right;
-        left = writeBack(pw - (tw + 2));
+    } else if (mode == u"居右") {
+        box.align = Align::Right;
+        left = writeBack(pageWidth - (width + 2));
     } else {
-        t.align = Align::Center;
-        left = QString::number(R(pw / 2) - R(tw / 2));
+        box.align = Align::Center;
+        left = QString::number(rounded(pageWidth / 2) - rounded(width / 2));
     }
     top = writeBack(y - customTopOffset);
-    return t;
+    return box;
 }
 
-class Composer
+// Spreads the snap difference over the particulars rows of the dry run: every
+// row gets delta / rows extra units, the first |delta % rows| rows one more in
+// the direction of delta.
+class RowSpread
 {
 public:
-    Composer(const Input &in, PrintStyle &st, const Snap &snap) : m_in(in), m_st(st), m_snap(snap)
+    RowSpread(int delta, int dryRows)
     {
-        m_pw = num(st.pagewidth, 604);
+        const int rows = std::max(1, dryRows);
+        m_perRow = delta / rows;
+        m_rowsWithOneMore = std::abs(delta % rows);
+        m_direction = delta < 0 ? -1 : 1;
+    }
+    int extra(int row) const { return m_perRow + (row < m_rowsWithOneMore ? m_direction : 0); }
+
+private:
+    int m_perRow = 0;
+    int m_rowsWithOneMore = 0;
+    int m_direction = 1;
+};
+
+// The title block of the first page: unit name lines, title, talk count and
+// the particulars block, placed from the top down. The positions it computes
+// are written back into the style.
+class TitleBlock
+{
+public:
+    TitleBlock(const Input &input, PrintStyle &style, const Snap &snap) : m_input(input), m_style(style), m_snap(snap)
+    {
+        m_pageWidth = num(style.pagewidth, 604);
     }
 
-    // The title block; answers the band's content bottom. dryRows: the number
+    // Builds the block; answers the bottom of its content. dryRows: the number
     // of particulars rows of the dry run (for the spread of delta).
-    double buildTitle(int dryRows)
+    double build(int dryRows)
     {
         m_y = 0;
         m_bottom = 0;
-        titleElement(QStringLiteral("dwmc"), m_st.dwmc, m_st.dwmc_align, m_st.dwmc_left, m_st.dwmc_top, m_st.dwmc_font,
-                     m_st.dwmc_size, m_st.dwmc_bold);
-        titleElement(QStringLiteral("dwmc1"), m_st.dwmc1, m_st.dwmc1_align, m_st.dwmc1_left, m_st.dwmc1_top, m_st.dwmc1_font,
-                     m_st.dwmc1_size, m_st.dwmc1_bold);
-        if (num(m_st.blmc_topline) != 0) {
-            const double top = num(m_st.blmc_topline_top) != 0 ? num(m_st.blmc_topline_top) : m_y + 8;
-            const double x = num(m_st.gdnr_left);
-            m_title.lines.append({QStringLiteral("blmc_line"), {x, top}, {x + m_pw, top}, num(m_st.blmc_topline)});
+        placeTitleElement(QStringLiteral("dwmc"), m_style.dwmc, m_style.dwmc_align, m_style.dwmc_left, m_style.dwmc_top,
+                          m_style.dwmc_font, m_style.dwmc_size, m_style.dwmc_bold);
+        placeTitleElement(QStringLiteral("dwmc1"), m_style.dwmc1, m_style.dwmc1_align, m_style.dwmc1_left,
+                          m_style.dwmc1_top, m_style.dwmc1_font, m_style.dwmc1_size, m_style.dwmc1_bold);
+        if (num(m_style.blmc_topline) != 0) {
+            placeRule(QStringLiteral("blmc_line"), m_style.blmc_topline, m_style.blmc_topline_top, 8);
             m_y += 16;
         }
-        titleElement(QStringLiteral("blmc"), m_st.blmc, m_st.blmc_align, m_st.blmc_left, m_st.blmc_top, m_st.blmc_font,
-                     m_st.blmc_size, m_st.blmc_bold);
-        talkCount();
-        if (num(m_st.gdnr_topline) != 0) {
-            const double top = num(m_st.gdnr_topline_top) != 0 ? num(m_st.gdnr_topline_top) : m_y + 3;
-            const double x = num(m_st.gdnr_left);
-            m_title.lines.append({QStringLiteral("gdnr_line"), {x, top}, {x + m_pw, top}, num(m_st.gdnr_topline)});
+        placeTitleElement(QStringLiteral("blmc"), m_style.blmc, m_style.blmc_align, m_style.blmc_left, m_style.blmc_top,
+                          m_style.blmc_font, m_style.blmc_size, m_style.blmc_bold);
+        placeTalkCount();
+        if (num(m_style.gdnr_topline) != 0) {
+            placeRule(QStringLiteral("gdnr_line"), m_style.gdnr_topline, m_style.gdnr_topline_top, 3);
             m_y += 8;
         }
-        particulars(dryRows);
+        placeParticulars(dryRows);
         return m_bottom;
     }
 
-    int rows() const { return m_rows; }
-    const Page &title() const { return m_title; }
+    int particularsRows() const { return m_rows; }
+    const Page &page() const { return m_page; }
     QStringList warnings() const { return m_warnings; }
 
 private:
-    void note(const QRectF &r) { m_bottom = std::max(m_bottom, r.bottom()); }
+    void extendBottom(const QRectF &rect) { m_bottom = std::max(m_bottom, rect.bottom()); }
 
-    void titleElement(const QString &name, const QString &text, const QString &align, QString &left, QString &top,
-                      const QString &font, const QString &size, const QString &bold)
+    void placeTitleElement(const QString &name, const QString &text, const QString &align, QString &left, QString &top,
+                           const QString &font, const QString &size, const QString &bold)
     {
         if (text.trimmed().isEmpty())
             return;
-        const TextItem t = alignedBox(name, text.trimmed(), fontOf(font, size, flag(bold)), align, left, top, m_y, m_pw);
-        top = writeBack(t.rect.top());
-        m_y = t.rect.bottom();
-        note(t.rect);
-        m_title.texts.append(t);
+        const TextItem box =
+            alignedBox(name, text.trimmed(), fontOf(font, size, flag(bold)), align, left, top, m_y, m_pageWidth);
+        top = writeBack(box.rect.top());
+        m_y = box.rect.bottom();
+        extendBottom(box.rect);
+        m_page.texts.append(box);
     }
 
-    void talkCount()
+    // A rule across the page width at its top key, or gap units below y when
+    // that is 0.
+    void placeRule(const QString &name, const QString &thickness, const QString &topKey, double gap)
     {
-        const QString style = m_st.thcs_style.trimmed();
+        const double top = num(topKey) != 0 ? num(topKey) : m_y + gap;
+        const double left = num(m_style.gdnr_left);
+        m_page.lines.append({name, {left, top}, {left + m_pageWidth, top}, num(thickness)});
+    }
+
+    // "第", the underlined number and "次", 2 units apart.
+    void placeTalkCount()
+    {
+        const QString style = m_style.thcs_style.trimmed();
         if (style == u"不显示")
             return;
-        QString number = m_in.talkCount.trimmed();
-        if (m_in.blankForm) {
+        QString number = m_input.talkCount.trimmed();
+        if (m_input.blankForm) {
             number = QStringLiteral("  ");
         } else if (style == u"中文数字[一]") {
             bool ok = false;
-            const double v = number.toDouble(&ok);
+            const double value = number.toDouble(&ok);
             if (ok)
-                number = numberToChinese(v);
+                number = numberToChinese(value);
         }
-        const bool custom = m_st.thcs_align.trimmed() == u"自定义";
+        const QString align = m_style.thcs_align.trimmed();
+        const bool custom = align == u"自定义";
         if (custom)
             number = u' ' + number + u' ';
-        const double pt = sizeNamePoints(m_st.thcs_size);
-        const double h = textHeight(pt);
-        const QString di = QStringLiteral("第"), ci = QStringLiteral("次");
-        const double w1 = textWidth(di, pt) + 2, w2 = textWidth(number, pt) + 2, w3 = textWidth(ci, pt) + 2;
-        const double total = w1 + 2 + w2 + 2 + w3;
+        const double points = sizeNamePoints(m_style.thcs_size);
+        const double height = textHeight(points);
+        const QString before = QStringLiteral("第"), after = QStringLiteral("次");
+        const double beforeWidth = textWidth(before, points) + 2;
+        const double numberWidth = textWidth(number, points) + 2;
+        const double afterWidth = textWidth(after, points) + 2;
+        const double total = beforeWidth + 2 + numberWidth + 2 + afterWidth;
         double x = 0, y = m_y;
-        const QString a = m_st.thcs_align.trimmed();
         if (custom) {
-            x = num(m_st.thcs_left);
-            y = num(m_st.thcs_top);
-        } else if (a == u"居中") {
-            x = m_pw / 2 - textWidth(di + number + ci, pt) / 2 - 7;
-        } else if (a == u"居左") {
+            x = num(m_style.thcs_left);
+            y = num(m_style.thcs_top);
+        } else if (align == u"居中") {
+            x = m_pageWidth / 2 - textWidth(before + number + after, points) / 2 - 7;
+        } else if (align == u"居左") {
             x = 0;
         } else {
-            x = m_pw - total;
+            x = m_pageWidth - total;
         }
-        const bool wordsBold = flag(m_st.blmc_bold);
-        const FontSpec words = fontOf(m_st.thcs_font, m_st.thcs_size, wordsBold);
-        const FontSpec digits = fontOf(m_st.thcs_font, m_st.thcs_size, flag(m_st.thcs_bold));
-        m_title.texts.append({QStringLiteral("thcs_1"), QRectF(x, y, w1, h), di, words, Align::Left, true});
-        m_title.texts.append(
-            {QStringLiteral("thcs_2"), QRectF(x + w1 + 2, y, w2, h), number, digits, Align::Center, true});
-        m_title.texts.append(
-            {QStringLiteral("thcs_3"), QRectF(x + w1 + 2 + w2 + 2, y, w3, h), ci, words, Align::Left, true});
-        m_title.lines.append({QStringLiteral("thcsl_l1"), {x + w1 + 2, y + h}, {x + w1 + 2 + w2, y + h}, 1});
-        m_st.thcs_left = writeBack(x);
-        m_st.thcs_top = writeBack(y);
-        m_y = y + h;
-        note(QRectF(x, y, total, h));
+        const FontSpec words = fontOf(m_style.thcs_font, m_style.thcs_size, flag(m_style.blmc_bold));
+        const FontSpec digits = fontOf(m_style.thcs_font, m_style.thcs_size, flag(m_style.thcs_bold));
+        const double numberLeft = x + beforeWidth + 2;
+        const double afterLeft = numberLeft + numberWidth + 2;
+        m_page.texts.append(
+            {QStringLiteral("thcs_1"), QRectF(x, y, beforeWidth, height), before, words, Align::Left, true});
+        m_page.texts.append({QStringLiteral("thcs_2"), QRectF(numberLeft, y, numberWidth, height), number, digits,
+                             Align::Center, true});
+        m_page.texts.append(
+            {QStringLiteral("thcs_3"), QRectF(afterLeft, y, afterWidth, height), after, words, Align::Left, true});
+        m_page.lines.append(
+            {QStringLiteral("thcsl_l1"), {numberLeft, y + height}, {numberLeft + numberWidth, y + height}, 1});
+        m_style.thcs_left = writeBack(x);
+        m_style.thcs_top = writeBack(y);
+        m_y = y + height;
+        extendBottom(QRectF(x, y, total, height));
     }
 
-    struct Placed
+    // One placed particulars item: its row and its boxes in m_page.texts.
+    struct PlacedItem
     {
         int row;
-        int labelIndex;  // index in m_title.texts, -1 without label
+        int labelIndex; // -1 without label
         int valueIndex;
         bool hasField;
-        QString lineName;
+        QString underlineName;
     };
 
-    void particulars(int dryRows)
+    // The items of the list that are shown; an item without width is noted.
+    QList<ParticularsItem> shownParticulars()
     {
         QList<ParticularsItem> items;
-        for (const QString &raw : m_in.particulars) {
+        for (const QString &raw : m_input.particulars) {
             ParticularsItem item = parseParticularsItem(raw);
             if (!item.shown)
                 continue;
@@ -194,83 +234,113 @@ private:
                 m_warnings << QStringLiteral("笔录基本信息项目缺少“-宽度”，按宽度0处理：") + raw;
             items.append(item);
         }
-        const bool custom = m_st.gdnr_align.trimmed() == u"自定义";
-        double x = 0, y = m_y;
-        if (custom) {
-            if (num(m_st.gdnr_left) != 0)
-                x = num(m_st.gdnr_left);
-            if (num(m_st.gdnr_top) != 0)
-                y = num(m_st.gdnr_top);
-        }
-        m_st.gdnr_left = writeBack(x);
-        m_st.gdnr_top = writeBack(y);
-        const double rowLeft = num(m_st.gdnr_left);
+        return items;
+    }
 
-        const int k = std::max(1, dryRows);
-        const int delta = m_snap.delta;
-        const int per = delta / k;
-        const int rem = std::abs(delta % k);
-        const int sign = delta < 0 ? -1 : 1;
-        auto extra = [&](int row) { return per + (row < rem ? sign : 0); };
+    // Where the block starts: under what is placed so far, or at gdnr_left and
+    // gdnr_top (when not 0) with custom placement. The rounded start is written back.
+    QPointF particularsStart()
+    {
+        double x = 0, y = m_y;
+        if (m_style.gdnr_align.trimmed() == u"自定义") {
+            if (num(m_style.gdnr_left) != 0)
+                x = num(m_style.gdnr_left);
+            if (num(m_style.gdnr_top) != 0)
+                y = num(m_style.gdnr_top);
+        }
+        m_style.gdnr_left = writeBack(x);
+        m_style.gdnr_top = writeBack(y);
+        return {x, y};
+    }
+
+    // Without shown items, an empty box keeps the snapped band height.
+    void placeEmptyParticulars(double y)
+    {
+        if (y > 0 && m_snap.ruledLine > 0) {
+            const double height = m_snap.delta < 0 ? m_snap.nextRuledLine - y + 2 : m_snap.delta + 2;
+            m_page.texts.append({QStringLiteral("kbgdnr"), QRectF(0, y, m_pageWidth, std::max(0.0, height)), {}, {}});
+            y = m_snap.nextRuledLine;
+        }
+        m_bottom = std::max(m_bottom, y);
+    }
+
+    QString labelOf(const ParticularsItem &item) const
+    {
+        return relabel(item.labelFirst() ? item.label : item.trailing, m_style.kind);
+    }
+
+    double labelWidth(const QString &label) const
+    {
+        return label.isEmpty() ? 0.0 : textWidth(label, sizeNamePoints(m_style.gdnr_size)) + 2;
+    }
+
+    static double valueWidth(const ParticularsItem &item) { return std::max(0.0, num(item.widthText, 0)); }
+
+    // The value box of an item: its field expanded (empty on the blank form),
+    // aligned as the item says, the font shrunk until the text fits the width.
+    TextItem valueBox(const ParticularsItem &item, const QString &name, double width) const
+    {
+        TextItem box{name, {}, {}, fontOf(m_style.gdnr_font, m_style.gdnr_size, false), Align::Justify, true};
+        if (!m_input.blankForm)
+            box.text = expandField(item.field, m_input.variables);
+        const QChar letter = item.alignment;
+        box.align = letter == u'L'   ? Align::Left
+                    : letter == u'R' ? Align::Right
+                    : letter == u'C' ? Align::Center
+                                     : (m_input.blankForm ? Align::Left : Align::Justify);
+        while (box.font.points > 1 && textWidth(box.text, box.font.points) > width)
+            box.font.points -= 1;
+        return box;
+    }
+
+    // The items label and value (or value and label) from left to right; an
+    // item that does not fit the rest of the row starts a new row, and the
+    // rightmost box before it, like the last item's, reaches the right edge.
+    void placeParticulars(int dryRows)
+    {
+        const QList<ParticularsItem> items = shownParticulars();
+        const QPointF start = particularsStart();
+        double x = start.x(), y = start.y();
+        const double rowLeft = num(m_style.gdnr_left);
+        const RowSpread spread(m_snap.delta, dryRows);
         m_rows = 1;
 
         if (items.isEmpty()) {
-            if (y > 0 && m_snap.s > 0) {
-                const double h = delta < 0 ? m_snap.s2 - y + 2 : delta + 2;
-                m_title.texts.append({QStringLiteral("kbgdnr"), QRectF(0, y, m_pw, std::max(0.0, h)), {}, {}});
-                y = m_snap.s2;
-            }
-            m_bottom = std::max(m_bottom, y);
+            placeEmptyParticulars(y);
             return;
         }
 
-        const double ls = num(m_st.gdnr_linespace, 40);
-        const double pt = sizeNamePoints(m_st.gdnr_size);
-        const FontSpec labelFont = fontOf(m_st.gdnr_font, m_st.gdnr_size, flag(m_st.gdnr_bold));
-        const FontSpec valueFont = fontOf(m_st.gdnr_font, m_st.gdnr_size, false);
-        auto labelOf = [&](const ParticularsItem &item) {
-            return relabel(item.labelFirst() ? item.label : item.trailing, m_st.kind);
-        };
-        auto labelWidth = [&](const QString &label) { return label.isEmpty() ? 0.0 : textWidth(label, pt) + 2; };
+        const double lineSpace = num(m_style.gdnr_linespace, 40);
+        const FontSpec labelFont = fontOf(m_style.gdnr_font, m_style.gdnr_size, flag(m_style.gdnr_bold));
 
-        QList<Placed> placed;
+        QList<PlacedItem> placed;
         for (int i = 0; i < items.size(); ++i) {
             const ParticularsItem &item = items[i];
             const int row = m_rows - 1;
-            const double top = y + R(ls / 2) + extra(row);
+            const double top = y + rounded(lineSpace / 2) + spread.extra(row);
             const QString label = labelOf(item);
-            const double lw = labelWidth(label);
-            const double vw = std::max(0.0, num(item.widthText, 0));
+            const double labelW = labelWidth(label);
+            const double valueW = valueWidth(item);
             const QString names = item.fieldNames().join(QString());
             const QString index = QString::number(i);
 
             TextItem labelBox{names + u'a' + index + QStringLiteral("_0"), {}, label, labelFont, Align::Left, true};
-            TextItem valueBox{names + u'a' + index + QStringLiteral("_1"), {}, {}, valueFont, Align::Justify, true};
-            if (!m_in.blankForm)
-                valueBox.text = expandField(item.field, m_in.variables);
-            const QChar a = item.alignment;
-            valueBox.align = a == u'L'   ? Align::Left
-                             : a == u'R' ? Align::Right
-                             : a == u'C' ? Align::Center
-                                         : (m_in.blankForm ? Align::Left : Align::Justify);
-            // The value shrinks until it fits its box.
-            while (valueBox.font.points > 1 && textWidth(valueBox.text, valueBox.font.points) > vw)
-                valueBox.font.points -= 1;
+            TextItem value = valueBox(item, names + u'a' + index + QStringLiteral("_1"), valueW);
 
-            Placed p{row, -1, -1, !item.field.isEmpty(), names + QStringLiteral("l_l") + index};
+            PlacedItem entry{row, -1, -1, !item.field.isEmpty(), names + QStringLiteral("l_l") + index};
             auto putLabel = [&] {
                 if (label.isEmpty())
                     return;
-                labelBox.rect = QRectF(x, top, lw, 26);
-                x += lw;
-                p.labelIndex = int(m_title.texts.size());
-                m_title.texts.append(labelBox);
+                labelBox.rect = QRectF(x, top, labelW, 26);
+                x += labelW;
+                entry.labelIndex = int(m_page.texts.size());
+                m_page.texts.append(labelBox);
             };
             auto putValue = [&] {
-                valueBox.rect = QRectF(x, top, vw, 26);
-                x += vw;
-                p.valueIndex = int(m_title.texts.size());
-                m_title.texts.append(valueBox);
+                value.rect = QRectF(x, top, valueW, 26);
+                x += valueW;
+                entry.valueIndex = int(m_page.texts.size());
+                m_page.texts.append(value);
             };
             if (item.labelFirst()) {
                 putLabel();
@@ -279,76 +349,394 @@ private:
                 putValue();
                 putLabel();
             }
-            placed.append(p);
+            placed.append(entry);
 
-            // The rightmost box of the item reaches the right edge when the next
-            // item does not fit on the row, or when this is the last item.
-            const int rightmost = std::max(p.labelIndex, p.valueIndex);
-            bool stretch = i + 1 == items.size();
-            if (i + 1 < items.size()) {
+            const bool last = i + 1 == items.size();
+            bool stretch = last;
+            if (!last) {
                 const ParticularsItem &next = items[i + 1];
-                const double need = labelWidth(labelOf(next)) + std::max(0.0, num(next.widthText, 0));
-                if (x + need > m_pw) {
+                const double nextWidth = labelWidth(labelOf(next)) + valueWidth(next);
+                if (x + nextWidth > m_pageWidth) {
                     stretch = true;
-                    y += ls + extra(row);
+                    y += lineSpace + spread.extra(row);
                     ++m_rows;
                 }
             }
             if (stretch) {
-                QRectF &r = m_title.texts[rightmost].rect;
-                r.setWidth(std::max(r.width(), m_pw - r.left()));
+                QRectF &rightmost = m_page.texts[std::max(entry.labelIndex, entry.valueIndex)].rect;
+                rightmost.setWidth(std::max(rightmost.width(), m_pageWidth - rightmost.left()));
             }
-            if (stretch && i + 1 < items.size())
+            if (stretch && !last)
                 x = rowLeft;
         }
 
-        // With automatic placement the last row ends 2 units below the ruled line.
-        if (m_snap.s > 0) {
-            const int lastRow = placed.back().row;
-            double rowTop = 0;
-            for (const Placed &p : placed)
-                if (p.row == lastRow)
-                    rowTop = m_title.texts[p.valueIndex].rect.top();
-            const double dy = (m_snap.s + 2) - (rowTop + 26);
-            for (const Placed &p : placed) {
-                if (p.row != lastRow)
-                    continue;
-                for (int idx : {p.labelIndex, p.valueIndex})
-                    if (idx >= 0)
-                        m_title.texts[idx].rect.translate(0, dy);
-            }
-        }
+        if (m_snap.ruledLine > 0)
+            snapLastRow(placed);
+        underlineValues(placed);
+    }
 
-        for (const Placed &p : placed) {
-            const QRectF &v = m_title.texts[p.valueIndex].rect;
-            note(v);
-            if (p.labelIndex >= 0)
-                note(m_title.texts[p.labelIndex].rect);
-            const double lineY = v.bottom() - 3;
-            if (p.hasField && lineY + num(m_st.gdnr_linespace, 40) <= kRuledPageHeight)
-                m_title.lines.append({p.lineName, {v.left(), lineY}, {v.right(), lineY}, 1});
+    // With automatic placement the last row ends 2 units below the ruled line.
+    void snapLastRow(const QList<PlacedItem> &placed)
+    {
+        const int lastRow = placed.back().row;
+        double rowTop = 0;
+        for (const PlacedItem &entry : placed)
+            if (entry.row == lastRow)
+                rowTop = m_page.texts[entry.valueIndex].rect.top();
+        const double shift = (m_snap.ruledLine + 2) - (rowTop + 26);
+        for (const PlacedItem &entry : placed) {
+            if (entry.row != lastRow)
+                continue;
+            for (int index : {entry.labelIndex, entry.valueIndex})
+                if (index >= 0)
+                    m_page.texts[index].rect.translate(0, shift);
         }
     }
 
-    const Input &m_in;
-    PrintStyle &m_st;
+    // A value with a field is underlined 3 units above its bottom while a line
+    // of particulars still fits below on the page.
+    void underlineValues(const QList<PlacedItem> &placed)
+    {
+        for (const PlacedItem &entry : placed) {
+            const QRectF &value = m_page.texts[entry.valueIndex].rect;
+            extendBottom(value);
+            if (entry.labelIndex >= 0)
+                extendBottom(m_page.texts[entry.labelIndex].rect);
+            const double lineY = value.bottom() - 3;
+            if (entry.hasField && lineY + num(m_style.gdnr_linespace, 40) <= kRuledPageHeight)
+                m_page.lines.append({entry.underlineName, {value.left(), lineY}, {value.right(), lineY}, 1});
+        }
+    }
+
+    const Input &m_input;
+    PrintStyle &m_style;
     Snap m_snap;
-    double m_pw = 604;
+    double m_pageWidth = 604;
     double m_y = 0;
     double m_bottom = 0;
     int m_rows = 1;
-    Page m_title;
+    Page m_page;
     QStringList m_warnings;
 };
 
+// The first page's body: the first ruled row at or below the title band and
+// the rows from there to the foot, every one of them holding a line.
+struct FirstPageBody
+{
+    int firstRow = kLinesPerPage;
+    int rows = 0;
+};
+
+FirstPageBody firstPageBody(double titleBandHeight, const QList<int> &ruled)
+{
+    FirstPageBody body;
+    for (int row = 0; row < ruled.size() - 1; ++row) {
+        if (ruled[row] >= titleBandHeight - 0.5) {
+            body.firstRow = row;
+            break;
+        }
+    }
+    body.rows = std::max(0, kLinesPerPage - body.firstRow);
+    return body;
+}
+
+// The rows of every page's foot that hold the signature lines: as many as
+// there are lines (leaving one row for the text) when the signature is on
+// every page, none otherwise.
+int signatureRowsPerPage(const PrintStyle &style, const QStringList &signatureLines)
+{
+    if (style.thnr_qm_wz.trimmed() != u"每页尾部")
+        return 0;
+    return std::min<int>(int(signatureLines.size()), kLinesPerPage - 1);
+}
+
+// The body lines a page holds: the first page below its title band, later
+// pages whole (at least one line), each less the signature rows.
+struct LinesPerPage
+{
+    int firstPage = 0;
+    int laterPage = 1;
+};
+
+LinesPerPage linesPerPage(int firstPageRows, int signatureRows)
+{
+    return {std::max(0, firstPageRows - signatureRows), std::max(1, kLinesPerPage - signatureRows)};
+}
+
+linebreak::Line lineOfKind(const QString &text, linebreak::LineKind kind)
+{
+    return linebreak::Line{text, {}, false, false, kind};
+}
+
+// The blank form's body: as many blank lines as its pages hold. (With a title
+// band of one particulars row this is (pages - 1) x 22 + 22 - rows - S x pages
+// for S signature rows; counting the rows the band really takes keeps a form of
+// N pages on N pages.)
+linebreak::Result blankFormLines(int pages, const LinesPerPage &capacity, const linebreak::Metrics &metrics,
+                                 const QStringList &signatureLines, int signatureRows)
+{
+    linebreak::Result lines;
+    lines.metrics = metrics;
+    const int count = capacity.firstPage + (std::max(1, pages) - 1) * capacity.laterPage;
+    for (int i = 0; i < count; ++i)
+        lines.content.append(lineOfKind(QStringLiteral(" "), linebreak::LineKind::Blank));
+    if (signatureRows > 0)
+        for (const QString &signature : signatureLines)
+            lines.foot.append(lineOfKind(signature, linebreak::LineKind::Signature));
+    lines.contentLines = std::max(0, count);
+    return lines;
+}
+
+// The body broken into lines (blank lines for the blank form). Reads
+// gdnr_blsy_hs, so runs after the first page's lines are written back.
+linebreak::Result bodyLines(const Input &input, const PrintStyle &style, int particularsRows,
+                            const LinesPerPage &capacity, int signatureRows)
+{
+    linebreak::Settings settings = linebreak::settingsFromStyle(style, particularsRows);
+    settings.signatureLines = input.signatureLines;
+    settings.logFolder = input.programFolder;
+    if (input.blankForm)
+        return blankFormLines(input.blankPages, capacity, settings.metrics, input.signatureLines, signatureRows);
+    return linebreak::layoutContent(input.paragraphs, settings);
+}
+
+Ruling rulingOf(const PrintStyle &style)
+{
+    const QString ruling = style.thnr_gs.trimmed();
+    return ruling == u"空白" ? Ruling::None : ruling == u"带虚线" ? Ruling::Dashed : Ruling::Solid;
+}
+
+// The picture of the ruled lines in the program folder, when it is there.
+void attachRulingPicture(PageModel &model, const QString &programFolder)
+{
+    if (model.ruling == Ruling::None || programFolder.isEmpty())
+        return;
+    const QString picture =
+        QDir(programFolder)
+            .filePath(model.ruling == Ruling::Dashed ? QStringLiteral("sys/xx.jpg") : QStringLiteral("sys/sx.jpg"));
+    if (QFileInfo::exists(picture)) {
+        model.backgroundImage = picture;
+        model.background = QImage(picture);
+    }
+}
+
+// A model without pages: paper margins (centimetres in the style), width,
+// ruled lines and their background.
+PageModel emptyModel(const PrintStyle &style, const QList<int> &ruled, double pageWidth, const QString &programFolder)
+{
+    PageModel model;
+    model.marginsMm = QMarginsF(num(style.leftmargin) * 10, num(style.topmargin) * 10, num(style.rightmargin) * 10,
+                                num(style.bottommargin) * 10);
+    model.pageWidth = pageWidth;
+    model.ruledPositions = ruled;
+    model.title = style.blmc;
+    model.ruling = rulingOf(style);
+    attachRulingPicture(model, programFolder);
+    return model;
+}
+
+FontSpec bodyFontOf(const PrintStyle &style)
+{
+    return fontOf(style.thnr_font, style.thnr_size, style.thnr_bold.trimmed() != u"0");
+}
+
+QRectF ruledRow(const QList<int> &ruled, int row, double pageWidth)
+{
+    return QRectF(0, ruled[row], pageWidth, ruled[row + 1] - ruled[row]);
+}
+
 QList<quint16> evenWeights(const QString &text, bool hanging)
 {
-    QList<quint16> w(text.size(), 0);
+    QList<quint16> weights(text.size(), 0);
     for (qsizetype i = hanging ? 4 : 0; i + 1 < text.size(); ++i) {
         if (!text[i].isHighSurrogate())
-            w[i] = 1;
+            weights[i] = 1;
     }
-    return w;
+    return weights;
+}
+
+// A line of the body in its ruled row; a filled line or one cut at the width
+// is justified across it.
+BodyLine bodyLineIn(const QRectF &row, const linebreak::Line &line, const FontSpec &font)
+{
+    BodyLine body;
+    body.row = row;
+    body.text = line.text;
+    body.font = font;
+    if (line.filled()) {
+        body.weights = line.fillers;
+        body.justify = true;
+    } else if (line.broken) {
+        body.weights = evenWeights(line.text, line.hanging);
+        body.justify = true;
+    }
+    return body;
+}
+
+void startPage(QList<Page> &pages)
+{
+    Page next;
+    next.number = int(pages.size()) + 1;
+    pages.append(next);
+}
+
+// Lays the lines into the ruled rows from firstRow of the first page on; a
+// page that is full starts the next one at its top row.
+void layBodyLines(QList<Page> &pages, const QList<linebreak::Line> &lines, int firstRow, const LinesPerPage &capacity,
+                  const QList<int> &ruled, double pageWidth, const FontSpec &font)
+{
+    int row = firstRow;
+    int linesOnPage = 0;
+    for (const linebreak::Line &line : lines) {
+        const int pageCapacity = pages.size() == 1 ? capacity.firstPage : capacity.laterPage;
+        if (linesOnPage >= pageCapacity) {
+            startPage(pages);
+            row = 0;
+            linesOnPage = 0;
+        }
+        pages.last().body.append(bodyLineIn(ruledRow(ruled, row, pageWidth), line, font));
+        ++row;
+        ++linesOnPage;
+    }
+}
+
+// The foot of every page: its top (the ruled line above the signature rows)
+// and the signature rows above the foot's furniture.
+struct PageFoot
+{
+    int signatureRows = 0;
+    double top = kRuledPageHeight;
+};
+
+// The signature lines in the last ruled rows and the rule under them.
+void placeSignatureRows(Page &page, const QList<linebreak::Line> &signatures, const PageFoot &foot,
+                        const QString &ruleLeft, const QList<int> &ruled, double pageWidth, const FontSpec &font)
+{
+    for (int i = 0; i < foot.signatureRows && i < signatures.size(); ++i) {
+        const int row = kLinesPerPage - foot.signatureRows + i;
+        page.body.append(BodyLine{ruledRow(ruled, row, pageWidth), signatures[i].text, {}, false, font});
+    }
+    if (foot.signatureRows > 0) {
+        const double y = foot.top + foot.signatureRows * 40 + 7;
+        const double x = num(ruleLeft);
+        page.lines.append({QStringLiteral("footer_line"), {x, y}, {x + pageWidth, y}, 2});
+    }
+}
+
+// The page header above later pages, and above the first page (with a rule
+// under it) when the style asks for it.
+void placeHeader(Page &page, PrintStyle &style, double pageWidth)
+{
+    if (style.header.trimmed().isEmpty())
+        return;
+    const FontSpec font = fontOf(style.header_font, style.header_size, flag(style.header_bold));
+    const double height = textHeight(font.points);
+    if (page.number > 1) {
+        page.texts.append(alignedBox(QStringLiteral("header1"), style.header.trimmed(), font, style.header_align,
+                                     style.header_left, style.header_top, -height - 5, pageWidth));
+    } else if (flag(style.header_syxs)) {
+        const TextItem box =
+            alignedBox(QStringLiteral("title_header1"), style.header.trimmed(), font, style.header_align,
+                       style.header_left, style.header_top, -height - 8, pageWidth);
+        const double ruleY = box.rect.bottom() + 2;
+        const double x = num(style.gdnr_left);
+        page.texts.append(box);
+        page.lines.append({QStringLiteral("title_header1_line"), {x, ruleY}, {x + pageWidth, ruleY}, 3});
+    }
+}
+
+// The foot signature, 15 units below the foot's top (at footer_blqm_top under
+// the signature rows).
+void placeFootSignature(Page &page, PrintStyle &style, const PageFoot &foot, double pageWidth)
+{
+    if (style.footer_blqmmc.trimmed().isEmpty())
+        return;
+    const FontSpec font = fontOf(style.footer_blqm_font, style.footer_blqm_size, flag(style.footer_blqm_bold));
+    const double top = foot.signatureRows > 0 ? foot.top + num(style.footer_blqm_top) : foot.top + 15;
+    page.texts.append(alignedBox(QStringLiteral("footer_qm1"), style.footer_blqmmc.trimmed(), font,
+                                 style.footer_blqm_align, style.footer_blqm_left, style.footer_blqm_top, top, pageWidth,
+                                 foot.top));
+}
+
+// " 第" n "页" and/or " 共" total "页" flush right in the foot, the numbers
+// underlined; the resulting position is written back.
+void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankForm, const PageFoot &foot,
+                      double pageWidth)
+{
+    const QString format = style.footer_ym_gs.trimmed();
+    if (format != u"3" && format != u"1" && format != u"2")
+        return;
+    const FontSpec font = fontOf(style.footer_ym_font, style.footer_ym_size, flag(style.footer_ym_bold));
+    const double height = textHeight(font.points);
+    const double wordWidth = textWidth(QStringLiteral("第"), font.points) + 2;
+    const double numberWidth = 32;
+    struct Piece
+    {
+        QString name, text;
+        bool isNumber;
+    };
+    QList<Piece> pieces;
+    const QString pageNumber = blankForm ? QString() : QString::number(page.number);
+    const QString pageTotal = blankForm ? QString() : QString::number(pageCount);
+    if (format != u"2")
+        pieces << Piece{QStringLiteral("footer_ym_1"), QStringLiteral(" 第"), false}
+               << Piece{QStringLiteral("curpage"), pageNumber, true}
+               << Piece{QStringLiteral("footer_ym_2_"), QStringLiteral("页"), false};
+    if (format != u"1")
+        pieces << Piece{QStringLiteral("footer_ym_3"), QStringLiteral(" 共"), false}
+               << Piece{QStringLiteral("tolpage"), pageTotal, true}
+               << Piece{QStringLiteral("footer_ym_4"), QStringLiteral("页"), false};
+    double width = 0;
+    for (const Piece &piece : pieces)
+        width += piece.isNumber ? numberWidth : wordWidth;
+
+    const QString where = style.footer_ym_wz.trimmed();
+    double x = pageWidth - width;
+    double topInFoot = 15;
+    if (where == u"自定义" || foot.signatureRows > 0) {
+        if (num(style.footer_ym_top) != 0)
+            topInFoot = num(style.footer_ym_top);
+        if (num(style.footer_ym_left) != 0)
+            x = num(style.footer_ym_left);
+    } else if (where == u"右上角") {
+        topInFoot = -915;
+    }
+    style.footer_ym_left = writeBack(x);
+    style.footer_ym_top = writeBack(topInFoot);
+
+    const double y = foot.top + topInFoot;
+    int underlines = 0;
+    for (const Piece &piece : pieces) {
+        const double pieceWidth = piece.isNumber ? numberWidth : wordWidth;
+        page.texts.append({piece.name, QRectF(x, y, pieceWidth, height), piece.text, font,
+                           piece.isNumber ? Align::Center : Align::Left, true});
+        if (piece.isNumber) {
+            page.lines.append({underlines++ == 0 ? QStringLiteral("footer_ym_l") : QStringLiteral("footer_ym_2"),
+                               {x, y + height},
+                               {x + pieceWidth, y + height},
+                               1});
+        }
+        x += pieceWidth;
+    }
+}
+
+// Header, signature rows, foot signature and page numbers of every page.
+void placePageFurniture(QList<Page> &pages, PrintStyle &style, const QList<linebreak::Line> &signatures,
+                        int signatureRows, bool blankForm, const QList<int> &ruled, double pageWidth)
+{
+    const PageFoot foot{signatureRows, double(ruled[kLinesPerPage - signatureRows])};
+    if (signatureRows > 0) {
+        style.footer_blqm_top = QString::number(signatureRows * 40 + 20);
+        style.footer_ym_top = QString::number(signatureRows * 40 + 20);
+    }
+    const FontSpec bodyFont = bodyFontOf(style);
+    const int pageCount = int(pages.size());
+    for (Page &page : pages) {
+        placeSignatureRows(page, signatures, foot, style.gdnr_left, ruled, pageWidth, bodyFont);
+        placeHeader(page, style, pageWidth);
+        placeFootSignature(page, style, foot, pageWidth);
+        placePageNumbers(page, style, pageCount, blankForm, foot, pageWidth);
+    }
 }
 
 } // namespace
@@ -372,238 +760,58 @@ double textWidth(const QString &text, double points)
 
 Result composePages(const Input &input, PrintStyle &style, const Snap &snap)
 {
-    Result res;
-    const QStringList bad = invalidNumericValues(style);
-    if (!bad.isEmpty()) {
-        res.error = QStringLiteral("打印样式中以下参数应为数字：") + bad.join(QStringLiteral("，"));
-        return res;
+    Result result;
+    const QStringList notNumbers = invalidNumericValues(style);
+    if (!notNumbers.isEmpty()) {
+        result.error = QStringLiteral("打印样式中以下参数应为数字：") + notNumbers.join(QStringLiteral("，"));
+        return result;
     }
-    const QList<int> &P = ruledLinePositions();
-    const double pw = num(style.pagewidth, 604);
+    const QList<int> &ruled = ruledLinePositions();
+    const double pageWidth = num(style.pagewidth, 604);
 
-    Composer composer(input, style, snap);
-    const double contentBottom = composer.buildTitle(snap.rows);
-    res.particularsRows = composer.rows();
-    res.warnings = composer.warnings();
+    TitleBlock title(input, style, snap);
+    const double contentBottom = title.build(snap.rows);
+    result.particularsRows = title.particularsRows();
+    result.warnings = title.warnings();
 
-    // Title band and the first page's lines.
-    const double band = snap.s > 0 ? snap.s : contentBottom;
-    res.titleBandHeight = band;
-    int j0 = kLinesPerPage;
-    for (int j = 0; j < P.size() - 1; ++j) {
-        if (P[j] >= band - 0.5) {
-            j0 = j;
-            break;
-        }
-    }
-    // Every ruled row below the title band holds a line of the body.
-    const int n = std::max(0, kLinesPerPage - j0);
-    style.gdnr_blsy_hs = QString::number(n + res.particularsRows);
-    res.firstPageLines = n;
+    result.titleBandHeight = snap.ruledLine > 0 ? snap.ruledLine : contentBottom;
+    const FirstPageBody firstBody = firstPageBody(result.titleBandHeight, ruled);
+    result.firstPageLines = firstBody.rows;
+    style.gdnr_blsy_hs = QString::number(firstBody.rows + result.particularsRows);
 
-    // The body.
-    const QString position = style.thnr_qm_wz.trimmed();
-    linebreak::Settings settings = linebreak::settingsFromStyle(style, res.particularsRows);
-    settings.signatureLines = input.signatureLines;
-    settings.logFolder = input.programFolder;
-    const int footRows = position == u"每页尾部" ? std::min<int>(int(input.signatureLines.size()), kLinesPerPage - 1) : 0;
-    if (input.blankForm) {
-        const int pages = std::max(1, input.blankPages);
-        const int S = footRows;
-        // As many blank lines as the pages hold: the first page below its
-        // title band, the others whole, each less the signature rows. (With a
-        // title band of one particulars row this is (pages - 1) x 22 + 22 -
-        // rows - S x pages; counting the rows the band really takes keeps a
-        // form of N pages on N pages.)
-        const int firstPage = std::max(0, n - S);
-        const int laterPage = std::max(1, kLinesPerPage - S);
-        const int b = firstPage + (pages - 1) * laterPage;
-        res.lines.metrics = settings.metrics;
-        for (int i = 0; i < b; ++i)
-            res.lines.content.append(linebreak::Line{QStringLiteral(" "), {}, false, false, linebreak::LineKind::Blank});
-        if (footRows > 0)
-            for (const QString &s : input.signatureLines)
-                res.lines.foot.append(linebreak::Line{s, {}, false, false, linebreak::LineKind::Signature});
-        res.lines.contentLines = std::max(0, b);
-    } else {
-        res.lines = linebreak::layoutContent(input.paragraphs, settings);
-    }
+    const int signatureRows = signatureRowsPerPage(style, input.signatureLines);
+    const LinesPerPage capacity = linesPerPage(firstBody.rows, signatureRows);
+    result.lines = bodyLines(input, style, result.particularsRows, capacity, signatureRows);
 
-    // Page model.
-    PageModel &m = res.model;
-    m.marginsMm = QMarginsF(num(style.leftmargin) * 10, num(style.topmargin) * 10, num(style.rightmargin) * 10,
-                            num(style.bottommargin) * 10);
-    m.pageWidth = pw;
-    m.ruledPositions = P;
-    m.title = style.blmc;
-    const QString gs = style.thnr_gs.trimmed();
-    m.ruling = gs == u"空白" ? Ruling::None : gs == u"带虚线" ? Ruling::Dashed : Ruling::Solid;
-    if (m.ruling != Ruling::None && !input.programFolder.isEmpty()) {
-        const QString picture = QDir(input.programFolder)
-                                    .filePath(m.ruling == Ruling::Dashed ? QStringLiteral("sys/xx.jpg")
-                                                                         : QStringLiteral("sys/sx.jpg"));
-        if (QFileInfo::exists(picture)) {
-            m.backgroundImage = picture;
-            m.background = QImage(picture);
-        }
-    }
-
-    const FontSpec bodyFont = fontOf(style.thnr_font, style.thnr_size, style.thnr_bold.trimmed() != u"0");
-    const int cap1 = std::max(0, std::min(n, kLinesPerPage - j0 - footRows));
-    const int capN = std::max(1, kLinesPerPage - footRows);
-    Page first = composer.title();
+    result.model = emptyModel(style, ruled, pageWidth, input.programFolder);
+    Page first = title.page();
     first.number = 1;
-    first.ruledFrom = std::min(j0, kLinesPerPage);
-    m.pages.append(first);
-    int row = j0;
-    int used = 0;
-    for (const linebreak::Line &l : std::as_const(res.lines.content)) {
-        const int cap = m.pages.size() == 1 ? cap1 : capN;
-        if (used >= cap) {
-            Page next;
-            next.number = int(m.pages.size()) + 1;
-            m.pages.append(next);
-            row = 0;
-            used = 0;
-        }
-        BodyLine b;
-        b.row = QRectF(0, P[row], pw, P[row + 1] - P[row]);
-        b.text = l.text;
-        b.font = bodyFont;
-        if (l.filled()) {
-            b.weights = l.fillers;
-            b.justify = true;
-        } else if (l.broken) {
-            b.weights = evenWeights(l.text, l.hanging);
-            b.justify = true;
-        }
-        m.pages.last().body.append(b);
-        ++row;
-        ++used;
-    }
-
-    // Page foot.
-    const int S = footRows;
-    const double footTop = P[kLinesPerPage - S];
-    if (S > 0) {
-        style.footer_blqm_top = QString::number(S * 40 + 20);
-        style.footer_ym_top = QString::number(S * 40 + 20);
-    }
-    const int total = int(m.pages.size());
-    for (Page &page : m.pages) {
-        const int number = page.number;
-        // Signature lines of every page in the last ruled rows.
-        for (int i = 0; i < S && i < res.lines.foot.size(); ++i) {
-            const int r = kLinesPerPage - S + i;
-            page.body.append(BodyLine{QRectF(0, P[r], pw, P[r + 1] - P[r]), res.lines.foot[i].text, {}, false, bodyFont});
-        }
-        if (S > 0) {
-            const double y = footTop + S * 40 + 7;
-            const double x = num(style.gdnr_left);
-            page.lines.append({QStringLiteral("footer_line"), {x, y}, {x + pw, y}, 2});
-        }
-
-        // Page header.
-        if (!style.header.trimmed().isEmpty()) {
-            const FontSpec f = fontOf(style.header_font, style.header_size, flag(style.header_bold));
-            const double h = textHeight(f.points);
-            if (number > 1) {
-                page.texts.append(alignedBox(QStringLiteral("header1"), style.header.trimmed(), f, style.header_align,
-                                             style.header_left, style.header_top, -h - 5, pw));
-            } else if (flag(style.header_syxs)) {
-                TextItem t = alignedBox(QStringLiteral("title_header1"), style.header.trimmed(), f, style.header_align,
-                                        style.header_left, style.header_top, -h - 8, pw);
-                const double ly = t.rect.bottom() + 2;
-                const double x = num(style.gdnr_left);
-                page.texts.append(t);
-                page.lines.append({QStringLiteral("title_header1_line"), {x, ly}, {x + pw, ly}, 3});
-            }
-        }
-
-        // Foot signature.
-        if (!style.footer_blqmmc.trimmed().isEmpty()) {
-            const FontSpec f = fontOf(style.footer_blqm_font, style.footer_blqm_size, flag(style.footer_blqm_bold));
-            const double top = S > 0 ? footTop + num(style.footer_blqm_top) : footTop + 15;
-            page.texts.append(alignedBox(QStringLiteral("footer_qm1"), style.footer_blqmmc.trimmed(), f,
-                                         style.footer_blqm_align, style.footer_blqm_left, style.footer_blqm_top, top,
-                                         pw, footTop));
-        }
-
-        // Page numbers.
-        const QString gsCode = style.footer_ym_gs.trimmed();
-        if (gsCode == u"3" || gsCode == u"1" || gsCode == u"2") {
-            const FontSpec f = fontOf(style.footer_ym_font, style.footer_ym_size, flag(style.footer_ym_bold));
-            const double h = textHeight(f.points);
-            const double wordW = textWidth(QStringLiteral("第"), f.points) + 2;
-            struct Part
-            {
-                QString name, text;
-                bool number;
-            };
-            QList<Part> parts;
-            const QString pageNo = input.blankForm ? QString() : QString::number(number);
-            const QString pageCount = input.blankForm ? QString() : QString::number(total);
-            if (gsCode != u"2")
-                parts << Part{QStringLiteral("footer_ym_1"), QStringLiteral(" 第"), false}
-                      << Part{QStringLiteral("curpage"), pageNo, true}
-                      << Part{QStringLiteral("footer_ym_2_"), QStringLiteral("页"), false};
-            if (gsCode != u"1")
-                parts << Part{QStringLiteral("footer_ym_3"), QStringLiteral(" 共"), false}
-                      << Part{QStringLiteral("tolpage"), pageCount, true}
-                      << Part{QStringLiteral("footer_ym_4"), QStringLiteral("页"), false};
-            double width = 0;
-            for (const Part &p : parts)
-                width += p.number ? 32 : wordW;
-            const QString where = style.footer_ym_wz.trimmed();
-            double x = pw - width;
-            double topRel = 15;
-            if (where == u"自定义" || S > 0) {
-                if (num(style.footer_ym_top) != 0)
-                    topRel = num(style.footer_ym_top);
-                if (num(style.footer_ym_left) != 0)
-                    x = num(style.footer_ym_left);
-            } else if (where == u"右上角") {
-                topRel = -915;
-            }
-            style.footer_ym_left = QString::number(R(x));
-            style.footer_ym_top = QString::number(R(topRel));
-            const double y = footTop + topRel;
-            int underline = 0;
-            for (const Part &p : parts) {
-                const double w = p.number ? 32 : wordW;
-                page.texts.append({p.name, QRectF(x, y, w, h), p.text, f, p.number ? Align::Center : Align::Left, true});
-                if (p.number) {
-                    page.lines.append({underline++ == 0 ? QStringLiteral("footer_ym_l") : QStringLiteral("footer_ym_2"),
-                                       {x, y + h},
-                                       {x + w, y + h},
-                                       1});
-                }
-                x += w;
-            }
-        }
-    }
-    res.ok = true;
-    return res;
+    first.ruledFrom = std::min(firstBody.firstRow, kLinesPerPage);
+    result.model.pages.append(first);
+    layBodyLines(result.model.pages, result.lines.content, firstBody.firstRow, capacity, ruled, pageWidth,
+                 bodyFontOf(style));
+    placePageFurniture(result.model.pages, style, result.lines.foot, signatureRows, input.blankForm, ruled, pageWidth);
+    result.ok = true;
+    return result;
 }
 
 Result composePagesAuto(const Input &input, PrintStyle &style)
 {
     // Dry run on a copy: the height of the title band and the particulars rows.
-    PrintStyle dry = style;
-    Composer composer(input, dry, Snap{});
-    const double t = composer.buildTitle(1);
-    const int rows = composer.rows();
+    PrintStyle dryStyle = style;
+    TitleBlock dryRun(input, dryStyle, Snap{});
+    const double bandHeight = dryRun.build(1);
     Snap snap;
-    const QList<int> &P = ruledLinePositions();
-    for (int i = 0; i < P.size(); ++i) {
-        if (std::abs(P[i] - t) < 20 && P[i] > 0) {
-            snap.delta = R(P[i] - t);
-            snap.s = P[i];
-            snap.s2 = i + 1 < P.size() ? P[i + 1] : 0;
+    const QList<int> &ruled = ruledLinePositions();
+    for (int i = 0; i < ruled.size(); ++i) {
+        if (std::abs(ruled[i] - bandHeight) < 20 && ruled[i] > 0) {
+            snap.delta = rounded(ruled[i] - bandHeight);
+            snap.ruledLine = ruled[i];
+            snap.nextRuledLine = i + 1 < ruled.size() ? ruled[i + 1] : 0;
             break;
         }
     }
-    snap.rows = rows;
+    snap.rows = dryRun.particularsRows();
     return composePages(input, style, snap);
 }
 

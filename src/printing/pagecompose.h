@@ -31,10 +31,10 @@ struct Input
 // The snap values found by the automatic placement.
 struct Snap
 {
-    int delta = 0; // ruled line minus title band height
-    int s = 0;     // the ruled line the particulars end on
-    int s2 = 0;    // the ruled line after it
-    int rows = 1;  // particulars rows of the dry run: delta is spread over them
+    int delta = 0;         // ruled line minus title band height
+    int ruledLine = 0;     // the ruled line the particulars end on
+    int nextRuledLine = 0; // the ruled line after it (0 when there is none)
+    int rows = 1;          // particulars rows of the dry run: delta is spread over them
 };
 
 struct Result

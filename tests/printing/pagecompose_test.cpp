@@ -320,3 +320,152 @@ TEST_F(PageComposeTest, PdfCarriesTheTitleAndTheText)
         EXPECT_TRUE(meta.contains(u"A4"_s));
     }
 }
+
+// Composition straight from the style files, without the transcript values.
+class PageComposeFormTest : public PageComposeTest
+{
+protected:
+    pagecompose::Result composeBlank(int pages, PrintStyle &style)
+    {
+        EXPECT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, style, false));
+        pagecompose::Input in;
+        in.particulars = readParticulars(m_home, style.suffix);
+        in.signatureLines = readSignatureLines(m_home, style.suffix);
+        in.programFolder = m_home;
+        in.blankForm = true;
+        in.blankPages = pages;
+        return pagecompose::compose(in, style);
+    }
+    void hideParticulars()
+    {
+        const QStringList items = {u"F时间：{[thsj]}-500"_s,        u"F地点：{[thdd]}-500"_s,
+                                   u"F谈话人：{[gthr_xm]}-220"_s,   u"F记录人：{[jlr_xm]}-160"_s,
+                                   u"F被谈话人：{[thdx_xm]}-140"_s, u"F单位职务：{[thdx_gzdwzw]}-300"_s};
+        for (int i = 0; i < items.size(); ++i)
+            ASSERT_TRUE(
+                writeIni(path(u"sys/dysz_gdnr.ini"_s), u"笔录规定内容文字显示设置"_s, QString::number(i), items[i]));
+    }
+};
+
+TEST_F(PageComposeFormTest, BlankFormFillsItsPagesWithBlankRows)
+{
+    struct Case
+    {
+        QString signaturePosition;
+        int pages;
+    };
+    const QList<Case> cases = {{u"末页尾部"_s, 1}, {u"末页尾部"_s, 3}, {u"每页尾部"_s, 1}, {u"每页尾部"_s, 3}};
+    const QList<int> &ruled = ruledLinePositions();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.signaturePosition.toStdString() + " x" + std::to_string(c.pages));
+        setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, c.signaturePosition);
+        PrintStyle style;
+        const pagecompose::Result r = composeBlank(c.pages, style);
+        ASSERT_TRUE(r.ok);
+        const auto &pages = r.model.pages;
+        ASSERT_EQ(pages.size(), c.pages);
+        const int signatureRows = c.signaturePosition == u"每页尾部" ? 2 : 0;
+        EXPECT_EQ(r.lines.contentLines, r.firstPageLines - signatureRows + (c.pages - 1) * (22 - signatureRows));
+        for (const Page &page : pages) {
+            // Every ruled row below the title band is taken, the last ones by the signatures.
+            const int rows = page.number == 1 ? r.firstPageLines : 22;
+            ASSERT_EQ(page.body.size(), rows);
+            EXPECT_EQ(page.ruledFrom, page.number == 1 ? 22 - r.firstPageLines : 1);
+            for (int i = 0; i < rows; ++i) {
+                EXPECT_EQ(page.body[i].row.top(), ruled[22 - rows + i]);
+                EXPECT_FALSE(page.body[i].justify);
+                if (i < rows - signatureRows) {
+                    EXPECT_EQ(page.body[i].text, u" "_s);
+                }
+            }
+            if (signatureRows > 0) {
+                EXPECT_EQ(page.body[rows - 2].text, u"以上笔录我已看过，与我所说的相符。"_s);
+                EXPECT_TRUE(page.line(u"footer_line"_s));
+            }
+            // The numbers stay blank for the pen.
+            ASSERT_TRUE(page.text(u"curpage"_s) && page.text(u"tolpage"_s));
+            EXPECT_TRUE(page.text(u"curpage"_s)->text.isEmpty());
+            EXPECT_TRUE(page.text(u"tolpage"_s)->text.isEmpty());
+        }
+        EXPECT_EQ(pages[0].text(u"thcs_2"_s)->text, u"  "_s);
+        EXPECT_TRUE(pages[0].text(u"thdx_xma4_1"_s)->text.isEmpty());
+        EXPECT_EQ(pages[0].text(u"thdx_xma4_1"_s)->align, Align::Left);
+    }
+}
+
+TEST_F(PageComposeFormTest, WithoutShownParticularsAnEmptyBoxKeepsTheBandOnARuledLine)
+{
+    hideParticulars();
+    const TranscriptPages p = compose();
+    ASSERT_TRUE(p.ok);
+    const Page &first = p.result.model.pages.first();
+    const TextItem *filler = first.text(u"kbgdnr"_s);
+    ASSERT_TRUE(filler);
+    EXPECT_TRUE(filler->text.isEmpty());
+    EXPECT_EQ(filler->rect.top(), first.text(u"thcs_1"_s)->rect.bottom());
+    EXPECT_EQ(filler->rect.width(), 605);
+    EXPECT_EQ(p.result.particularsRows, 1);
+    // The talk count ends a few units below a ruled line: the band snaps up to
+    // that line and the box reaches 2 units past the next one.
+    const double band = p.result.titleBandHeight;
+    const QList<int> &ruled = ruledLinePositions();
+    const qsizetype bandLine = ruled.indexOf(int(band));
+    ASSERT_GT(bandLine, 0);
+    EXPECT_LT(band, filler->rect.top());
+    EXPECT_GT(band, filler->rect.top() - 20);
+    EXPECT_EQ(filler->rect.bottom(), ruled[bandLine + 1] + 2);
+    EXPECT_EQ(first.body.first().row.top(), band);
+    EXPECT_EQ(p.style.gdnr_blsy_hs, QString::number(p.result.firstPageLines + 1));
+}
+
+TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
+{
+    setStyle(u"笔录名称设置"_s, u"blmc_topline"_s, u"2"_s);
+    setStyle(u"笔录规定内容设置"_s, u"gdnr_topline"_s, u"1"_s);
+    setStyle(u"页脚设置"_s, u"footer_blqmmc"_s, u"审核人："_s);
+    setStyle(u"页脚设置"_s, u"footer_blqm_align"_s, u"居左"_s);
+    setStyle(u"笔录内容设置"_s, u"thnr_gs"_s, u"带虚线"_s);
+    setStyle(u"页面设置"_s, u"leftmargin"_s, u"2.5"_s);
+    ASSERT_TRUE(QFile::copy(path(u"sys/newbg0.jpg"_s), path(u"sys/xx.jpg"_s)));
+    TranscriptPages p = compose(sampleValues(12));
+    ASSERT_TRUE(p.ok);
+    const PageModel &m = p.result.model;
+    EXPECT_EQ(m.marginsMm.left(), 25);
+    EXPECT_EQ(m.ruling, Ruling::Dashed);
+    EXPECT_EQ(m.backgroundImage, path(u"sys/xx.jpg"_s));
+    EXPECT_FALSE(m.background.isNull());
+
+    // The title rule 8 units under the unit name, the title 16 lower; the
+    // particulars rule 3 units under the talk count.
+    const Page &first = m.pages.first();
+    const LineItem *titleRule = first.line(u"blmc_line"_s);
+    ASSERT_TRUE(titleRule);
+    EXPECT_EQ(titleRule->from, QPointF(0, 29 + 8));
+    EXPECT_EQ(titleRule->to, QPointF(605, 29 + 8));
+    EXPECT_EQ(titleRule->width, 2);
+    EXPECT_EQ(first.text(u"blmc"_s)->rect.top(), 29 + 16);
+    const LineItem *particularsRule = first.line(u"gdnr_line"_s);
+    ASSERT_TRUE(particularsRule);
+    EXPECT_EQ(particularsRule->from.y(), first.text(u"thcs_1"_s)->rect.bottom() + 3);
+
+    for (const Page &page : m.pages) {
+        const TextItem *signature = page.text(u"footer_qm1"_s);
+        ASSERT_TRUE(signature);
+        EXPECT_EQ(signature->text, u"审核人："_s);
+        EXPECT_EQ(signature->rect.top(), 854 + 15);
+        EXPECT_EQ(signature->rect.width(), 605);
+    }
+    EXPECT_EQ(p.style.footer_blqm_top, u"15"_s);
+    EXPECT_EQ(p.style.footer_blqm_left, u"0"_s);
+
+    // Under signature rows on every page the foot signature follows them.
+    setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
+    setStyle(u"笔录内容设置"_s, u"thnr_gs"_s, u"空白"_s);
+    p = compose(sampleValues(12));
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.result.model.ruling, Ruling::None);
+    EXPECT_TRUE(p.result.model.backgroundImage.isEmpty());
+    for (const Page &page : p.result.model.pages)
+        EXPECT_EQ(page.text(u"footer_qm1"_s)->rect.top(), ruledLinePositions()[20] + 2 * 40 + 20);
+    EXPECT_EQ(p.style.footer_blqm_top, u"100"_s);
+}
