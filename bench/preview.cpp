@@ -11,20 +11,20 @@
 
 namespace {
 
-TranscriptValues transcriptOfPages(int pages)
+Transcript transcriptOfPages(int pages)
 {
-    TranscriptValues v;
-    v.ajmc = QStringLiteral("关于与张三核实情况的笔录");
-    v.kind = QStringLiteral("谈话笔录");
-    v.thcs = QStringLiteral("1");
+    Transcript v;
+    v.title = QStringLiteral("关于与张三核实情况的笔录");
+    v.category = QStringLiteral("谈话笔录");
+    v.count = QStringLiteral("1");
     v.start = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
     v.end = v.start.addSecs(7200);
-    v.thdx_xm = QStringLiteral("张三");
+    v.subject.name = QStringLiteral("张三");
     QStringList body;
     // About 22 lines a page, two lines per paragraph.
     for (int i = 0; i < pages * 11; ++i)
         body << QStringLiteral("问：请你把第%1件事情的经过详细地说一下，包括时间、地点、参与人员和资金往来情况。").arg(i);
-    v.body = body.join(QStringLiteral("\r\n"));
+    v.paragraphs = body;
     return v;
 }
 
@@ -32,7 +32,7 @@ void BM_PrintToFirstPage(benchmark::State &state)
 {
     QTemporaryDir home;
     ProgramFolder::seed(home.path(), QStringLiteral(QINDRAL_DIST_DIR));
-    const TranscriptValues values = transcriptOfPages(static_cast<int>(state.range(0)));
+    const Transcript values = transcriptOfPages(static_cast<int>(state.range(0)));
     int pages = 0;
     for (auto _ : state) {
         const TranscriptPages t = composeTranscript(home.path(), values, QStringLiteral("某某市纪律检查委员会"));

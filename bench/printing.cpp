@@ -48,18 +48,18 @@ QString programFolder()
     return QStringLiteral(QINDRAL_DIST_DIR);
 }
 
-TranscriptValues values()
+Transcript values()
 {
-    TranscriptValues v;
-    v.kind = QStringLiteral("谈话笔录");
-    v.thcs = QStringLiteral("1");
+    Transcript v;
+    v.category = QStringLiteral("谈话笔录");
+    v.count = QStringLiteral("1");
     v.start = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
     v.end = QDateTime(QDate(2026, 12, 14), QTime(18, 0));
-    v.thdd = QStringLiteral("某某市纪委谈话室");
-    v.thr_xm = QStringLiteral("李四");
-    v.jlr_xm = QStringLiteral("赵六");
-    v.thdx_xm = QStringLiteral("张三");
-    v.body = body2mb();
+    v.place = QStringLiteral("某某市纪委谈话室");
+    v.interviewer.name = QStringLiteral("李四");
+    v.recorder.name = QStringLiteral("赵六");
+    v.subject.name = QStringLiteral("张三");
+    v.setBodyText(body2mb());
     return v;
 }
 
@@ -90,7 +90,7 @@ BENCHMARK(BM_BreakBody)->Unit(benchmark::kMillisecond);
 
 void BM_Compose(benchmark::State &state)
 {
-    const TranscriptValues v = values();
+    const Transcript v = values();
     int pages = 0;
     for (auto _ : state) {
         const TranscriptPages p = composeTranscript(programFolder(), v, QString());
@@ -106,7 +106,7 @@ void BM_ComposeAndWritePdf(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("bench.pdf"));
-    const TranscriptValues v = values();
+    const Transcript v = values();
     int pages = 0;
     for (auto _ : state) {
         const TranscriptPages p = composeTranscript(programFolder(), v, QString());

@@ -1,8 +1,7 @@
 #include "app/editorprint.h"
 
-#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/headerpane.h"
-#include "authoring/editorvalues.h"
+#include "authoring/ui/transcripteditor.h"
 #include "printing/ui/printpreviewdialog.h"
 
 void installEditorPrintHook()
@@ -10,9 +9,9 @@ void installEditorPrintHook()
     TranscriptEditor::hooks().printPreview = [](TranscriptEditor &editor) {
         // A locked body is not printed in the clear: the preview shows the
         // placeholder line the editor shows.
-        const TranscriptValues values =
-            transcriptValuesOf(editor.header()->record(), editor.bodyLines().join(QStringLiteral("\r\n")));
-        PrintPreviewDialog preview(editor.session(), PreviewSource{false, values, {}, 1}, &editor);
+        Transcript transcript = editor.header()->transcript();
+        transcript.paragraphs = editor.bodyLines();
+        PrintPreviewDialog preview(editor.session(), PreviewSource{false, transcript, {}, 1}, &editor);
         preview.exec();
     };
 }

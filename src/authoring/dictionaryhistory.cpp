@@ -1,13 +1,14 @@
 #include "authoring/dictionaryhistory.h"
 
 #include "core/inifile.h"
+#include "core/transcriptfields.h"
 
 namespace DictionaryHistory {
 
-QList<Write> writesAfterSave(const TranscriptRecord &rec)
+QList<Write> writesAfterSave(const Transcript &t)
 {
     QList<Write> out;
-    auto v = [&rec](const char16_t *column) { return rec.value(QString::fromUtf16(column)).trimmed(); };
+    auto v = [&t](const char16_t *column) { return TranscriptFields::text(t, column).trimmed(); };
     struct Person
     {
         const char16_t *name, *certificate, *unit, *post;

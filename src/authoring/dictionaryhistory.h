@@ -1,6 +1,6 @@
 #pragma once
 
-#include "authoring/transcriptrecord.h"
+#include "core/transcript.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +16,7 @@ struct Write
     QString value;
 };
 
-QList<Write> writesAfterSave(const TranscriptRecord &record);
+QList<Write> writesAfterSave(const Transcript &transcript);
 
 // The particulars remembered for an interviewer name: the value of the key
 // that is the name in each of the sections "执法证号", "单位", "职务".

@@ -1,6 +1,7 @@
 #include "authoring/questiontemplate.h"
 
 #include "core/gbkcodec.h"
+#include "core/transcriptfields.h"
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ QDate optionalDate(const std::optional<QDate> &d)
 
 QString field(const TalkParticulars &p, const char16_t *column)
 {
-    return p.header.value(QString::fromUtf16(column)).trimmed();
+    return TranscriptFields::text(p.header, column).trimmed();
 }
 
 QString joined(const QString &a, const QString &b)
@@ -79,7 +80,7 @@ QList<Placeholder> talkPlaceholders(const TalkParticulars &p, bool transcriptNam
 
 QList<Placeholder> subjectPlaceholders(const TalkParticulars &p, bool birthYear)
 {
-    const TranscriptRecord &h = p.header;
+    const TalkSubject &h = p.header.subject;
     QList<Placeholder> list = {
         {QStringLiteral("#THDX_XM"), field(p, u"thdx_xm")},
         {QStringLiteral("#THDX_CYM"), field(p, u"thdx_cym")},
@@ -143,7 +144,7 @@ QString proposalFromAnswer(QString a, const TalkParticulars &p)
     a.remove(kAnswerHalf);
     QString proposal;
     if (a.contains(kComma)) {
-        const TranscriptRecord &h = p.header;
+        const TalkSubject &h = p.header.subject;
         const QDate birth = h.birthDate;
         const QDate party = optionalDate(h.partyDate);
         const QDate work = optionalDate(h.workDate);
@@ -279,7 +280,7 @@ QString questionForBody(const QString &question, const TalkParticulars &p, Subst
 
 QString resumeSentence(const TalkParticulars &p)
 {
-    const TranscriptRecord &h = p.header;
+    const TalkSubject &h = p.header.subject;
     auto part = [](const QString &before, const QString &value, const QString &after = {}) {
         return value.isEmpty() ? QString() : before + value + after;
     };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "authoring/transcriptrecord.h"
+#include "core/transcript.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +26,7 @@ QuestionTemplate parseQuestionTemplate(const QString &text);
 // texts) and the unit's names.
 struct TalkParticulars
 {
-    TranscriptRecord header;
+    Transcript header;
     QString unitName;
     QString unitShortName;
 };

@@ -1,5 +1,6 @@
 #include "authoring/subjectrecord.h"
 
+#include "core/transcriptfields.h"
 #include "subjects/persons.h"
 
 namespace SubjectRecord {
@@ -49,19 +50,19 @@ Found toFound(const PersonRecord &p)
 
 } // namespace
 
-bool upsert(QSqlDatabase db, const TranscriptRecord &rec, const QString &adminNo, [[maybe_unused]] const QDateTime &now,
+bool upsert(QSqlDatabase db, const Transcript &t, const QString &adminNo, [[maybe_unused]] const QDateTime &now,
             QString *personNo, QString *error)
 {
     PersonRecord p;
     for (const Column &c : kColumns)
-        p.*(c.field) = rec.value(QString::fromUtf16(c.name)).trimmed();
+        p.*(c.field) = TranscriptFields::text(t, c.name).trimmed();
     // Post, address and contact are kept on one line, as in thxx.
     p.zw = oneLine(p.zw);
     p.jtzz = oneLine(p.jtzz);
     p.lxfs = oneLine(p.lxfs);
-    p.csrq = rec.birthDate;
-    p.rdsj = rec.partyDate.value_or(QDate());
-    p.gzsj = rec.workDate.value_or(QDate());
+    p.csrq = t.subject.birthDate;
+    p.rdsj = t.subject.partyDate.value_or(QDate());
+    p.gzsj = t.subject.workDate.value_or(QDate());
     if (!upsertPerson(db, adminNo, p, error))
         return false;
     *personNo = p.rybh.trimmed();

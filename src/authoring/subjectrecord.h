@@ -1,6 +1,8 @@
 #pragma once
 
-#include "authoring/transcriptrecord.h"
+#include "core/transcript.h"
+
+#include <QMap>
 
 #include <QSqlDatabase>
 
@@ -10,7 +12,7 @@ namespace SubjectRecord {
 // Updates the person with the subject's identity-card number (and stamps GXSJ),
 // or adds the subject under a new person number. Runs inside the caller's
 // transaction.
-bool upsert(QSqlDatabase db, const TranscriptRecord &record, const QString &adminNo, const QDateTime &now,
+bool upsert(QSqlDatabase db, const Transcript &transcript, const QString &adminNo, const QDateTime &now,
             QString *personNo, QString *error);
 
 // A person as the editor's header shows it: the thdx_ text columns that are not

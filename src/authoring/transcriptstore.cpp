@@ -3,6 +3,7 @@
 #include "authoring/subjectrecord.h"
 #include "authoring/transcriptnumber.h"
 #include "core/database.h"
+#include "core/transcriptfields.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,9 +36,9 @@ QVariant optionalValue(const std::optional<QDate> &d)
 }
 
 // Post, address and contact are stored on one line.
-QString columnValue(const TranscriptRecord &rec, const QString &column)
+QString columnValue(const QString &column, const QString &value)
 {
-    QString v = rec.value(column).trimmed();
+    QString v = value.trimmed();
     if (column == QStringLiteral("thdx_zw") || column == QStringLiteral("thdx_jtzz") ||
         column == QStringLiteral("thdx_lxfs")) {
         v.remove(QStringLiteral("\r\n"));
@@ -58,6 +59,36 @@ QDateTime storedTime(const QDateTime &t, bool longDatetime)
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
 }
 
+// Written only when the row is inserted: the number and the owner.
+bool insertOnly(const QString &column)
+{
+    return column == QStringLiteral("ajbh") || column == QStringLiteral("cuserno");
+}
+
+QVariant storedValue(const TranscriptFields::Field &f, const SaveRequest &req)
+{
+    using TranscriptFields::Kind;
+    const Transcript &t = req.transcript;
+    switch (f.kind) {
+    case Kind::Text:
+        // The check value is kept only with an enciphered body.
+        if (f.column == QStringLiteral("jmyz"))
+            return t.enciphered && !t.lockCheck.isEmpty() ? QVariant(t.lockCheck) : QVariant();
+        return columnValue(f.column, f.value<QString>(t));
+    case Kind::Date:
+        return Db::toDbDate(f.value<QDate>(t));
+    case Kind::OptionalDate:
+        return optionalValue(f.value<std::optional<QDate>>(t));
+    case Kind::DateTime:
+        return Db::toDbDateTime(storedTime(f.value<QDateTime>(t), req.longDatetime));
+    case Kind::Body:
+        return t.storedBody();
+    case Kind::Flag:
+        return f.value<bool>(t) ? 1 : 0;
+    }
+    return {};
+}
+
 struct Assignments
 {
     QStringList columns;
@@ -66,20 +97,13 @@ struct Assignments
 
 Assignments rowValues(const SaveRequest &req)
 {
-    const TranscriptRecord &rec = req.record;
     Assignments a;
-    for (const QString &c : TranscriptColumns::textColumns()) {
-        a.columns << c;
-        a.values << columnValue(rec, c);
+    for (const TranscriptFields::Field &f : TranscriptFields::all()) {
+        if (insertOnly(f.column))
+            continue;
+        a.columns << f.column;
+        a.values << storedValue(f, req);
     }
-    a.columns << QStringLiteral("thkssj") << QStringLiteral("thjssj") << QStringLiteral("thdx_csrq")
-              << QStringLiteral("thdx_rdsj") << QStringLiteral("thdx_gzsj") << QStringLiteral("thnr")
-              << QStringLiteral("sfjm") << QStringLiteral("jmyz");
-    a.values << Db::toDbDateTime(storedTime(rec.start, req.longDatetime))
-             << Db::toDbDateTime(storedTime(rec.end, req.longDatetime)) << Db::toDbDate(rec.birthDate)
-             << optionalValue(rec.partyDate) << optionalValue(rec.workDate) << rec.body
-             << (rec.contentEncrypted == 1 ? 1 : 0)
-             << (rec.contentEncrypted == 1 && !rec.lockCheck.isEmpty() ? QVariant(rec.lockCheck) : QVariant());
     return a;
 }
 
@@ -95,7 +119,7 @@ bool updateRow(const QSqlDatabase &db, const SaveRequest &req, const QString &id
         params << id.toLongLong();
     } else {
         sql += QStringLiteral(" where AJBH=?");
-        params << req.record.transcriptNo;
+        params << req.transcript.number;
     }
     QSqlQuery q(db);
     if (!Db::run(q, sql, params, error))
@@ -108,7 +132,7 @@ bool insertRow(const QSqlDatabase &db, const SaveRequest &req, const QString &tr
                QString *error)
 {
     Assignments a = rowValues(req);
-    a.columns.prepend(QStringLiteral("AJBH"));
+    a.columns.prepend(QStringLiteral("ajbh"));
     a.values.prepend(transcriptNo);
     a.columns << QStringLiteral("cuserno");
     a.values << req.loginUserNo;
@@ -126,7 +150,17 @@ bool insertRow(const QSqlDatabase &db, const SaveRequest &req, const QString &tr
 
 } // namespace
 
-std::optional<TranscriptRecord> load(QSqlDatabase db, const QString &id, QString *error)
+QStringList updatedColumns()
+{
+    return rowValues(SaveRequest{}).columns;
+}
+
+QStringList insertedColumns()
+{
+    return QStringList{QStringLiteral("ajbh")} + updatedColumns() + QStringList{QStringLiteral("cuserno")};
+}
+
+std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -134,23 +168,35 @@ std::optional<TranscriptRecord> load(QSqlDatabase db, const QString &id, QString
         return std::nullopt;
     if (!q.next())
         return std::nullopt;
+    using TranscriptFields::Kind;
     const QSqlRecord r = q.record();
-    TranscriptRecord rec;
-    rec.id = field(r, QStringLiteral("id")).trimmed();
-    rec.transcriptNo = field(r, QStringLiteral("AJBH")).trimmed();
-    for (const QString &c : TranscriptColumns::textColumns())
-        rec.text.insert(c, field(r, c).trimmed());
-    rec.start = Db::fromDbDateTime(r.value(QStringLiteral("thkssj")));
-    rec.end = Db::fromDbDateTime(r.value(QStringLiteral("thjssj")));
-    rec.birthDate = Db::fromDbDateTime(r.value(QStringLiteral("thdx_csrq"))).date();
-    rec.partyDate = optionalDate(r, QStringLiteral("thdx_rdsj"));
-    rec.workDate = optionalDate(r, QStringLiteral("thdx_gzsj"));
-    rec.body = field(r, QStringLiteral("thnr"));
-    const QString sfjm = field(r, QStringLiteral("sfjm")).trimmed();
-    rec.contentEncrypted = sfjm.isEmpty() ? 0 : sfjm.toInt();
-    rec.lockCheck = field(r, QStringLiteral("jmyz")).trimmed();
-    rec.userNo = field(r, QStringLiteral("cuserno")).trimmed();
-    return rec;
+    Transcript t;
+    t.rowId = field(r, QStringLiteral("id")).trimmed();
+    QString body;
+    for (const TranscriptFields::Field &f : TranscriptFields::all()) {
+        switch (f.kind) {
+        case Kind::Text:
+            f.value<QString>(t) = field(r, f.column).trimmed();
+            break;
+        case Kind::Date:
+            f.value<QDate>(t) = Db::fromDbDateTime(r.value(f.column)).date();
+            break;
+        case Kind::OptionalDate:
+            f.value<std::optional<QDate>>(t) = optionalDate(r, f.column);
+            break;
+        case Kind::DateTime:
+            f.value<QDateTime>(t) = Db::fromDbDateTime(r.value(f.column));
+            break;
+        case Kind::Body:
+            body = field(r, f.column);
+            break;
+        case Kind::Flag:
+            f.value<bool>(t) = field(r, f.column).trimmed().toInt() == 1;
+            break;
+        }
+    }
+    t.setStoredBody(body);
+    return t;
 }
 
 SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
@@ -161,8 +207,8 @@ SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
         out.error = tx.error();
         return out;
     }
-    QString id = req.record.id;
-    QString transcriptNo = req.record.transcriptNo.trimmed();
+    QString id = req.transcript.rowId;
+    QString transcriptNo = req.transcript.number.trimmed();
     bool inserted = false;
     if (req.update && (!id.isEmpty() || !transcriptNo.isEmpty())) {
         int rows = 0;
@@ -179,7 +225,7 @@ SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
         if (transcriptNo.isEmpty() || !insertRow(db, req, transcriptNo, &id, &out.error))
             return out;
     }
-    if (!SubjectRecord::upsert(db, req.record, req.adminNo, req.now, &out.personNo, &out.error))
+    if (!SubjectRecord::upsert(db, req.transcript, req.adminNo, req.now, &out.personNo, &out.error))
         return out;
     if (!tx.commit(&out.error))
         return out;

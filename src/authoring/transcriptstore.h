@@ -1,6 +1,6 @@
 #pragma once
 
-#include "authoring/transcriptrecord.h"
+#include "core/transcript.h"
 
 #include <QSqlDatabase>
 
@@ -8,12 +8,17 @@
 // in RYXX.
 namespace TranscriptStore {
 
+// The columns a save writes: on update, and on insert (with the number and owner).
+QStringList updatedColumns();
+QStringList insertedColumns();
+
 // Nothing when no row has that id; error is set when the database fails.
-std::optional<TranscriptRecord> load(QSqlDatabase db, const QString &id, QString *error = nullptr);
+// While the row is enciphered its thnr is the transcript's cipher text.
+std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error = nullptr);
 
 struct SaveRequest
 {
-    TranscriptRecord record; // record.transcriptNo empty: insert a new row
+    Transcript transcript;   // transcript.number empty: insert a new row
     bool update = false;     // the row is updated (edit mode or saved before)
     bool longDatetime = true; // times with hour and minute
     QString adminNo;

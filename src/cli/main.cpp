@@ -128,10 +128,10 @@ int layout(const Args &a)
     QByteArray bytes;
     if (!readFile(a.files[0], bytes))
         return 1;
-    TranscriptValues values;
-    values.kind = a.kind;
-    values.body = decodeGbkOrUtf8(bytes);
-    const TranscriptPages pages = composeTranscript(a.home, values, unitNameOf(a.home));
+    Transcript transcript;
+    transcript.category = a.kind;
+    transcript.setBodyText(decodeGbkOrUtf8(bytes));
+    const TranscriptPages pages = composeTranscript(a.home, transcript, unitNameOf(a.home));
     if (!pages.ok) {
         err(pages.error);
         return 1;
@@ -160,13 +160,13 @@ int pdf(const Args &a)
     QByteArray bytes;
     if (!readFile(a.record, bytes))
         return 1;
-    TranscriptValues values;
+    Transcript transcript;
     QString problem;
-    if (!readRecordXml(bytes, values, &problem)) {
+    if (!readRecordXml(bytes, transcript, &problem)) {
         err(a.record + QStringLiteral(": ") + problem);
         return 1;
     }
-    const TranscriptPages pages = composeTranscript(a.home, values, unitNameOf(a.home));
+    const TranscriptPages pages = composeTranscript(a.home, transcript, unitNameOf(a.home));
     if (!pages.ok) {
         err(pages.error);
         return 1;

@@ -1,6 +1,7 @@
 #include "recordreader.h"
 
 #include "core/gbkcodec.h"
+#include "core/transcriptfields.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ QDate parseDate(const QString &text)
 
 } // namespace
 
-bool readRecordXml(const QByteArray &bytes, TranscriptValues &v, QString *error)
+bool readRecordXml(const QByteArray &bytes, Transcript &t, QString *error)
 {
     // The declaration names the encoding; the text is decoded here and the
     // reader gets it without the encoding attribute.
@@ -75,44 +76,35 @@ bool readRecordXml(const QByteArray &bytes, TranscriptValues &v, QString *error)
                                      : QStringLiteral("没有 Record 元素"));
         return false;
     }
-    auto f = [&fields](const char16_t *k) { return fields.value(QString::fromUtf16(k)); };
-    v.ajmc = f(u"AJMC");
-    v.kind = f(u"THLB").trimmed();
-    v.thcs = f(u"THCS").trimmed();
-    v.start = parseDateTime(f(u"THKSSJ"));
-    v.end = parseDateTime(f(u"THJSSJ"));
-    v.thdd = f(u"THDD");
-    v.thr_xm = f(u"THR_XM");
-    v.thr_zjhm = f(u"THR_ZJHM");
-    v.thr_dw = f(u"THR_DW");
-    v.thr_zw = f(u"THR_ZW");
-    v.thr1_xm = f(u"THR1_XM");
-    v.thr1_zjhm = f(u"THR1_ZJHM");
-    v.thr1_dw = f(u"THR1_DW");
-    v.thr1_zw = f(u"THR1_ZW");
-    v.jlr_xm = f(u"JLR_XM");
-    v.jlr_zjhm = f(u"JLR_ZJHM");
-    v.jlr_dw = f(u"JLR_DW");
-    v.jlr_zw = f(u"JLR_ZW");
-    v.thdx_xm = f(u"THDX_XM");
-    v.thdx_cym = f(u"THDX_CYM");
-    v.thdx_xb = f(u"THDX_XB");
-    v.thdx_xl = f(u"THDX_XL");
-    v.thdx_csrq = parseDate(f(u"THDX_CSRQ"));
-    v.thdx_nl = f(u"THDX_NL");
-    v.thdx_mz = f(u"THDX_MZ");
-    v.thdx_zzmm = f(u"THDX_ZZMM");
-    v.thdx_jg = f(u"THDX_JG");
-    v.thdx_sfzh = f(u"THDX_SFZM");
-    v.thdx_zw = f(u"THDX_ZW");
-    v.thdx_gzdw = f(u"THDX_GZDW");
-    v.thdx_zj = f(u"THDX_ZJ");
-    v.thdx_rdsj = parseDate(f(u"THDX_RDSJ"));
-    v.thdx_gzsj = parseDate(f(u"THDX_GZSJ"));
-    v.thdx_gzll = f(u"THDX_GZLL");
-    v.thdx_jtzz = f(u"THDX_JTZZ");
-    v.thdx_lxfs = f(u"THDX_LXFS");
-    v.thdx_rddb = f(u"THDX_RDDB");
-    v.body = f(u"THNR");
+    using TranscriptFields::Kind;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const TranscriptFields::Field *f = TranscriptFields::byElement(it.key());
+        if (!f)
+            continue;
+        switch (f->kind) {
+        case Kind::Text:
+            f->value<QString>(t) = it.value();
+            break;
+        case Kind::Date:
+            f->value<QDate>(t) = parseDate(it.value());
+            break;
+        case Kind::OptionalDate: {
+            const QDate d = parseDate(it.value());
+            f->value<std::optional<QDate>>(t) = d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+            break;
+        }
+        case Kind::DateTime:
+            f->value<QDateTime>(t) = parseDateTime(it.value());
+            break;
+        case Kind::Body:
+            t.setBodyText(it.value());
+            break;
+        case Kind::Flag:
+            break;
+        }
+    }
+    // The kind picks the print style and the count is printed as a number.
+    t.category = t.category.trimmed();
+    t.count = t.count.trimmed();
     return true;
 }

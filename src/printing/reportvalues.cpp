@@ -1,5 +1,7 @@
 #include "printing/reportvalues.h"
 
+#include "core/transcriptfields.h"
+
 namespace {
 
 QString dateText(const QDate &d)
@@ -10,6 +12,11 @@ QString dateText(const QDate &d)
 QString timeText(const QDateTime &t)
 {
     return t.isValid() ? t.time().toString(QStringLiteral("H时m分")) : QString();
+}
+
+QString dateTimeText(const QDateTime &t)
+{
+    return dateText(t.date()) + timeText(t);
 }
 
 QString joinTwo(const QString &a, const QString &b, const QString &sep)
@@ -24,61 +31,58 @@ QString joinTwo(const QString &a, const QString &b, const QString &sep)
 
 } // namespace
 
-QHash<QString, QString> reportVariables(const TranscriptValues &v)
+QHash<QString, QString> reportVariables(const Transcript &t)
 {
+    using TranscriptFields::Kind;
     QHash<QString, QString> h;
-    const QString startText = dateText(v.start.date()) + timeText(v.start);
-    const QString endText = dateText(v.end.date()) + timeText(v.end);
-    h[QStringLiteral("thsj")] = startText + QStringLiteral(" 至 ") + endText;
-    h[QStringLiteral("thkssj")] = startText;
-    h[QStringLiteral("thjssj")] = endText;
-    auto parts = [&h](const QDateTime &t, const QString &p) {
-        const bool ok = t.isValid();
-        h[QStringLiteral("thsj_") + p + u'n'] = ok ? QString::number(t.date().year()) : QString();
-        h[QStringLiteral("thsj_") + p + u'y'] = ok ? QString::number(t.date().month()) : QString();
-        h[QStringLiteral("thsj_") + p + u'r'] = ok ? QString::number(t.date().day()) : QString();
-        h[QStringLiteral("thsj_") + p + u's'] = ok ? QString::number(t.time().hour()) : QString();
-        h[QStringLiteral("thsj_") + p + u'f'] = ok ? QString::number(t.time().minute()) : QString();
+    for (const TranscriptFields::Field &f : TranscriptFields::all()) {
+        if (f.variable.isEmpty())
+            continue;
+        switch (f.kind) {
+        case Kind::Text:
+            h[f.variable] = f.value<QString>(t);
+            break;
+        case Kind::Date:
+            h[f.variable] = dateText(f.value<QDate>(t));
+            break;
+        case Kind::OptionalDate:
+            h[f.variable] = dateText(f.value<std::optional<QDate>>(t).value_or(QDate()));
+            break;
+        case Kind::DateTime:
+            h[f.variable] = dateTimeText(f.value<QDateTime>(t));
+            break;
+        case Kind::Body:
+        case Kind::Flag:
+            break;
+        }
+    }
+    h[QStringLiteral("thsj")] = dateTimeText(t.start) + QStringLiteral(" 至 ") + dateTimeText(t.end);
+    auto parts = [&h](const QDateTime &time, const QString &p) {
+        const bool ok = time.isValid();
+        h[QStringLiteral("thsj_") + p + u'n'] = ok ? QString::number(time.date().year()) : QString();
+        h[QStringLiteral("thsj_") + p + u'y'] = ok ? QString::number(time.date().month()) : QString();
+        h[QStringLiteral("thsj_") + p + u'r'] = ok ? QString::number(time.date().day()) : QString();
+        h[QStringLiteral("thsj_") + p + u's'] = ok ? QString::number(time.time().hour()) : QString();
+        h[QStringLiteral("thsj_") + p + u'f'] = ok ? QString::number(time.time().minute()) : QString();
     };
-    parts(v.start, QStringLiteral("k"));
-    parts(v.end, QStringLiteral("d"));
-    h[QStringLiteral("thdd")] = v.thdd;
-    auto person = [&h](const QString &p, const QString &xm, const QString &zjhm, const QString &dw, const QString &zw) {
-        h[p + QStringLiteral("_xm")] = xm;
-        h[p + QStringLiteral("_zjhm")] = zjhm;
-        h[p + QStringLiteral("_dw")] = dw;
-        h[p + QStringLiteral("_zw")] = zw;
-        h[p + QStringLiteral("_dwzw")] = joinTwo(dw, zw, QStringLiteral(" "));
-    };
-    person(QStringLiteral("thr"), v.thr_xm, v.thr_zjhm, v.thr_dw, v.thr_zw);
-    person(QStringLiteral("thr1"), v.thr1_xm, v.thr1_zjhm, v.thr1_dw, v.thr1_zw);
-    person(QStringLiteral("jlr"), v.jlr_xm, v.jlr_zjhm, v.jlr_dw, v.jlr_zw);
+    parts(t.start, QStringLiteral("k"));
+    parts(t.end, QStringLiteral("d"));
     const QString both = QStringLiteral("、");
-    person(QStringLiteral("gthr"), joinTwo(v.thr_xm, v.thr1_xm, both), joinTwo(v.thr_zjhm, v.thr1_zjhm, both),
-           joinTwo(v.thr_dw, v.thr1_dw, both), joinTwo(v.thr_zw, v.thr1_zw, both));
+    auto unitAndPost = [&h](const QString &p, const QString &unit, const QString &post) {
+        h[p + QStringLiteral("_dwzw")] = joinTwo(unit, post, QStringLiteral(" "));
+    };
+    unitAndPost(QStringLiteral("thr"), t.interviewer.unit, t.interviewer.post);
+    unitAndPost(QStringLiteral("thr1"), t.secondInterviewer.unit, t.secondInterviewer.post);
+    unitAndPost(QStringLiteral("jlr"), t.recorder.unit, t.recorder.post);
+    const TalkOfficial &a = t.interviewer, &b = t.secondInterviewer;
+    h[QStringLiteral("gthr_xm")] = joinTwo(a.name, b.name, both);
+    h[QStringLiteral("gthr_zjhm")] = joinTwo(a.idNumber, b.idNumber, both);
+    h[QStringLiteral("gthr_dw")] = joinTwo(a.unit, b.unit, both);
+    h[QStringLiteral("gthr_zw")] = joinTwo(a.post, b.post, both);
     h[QStringLiteral("gthr_dwzw")] = joinTwo(h[QStringLiteral("thr_dwzw")], h[QStringLiteral("thr1_dwzw")], both);
-    h[QStringLiteral("thdx_xm")] = v.thdx_xm;
-    h[QStringLiteral("thdx_cym")] = v.thdx_cym;
-    h[QStringLiteral("thdx_xb")] = v.thdx_xb;
-    h[QStringLiteral("thdx_csny")] =
-        v.thdx_csrq.isValid() ? v.thdx_csrq.toString(QStringLiteral("yyyy年M月")) : QString();
-    h[QStringLiteral("thdx_csrq")] = dateText(v.thdx_csrq);
-    h[QStringLiteral("thdx_nl")] = v.thdx_nl;
-    h[QStringLiteral("thdx_sfzh")] = v.thdx_sfzh;
-    h[QStringLiteral("thdx_mz")] = v.thdx_mz;
-    h[QStringLiteral("thdx_zzmm")] = v.thdx_zzmm;
-    h[QStringLiteral("thdx_jg")] = v.thdx_jg;
-    h[QStringLiteral("thdx_xl")] = v.thdx_xl;
-    h[QStringLiteral("thdx_gzsj")] = dateText(v.thdx_gzsj);
-    h[QStringLiteral("thdx_rdsj")] = dateText(v.thdx_rdsj);
-    h[QStringLiteral("thdx_gzdw")] = v.thdx_gzdw;
-    h[QStringLiteral("thdx_zw")] = v.thdx_zw;
-    h[QStringLiteral("thdx_zj")] = v.thdx_zj;
-    h[QStringLiteral("thdx_gzdwzw")] = joinTwo(v.thdx_gzdw, v.thdx_zw, QStringLiteral(" "));
-    h[QStringLiteral("thdx_jtzz")] = v.thdx_jtzz;
-    h[QStringLiteral("thdx_lxfs")] = v.thdx_lxfs;
-    h[QStringLiteral("thdx_gzll")] = v.thdx_gzll;
-    h[QStringLiteral("thdx_rddb")] = v.thdx_rddb;
+    const QDate birth = t.subject.birthDate;
+    h[QStringLiteral("thdx_csny")] = birth.isValid() ? birth.toString(QStringLiteral("yyyy年M月")) : QString();
+    h[QStringLiteral("thdx_gzdwzw")] = joinTwo(t.subject.workUnit, t.subject.post, QStringLiteral(" "));
     return h;
 }
 

@@ -32,16 +32,15 @@ TranscriptPages finish(TranscriptPages out, const pagecompose::Input &in)
 
 } // namespace
 
-TranscriptPages composeTranscript(const QString &programFolder, const TranscriptValues &values,
-                                  const QString &unitName)
+TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript, const QString &unitName)
 {
     TranscriptPages out;
     pagecompose::Input in;
-    if (!prepare(programFolder, values.kind, unitName, out, in))
+    if (!prepare(programFolder, transcript.category, unitName, out, in))
         return out;
-    in.variables = reportVariables(values);
-    in.talkCount = values.thcs;
-    in.paragraphs = linebreak::splitParagraphs(values.body);
+    in.variables = reportVariables(transcript);
+    in.talkCount = transcript.count;
+    in.paragraphs = linebreak::splitParagraphs(transcript.bodyText());
     return finish(std::move(out), in);
 }
 

@@ -17,8 +17,7 @@ struct TranscriptPages
 // unitName replaces the style's first unit-name line in memory, as the session
 // does at start-up. A missing sys/dysz.ini gives the style window's message as
 // error (no message box).
-TranscriptPages composeTranscript(const QString &programFolder, const TranscriptValues &values,
-                                  const QString &unitName);
+TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript, const QString &unitName);
 // The blank form of a kind: empty boxes and count, `pages` pages of blank lines.
 TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages,
                                  const QString &unitName);

@@ -12,15 +12,15 @@ TalkParticulars particulars()
     TalkParticulars p;
     p.unitName = QStringLiteral("某某市纪律检查委员会");
     p.unitShortName = QStringLiteral("某某市纪委");
-    TranscriptRecord &h = p.header;
-    h.text[QStringLiteral("ajmc")] = QStringLiteral("关于与张三核实情况的笔录");
-    h.text[QStringLiteral("thdd")] = QStringLiteral("谈话室");
-    h.text[QStringLiteral("thr")] = QStringLiteral("李四");
-    h.text[QStringLiteral("thr1")] = QStringLiteral("王五");
-    h.text[QStringLiteral("thr_zjhm")] = QStringLiteral("A001");
-    h.text[QStringLiteral("thdx_xm")] = QStringLiteral(" 张三 ");
-    h.text[QStringLiteral("thdx_xb")] = QStringLiteral("男");
-    h.birthDate = QDate(1975, 3, 9);
+    Transcript &h = p.header;
+    h.title = QStringLiteral("关于与张三核实情况的笔录");
+    h.place = QStringLiteral("谈话室");
+    h.interviewer.name = QStringLiteral("李四");
+    h.secondInterviewer.name = QStringLiteral("王五");
+    h.interviewer.idNumber = QStringLiteral("A001");
+    h.subject.name = QStringLiteral(" 张三 ");
+    h.subject.sex = QStringLiteral("男");
+    h.subject.birthDate = QDate(1975, 3, 9);
     return p;
 }
 
@@ -74,7 +74,7 @@ TEST(QuestionTemplate, ProposalRules)
         EXPECT_EQ(answerProposals(lines, QStringLiteral("问：Q"), p).value(0), QString::fromUtf16(c.proposal))
             << qPrintable(QString::fromUtf16(c.answer));
     }
-    p.header.partyDate = QDate(2001, 7, 1);
+    p.header.subject.partyDate = QDate(2001, 7, 1);
     const QStringList lines = {QStringLiteral("问：Q"), QStringLiteral("答：#THDX_RDNY入党，是")};
     EXPECT_EQ(answerProposals(lines, QStringLiteral("问：Q"), p), QStringList{QStringLiteral("2001年7月入党，是。")});
 }

@@ -211,8 +211,11 @@ TEST_F(HistoryTest, InterviewerParticularsMatchTheWholeName)
     EXPECT_EQ(p.unit, u"某某纪委"_s);
     EXPECT_EQ(p.post, QString());
 
-    TranscriptRecord rec;
-    rec.text = {{u"thr"_s, u"王五"_s}, {u"thr_zjhm"_s, u"Z1"_s}, {u"jlr_zjhm"_s, u"Z9"_s}, {u"thdd"_s, u"谈话室"_s}};
+    Transcript rec;
+    rec.interviewer.name = u"王五"_s;
+    rec.interviewer.idNumber = u"Z1"_s;
+    rec.recorder.idNumber = u"Z9"_s;
+    rec.place = u"谈话室"_s;
     const auto writes = DictionaryHistory::writesAfterSave(rec);
     QStringList flat;
     for (const auto &w : writes)

@@ -13,26 +13,26 @@ using namespace printing;
 
 namespace {
 
-TranscriptValues sampleValues(int answers = 3)
+Transcript sampleValues(int answers = 3)
 {
-    TranscriptValues v;
-    v.kind = u"谈话笔录"_s;
-    v.thcs = u"3"_s;
+    Transcript v;
+    v.category = u"谈话笔录"_s;
+    v.count = u"3"_s;
     v.start = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
     v.end = QDateTime(QDate(2026, 12, 14), QTime(11, 5));
-    v.thdd = u"某某市纪委谈话室"_s;
-    v.thr_xm = u"李四"_s;
-    v.thr1_xm = u"王五"_s;
-    v.jlr_xm = u"赵六"_s;
-    v.thdx_xm = u"张三"_s;
-    v.thdx_gzdw = u"某某局"_s;
-    v.thdx_zw = u"局长"_s;
+    v.place = u"某某市纪委谈话室"_s;
+    v.interviewer.name = u"李四"_s;
+    v.secondInterviewer.name = u"王五"_s;
+    v.recorder.name = u"赵六"_s;
+    v.subject.name = u"张三"_s;
+    v.subject.workUnit = u"某某局"_s;
+    v.subject.post = u"局长"_s;
     QStringList body;
     for (int i = 0; i < answers; ++i) {
         body << u"问：请你谈一下你的个人基本情况。"_s
              << u"答：我叫张三，1975年3月出生，汉族，大学学历，1996年7月参加工作，现任某某局局长（正处级）。"_s;
     }
-    v.body = body.join(u"\r\n"_s);
+    v.paragraphs = body;
     return v;
 }
 
@@ -49,7 +49,7 @@ QStringList namesOf(const Page &page)
 class PageComposeTest : public TestHome
 {
 protected:
-    TranscriptPages compose(const TranscriptValues &v = sampleValues())
+    TranscriptPages compose(const Transcript &v = sampleValues())
     {
         return composeTranscript(m_home, v, m_session->unitName);
     }
@@ -225,8 +225,8 @@ TEST_F(PageComposeTest, HeaderSkipsTheFirstPageUnlessAskedFor)
 TEST_F(PageComposeTest, TalkCountStylesAndKindWording)
 {
     setStyle(u"谈话次数设置"_s, u"thcs_style"_s, u"中文数字[一]"_s);
-    TranscriptValues v = sampleValues();
-    v.kind = u"讯问笔录"_s;
+    Transcript v = sampleValues();
+    v.category = u"讯问笔录"_s;
     TranscriptPages p = compose(v);
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.result.model.pages[0].text(u"thcs_2"_s)->text, u"三"_s);

@@ -58,24 +58,24 @@ protected:
         m_session->unitName = QStringLiteral("某某市纪律检查委员会");
     }
 
-    static TranscriptValues longTranscript()
+    static Transcript longTranscript()
     {
-        TranscriptValues v;
-        v.ajmc = QStringLiteral("关于与张三核实情况的笔录");
-        v.kind = QStringLiteral("谈话笔录");
-        v.thcs = QStringLiteral("1");
+        Transcript v;
+        v.title = QStringLiteral("关于与张三核实情况的笔录");
+        v.category = QStringLiteral("谈话笔录");
+        v.count = QStringLiteral("1");
         v.start = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
         v.end = QDateTime(QDate(2026, 12, 10), QTime(11, 30));
-        v.thdd = QStringLiteral("谈话室");
-        v.thr_xm = QStringLiteral("李四");
-        v.jlr_xm = QStringLiteral("王五");
-        v.thdx_xm = QStringLiteral("张三");
+        v.place = QStringLiteral("谈话室");
+        v.interviewer.name = QStringLiteral("李四");
+        v.recorder.name = QStringLiteral("王五");
+        v.subject.name = QStringLiteral("张三");
         QStringList body;
         for (int i = 1; i <= 60; ++i) {
             body << QStringLiteral("问：第%1个问题，请你如实说明有关情况。").arg(i)
                  << QStringLiteral("答：我如实说明，这是第%1个回答，情况属实，没有隐瞒。").arg(i);
         }
-        v.body = body.join(QStringLiteral("\r\n"));
+        v.paragraphs = body;
         return v;
     }
 
@@ -131,8 +131,8 @@ TEST_F(PreviewTest, SignatureSentenceSavedIntoThePerKindStyle)
     // The per-kind style of 询问笔录 is in force.
     ASSERT_TRUE(QFile::copy(path(QStringLiteral("sys/dysz.ini")), path(QStringLiteral("sys/dysz_询问笔录.ini"))));
     ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("print_ys"), QStringLiteral("1")));
-    TranscriptValues v = longTranscript();
-    v.kind = QStringLiteral("询问笔录");
+    Transcript v = longTranscript();
+    v.category = QStringLiteral("询问笔录");
     auto w = open({false, v, {}, 1});
     const QString mainSentence = readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts"));
     auto *sentence = w->findChild<QLineEdit *>(QStringLiteral("edtQMTS"));

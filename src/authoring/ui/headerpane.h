@@ -1,7 +1,7 @@
 #pragma once
 
 #include "authoring/subjectrecord.h"
-#include "authoring/transcriptrecord.h"
+#include "core/transcript.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -33,10 +33,11 @@ public:
     // Fills the pick lists from the dictionaries and applies the defaults of a
     // new transcript; times are set to now, the birth date to today.
     void fillForNewTranscript();
-    // Shows a stored row (load). withTimes: take the stored times, else now.
-    void showRecord(const TranscriptRecord &record, bool withTimes);
-    // The header as a record (trimmed texts, dates, optional dates).
-    TranscriptRecord record() const;
+    // Shows a stored transcript's header (load). withTimes: take the stored
+    // times, else now.
+    void showTranscript(const Transcript &transcript, bool withTimes);
+    // The header as a transcript without body (trimmed texts, dates, optional dates).
+    Transcript transcript() const;
     // Shows a person of the register (subject lookup): only the values that
     // are not NULL replace the boxes; the optional dates are set or unchecked.
     void showPerson(const SubjectRecord::Found &person);

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/pubtool.h"
 #include "core/session.h"
+#include "core/transcriptfields.h"
 #include "library/keyliststore.h"
 
 #include <QCheckBox>
@@ -221,38 +222,38 @@ void HeaderPane::setCountEditable(bool on)
     m_count->setEnabled(on);
 }
 
-void HeaderPane::showRecord(const TranscriptRecord &rec, bool withTimes)
+void HeaderPane::showTranscript(const Transcript &t, bool withTimes)
 {
     m_filling = true;
     for (const Field &f : m_fields)
         if (f.column != u"thcs"_s)
-            setValue(f, rec.value(f.column));
+            setValue(f, TranscriptFields::text(t, f.column));
     if (withTimes)
-        setTimes(rec.start, rec.end);
+        setTimes(t.start, t.end);
     else
         setTimes(Clock::now(), Clock::now());
-    if (rec.birthDate.isValid())
-        m_birth->setDate(rec.birthDate);
-    setOptionalDate(u"dtRDSJ"_s, rec.partyDate);
-    setOptionalDate(u"dtGZSJ"_s, rec.workDate);
+    if (t.subject.birthDate.isValid())
+        m_birth->setDate(t.subject.birthDate);
+    setOptionalDate(u"dtRDSJ"_s, t.subject.partyDate);
+    setOptionalDate(u"dtGZSJ"_s, t.subject.workDate);
     m_filling = false;
 }
 
-TranscriptRecord HeaderPane::record() const
+Transcript HeaderPane::transcript() const
 {
-    TranscriptRecord rec;
+    Transcript t;
     for (const Field &f : m_fields)
-        rec.text.insert(f.column, value(f).trimmed());
-    rec.start = startTime();
-    rec.end = endTime();
-    rec.birthDate = m_birth->date();
+        TranscriptFields::setText(t, f.column, value(f).trimmed());
+    t.start = startTime();
+    t.end = endTime();
+    t.subject.birthDate = m_birth->date();
     const auto party = m_optional.value(u"dtRDSJ"_s);
     const auto work = m_optional.value(u"dtGZSJ"_s);
     if (party.second->isChecked())
-        rec.partyDate = party.first->date();
+        t.subject.partyDate = party.first->date();
     if (work.second->isChecked())
-        rec.workDate = work.first->date();
-    return rec;
+        t.subject.workDate = work.first->date();
+    return t;
 }
 
 void HeaderPane::showPerson(const SubjectRecord::Found &person)

@@ -90,7 +90,7 @@ QString TemplatePane::templateFolder() const
 
 TalkParticulars TemplatePane::particulars() const
 {
-    return {m_editor.header()->record(), m_editor.session().unitName, m_editor.session().unitShortName};
+    return {m_editor.header()->transcript(), m_editor.session().unitName, m_editor.session().unitShortName};
 }
 
 void TemplatePane::loadTemplate(const QString &talkType)

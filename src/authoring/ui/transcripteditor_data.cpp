@@ -124,33 +124,33 @@ void TranscriptEditor::loadTranscript()
         return;
     const bool edit = m_session.editorMode == u"1"_s;
     m_loading = true;
-    m_contentEncrypted = edit ? rec->contentEncrypted : 0;
-    m_transcriptNo = rec->transcriptNo;
-    m_rowId = rec->id;
-    int count = rec->value(u"thcs"_s).toInt();
+    m_contentEncrypted = edit && rec->enciphered ? 1 : 0;
+    m_transcriptNo = rec->number;
+    m_rowId = rec->rowId;
+    int count = rec->count.toInt();
     if (!edit) {
         count += 1;
         m_header->setCountEditable(false);
         m_transcriptNo.clear();
         m_rowId.clear();
     }
-    m_header->showRecord(*rec, !m_transcriptNo.isEmpty());
-    m_header->setText(u"thcs"_s, edit ? rec->value(u"thcs"_s) : QString::number(count));
+    m_header->showTranscript(*rec, !m_transcriptNo.isEmpty());
+    m_header->setText(u"thcs"_s, edit ? rec->count : QString::number(count));
     applyKind(false);
 
     m_body->setBodyText(QString());
     if (edit) {
         if (m_contentEncrypted == 1) {
-            m_cipherText = TranscriptBody::trimTrailing(rec->body);
+            m_cipherText = TranscriptBody::trimTrailing(rec->cipherText);
             m_lockCheck = rec->lockCheck;
             m_body->setBodyText(TranscriptBody::encryptedPlaceholder());
         } else {
-            m_body->setBodyText(TranscriptBody::toEditorText(rec->body));
+            m_body->setBodyText(TranscriptBody::toEditorText(rec->bodyText()));
         }
         m_btnEncrypt->setText(encryptButtonText());
     } else {
         if (m_session.reAsk == u"1"_s) {
-            const QStringList carried = TranscriptBody::reTalkCarryOver(rec->body, m_session.talkPrefix);
+            const QStringList carried = TranscriptBody::reTalkCarryOver(rec->storedBody(), m_session.talkPrefix);
             for (qsizetype i = 0; i < carried.size(); ++i) {
                 if (i == 0)
                     m_body->insertAtCaret(carried[i]);
@@ -246,14 +246,14 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
 {
     if (hooks().closeAnswerPicker)
         hooks().closeAnswerPicker(*this);
-    TranscriptRecord rec = m_header->record();
+    Transcript rec = m_header->transcript();
 
     SaveCheck::Input in;
-    in.transcriptName = rec.value(u"ajmc"_s);
-    in.subjectName = rec.value(u"thdx_xm"_s);
-    in.idCardNo = rec.value(u"thdx_sfzm"_s);
-    in.sex = rec.value(u"thdx_xb"_s);
-    in.birthDate = rec.birthDate;
+    in.transcriptName = rec.title;
+    in.subjectName = rec.subject.name;
+    in.idCardNo = rec.subject.idCardNo;
+    in.sex = rec.subject.sex;
+    in.birthDate = rec.subject.birthDate;
     in.idCardCheck = m_session.idCardCheck == u"1"_s;
     in.today = Clock::today();
     const SaveCheck::Result check = SaveCheck::check(in);
@@ -284,14 +284,14 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
         c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     }
-    rec.id = m_rowId;
-    rec.transcriptNo = m_transcriptNo;
-    rec.contentEncrypted = m_contentEncrypted;
-    rec.body = m_contentEncrypted == 1 ? m_cipherText : m_body->storedText();
-    rec.lockCheck = m_contentEncrypted == 1 ? m_lockCheck : QString();
+    rec.rowId = m_rowId;
+    rec.number = m_transcriptNo;
+    rec.enciphered = m_contentEncrypted == 1;
+    rec.setStoredBody(rec.enciphered ? m_cipherText : m_body->storedText());
+    rec.lockCheck = rec.enciphered ? m_lockCheck : QString();
 
     TranscriptStore::SaveRequest req;
-    req.record = rec;
+    req.transcript = rec;
     req.update = update;
     req.longDatetime = m_session.longDatetime == u"1"_s;
     req.adminNo = m_session.adminNo;

@@ -250,7 +250,7 @@ void PrintPreviewDialog::recompose()
     if (m_source.blank)
         m_pages = composeBlankForm(m_session.programFolder(), m_source.kind, m_source.blankPages, m_session.unitName);
     else
-        m_pages = composeTranscript(m_session.programFolder(), m_source.values, m_session.unitName);
+        m_pages = composeTranscript(m_session.programFolder(), m_source.transcript, m_session.unitName);
     if (!m_pages.ok) {
         m_preview->setModel(nullptr);
         showTableMessage(24, m_pages.error);
@@ -259,7 +259,7 @@ void PrintPreviewDialog::recompose()
     }
     if (!m_source.blank) {
         m_edtSentence->setText(preview::confirmationSentence(m_pages.style.dyqmts));
-        m_edtDate->setText(preview::signatureDateLine(m_source.values.end.date(), Clock::today()));
+        m_edtDate->setText(preview::signatureDateLine(m_source.transcript.end.date(), Clock::today()));
     }
     fillSidePanes();
     refreshIndicator();
@@ -336,9 +336,10 @@ void PrintPreviewDialog::applyZoomText(const QString &text)
 
 QString PrintPreviewDialog::proposedName(const QString &extension) const
 {
-    const TranscriptValues &v = m_source.values;
-    const QString base = m_source.blank ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
-                                        : preview::exportBaseName(v.ajmc, v.thdx_xm, v.thcs, Clock::now());
+    const Transcript &t = m_source.transcript;
+    const QString base = m_source.blank
+                             ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
+                             : preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
     return QDir(m_session.filePath(QStringLiteral("导出文件"))).filePath(base + extension);
 }
 

@@ -18,12 +18,12 @@ class QToolBar;
 class QTreeWidget;
 class Session;
 
-// What the preview shows: a transcript with its values (as the editor holds
-// them at the moment of printing) or the blank form of a kind.
+// What the preview shows: a transcript (as the editor holds it at the moment
+// of printing) or the blank form of a kind.
 struct PreviewSource
 {
     bool blank = false;
-    TranscriptValues values; // the transcript
+    Transcript transcript;
     QString kind;            // the blank form's kind
     int blankPages = 1;
 };
