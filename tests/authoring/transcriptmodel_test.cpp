@@ -161,7 +161,8 @@ TEST(TranscriptModel, ReportVariablesOfAFilledTranscript)
         {u"thsj_df", u"30"},
     };
     for (const auto &[name, value] : expected)
-        EXPECT_EQ(v.value(QString::fromUtf16(name)), QString::fromUtf16(value)) << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(v.value(QString::fromUtf16(name)), QString::fromUtf16(value))
+            << QString::fromUtf16(name).toStdString();
 
     // Exactly the names a particulars item may use.
     QStringList names = v.keys();
