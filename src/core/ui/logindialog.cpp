@@ -104,8 +104,8 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
     installEnterMovesFocus(this);
 
     // Window creation: remembered account, program version.
-    if (session.systemInfo.rememberAccount == u"1"_s) {
-        edtUserNo->setText(session.systemInfo.rememberedUserNo);
+    if (session.localSettings.rememberAccount) {
+        edtUserNo->setText(session.localSettings.rememberedUserNo);
         chkJZZH->setChecked(true);
     } else {
         edtUserNo->clear();
