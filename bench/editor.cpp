@@ -47,7 +47,7 @@ struct Fixture
         guard = std::make_unique<ScopedMessageSink>(&messages);
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
         session = std::make_unique<Session>(dir.path(), dir.filePath(u"qindral.ini"_s));
-        session->loginUserNo = u"admin"_s;
+        session->user.number = u"admin"_s;
         QString error;
         if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
@@ -62,11 +62,9 @@ Fixture &fixture()
     return f;
 }
 
-TranscriptEditor *newEditor(Fixture &f, const QString &id, const QString &mode)
+TranscriptEditor *newEditor(Fixture &f, const QString &id, EditorRequest::Mode mode)
 {
-    f.session->selectedTranscriptId = id;
-    f.session->editorMode = mode;
-    auto *w = new TranscriptEditor(*f.session);
+    auto *w = new TranscriptEditor(*f.session, EditorRequest{id, mode});
     w->show();
     QApplication::processEvents();
     return w;
@@ -86,7 +84,7 @@ void BM_SaveNewTranscript200KB(benchmark::State &state)
     const QString body = bodyOfSize(200 * 1024);
     for (auto _ : state) {
         state.PauseTiming();
-        TranscriptEditor *w = newEditor(f, {}, u"0"_s);
+        TranscriptEditor *w = newEditor(f, {}, EditorRequest::Mode::New);
         w->header()->setText(u"ajmc"_s, u"关于与李四核实情况的笔录"_s);
         w->header()->setText(u"thdx_xm"_s, u"李四"_s);
         w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
@@ -106,7 +104,7 @@ QString storedLargeTranscriptId(Fixture &f)
 {
     static QString id;
     if (id.isEmpty()) {
-        TranscriptEditor *w = newEditor(f, {}, u"0"_s);
+        TranscriptEditor *w = newEditor(f, {}, EditorRequest::Mode::New);
         w->header()->setText(u"ajmc"_s, u"关于与王五核实情况的笔录"_s);
         w->header()->setText(u"thdx_xm"_s, u"王五"_s);
         w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
@@ -122,7 +120,7 @@ QString storedLargeTranscriptId(Fixture &f)
 void BM_SaveUpdate200KB(benchmark::State &state)
 {
     Fixture &f = fixture();
-    TranscriptEditor *w = newEditor(f, storedLargeTranscriptId(f), u"1"_s);
+    TranscriptEditor *w = newEditor(f, storedLargeTranscriptId(f), EditorRequest::Mode::Correct);
     for (auto _ : state)
         if (!w->saveTranscript(false))
             state.SkipWithError("save failed");
@@ -138,7 +136,7 @@ void BM_OpenTranscript200KB(benchmark::State &state)
     Fixture &f = fixture();
     const QString id = storedLargeTranscriptId(f);
     for (auto _ : state) {
-        TranscriptEditor *w = newEditor(f, id, u"1"_s);
+        TranscriptEditor *w = newEditor(f, id, EditorRequest::Mode::Correct);
         benchmark::DoNotOptimize(w->body()->document()->characterCount());
         state.PauseTiming();
         closeEditor(w);
@@ -163,7 +161,7 @@ BENCHMARK(BM_LoadRow200KB)->Unit(benchmark::kMillisecond)->Repetitions(3)->Repor
 void BM_EnterIn2MBBody(benchmark::State &state)
 {
     Fixture &f = fixture();
-    TranscriptEditor *w = newEditor(f, {}, u"0"_s);
+    TranscriptEditor *w = newEditor(f, {}, EditorRequest::Mode::New);
     QaBodyEditor *body = w->body();
     body->setBodyText(bodyOfSize(2 * 1024 * 1024));
     QTextCursor c(body->document()->findBlockByNumber(body->document()->blockCount() / 2));

@@ -10,7 +10,7 @@ void registerTranscriptEditor()
     WindowRegistry::add(u"笔录制作"_s, [](Session &session, QWidget *parent) -> QWidget * {
         if (TranscriptEditor *open = TranscriptEditor::instance())
             return open;
-        auto *w = new TranscriptEditor(session, parent);
+        auto *w = new TranscriptEditor(session, EditorRequest{}, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->fitToScreen();
         return w;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 HomePage::HomePage(Session &session, QWidget *parent)
-    : QWidget(parent), m_picture(new BackgroundPicture(session.programFolder(), this))
+    : QWidget(parent), m_picture(new BackgroundPicture(session.paths.programFolder, this))
 {
     setObjectName(QStringLiteral("TfrmSY"));
     auto *layout = new QVBoxLayout(this);

@@ -28,10 +28,10 @@ bool seedFolder(const QString &home, const QString &exeDir)
 // A program folder without a database gets one at its first start.
 bool createDatabaseIfMissing(const Session &session)
 {
-    if (QFileInfo::exists(session.databaseFile()))
+    if (QFileInfo::exists(session.paths.databaseFile()))
         return true;
     QString error;
-    if (createProgramDatabase(session.databaseFile(), session.initialPassword(), &error))
+    if (createProgramDatabase(session.paths.databaseFile(), session.initialPassword(), &error))
         return true;
     std::fprintf(stderr, "cannot create the database: %s\n", qUtf8Printable(error));
     return false;

@@ -128,11 +128,11 @@ QWidget *MainWindow::buildTitle()
     connect(m_logoButton, &QToolButton::clicked, this, [this] { openEntry(homePageCaption()); });
     row->addWidget(m_logoButton);
 
-    m_titleLabel = new QLabel(m_session.unitName, panel);
+    m_titleLabel = new QLabel(m_session.unit.name, panel);
     m_titleLabel->setObjectName(u"lblTitle"_s);
     QFont f = m_titleLabel->font();
     f.setFamilies({u"宋体"_s, u"SimSun"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
-    f.setPointSize(titlePointSize(m_session.unitName));
+    f.setPointSize(titlePointSize(m_session.unit.name));
     f.setBold(true);
     m_titleLabel->setFont(f);
     m_titleLabel->setStyleSheet(u"color:white;"_s);
@@ -221,7 +221,7 @@ QWidget *MainWindow::buildPageArea()
     m_stack = new QStackedWidget(area);
     m_stack->setObjectName(u"stkPages"_s);
     m_stack->setFrameShape(QFrame::StyledPanel);
-    m_background = new BackgroundPicture(m_session.programFolder(), m_stack);
+    m_background = new BackgroundPicture(m_session.paths.programFolder, m_stack);
     m_stack->addWidget(m_background);
     layout->addWidget(m_tab, 0, Qt::AlignLeft);
     layout->addWidget(m_stack, 1);
@@ -342,8 +342,8 @@ void MainWindow::changePassword()
 
 void MainWindow::openHelp()
 {
-    const QString chm = m_session.filePath(u"help.chm"_s);
-    openWithDefaultProgram(QFile::exists(chm) ? chm : m_session.filePath(u"help.txt"_s));
+    const QString chm = m_session.paths.filePath(u"help.chm"_s);
+    openWithDefaultProgram(QFile::exists(chm) ? chm : m_session.paths.filePath(u"help.txt"_s));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,13 +1,10 @@
 #include "app/adminentries.h"
-#include "authoring/ui/encryptionaction.h"
-#include "authoring/ui/templatepane.h"
 #include "app/editorentry.h"
 #include "app/homepage.h"
-#include "app/mainentries.h"
 #include "app/libraryentries.h"
-#include "printing/ui/blanktranscriptwindow.h"
-#include "app/editorprint.h"
+#include "app/mainentries.h"
 #include "app/querypagewiring.h"
+#include "printing/ui/blanktranscriptwindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,9 +21,6 @@ void registerProgramWindows()
         return new BlankTranscriptWindow(session, parent);
     });
     registerTranscriptEditor();
-    installEditorPrintHook();
-    installEncryptionHook();
-    installTemplatePaneHooks();
     registerLibraryEntries();
     registerAdminEntries();
 }

@@ -1,19 +1,16 @@
 #include "app/querypagewiring.h"
 
-#include "authoring/ui/contentviewdialog.h"
-#include "core/session.h"
-#include "app/mainwindow.h"
 #include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "authoring/ui/contentviewdialog.h"
+#include "authoring/ui/transcripteditor.h"
+#include "core/session.h"
 #include "core/ui/shellopen.h"
 #include "records/ui/transcriptquerypage.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace {
-
-const QString kEditor = QStringLiteral("笔录制作");
-const QString kBlank = QStringLiteral("空白笔录");
 
 MainWindow *mainWindowOf(QWidget *w)
 {
@@ -28,30 +25,23 @@ MainWindow *mainWindowOf(QWidget *w)
 
 QWidget *createTranscriptQueryPage(Session &session, QWidget *parent)
 {
-    auto *page = new TranscriptQueryPage(session, {}, parent);
-    QPointer<TranscriptQueryPage> self(page);
-    TranscriptQueryActions actions;
-    actions.showEditor = [self] {
-        if (MainWindow *main = self ? mainWindowOf(self) : nullptr)
-            main->openEntry(kEditor);
-    };
-    actions.editorShowing = [self] {
-        MainWindow *main = self ? mainWindowOf(self) : nullptr;
-        QWidget *editor = main ? main->floatingWindow(kEditor) : nullptr;
-        return editor && editor->isVisible();
-    };
-    actions.showBlankTranscript = [self] {
-        if (MainWindow *main = self ? mainWindowOf(self) : nullptr)
-            main->openEntry(kBlank);
-    };
-    actions.showContent = [&session](QWidget *owner) {
-        auto *viewer = new ContentViewDialog(session, owner);
+    auto *page = new TranscriptQueryPage(session, parent);
+    QObject::connect(page, &TranscriptQueryPage::editorRequested, page, [&session, page](const EditorRequest &request) {
+        // The editor belongs to the main window like the one its entry opens.
+        QWidget *owner = mainWindowOf(page);
+        TranscriptEditor::open(session, request, owner ? owner : page->window());
+    });
+    QObject::connect(page, &TranscriptQueryPage::blankTranscriptRequested, page, [page] {
+        if (MainWindow *main = mainWindowOf(page))
+            main->openEntry(QStringLiteral("空白笔录"));
+    });
+    QObject::connect(page, &TranscriptQueryPage::contentRequested, page, [&session, page](const QString &id) {
+        auto *viewer = new ContentViewDialog(session, id, page);
         viewer->exec();
-    };
-    actions.openFolder = [](const QString &folder) {
+    });
+    QObject::connect(page, &TranscriptQueryPage::folderRequested, page, [](const QString &folder) {
         QDir().mkpath(folder);
         openWithDefaultProgram(folder);
-    };
-    page->setActions(std::move(actions));
+    });
     return page;
 }

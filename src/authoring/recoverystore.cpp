@@ -23,7 +23,7 @@ bool write(const QString &path, const RecoverySnapshot &s, QString *error)
     QJsonObject o;
     o.insert(QStringLiteral("writtenAt"), s.writtenAt.toString(Qt::ISODateWithMs));
     o.insert(QStringLiteral("transcriptId"), s.transcriptId);
-    o.insert(QStringLiteral("editorMode"), s.editorMode);
+    o.insert(QStringLiteral("editorMode"), editorModeText(s.mode));
     o.insert(QStringLiteral("transcriptNo"), s.transcriptNo);
     o.insert(QStringLiteral("contentEncrypted"), s.contentEncrypted);
     o.insert(QStringLiteral("cipherText"), s.cipherText);
@@ -46,7 +46,7 @@ std::optional<RecoverySnapshot> read(const QString &path)
     RecoverySnapshot s;
     s.writtenAt = QDateTime::fromString(o.value(QStringLiteral("writtenAt")).toString(), Qt::ISODateWithMs);
     s.transcriptId = o.value(QStringLiteral("transcriptId")).toString();
-    s.editorMode = o.value(QStringLiteral("editorMode")).toString();
+    s.mode = editorModeFromText(o.value(QStringLiteral("editorMode")).toString());
     s.transcriptNo = o.value(QStringLiteral("transcriptNo")).toString();
     s.contentEncrypted = o.value(QStringLiteral("contentEncrypted")).toInt();
     s.cipherText = o.value(QStringLiteral("cipherText")).toString();

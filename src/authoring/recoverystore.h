@@ -1,5 +1,7 @@
 #pragma once
 
+#include "authoring/editorrequest.h"
+
 #include <QDateTime>
 #include <QMap>
 #include <QString>
@@ -12,8 +14,9 @@
 struct RecoverySnapshot
 {
     QDateTime writtenAt;
-    QString transcriptId;  // the session's selected transcript when the editor opened
-    QString editorMode;    // "0", "1" or "2"
+    QString transcriptId; // the transcript the editor was opened on (or has saved)
+    // What the editor was opened for; stored as "0", "1" or "2".
+    EditorRequest::Mode mode = EditorRequest::Mode::New;
     QString transcriptNo;  // the row the editor writes to, empty before the first save
     int contentEncrypted = 0;
     QString cipherText;

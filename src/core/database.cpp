@@ -268,24 +268,24 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
 
 bool openSharedConnection(Session &session, QString *error)
 {
-    const QString path = session.databaseFile();
-    const QString connection = buildConnectionString(path, session.systemInfo.dbPassword);
-    if (!Db::openConnection(session.connectionName(), path, error))
+    const QString path = session.paths.databaseFile();
+    const QString connection = buildConnectionString(path, session.localSettings.dbPassword);
+    if (!Db::openConnection(session.connection.name(), path, error))
         return false;
-    session.connectionString = connection;
+    session.connection.connectionString = connection;
     return true;
 }
 
 bool openProgramDatabase(Session &session, QString *error)
 {
-    if (!QFileInfo::exists(session.databaseFile()) &&
-        !createProgramDatabase(session.databaseFile(), session.initialPassword(), error))
+    if (!QFileInfo::exists(session.paths.databaseFile()) &&
+        !createProgramDatabase(session.paths.databaseFile(), session.initialPassword(), error))
         return false;
     if (!openSharedConnection(session, error))
         return false;
-    if (session.schemaVersion != session.softVersion) {
-        upgradeSchema(session.database(), session.unitInfoFile(), session.softVersion);
-        session.schemaVersion = session.softVersion;
+    if (session.unit.schemaVersion != session.softVersion) {
+        upgradeSchema(session.database(), session.paths.unitInfoFile(), session.softVersion);
+        session.unit.schemaVersion = session.softVersion;
     }
     return true;
 }

@@ -19,7 +19,7 @@ namespace Login {
 Fault authenticate(Session &session, const QString &userNo, const QString &password, QString *detail)
 {
     // Every attempt starts from a new connection.
-    session.dropConnection();
+    session.connection.drop();
     const QString number = userNo.trimmed();
     const QString pass = password.trimmed();
     if (number.isEmpty())
@@ -51,35 +51,36 @@ Fault authenticate(Session &session, const QString &userNo, const QString &passw
         // An older stored form is replaced at once; when that fails the login
         // still goes on and the next login tries again.
         changeUserPassword(db, storedUserNo, pass);
+        storedPassword = hashPassword(pass);
     }
 
-    session.loginUserNo = storedUserNo;
-    session.loginUserName = userName;
-    session.loginPassword = pass;
-    session.loginIp = localIpAddress();
+    session.user.number = storedUserNo;
+    session.user.name = userName;
+    session.user.passwordHash = storedPassword;
+    session.user.ip = localIpAddress();
     return Fault::None;
 }
 
 void complete(Session &session, bool rememberAccount, const std::function<void(bool)> &schemaCheck)
 {
-    const QString params = session.localParamsFile();
+    const QString params = session.paths.localParamsFile;
     const QString key = cipherKeys().programKey;
-    writeIni(params, u"Login"_s, u"UserNo"_s, encryptText(session.loginUserNo, key));
+    writeIni(params, u"Login"_s, u"UserNo"_s, encryptText(session.user.number, key));
     writeIni(params, u"Data"_s, u"version"_s, encryptText(session.softVersion.trimmed(), key));
     writeIni(params, u"Login"_s, u"jzzh"_s, rememberAccount ? u"1"_s : u"0"_s);
 
-    session.schemaVersion = readIni(session.unitInfoFile(), u"UnitInfo"_s, u"ver"_s);
+    session.unit.schemaVersion = readIni(session.paths.unitInfoFile(), u"UnitInfo"_s, u"ver"_s);
     if (schemaCheck)
         schemaCheck(true);
-    if (session.schemaVersion != session.softVersion)
-        upgradeSchema(session.database(), session.unitInfoFile(), session.softVersion);
+    if (session.unit.schemaVersion != session.softVersion)
+        upgradeSchema(session.database(), session.paths.unitInfoFile(), session.softVersion);
     if (schemaCheck)
         schemaCheck(false);
-    session.schemaVersion = session.softVersion;
-    writeIni(session.unitInfoFile(), u"UnitInfo"_s, u"ver"_s, session.softVersion);
+    session.unit.schemaVersion = session.softVersion;
+    writeIni(session.paths.unitInfoFile(), u"UnitInfo"_s, u"ver"_s, session.softVersion);
 
     writeLoginLog(session);
-    makeWorkingFolders(session.programFolder());
+    makeWorkingFolders(session.paths.programFolder);
 }
 
 bool writeLoginLog(Session &session)
@@ -88,7 +89,7 @@ bool writeLoginLog(Session &session)
     Transaction tx(db);
     return tx.isActive() &&
            Db::exec(db, u"insert into sysLog(YHBH,dlrq,yHMC,DLIP) values(?,?,?,?)"_s,
-                    {session.loginUserNo, Db::toDbDateTime(Clock::now()), session.loginUserName, session.loginIp}) &&
+                    {session.user.number, Db::toDbDateTime(Clock::now()), session.user.name, session.user.ip}) &&
            tx.commit();
 }
 

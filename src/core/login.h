@@ -20,9 +20,9 @@ enum class Fault {
 };
 
 // Opens a new shared connection and checks the user number and password
-// (both trimmed). On success the session holds the user (loginUserNo,
-// loginUserName, loginPassword, loginIp); a stored password in an older form
-// is replaced by a hash. Nothing else is written. detail receives the
+// (both trimmed). On success the session holds the user (number, name,
+// password hash, ip); a stored password in an older form is replaced by a
+// hash. Nothing else is written. detail receives the
 // database's own reason for NoConnection and Unexpected.
 Fault authenticate(Session &session, const QString &userNo, const QString &password, QString *detail = nullptr);
 

@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString readEnciphered(const QString &file, const QString &section, const QString &key, const QString &def)
@@ -28,7 +30,7 @@ QString localParamsFilePath(const QString &programFolder, const QString &executa
     return QDir(programFolder).filePath(executableBaseName + QStringLiteral(".ini"));
 }
 
-LocalSettings loadLocalSettings(const QString &localParamsFile, const QString &unitInfoFile)
+LocalSettings loadLocalSettings(const QString &localParamsFile)
 {
     CipherKeys keys;
     keys.programKey = readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("ProgramKey"), keys.programKey);
@@ -37,96 +39,92 @@ LocalSettings loadLocalSettings(const QString &localParamsFile, const QString &u
     setCipherKeys(keys);
 
     LocalSettings info;
-    info.localParamsFile = localParamsFile;
-    const QString unit = QStringLiteral("UnitInfo");
-    info.unitName = readIni(unitInfoFile, unit, QStringLiteral("UnitName"));
-    info.unitShortName = readIni(unitInfoFile, unit, QStringLiteral("UnitShortName"));
-    info.askAddress = readIni(unitInfoFile, unit, QStringLiteral("AskAddress"));
-    info.fileShort = readIni(unitInfoFile, unit, QStringLiteral("FileShort"));
-    info.fileUnit = readIni(unitInfoFile, unit, QStringLiteral("FileUnit"));
-    info.adminNo = readIni(unitInfoFile, unit, QStringLiteral("AdminNo"));
     info.dbPassword = readEnciphered(localParamsFile, QStringLiteral("LocalParams"), QStringLiteral("DBPassword"),
                                      defaultDbPassword());
     info.rememberedUserNo =
         readEnciphered(localParamsFile, QStringLiteral("Login"), QStringLiteral("UserNo"), placeholderUserNo());
-    info.rememberAccount = readIni(localParamsFile, QStringLiteral("Login"), QStringLiteral("jzzh"), QStringLiteral("0"));
+    info.rememberAccount =
+        readIni(localParamsFile, QStringLiteral("Login"), QStringLiteral("jzzh"), QStringLiteral("0")) == u"1"_s;
     info.updateUrl = readIni(localParamsFile, QStringLiteral("UpdateURL"), QStringLiteral("url"));
     return info;
 }
 
-Session::Session(const QString &programFolder, const QString &localParamsFile, QObject *parent)
-    : QObject(parent), m_programFolder(QDir(programFolder).absolutePath()), m_localParamsFile(localParamsFile)
+QString ProgramPaths::filePath(const QString &relative) const
 {
-    systemInfo = loadLocalSettings(m_localParamsFile, unitInfoFile());
-    readUnitInfo();
+    return QDir(programFolder).filePath(relative);
 }
 
-Session::~Session()
+UnitInfo readUnitInfo(const QString &unitInfoFile)
 {
-    dropConnection();
+    const IniDocument ini = IniDocument::load(unitInfoFile);
+    auto read = [&ini](const char16_t *key, const QString &def = {}) {
+        const QString v = ini.value(u"UnitInfo"_s, QString::fromUtf16(key));
+        return v.isEmpty() ? def : v;
+    };
+    UnitInfo unit;
+    unit.name = read(u"UnitName");
+    unit.shortName = read(u"UnitShortName");
+    unit.askAddress = read(u"AskAddress");
+    unit.adminNo = read(u"AdminNo");
+    unit.longDatetime = read(u"longDatetime") == u"1"_s;
+    unit.reAsk = read(u"reask", u"1"_s) == u"1"_s;
+    unit.talkPrefix = read(u"g_thqzkg");
+    unit.idCardCheck = read(u"sfzh_jc", u"0"_s) == u"1"_s;
+    unit.schemaVersion = read(u"ver");
+    unit.discBurnProgram = read(u"KPWZ");
+    return unit;
 }
 
-QString Session::connectionName() const
+EditorDisplay readEditorDisplay(const QString &unitInfoFile)
+{
+    const IniDocument ini = IniDocument::load(unitInfoFile);
+    auto read = [&ini](const char16_t *key, const QString &def) {
+        const QString v = ini.value(u"docInfo"_s, QString::fromUtf16(key));
+        return v.isEmpty() ? def : v;
+    };
+    EditorDisplay display;
+    display.fontName = read(u"fontName", display.fontName);
+    display.fontSize = read(u"fontsize", display.fontSize);
+    display.underline = read(u"underline", u"1"_s) == u"1"_s;
+    display.colorSplit = read(u"colorsplit", u"1"_s) == u"1"_s;
+    return display;
+}
+
+SharedConnection::~SharedConnection()
+{
+    drop();
+}
+
+QString SharedConnection::name() const
 {
     return QStringLiteral("qindral-shared-%1").arg(quintptr(this), 0, 16);
 }
 
-QSqlDatabase Session::database()
+QSqlDatabase SharedConnection::database()
 {
-    const QString name = connectionName();
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
+    const QString connection = name();
+    if (QSqlDatabase::contains(connection)) {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
         if (db.isOpen())
             return db;
     }
-    if (connectionString.isEmpty() || !Db::openConnection(name, databasePathOf(connectionString), nullptr))
+    if (connectionString.isEmpty() || !Db::openConnection(connection, databasePathOf(connectionString), nullptr))
         return {};
-    return QSqlDatabase::database(name, false);
+    return QSqlDatabase::database(connection, false);
 }
 
-void Session::dropConnection()
+void SharedConnection::drop()
 {
-    Db::closeConnection(connectionName());
+    Db::closeConnection(name());
+}
+
+Session::Session(const QString &programFolder, const QString &localParamsFile)
+    : paths{QDir(programFolder).absolutePath(), localParamsFile}, localSettings(loadLocalSettings(localParamsFile)),
+      unit(readUnitInfo(paths.unitInfoFile())), editorDisplay(readEditorDisplay(paths.unitInfoFile()))
+{
 }
 
 QString Session::initialPassword() const
 {
-    return ::initialPassword(m_localParamsFile);
-}
-
-QString Session::filePath(const QString &relative) const
-{
-    return QDir(m_programFolder).filePath(relative);
-}
-
-void Session::readUnitInfo()
-{
-    loginUserNo.clear();
-    loginUserName.clear();
-    loginPassword.clear();
-    loginIp.clear();
-    connectionString.clear();
-
-    const IniDocument ini = IniDocument::load(unitInfoFile());
-    const QString doc = QStringLiteral("docInfo");
-    const QString unit = QStringLiteral("UnitInfo");
-    auto read = [&ini](const QString &section, const char16_t *key, const QString &def = {}) {
-        const QString v = ini.value(section, QString::fromUtf16(key));
-        return v.isEmpty() ? def : v;
-    };
-    editorFontName = read(doc, u"fontName", QStringLiteral("宋体"));
-    editorFontSize = read(doc, u"fontsize", QStringLiteral("16"));
-    editorUnderline = read(doc, u"underline", QStringLiteral("1"));
-    editorColorSplit = read(doc, u"colorsplit", QStringLiteral("1"));
-
-    unitName = read(unit, u"UnitName");
-    unitShortName = read(unit, u"UnitShortName");
-    askAddress = read(unit, u"AskAddress");
-    adminNo = read(unit, u"AdminNo");
-    longDatetime = read(unit, u"longDatetime");
-    reAsk = read(unit, u"reask", QStringLiteral("1"));
-    talkPrefix = read(unit, u"g_thqzkg");
-    idCardCheck = read(unit, u"sfzh_jc", QStringLiteral("0"));
-    schemaVersion = read(unit, u"ver");
-    discBurnProgram = read(unit, u"KPWZ");
+    return ::initialPassword(paths.localParamsFile);
 }

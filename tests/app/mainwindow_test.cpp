@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, TitleTypeSizeFollowsTheUnitNameLength)
     for (const Case &c : {Case{QString(20, QChar(0x7eaa)), 24}, Case{QString(21, QChar(0x7eaa)), 22},
                           Case{QString(40, u'A'), 24}, Case{QString(41, u'A'), 22},
                           Case{QString(19, QChar(0x7eaa)) + u"AB"_s, 24}, Case{QString(19, QChar(0x7eaa)) + u"ABC"_s, 22}}) {
-        m_session->unitName = c.name;
+        m_session->unit.name = c.name;
         MainWindow &w = openMain();
         EXPECT_EQ(child<QLabel>(&w, u"lblTitle"_s)->text(), c.name);
         EXPECT_EQ(child<QLabel>(&w, u"lblTitle"_s)->font().pointSize(), c.points) << c.name.size();
@@ -322,12 +322,12 @@ TEST_F(LockAndPasswordTest, PasswordChangeChecksEachBoxAndUnlockUsesTheNewPasswo
         ASSERT_NE(w, nullptr) << c.message.toStdString(); // stays open after a check fails
         delete w;
     }
-    EXPECT_EQ(m_session->loginPassword, u"907318"_s);
+    EXPECT_TRUE(verifyPassword(u"907318"_s, m_session->user.passwordHash));
 
     changePassword(u" 907318"_s, u"New-1 "_s, u"New-1"_s);
     EXPECT_EQ(m_messages.lastText(), u"密码修改成功!"_s);
     EXPECT_EQ(topLevel<ChangePasswordDialog>(), nullptr);
-    EXPECT_EQ(m_session->loginPassword, u"New-1"_s);
+    EXPECT_TRUE(verifyPassword(u"New-1"_s, m_session->user.passwordHash));
     const QString stored = Db::scalar(raw(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
     closeRaw();
     EXPECT_TRUE(verifyPassword(u"New-1"_s, stored));
@@ -351,13 +351,13 @@ TEST_F(LockAndPasswordTest, FailedPasswordUpdateKeepsThePassword)
     closeRaw();
     changePassword(u"907318"_s, u"New-1"_s, u"New-1"_s);
     EXPECT_EQ(m_messages.lastText(), u"密码修改失败!"_s);
-    EXPECT_EQ(m_session->loginPassword, u"907318"_s);
+    EXPECT_TRUE(verifyPassword(u"907318"_s, m_session->user.passwordHash));
 
     // The database cannot be opened at all.
-    m_session->connectionString = u"Data Source="_s + path(u"data/missing.db"_s);
+    m_session->connection.connectionString = u"Data Source="_s + path(u"data/missing.db"_s);
     changePassword(u"907318"_s, u"New-1"_s, u"New-1"_s);
     EXPECT_EQ(m_messages.lastText(), u"数据库出现意外错误!"_s);
-    EXPECT_EQ(m_session->loginPassword, u"907318"_s);
+    EXPECT_TRUE(verifyPassword(u"907318"_s, m_session->user.passwordHash));
     EXPECT_EQ(topLevel<ChangePasswordDialog>(), nullptr);
 }
 

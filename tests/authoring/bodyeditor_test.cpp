@@ -47,7 +47,7 @@ TEST_F(BodyEditorTest, EnterAlternatesQuestionAndAnswerAcrossWindows)
 
 TEST_F(BodyEditorTest, FunctionKeysStartParagraphsWithTheLineIndent)
 {
-    m_session->talkPrefix = u"  "_s;
+    m_session->unit.talkPrefix = u"  "_s;
     openEditor();
     EXPECT_EQ(body()->toPlainText(), u"  "_s); // a new transcript starts with the indent
     // F1 from the header focuses the body; the line holds only the indent: no new line.
@@ -104,13 +104,13 @@ TEST_F(BodyEditorTest, SwitchesApplyAndAreRemembered)
     QTest::mouseClick(underline, Qt::LeftButton, {}, QPoint(4, underline->height() / 2));
     QTest::mouseClick(colour, Qt::LeftButton, {}, QPoint(4, colour->height() / 2));
     EXPECT_FALSE(body()->underline());
-    EXPECT_EQ(readIni(m_session->unitInfoFile(), u"docInfo"_s, u"fontsize"_s), u"小四"_s);
-    EXPECT_EQ(readIni(m_session->unitInfoFile(), u"docInfo"_s, u"underline"_s), u"0"_s);
-    EXPECT_EQ(readIni(m_session->unitInfoFile(), u"docInfo"_s, u"colorsplit"_s), u"0"_s);
+    EXPECT_EQ(readIni(m_session->paths.unitInfoFile(), u"docInfo"_s, u"fontsize"_s), u"小四"_s);
+    EXPECT_EQ(readIni(m_session->paths.unitInfoFile(), u"docInfo"_s, u"underline"_s), u"0"_s);
+    EXPECT_EQ(readIni(m_session->paths.unitInfoFile(), u"docInfo"_s, u"colorsplit"_s), u"0"_s);
     closeEditor();
 
     restart();
-    m_session->loginUserNo = u"admin"_s;
+    m_session->user.number = u"admin"_s;
     openEditor();
     size = m_window->findChild<QComboBox *>(u"cmbFontSize"_s);
     EXPECT_EQ(size->currentText(), u"小四"_s);
@@ -119,7 +119,7 @@ TEST_F(BodyEditorTest, SwitchesApplyAndAreRemembered)
 
     // A stored "16" names no size: nothing selected, 16 points.
     closeEditor();
-    ASSERT_TRUE(writeIni(m_session->unitInfoFile(), u"docInfo"_s, u"fontsize"_s, u"16"_s));
+    ASSERT_TRUE(writeIni(m_session->paths.unitInfoFile(), u"docInfo"_s, u"fontsize"_s, u"16"_s));
     restart();
     openEditor();
     EXPECT_EQ(m_window->findChild<QComboBox *>(u"cmbFontSize"_s)->currentIndex(), -1);

@@ -18,9 +18,8 @@ TEST_F(ContentViewerTest, ViewerShowsTheChosenTranscript)
                          QStringLiteral("insert into thxx(AJBH, ajmc, thlx, thdx_xm, thnr, sfjm) values(?,?,?,?,?,?)"),
                          {QStringLiteral("1"), QStringLiteral("笔录'%"), QStringLiteral("询问"), QStringLiteral("李四"),
                           QStringLiteral("问：a\r\n答：b\r\n"), 0}));
-    m_session->selectedTranscriptId =
-        Db::scalar(m_session->database(), QStringLiteral("select max(id) from thxx")).toString();
-    ContentViewDialog viewer(*m_session);
+    const QString id = Db::scalar(m_session->database(), QStringLiteral("select max(id) from thxx")).toString();
+    ContentViewDialog viewer(*m_session, id);
     viewer.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(viewer.loaded());
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("问话内容查看"));

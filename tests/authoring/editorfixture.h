@@ -28,9 +28,8 @@ protected:
         TestHome::SetUp();
         QString e;
         ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
-        m_session->loginUserNo = QStringLiteral("admin");
+        m_session->user.number = QStringLiteral("admin");
         QaAlternation::reset();
-        TranscriptEditor::hooks() = EditorHooks{};
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
     }
     void TearDown() override
@@ -39,11 +38,9 @@ protected:
         TestHome::TearDown();
     }
 
-    TranscriptEditor &openEditor(const QString &id = {}, const QString &mode = QStringLiteral("0"))
+    TranscriptEditor &openEditor(const QString &id = {}, EditorRequest::Mode mode = EditorRequest::Mode::New)
     {
-        m_session->selectedTranscriptId = id;
-        m_session->editorMode = mode;
-        m_window = std::make_unique<TranscriptEditor>(*m_session);
+        m_window = std::make_unique<TranscriptEditor>(*m_session, EditorRequest{id, mode});
         EXPECT_TRUE(showActive(m_window.get()));
         return *m_window;
     }

@@ -2,20 +2,24 @@
 // subject register, the checks and the recovery copy.
 #include "editorfixture.h"
 
+#include "app/editorentry.h"
+#include "app/mainentries.h"
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/bodytoolbar.h"
-#include "app/editorentry.h"
-#include "app/mainentries.h"
 #include "core/gbkcodec.h"
 #include "core/pubtool.h"
+#include "subjects/ui/personpickerdialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +53,7 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(header()->text(u"ajmc"_s), u"关于与XX核实情况的笔录"_s);
     EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s);
     EXPECT_EQ(header()->text(u"thdx_mz"_s), u"汉族"_s);
-    EXPECT_EQ(header()->text(u"thdd"_s), m_session->askAddress);
+    EXPECT_EQ(header()->text(u"thdd"_s), m_session->unit.askAddress);
     fillRequired();
     body()->setFocus();
     QTest::keyClick(body(), Qt::Key_Return);
@@ -75,7 +79,8 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三。\r\n"_s);
     EXPECT_EQ(rows(u"RYXX"_s), 1);
     // The history of the dictionary file.
-    EXPECT_EQ(readIni(m_session->dictionaryFile(), u"谈话地点"_s, m_session->askAddress), m_session->askAddress);
+    EXPECT_EQ(readIni(m_session->paths.dictionaryFile(), u"谈话地点"_s, m_session->unit.askAddress),
+              m_session->unit.askAddress);
 }
 
 TEST_F(EditorWindowTest, NumbersCountPerDay)
@@ -98,7 +103,7 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnHeaderStrip"_s)->text(), u"<<"_s);
     EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtAJMC"_s));
     fillRequired(u"110105194912310021"_s); // a wrong check digit
-    m_session->idCardCheck = u"1"_s;
+    m_session->unit.idCardCheck = true;
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"末尾验证码验证不通过，请输入正确的身份证号码！"_s);
     EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtSFZH"_s));
@@ -110,7 +115,7 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
     EXPECT_EQ(rows(u"thxx"_s), 0);
 
-    m_session->idCardCheck = u"0"_s;
+    m_session->unit.idCardCheck = false;
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(rows(u"thxx"_s), 1);
@@ -164,10 +169,25 @@ TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
     ASSERT_TRUE(Db::exec(m_session->database(),
                          u"insert into RYXX (RYBH, THDX_XM, THDX_SFZM, THDX_RDSJ) values (?,?,?,?)"_s,
                          {u"110101000007"_s, u"赵六"_s, u"110105194912310021"_s, u"1980-07-01 00:00:00"_s}));
-    TranscriptEditor::hooks().pickPerson = [](TranscriptEditor &) { return u"110101000007"_s; };
     openEditor();
     typeInto("edtJG", u"天津"_s);
+    // The picker lists the register; the user double-clicks the person.
+    bool picked = false;
+    QTimer::singleShot(0, [&picked] {
+        auto *picker = qobject_cast<PersonPickerDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        auto *grid = picker->findChild<QTableView *>();
+        if (grid->model()->rowCount() != 1) {
+            picker->reject();
+            return;
+        }
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        picked = true;
+    });
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSelectPerson"_s), Qt::LeftButton);
+    ASSERT_TRUE(picked);
     EXPECT_EQ(header()->text(u"thdx_xm"_s), u"赵六"_s);
     EXPECT_EQ(header()->text(u"thdx_sfzm"_s), u"110105194912310021"_s);
     EXPECT_EQ(header()->text(u"thdx_jg"_s), u"天津"_s); // NULL in the register: the box keeps its text
@@ -188,7 +208,7 @@ TEST_F(EditorWindowTest, ReTalkOpensTheNextCountWithTheOpeningCarriedOver)
     closeEditor();
 
     Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(15, 45)));
-    openEditor(id, u"2"_s);
+    openEditor(id, EditorRequest::Mode::ReAsk);
     EXPECT_EQ(header()->text(u"thcs"_s), u"3"_s);
     EXPECT_FALSE(header()->control(u"edtTHCS"_s)->isEnabled());
     EXPECT_EQ(header()->startTime(), QDateTime(QDate(2026, 3, 9), QTime(15, 45)));
@@ -215,9 +235,9 @@ TEST_F(EditorWindowTest, EditModeKeepsValuesOutsideTheDictionaryAndSpecialCharac
     const QString no = m_window->currentTranscriptNo();
     closeEditor();
     // Forget the interviewer in the dictionary: the stored name must still show.
-    ASSERT_TRUE(eraseIniSection(m_session->dictionaryFile(), u"谈话人"_s));
+    ASSERT_TRUE(eraseIniSection(m_session->paths.dictionaryFile(), u"谈话人"_s));
 
-    openEditor(id, u"1"_s);
+    openEditor(id, EditorRequest::Mode::Correct);
     EXPECT_EQ(m_window->currentTranscriptNo(), no);
     EXPECT_EQ(header()->text(u"thr"_s), u"赵六"_s);
     EXPECT_EQ(header()->text(u"thdx_xm"_s), u"O'Neil \"100%\""_s);
@@ -234,7 +254,7 @@ TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
 {
     const QString first = saveNew();
     const QString id = scalar(u"select id from thxx where AJBH=?"_s, {first}).toString();
-    openEditor(id, u"1"_s);
+    openEditor(id, EditorRequest::Mode::Correct);
     typeText(body(), u"补充"_s);
     ASSERT_TRUE(Db::exec(m_session->database(), u"delete from thxx"_s));
     clickSave();
@@ -287,16 +307,41 @@ TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
 
     ASSERT_TRUE(Db::exec(m_session->database(), u"alter table thxx rename to thxx_gone"_s));
     m_messages.clear();
-    openEditor(u"1"_s, u"1"_s);
+    openEditor(u"1"_s, EditorRequest::Mode::Correct);
     ASSERT_FALSE(m_messages.texts().isEmpty());
     EXPECT_TRUE(m_messages.texts().first().startsWith(u"连接服务器失败，错误原因："_s));
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s); // the defaults stay
 }
 
+TEST_F(EditorWindowTest, LawSearchAndRecordingWaitUntilSomethingIsConnected)
+{
+    openEditor();
+    for (const char *name : {"btnLawSearch", "btnRecord"}) {
+        EXPECT_FALSE(button(name)->isEnabled()) << name;
+        EXPECT_EQ(button(name)->toolTip(), u"尚未提供"_s) << name;
+    }
+    int lawSearches = 0;
+    QObject::connect(m_window.get(), &TranscriptEditor::lawSearchRequested, [&lawSearches] { ++lawSearches; });
+    EXPECT_TRUE(button("btnLawSearch")->isEnabled());
+    EXPECT_TRUE(button("btnLawSearch")->toolTip().isEmpty());
+    EXPECT_FALSE(button("btnRecord")->isEnabled());
+    QTest::mouseClick(button("btnLawSearch"), Qt::LeftButton);
+    EXPECT_EQ(lawSearches, 1);
+
+    QStringList recorded;
+    QObject::connect(m_window.get(), &TranscriptEditor::recordingRequested,
+                     [&recorded](const QString &no) { recorded << no; });
+    fillRequired();
+    clickSave();
+    ASSERT_FALSE(m_window->currentTranscriptNo().isEmpty());
+    QTest::mouseClick(button("btnRecord"), Qt::LeftButton);
+    EXPECT_EQ(recorded, QStringList{m_window->currentTranscriptNo()});
+}
+
 TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
 {
-    openEditor(QString(), u"0"_s);
+    openEditor(QString(), EditorRequest::Mode::New);
     typeBody(u"问：未保存"_s);
     m_messages.queueAnswer(MsgResult::Cancel);
     EXPECT_FALSE(m_window->close());
@@ -309,7 +354,7 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(m_messages.shown().size(), 2);
     EXPECT_TRUE(m_window->close());
-    EXPECT_TRUE(m_session->editorMode.isEmpty());
+    EXPECT_FALSE(m_window->isVisible());
 }
 
 TEST_F(EditorWindowTest, EnterMovesThroughTheHeaderExceptInTheWorkHistory)
@@ -390,7 +435,9 @@ TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
     ASSERT_NE(qobject_cast<TranscriptEditor *>(first.data()), nullptr);
     first->show();
     EXPECT_EQ(factory(*m_session, nullptr), first.data()); // single instance
-    EXPECT_EQ(TranscriptEditor::open(*m_session), first.data());
+    // Opening again brings the open one forward without reloading it.
+    EXPECT_EQ(TranscriptEditor::open(*m_session, EditorRequest{u"1"_s, EditorRequest::Mode::Correct}), first.data());
+    EXPECT_EQ(TranscriptEditor::instance()->mode(), EditorRequest::Mode::New);
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()); // freed when closed

@@ -13,7 +13,6 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        installEncryptionHook();
         passwordAsker() = [this](QWidget *, const QString &instruction) -> std::optional<QString> {
             m_instructions << instruction;
             if (m_passwords.isEmpty())
@@ -62,7 +61,7 @@ TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChang
     EXPECT_FALSE(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString().contains(QStringLiteral("ab12cd")));
 
     closeEditor();
-    openEditor(id, QStringLiteral("1"));
+    openEditor(id, EditorRequest::Mode::Correct);
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
     EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
 
@@ -106,7 +105,7 @@ TEST_F(EncryptionTest, CheckValueIsSavedWithTheLockedBodyWhicheverSaveWritesIt)
     EXPECT_EQ(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString(), check);
 
     closeEditor();
-    openEditor(id, QStringLiteral("1"));
+    openEditor(id, EditorRequest::Mode::Correct);
     m_passwords << QStringLiteral("zz99zz") << QStringLiteral("ab12cd");
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));

@@ -18,7 +18,6 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        installTemplatePaneHooks();
         // The default talk type's template.
         ASSERT_TRUE(gbk::writeTextFile(path(QStringLiteral("提问模板/一般谈话.txt")),
                                        QStringLiteral("问：我们是#DWQC的工作人员，你是否明白？\r\n答：明白。\r\n答：不明白。\r\n"
@@ -35,7 +34,7 @@ protected:
 
 TEST_F(TemplatePaneTest, DoubleClickedQuestionIsFilledInAndAnswersAreProposed)
 {
-    m_session->unitName = QStringLiteral("某某市纪律检查委员会");
+    m_session->unit.name = QStringLiteral("某某市纪律检查委员会");
     openEditor();
     ASSERT_NE(pane(), nullptr);
     QListWidget *questions = pane()->questions();

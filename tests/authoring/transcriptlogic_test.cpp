@@ -202,7 +202,7 @@ class HistoryTest : public TestHome
 
 TEST_F(HistoryTest, InterviewerParticularsMatchTheWholeName)
 {
-    const QString dict = m_session->dictionaryFile();
+    const QString dict = m_session->paths.dictionaryFile();
     ASSERT_TRUE(writeIni(dict, u"执法证号"_s, u"李张三"_s, u"999"_s));
     ASSERT_TRUE(writeIni(dict, u"执法证号"_s, u"张三"_s, u"A=1"_s));
     ASSERT_TRUE(writeIni(dict, u"单位"_s, u"张三"_s, u"某某纪委"_s));
@@ -229,7 +229,7 @@ TEST_F(HistoryTest, RecoveryCopyRoundTripAndSetAside)
     RecoverySnapshot s;
     s.writtenAt = QDateTime(QDate(2026, 3, 9), QTime(10, 1, 2));
     s.transcriptNo = u"11010120260309001"_s;
-    s.editorMode = u"1"_s;
+    s.mode = EditorRequest::Mode::Correct;
     s.fields = {{u"edtXM"_s, u"张\"三'%"_s}, {u"mGZLL"_s, u"一\r\n二"_s}};
     s.body = u"问：甲\n答：乙"_s;
     ASSERT_TRUE(RecoveryStore::write(path, s));
@@ -239,6 +239,12 @@ TEST_F(HistoryTest, RecoveryCopyRoundTripAndSetAside)
     EXPECT_EQ(back->fields, s.fields);
     EXPECT_EQ(back->body, s.body);
     EXPECT_EQ(back->transcriptNo, s.transcriptNo);
+    EXPECT_EQ(back->mode, EditorRequest::Mode::Correct);
+    {
+        QFile stored(path);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(stored.readAll().contains(R"("editorMode":"1")")); // the stored form of the mode
+    }
     const QString aside = RecoveryStore::setAside(path, s.writtenAt);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QFile::exists(aside));

@@ -21,7 +21,7 @@ protected:
     {
         TestHome::SetUp();
         QString error;
-        ASSERT_TRUE(createProgramDatabase(m_session->databaseFile(), QStringLiteral("907318"), &error))
+        ASSERT_TRUE(createProgramDatabase(m_session->paths.databaseFile(), QStringLiteral("907318"), &error))
             << error.toStdString();
         addUser(QStringLiteral("zhang"), QStringLiteral("张三"), QStringLiteral("Pass1"), 1);
         addUser(QStringLiteral("li"), QStringLiteral("李四"), QStringLiteral("pw"), 0);
@@ -40,7 +40,7 @@ protected:
         const QString name = QStringLiteral("fixture");
         if (!QSqlDatabase::contains(name)) {
             QString error;
-            EXPECT_TRUE(Db::openConnection(name, m_session->databaseFile(), &error)) << error.toStdString();
+            EXPECT_TRUE(Db::openConnection(name, m_session->paths.databaseFile(), &error)) << error.toStdString();
         }
         return QSqlDatabase::database(name, false);
     }

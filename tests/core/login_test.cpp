@@ -48,7 +48,7 @@ protected:
 
     QString localParam(const QString &section, const QString &key)
     {
-        return readIni(m_session->localParamsFile(), section, key);
+        return readIni(m_session->paths.localParamsFile, section, key);
     }
 };
 
@@ -87,10 +87,10 @@ TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
                   c.focusOnUserNo ? static_cast<QWidget *>(userNoBox(*w)) : passwordBox(*w))
             << c.message.toStdString();
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(m_session->loginUserNo.isEmpty());
+        EXPECT_TRUE(m_session->user.number.isEmpty());
     }
     EXPECT_EQ(logRows(), 0);
-    EXPECT_FALSE(QFile::exists(m_session->localParamsFile()));
+    EXPECT_FALSE(QFile::exists(m_session->paths.localParamsFile));
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), QString());
 }
 
@@ -114,10 +114,10 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_FALSE(schemaNote(*w)->isVisible());
 
-    EXPECT_EQ(m_session->loginUserNo, u"admin"_s);
-    EXPECT_EQ(m_session->loginUserName, u"系统管理员"_s);
-    EXPECT_EQ(m_session->loginPassword, u"907318"_s);
-    EXPECT_EQ(m_session->loginIp, localIpAddress());
+    EXPECT_EQ(m_session->user.number, u"admin"_s);
+    EXPECT_EQ(m_session->user.name, u"系统管理员"_s);
+    EXPECT_TRUE(verifyPassword(u"907318"_s, m_session->user.passwordHash));
+    EXPECT_EQ(m_session->user.ip, localIpAddress());
     EXPECT_TRUE(m_session->database().isOpen());
 
     const QString key = cipherKeys().programKey;
@@ -125,7 +125,7 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     EXPECT_EQ(decryptText(localParam(u"Data"_s, u"version"_s), key), u"标准版v2019110703BZ"_s);
     EXPECT_EQ(localParam(u"Login"_s, u"jzzh"_s), u"1"_s);
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), u"标准版v2019110703BZ"_s);
-    EXPECT_EQ(m_session->schemaVersion, m_session->softVersion);
+    EXPECT_EQ(m_session->unit.schemaVersion, m_session->softVersion);
 
     QSqlQuery q(raw());
     ASSERT_TRUE(Db::run(q, u"select YHBH, yHMC, dlrq, DLIP from sysLog"_s));
@@ -192,7 +192,7 @@ TEST_F(LoginWindowTest, EnterMovesToTheNextControlWithoutLoggingIn)
 
 TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
 {
-    const QString db = m_session->databaseFile();
+    const QString db = m_session->paths.databaseFile();
     const QString connectFailure = u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s;
     auto w = openLogin();
 
@@ -223,8 +223,8 @@ TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
     EXPECT_FALSE(QFile::exists(db));
 
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(QFile::exists(m_session->localParamsFile()));
-    EXPECT_TRUE(m_session->loginUserNo.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_session->paths.localParamsFile));
+    EXPECT_TRUE(m_session->user.number.isEmpty());
 }
 
 TEST_F(LoginWindowTest, DatabaseWithoutUsersTableIsAnUnexpectedError)

@@ -66,12 +66,12 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
 
     // The schema level is recorded; the session follows it.
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), m_session->softVersion);
-    EXPECT_EQ(m_session->schemaVersion, m_session->softVersion);
+    EXPECT_EQ(m_session->unit.schemaVersion, m_session->softVersion);
 }
 
 TEST_F(SchemaTest, InitialPasswordComesFromTheSetting)
 {
-    ASSERT_TRUE(writeIni(m_session->localParamsFile(), u"Security"_s, u"InitialPassword"_s, u"k3y-Abc"_s));
+    ASSERT_TRUE(writeIni(m_session->paths.localParamsFile, u"Security"_s, u"InitialPassword"_s, u"k3y-Abc"_s));
     ASSERT_TRUE(openProgramDatabase(*m_session));
     const QString stored = Db::scalar(m_session->database(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
     EXPECT_TRUE(verifyPassword(u"k3y-Abc"_s, stored));
@@ -193,7 +193,7 @@ TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
     QString error;
     ASSERT_TRUE(Db::checkpoint(db, &error)) << error.toStdString();
     const QString copy = path(u"data/copy.db"_s);
-    ASSERT_TRUE(QFile::copy(m_session->databaseFile(), copy));
+    ASSERT_TRUE(QFile::copy(m_session->paths.databaseFile(), copy));
     ASSERT_TRUE(Db::openConnection(u"raw"_s, copy, &error)) << error.toStdString();
     EXPECT_EQ(Db::scalar(QSqlDatabase::database(u"raw"_s, false), u"select YHBH from sysLog"_s).toString(), u"b"_s);
 }
@@ -203,11 +203,11 @@ TEST_F(SchemaTest, OpeningRefusesMissingForeignAndLockedFiles)
     QString error;
     // Missing: not created by the login's open.
     EXPECT_FALSE(openSharedConnection(*m_session, &error));
-    EXPECT_FALSE(QFile::exists(m_session->databaseFile()));
-    EXPECT_TRUE(m_session->connectionString.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_session->paths.databaseFile()));
+    EXPECT_TRUE(m_session->connection.connectionString.isEmpty());
 
     // Not a database.
-    QFile f(m_session->databaseFile());
+    QFile f(m_session->paths.databaseFile());
     ASSERT_TRUE(QDir().mkpath(path(u"data"_s)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
@@ -216,9 +216,9 @@ TEST_F(SchemaTest, OpeningRefusesMissingForeignAndLockedFiles)
     EXPECT_FALSE(m_session->database().isValid());
 
     // Locked by another connection.
-    ASSERT_TRUE(QFile::remove(m_session->databaseFile()));
-    ASSERT_TRUE(createProgramDatabase(m_session->databaseFile(), u"907318"_s, &error)) << error.toStdString();
-    ASSERT_TRUE(Db::openConnection(u"raw"_s, m_session->databaseFile(), &error));
+    ASSERT_TRUE(QFile::remove(m_session->paths.databaseFile()));
+    ASSERT_TRUE(createProgramDatabase(m_session->paths.databaseFile(), u"907318"_s, &error)) << error.toStdString();
+    ASSERT_TRUE(Db::openConnection(u"raw"_s, m_session->paths.databaseFile(), &error));
     QSqlDatabase other = QSqlDatabase::database(u"raw"_s, false);
     ASSERT_TRUE(Db::exec(other, u"begin exclusive"_s));
     EXPECT_FALSE(openSharedConnection(*m_session, &error));

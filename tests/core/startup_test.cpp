@@ -20,11 +20,11 @@ using StartupTest = TestHome;
 TEST_F(StartupTest, DefaultsWithoutLocalParametersFile)
 {
     ASSERT_FALSE(QFileInfo::exists(path(QStringLiteral("qindral.ini"))));
-    const LocalSettings &info = m_session->systemInfo;
-    EXPECT_EQ(info.rememberAccount, QStringLiteral("0"));
+    const LocalSettings &info = m_session->localSettings;
+    EXPECT_FALSE(info.rememberAccount);
     EXPECT_EQ(info.dbPassword, QStringLiteral("vorb"));
     EXPECT_EQ(info.rememberedUserNo, placeholderUserNo());
-    EXPECT_EQ(info.localParamsFile, path(QStringLiteral("qindral.ini")));
+    EXPECT_EQ(m_session->paths.localParamsFile, path(QStringLiteral("qindral.ini")));
     EXPECT_EQ(cipherKeys().programKey, QStringLiteral("pewtermarsh"));
 }
 
@@ -35,13 +35,34 @@ TEST_F(StartupTest, UnitInfoDefaultsApplyToMissingOrEmptyKeys)
     ASSERT_TRUE(writeIni(unit, QStringLiteral("UnitInfo"), QStringLiteral("reask"), QString()));
     ASSERT_TRUE(writeIni(unit, QStringLiteral("docInfo"), QStringLiteral("fontsize"), QStringLiteral("小四")));
     Session &s = restart();
-    EXPECT_EQ(s.reAsk, QStringLiteral("1"));
-    EXPECT_EQ(s.idCardCheck, QStringLiteral("0"));
-    EXPECT_EQ(s.editorFontSize, QStringLiteral("小四"));
-    EXPECT_EQ(s.editorFontName, QStringLiteral("宋体"));
-    EXPECT_EQ(s.editorUnderline, QStringLiteral("1"));
-    EXPECT_EQ(s.editorColorSplit, QStringLiteral("1"));
-    EXPECT_EQ(s.unitName, QString());
+    EXPECT_TRUE(s.unit.reAsk);
+    EXPECT_FALSE(s.unit.idCardCheck);
+    EXPECT_EQ(s.editorDisplay.fontSize, QStringLiteral("小四"));
+    EXPECT_EQ(s.editorDisplay.fontName, QStringLiteral("宋体"));
+    EXPECT_TRUE(s.editorDisplay.underline);
+    EXPECT_TRUE(s.editorDisplay.colorSplit);
+    EXPECT_EQ(s.unit.name, QString());
+}
+
+TEST_F(StartupTest, SwitchesAreOnOnlyForOne)
+{
+    const QString unit = path(QStringLiteral("sys/dwsz.ini"));
+    const std::pair<const char16_t *, const char16_t *> keys[] = {{u"UnitInfo", u"longDatetime"},
+                                                                  {u"UnitInfo", u"reask"},
+                                                                  {u"UnitInfo", u"sfzh_jc"},
+                                                                  {u"docInfo", u"underline"},
+                                                                  {u"docInfo", u"colorsplit"}};
+    for (const QString &value : {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}) {
+        for (const auto &[section, key] : keys)
+            ASSERT_TRUE(writeIni(unit, QString::fromUtf16(section), QString::fromUtf16(key), value));
+        const Session &s = restart();
+        const bool on = value == QStringLiteral("1");
+        EXPECT_EQ(s.unit.longDatetime, on) << value.toStdString();
+        EXPECT_EQ(s.unit.reAsk, on) << value.toStdString();
+        EXPECT_EQ(s.unit.idCardCheck, on) << value.toStdString();
+        EXPECT_EQ(s.editorDisplay.underline, on) << value.toStdString();
+        EXPECT_EQ(s.editorDisplay.colorSplit, on) << value.toStdString();
+    }
 }
 
 TEST_F(StartupTest, EncipheredLocalParametersAreRead)
@@ -53,15 +74,14 @@ TEST_F(StartupTest, EncipheredLocalParametersAreRead)
                          encryptText(QStringLiteral("0007"), QStringLiteral("pewtermarsh"))));
     ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("jzzh"), QStringLiteral("1")));
     ASSERT_TRUE(writeIni(local, QStringLiteral("UpdateURL"), QStringLiteral("url"), QStringLiteral("https://u.example/x")));
-    const LocalSettings &info = restart().systemInfo;
+    const LocalSettings &info = restart().localSettings;
     EXPECT_EQ(info.dbPassword, QStringLiteral("s3cret'"));
     EXPECT_EQ(info.rememberedUserNo, QStringLiteral("0007"));
-    EXPECT_EQ(info.rememberAccount, QStringLiteral("1"));
+    EXPECT_TRUE(info.rememberAccount);
     EXPECT_EQ(info.updateUrl, QStringLiteral("https://u.example/x"));
-    EXPECT_EQ(info.unitName, m_session->unitName);
     // A value that is not hexadecimal falls back to the default instead of failing.
     ASSERT_TRUE(writeIni(local, QStringLiteral("LocalParams"), QStringLiteral("DBPassword"), QStringLiteral("not hex")));
-    EXPECT_EQ(restart().systemInfo.dbPassword, QStringLiteral("vorb"));
+    EXPECT_EQ(restart().localSettings.dbPassword, QStringLiteral("vorb"));
 }
 
 TEST(ConnectionString, FormatAndPath)

@@ -91,7 +91,7 @@ protected:
         // database, every window is hooked into the main window, and the
         // question/answer alternation begins afresh.
         QString error;
-        ASSERT_TRUE(createProgramDatabase(m_session->databaseFile(), m_session->initialPassword(), &error))
+        ASSERT_TRUE(createProgramDatabase(m_session->paths.databaseFile(), m_session->initialPassword(), &error))
             << error.toStdString();
         registerProgramWindows();
         QaAlternation::reset();
@@ -203,7 +203,7 @@ TEST_F(Journey, WritePrintFindAndCorrectATranscript)
         ASSERT_TRUE(driver.ran());
         ASSERT_TRUE(driver.closedByStep());
     }
-    EXPECT_EQ(m_session->loginUserNo, u"admin"_s);
+    EXPECT_EQ(m_session->user.number, u"admin"_s);
     EXPECT_EQ(stored(u"select count(*) from sysLog where YHBH='admin'"_s).toInt(), 1);
 
     // The main window; the query from the navigation column.

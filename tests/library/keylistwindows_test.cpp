@@ -173,7 +173,7 @@ TEST_F(KeyListWindow, DeletingALawRemovesEntryAndFileButDictionaryOnlyTheKey)
     selectRow(u"2"_s);
     click(u"btnDelete"_s);
     EXPECT_EQ(column(1), QStringList{u"男"_s});
-    EXPECT_EQ(dictionaryValues(m_session->dictionaryFile(), u"性别"_s), QStringList{u"男"_s});
+    EXPECT_EQ(dictionaryValues(m_session->paths.dictionaryFile(), u"性别"_s), QStringList{u"男"_s});
     EXPECT_EQ(QDir(path(u"sys"_s)).entryList(QDir::Files), filesBefore);
 }
 
@@ -223,8 +223,8 @@ TEST_F(KeyListWindow, DictionaryOffersPickListsOnlyAndWritesToTheChosenCategory)
     typeText(number(), u"10"_s);
     typeText(name(), u"在职研究生"_s);
     click(u"btnEdit"_s);
-    EXPECT_EQ(dictionaryValues(m_session->dictionaryFile(), u"学历"_s).last(), u"在职研究生"_s);
-    EXPECT_EQ(dictionaryValues(m_session->dictionaryFile(), u"国籍"_s).size(), 2);
+    EXPECT_EQ(dictionaryValues(m_session->paths.dictionaryFile(), u"学历"_s).last(), u"在职研究生"_s);
+    EXPECT_EQ(dictionaryValues(m_session->paths.dictionaryFile(), u"国籍"_s).size(), 2);
     EXPECT_FALSE(category->isEnabled());
 }
 

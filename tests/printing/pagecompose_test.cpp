@@ -51,7 +51,7 @@ class PageComposeTest : public TestHome
 protected:
     TranscriptPages compose(const Transcript &v = sampleValues())
     {
-        return composeTranscript(m_home, v, m_session->unitName);
+        return composeTranscript(m_home, v, m_session->unit.name);
     }
     void setStyle(const QString &section, const QString &key, const QString &value)
     {

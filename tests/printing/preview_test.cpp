@@ -55,7 +55,7 @@ protected:
     {
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
-        m_session->unitName = QStringLiteral("某某市纪律检查委员会");
+        m_session->unit.name = QStringLiteral("某某市纪律检查委员会");
     }
 
     static Transcript longTranscript()
@@ -176,7 +176,7 @@ TEST_F(PreviewTest, PdfAndJpgExports)
 
 TEST_F(PreviewTest, RenderedPageHasTheRuledLinesWhereThePositionsSay)
 {
-    const TranscriptPages t = composeTranscript(m_home, longTranscript(), m_session->unitName);
+    const TranscriptPages t = composeTranscript(m_home, longTranscript(), m_session->unit.name);
     ASSERT_TRUE(t.ok);
     const printing::PageModel &m = t.result.model;
     ASSERT_GE(m.pages.size(), 2);
@@ -219,7 +219,7 @@ TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
         ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("笔录内容设置"), QStringLiteral("thnr_qm_wz"), position));
         const int S = position == QStringLiteral("每页尾部") ? int(readSignatureLines(m_home, QString()).size()) : 0;
         for (int pages : {1, 2, 3}) {
-            const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_session->unitName);
+            const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_session->unit.name);
             ASSERT_TRUE(t.ok) << t.error.toStdString();
             EXPECT_EQ(t.result.particularsRows, 1);
             ASSERT_EQ(t.result.model.pages.size(), pages) << qPrintable(position);

@@ -1,10 +1,11 @@
 #include "testhome.h"
 
+#include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "records/transcriptquery.h"
-#include "records/ui/transcriptquerypage.h"
 #include "records/ui/transcriptpagemodel.h"
+#include "records/ui/transcriptquerypage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ protected:
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         QString error;
         ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
-        m_session->loginUserNo = QStringLiteral("admin");
+        m_session->user.number = QStringLiteral("admin");
     }
 
     qint64 insert(const Row &r)
@@ -67,9 +68,9 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<TranscriptQueryPage> openWindow(TranscriptQueryActions actions = {})
+    std::unique_ptr<TranscriptQueryPage> openWindow()
     {
-        auto w = std::make_unique<TranscriptQueryPage>(*m_session, std::move(actions));
+        auto w = std::make_unique<TranscriptQueryPage>(*m_session);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         return w;
@@ -280,29 +281,34 @@ TEST_F(QueryTest, PageSizeBoxAndSearchKeepsPage)
 TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
 {
     const QList<qint64> ids = insertMany(2);
-    bool editorShowing = false;
-    int editorOpened = 0;
-    TranscriptQueryActions actions;
-    actions.showEditor = [&] { ++editorOpened; };
-    actions.editorShowing = [&] { return editorShowing; };
-    auto w = openWindow(actions);
+    auto w = openWindow();
+    QList<EditorRequest> requests;
+    QObject::connect(w.get(), &TranscriptQueryPage::editorRequested,
+                     [&requests](const EditorRequest &r) { requests << r; });
 
     QTest::mouseClick(child<QPushButton>(w.get(), "btnEdit"), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择谈话记录！"));
-    EXPECT_EQ(editorOpened, 0);
+    EXPECT_TRUE(requests.isEmpty());
 
     QTableView *grid = child<QTableView>(w.get(), "grdResult");
     const QRect cell = grid->visualRect(w->resultModel()->index(1, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(m_session->selectedTranscriptId, QString::number(ids[1]));
+    EXPECT_EQ(w->selectedTranscriptId(), QString::number(ids[1]));
     QTest::mouseClick(child<QPushButton>(w.get(), "btnReAsk"), Qt::LeftButton);
-    EXPECT_EQ(m_session->editorMode, QStringLiteral("2"));
-    EXPECT_EQ(editorOpened, 1);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnEdit"), Qt::LeftButton);
+    EXPECT_EQ(requests, (QList<EditorRequest>{{QString::number(ids[1]), EditorRequest::Mode::ReAsk},
+                                              {QString::number(ids[1]), EditorRequest::Mode::Correct}}));
 
-    editorShowing = true;
-    QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先关闭谈话笔录窗口！"));
-    editorShowing = false;
+    {
+        // While an editor is open the query neither deletes nor closes.
+        TranscriptEditor editor(*m_session, EditorRequest{});
+        editor.show();
+        QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先关闭谈话笔录窗口！"));
+        EXPECT_EQ(w->recordCount(), 2);
+        EXPECT_FALSE(w->close());
+        EXPECT_TRUE(w->isVisible());
+    }
 
     m_messages.queueAnswer(MsgResult::Cancel);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
@@ -314,8 +320,8 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
     EXPECT_EQ(shownIds(w.get()), QList<qint64>{ids[0]});
 
     QTest::mouseClick(child<QPushButton>(w.get(), "btnNew"), Qt::LeftButton);
-    EXPECT_EQ(m_session->editorMode, QStringLiteral("0"));
-    EXPECT_TRUE(m_session->selectedTranscriptId.isEmpty());
+    EXPECT_EQ(requests.last(), EditorRequest{});
+    EXPECT_TRUE(w->selectedTranscriptId().isEmpty());
 }
 
 } // namespace

@@ -1,15 +1,23 @@
 #include "testhome.h"
 #include "keyinput.h"
 
-#include "core/database.h"
-#include "app/mainwindow.h"
 #include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "authoring/ui/contentviewdialog.h"
+#include "authoring/ui/headerpane.h"
+#include "authoring/ui/transcripteditor.h"
+#include "core/database.h"
 #include "core/ui/shellopen.h"
+#include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -24,7 +32,7 @@ protected:
         TestHome::SetUp();
         QString error;
         ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
-        m_session->loginUserNo = QStringLiteral("admin");
+        m_session->user.number = QStringLiteral("admin");
         registerProgramWindows();
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;
@@ -59,6 +67,71 @@ TEST_F(QueryPageTest, DockedOnceAndKeepsItsSearchState)
 
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnBrowseExports")), Qt::LeftButton);
     EXPECT_EQ(m_opened, QStringList{path(QStringLiteral("导出文件"))});
+}
+
+TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
+{
+    const QStringList titles{QStringLiteral("关于与张三核实情况的笔录"), QStringLiteral("关于与李四核实情况的笔录")};
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        ASSERT_TRUE(Db::exec(m_session->database(),
+                             QStringLiteral("insert into thxx (AJBH, ajmc, thlb, thdx_xm, thnr, cuserno, thcs, sfjm) "
+                                            "values (?,?,'谈话笔录','张三','问：甲\r\n答：乙\r\n','admin','1',0)"),
+                             {QString(QStringLiteral("11010120261210000") + QString::number(i)), titles[i]}));
+    MainWindow main(*m_session);
+    main.show();
+    main.openEntry(QStringLiteral("笔录查询"));
+    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(QStringLiteral("笔录查询")));
+    ASSERT_NE(page, nullptr);
+    auto *grid = page->findChild<QTableView *>(QStringLiteral("grdResult"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(page->resultModel()->rowCount(), 2);
+    const QString id = page->resultModel()->idAt(1);
+    const QString title = page->resultModel()->index(1, 0).data().toString();
+    ASSERT_TRUE(titles.contains(title));
+    const QRect cell = grid->visualRect(page->resultModel()->index(1, 0));
+
+    // A double-click shows that transcript's content, modally.
+    QString shown;
+    QTimer watch; // the viewer runs its own event loop: read and close it from there
+    QObject::connect(&watch, &QTimer::timeout, [&shown, &watch] {
+        if (auto *viewer = qobject_cast<ContentViewDialog *>(QApplication::activeModalWidget())) {
+            watch.stop();
+            shown = viewer->text();
+            viewer->close();
+        }
+    });
+    watch.start(10);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    watch.stop();
+    EXPECT_TRUE(shown.startsWith(title)) << shown.toStdString();
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnEdit")), Qt::LeftButton);
+    QPointer<TranscriptEditor> editor = TranscriptEditor::instance();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->parentWidget(), &main);
+    EXPECT_EQ(editor->mode(), EditorRequest::Mode::Correct);
+    EXPECT_EQ(editor->currentRowId(), id);
+    EXPECT_EQ(editor->header()->text(QStringLiteral("ajmc")), title);
+
+    // The open editor is brought forward as it is, not reloaded on another row.
+    const QRect other = grid->visualRect(page->resultModel()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnReAsk")), Qt::LeftButton);
+    EXPECT_EQ(TranscriptEditor::instance(), editor.data());
+    EXPECT_EQ(editor->mode(), EditorRequest::Mode::Correct);
+    EXPECT_EQ(editor->currentRowId(), id);
+
+    editor->close(); // the recorded message sink answers its question with OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnNew")), Qt::LeftButton);
+    ASSERT_NE(TranscriptEditor::instance(), nullptr);
+    EXPECT_EQ(TranscriptEditor::instance()->mode(), EditorRequest::Mode::New);
+    EXPECT_TRUE(TranscriptEditor::instance()->currentRowId().isEmpty());
 }
 
 } // namespace

@@ -35,7 +35,7 @@ protected:
         QString error;
         ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
         m_db = m_session->database();
-        m_session->adminNo = u"320100"_s;
+        m_session->unit.adminNo = u"320100"_s;
     }
     void TearDown() override
     {
@@ -52,7 +52,7 @@ protected:
             p.xm = n;
             p.sfzm = u"ID-"_s + n;
             p.lxfs = u"1330000"_s;
-            ASSERT_TRUE(insertPerson(tx.database(), m_session->adminNo, p));
+            ASSERT_TRUE(insertPerson(tx.database(), m_session->unit.adminNo, p));
         }
         ASSERT_TRUE(tx.commit());
     }

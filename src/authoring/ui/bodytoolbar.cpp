@@ -103,24 +103,24 @@ BodyToolbar::BodyToolbar(Session &session, QaBodyEditor *editor, QaHighlighter *
 void BodyToolbar::applyStoredSettings()
 {
     QFont f = m_editor->font();
-    f.setFamily(m_session.editorFontName);
-    f.setPointSize(ChineseSizes::points(m_session.editorFontSize));
+    f.setFamily(m_session.editorDisplay.fontName);
+    f.setPointSize(ChineseSizes::points(m_session.editorDisplay.fontSize));
     m_editor->setFont(f);
     // A stored name that is not installed (such as "宋体" on a machine with
     // other Chinese fonts) stays offered: the font system draws it with a
     // substitute.
-    int fontAt = m_fontName->findText(m_session.editorFontName.trimmed());
-    if (fontAt < 0 && !m_session.editorFontName.trimmed().isEmpty()) {
-        m_fontName->insertItem(0, m_session.editorFontName.trimmed());
+    int fontAt = m_fontName->findText(m_session.editorDisplay.fontName.trimmed());
+    if (fontAt < 0 && !m_session.editorDisplay.fontName.trimmed().isEmpty()) {
+        m_fontName->insertItem(0, m_session.editorDisplay.fontName.trimmed());
         fontAt = 0;
     }
     m_fontName->setCurrentIndex(fontAt);
-    m_fontSize->setCurrentIndex(m_fontSize->findText(m_session.editorFontSize.trimmed()));
+    m_fontSize->setCurrentIndex(m_fontSize->findText(m_session.editorDisplay.fontSize.trimmed()));
 
     const QSignalBlocker b1(m_colour);
     const QSignalBlocker b2(m_underline);
-    m_colour->setChecked(m_session.editorColorSplit == QStringLiteral("1"));
-    m_underline->setChecked(m_session.editorUnderline == QStringLiteral("1"));
+    m_colour->setChecked(m_session.editorDisplay.colorSplit);
+    m_underline->setChecked(m_session.editorDisplay.underline);
     m_highlighter->setDocument(m_colour->isChecked() ? m_editor->document() : nullptr);
     m_editor->setUnderline(m_underline->isChecked());
 }
@@ -128,7 +128,7 @@ void BodyToolbar::applyStoredSettings()
 void BodyToolbar::writeSetting(const QString &key, const QString &value)
 {
     QString error;
-    if (!writeIni(m_session.unitInfoFile(), QStringLiteral("docInfo"), key, value, &error))
+    if (!writeIni(m_session.paths.unitInfoFile(), QStringLiteral("docInfo"), key, value, &error))
         showFailure(error);
 }
 
@@ -137,7 +137,7 @@ void BodyToolbar::chooseFont(const QString &family)
     QFont f = m_editor->font();
     f.setFamily(family);
     m_editor->setFont(f);
-    m_session.editorFontName = family;
+    m_session.editorDisplay.fontName = family;
     writeSetting(QStringLiteral("fontName"), family);
 }
 
@@ -146,22 +146,22 @@ void BodyToolbar::chooseSize(const QString &size)
     QFont f = m_editor->font();
     f.setPointSize(ChineseSizes::points(size));
     m_editor->setFont(f);
-    m_session.editorFontSize = size;
+    m_session.editorDisplay.fontSize = size;
     writeSetting(QStringLiteral("fontsize"), size);
 }
 
 void BodyToolbar::switchColour(bool on)
 {
     m_highlighter->setDocument(on ? m_editor->document() : nullptr);
-    m_session.editorColorSplit = on ? QStringLiteral("1") : QStringLiteral("0");
-    writeSetting(QStringLiteral("colorsplit"), m_session.editorColorSplit);
+    m_session.editorDisplay.colorSplit = on;
+    writeSetting(QStringLiteral("colorsplit"), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void BodyToolbar::switchUnderline(bool on)
 {
     m_editor->setUnderline(on);
-    m_session.editorUnderline = on ? QStringLiteral("1") : QStringLiteral("0");
-    writeSetting(QStringLiteral("underline"), m_session.editorUnderline);
+    m_session.editorDisplay.underline = on;
+    writeSetting(QStringLiteral("underline"), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void BodyToolbar::showFind()

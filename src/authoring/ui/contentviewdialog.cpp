@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-ContentViewDialog::ContentViewDialog(Session &session, QWidget *parent) : QDialog(parent)
+ContentViewDialog::ContentViewDialog(Session &session, const QString &transcriptId, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmNRCK"));
     setWindowTitle(QStringLiteral("问话内容查看"));
@@ -24,7 +24,7 @@ ContentViewDialog::ContentViewDialog(Session &session, QWidget *parent) : QDialo
     layout->addWidget(m_text);
 
     QString error;
-    const auto record = TranscriptStore::load(session.database(), session.selectedTranscriptId, &error);
+    const auto record = TranscriptStore::load(session.database(), transcriptId, &error);
     if (!error.isEmpty()) {
         showFailure(error);
         return;

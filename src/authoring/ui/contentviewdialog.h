@@ -5,13 +5,12 @@
 class QPlainTextEdit;
 class Session;
 
-// 问话内容查看: the questions and answers of the transcript chosen in the
-// query (selectedTranscriptId), read-only.
+// 问话内容查看: the questions and answers of one transcript (thxx.id), read-only.
 class ContentViewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ContentViewDialog(Session &session, QWidget *parent = nullptr);
+    ContentViewDialog(Session &session, const QString &transcriptId, QWidget *parent = nullptr);
 
     // False when the transcript could not be read (the failure was reported).
     bool loaded() const { return m_loaded; }

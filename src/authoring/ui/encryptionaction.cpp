@@ -15,8 +15,7 @@ std::function<std::optional<QString>(QWidget *, const QString &)> &passwordAsker
 
 void lockOrUnlockBody(TranscriptEditor &editor)
 {
-    if (TranscriptEditor::hooks().closeAnswerPicker)
-        TranscriptEditor::hooks().closeAnswerPicker(editor);
+    editor.closeAnswerPicker();
     const QString text = editor.body()->toPlainText();
     QString withoutBreaks = text;
     withoutBreaks.remove(u'\n').remove(u'\r').remove(QChar::ParagraphSeparator);
@@ -43,9 +42,4 @@ void lockOrUnlockBody(TranscriptEditor &editor)
     }
     editor.setPlainBody(*plain);
     editor.saveTranscript(false);
-}
-
-void installEncryptionHook()
-{
-    TranscriptEditor::hooks().encryption = &lockOrUnlockBody;
 }

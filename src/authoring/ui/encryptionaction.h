@@ -16,6 +16,3 @@ void lockOrUnlockBody(TranscriptEditor &editor);
 
 // How the password is asked: the dialog; tests replace it.
 std::function<std::optional<QString>(QWidget *, const QString &)> &passwordAsker();
-
-// Hooks the command into the editor.
-void installEncryptionHook();

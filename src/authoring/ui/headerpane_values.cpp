@@ -134,14 +134,14 @@ void HeaderPane::setText(const QString &column, const QString &v)
 
 void HeaderPane::fillLists()
 {
-    const IniDocument dictionary = IniDocument::load(m_session.dictionaryFile());
+    const IniDocument dictionary = IniDocument::load(m_session.paths.dictionaryFile());
     for (const Field &f : m_fields) {
         if (f.kind != Kind::List && f.kind != Kind::Combo)
             continue;
         auto *c = static_cast<QComboBox *>(f.widget);
         QStringList items;
         if (f.column == u"thlx"_s)
-            items = DictionarySource::values(m_session.filePath(u"提问模板/zdxx.ini"_s), u"谈话类型"_s);
+            items = DictionarySource::values(m_session.paths.filePath(u"提问模板/zdxx.ini"_s), u"谈话类型"_s);
         else if (!f.section.isEmpty())
             items = dictionaryValues(dictionary, f.section);
         if (f.column == u"thlb"_s && items.isEmpty())
@@ -163,7 +163,7 @@ void HeaderPane::fillForNewTranscript()
     };
     for (const auto &[name, def] : defaults)
         applyDefault(static_cast<QComboBox *>(control(QString::fromUtf16(name))), QString::fromUtf16(def));
-    static_cast<QComboBox *>(control(u"edtTHDD"_s))->setEditText(m_session.askAddress);
+    static_cast<QComboBox *>(control(u"edtTHDD"_s))->setEditText(m_session.unit.askAddress);
     m_count->setText(u"1"_s);
     const QDateTime now = Clock::now();
     setTimes(now, now);
@@ -328,7 +328,7 @@ void HeaderPane::interviewerChanged(const QString &nameColumn)
     const QString name = text(nameColumn).trimmed();
     if (name.isEmpty())
         return;
-    const auto p = DictionaryHistory::interviewerParticulars(m_session.dictionaryFile(), name);
+    const auto p = DictionaryHistory::interviewerParticulars(m_session.paths.dictionaryFile(), name);
     const QString prefix = nameColumn;
     const QString unitColumn = prefix == u"thr"_s ? u"thr_dwzw"_s : prefix == u"thr1"_s ? u"thr1_dw"_s : u"jlr_dwzw"_s;
     if (!p.certificateNo.isEmpty())

@@ -85,12 +85,12 @@ TemplatePane::TemplatePane(TranscriptEditor &editor, QWidget *parent) : QWidget(
 
 QString TemplatePane::templateFolder() const
 {
-    return m_editor.session().filePath(QStringLiteral("提问模板"));
+    return m_editor.session().paths.filePath(QStringLiteral("提问模板"));
 }
 
 TalkParticulars TemplatePane::particulars() const
 {
-    return {m_editor.header()->transcript(), m_editor.session().unitName, m_editor.session().unitShortName};
+    return {m_editor.header()->transcript(), m_editor.session().unit.name, m_editor.session().unit.shortName};
 }
 
 void TemplatePane::loadTemplate(const QString &talkType)
@@ -141,7 +141,7 @@ void TemplatePane::insertQuestion(int row)
     closePicker();
     const QString q = m_template.questions[row];
     const TalkParticulars p = particulars();
-    const QString indent = m_editor.session().talkPrefix;
+    const QString indent = m_editor.session().unit.talkPrefix;
     SubstituteOptions options;
     options.transcriptName = false;
 
@@ -191,7 +191,7 @@ void TemplatePane::applyTemplate()
     if (!text.isEmpty() &&
         showTableMessage(29, QStringLiteral("真的要套用模板吗？套用后，当前输入的谈话内容将会被清除！")) != MsgResult::Ok)
         return;
-    const QStringList lines = applyQuestionTemplate(m_template, particulars(), m_editor.session().talkPrefix);
+    const QStringList lines = applyQuestionTemplate(m_template, particulars(), m_editor.session().unit.talkPrefix);
     QTextCursor c(body->document());
     c.select(QTextCursor::Document);
     c.insertText(lines.join(u'\n'));
@@ -218,23 +218,4 @@ void TemplatePane::saveTemplate()
         return;
     }
     showTableMessage(24, QStringLiteral("保存成功"));
-}
-
-void installTemplatePaneHooks()
-{
-    EditorHooks &h = TranscriptEditor::hooks();
-    h.buildTemplatePane = [](TranscriptEditor &editor, QWidget *container) {
-        auto *pane = new TemplatePane(editor, container);
-        if (!container->layout())
-            new QVBoxLayout(container);
-        container->layout()->addWidget(pane);
-    };
-    h.talkTypeChanged = [](TranscriptEditor &editor, const QString &type) {
-        if (auto *pane = editor.findChild<TemplatePane *>())
-            pane->loadTemplate(type);
-    };
-    h.closeAnswerPicker = [](TranscriptEditor &editor) {
-        if (auto *pane = editor.findChild<TemplatePane *>())
-            pane->closePicker();
-    };
 }

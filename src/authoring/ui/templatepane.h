@@ -49,6 +49,3 @@ private:
     QPointer<AnswerPicker> m_picker;
     QString m_defaultAnswer;
 };
-
-// Hooks the pane into the editor (pane, talk type changes, closing the picker).
-void installTemplatePaneHooks();

@@ -4,23 +4,26 @@
 #include "authoring/qaalternation.h"
 #include "authoring/transcriptbody.h"
 #include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/encryptionaction.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/qahighlighter.h"
 #include "authoring/ui/readaloud.h"
 #include "authoring/ui/talktimerwidget.h"
+#include "authoring/ui/templatepane.h"
 #include "core/clock.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
 #include "core/pubtool.h"
 #include "core/session.h"
 
-#include <QScreen>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,18 +60,12 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 
 } // namespace
 
-EditorHooks &TranscriptEditor::hooks()
-{
-    static EditorHooks h;
-    return h;
-}
-
 TranscriptEditor *TranscriptEditor::instance()
 {
     return g_instance.data();
 }
 
-TranscriptEditor *TranscriptEditor::open(Session &session, QWidget *parent)
+TranscriptEditor *TranscriptEditor::open(Session &session, const EditorRequest &request, QWidget *parent)
 {
     if (g_instance) {
         g_instance->showNormal();
@@ -76,13 +73,15 @@ TranscriptEditor *TranscriptEditor::open(Session &session, QWidget *parent)
         g_instance->activateWindow();
         return g_instance;
     }
-    auto *w = new TranscriptEditor(session, parent);
+    auto *w = new TranscriptEditor(session, request, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    w->fitToScreen();
     w->show();
     return w;
 }
 
-TranscriptEditor::TranscriptEditor(Session &session, QWidget *parent) : QWidget(parent, Qt::Window), m_session(session)
+TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &request, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_session(session), m_openedId(request.transcriptId), m_mode(request.mode)
 {
     g_instance = this;
     setObjectName(u"frmXWBL"_s);
@@ -138,8 +137,10 @@ void TranscriptEditor::buildWindow()
     tl->addWidget(m_templatePane, 1);
     m_templateColumn->setFixedWidth(kTemplateColumnWide);
     row->addWidget(m_templateColumn);
-    if (hooks().buildTemplatePane)
-        hooks().buildTemplatePane(*this, m_templatePane);
+    auto *pl = new QVBoxLayout(m_templatePane);
+    pl->setContentsMargins(0, 0, 0, 0);
+    m_templates = new TemplatePane(*this, m_templatePane);
+    pl->addWidget(m_templates);
 
     connect(m_headerStrip, &QToolButton::clicked, this, &TranscriptEditor::toggleHeaderPane);
     connect(m_templateStrip, &QToolButton::clicked, this, &TranscriptEditor::toggleTemplatePane);
@@ -184,32 +185,28 @@ QWidget *TranscriptEditor::buildBottomBar()
     bar->setObjectName(u"pnlBottom"_s);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 2, 2, 2);
-    auto *law = button(bar, u"btnLawSearch"_s, u"法规查询"_s);
+    m_btnLawSearch = button(bar, u"btnLawSearch"_s, u"法规查询"_s);
     auto *speech = button(bar, u"btnSpeech"_s, u"朗读》"_s);
-    auto *record = button(bar, u"btnRecord"_s, u"录像拍照"_s);
+    m_btnRecord = button(bar, u"btnRecord"_s, u"录像拍照"_s);
     m_btnEncrypt = button(bar, u"btnEncrypt"_s, u"加密"_s);
     auto *print = button(bar, u"btnPrint"_s, u"打印笔录(&P)"_s);
     auto *save = button(bar, u"btnSave"_s, u"保存笔录(&S)"_s);
-    for (QPushButton *b : {law, speech, record, m_btnEncrypt, print, save})
+    for (QPushButton *b : {m_btnLawSearch, speech, m_btnRecord, m_btnEncrypt, print, save})
         row->addWidget(b);
+    // Enabled by connectNotify once a window is connected to their signal.
+    for (QPushButton *b : {m_btnLawSearch, m_btnRecord}) {
+        b->setEnabled(false);
+        b->setToolTip(u"尚未提供"_s);
+    }
     row->addStretch(1);
 
     m_readAloud = new ReadAloud(m_body, speech, this);
     connect(speech, &QPushButton::pressed, this, [this, speech] {
         m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height())));
     });
-    connect(law, &QPushButton::clicked, this, [this] {
-        if (hooks().lawSearch)
-            hooks().lawSearch(*this);
-    });
-    connect(record, &QPushButton::clicked, this, [this] {
-        if (hooks().recording)
-            hooks().recording(*this);
-    });
-    connect(m_btnEncrypt, &QPushButton::clicked, this, [this] {
-        if (hooks().encryption)
-            hooks().encryption(*this);
-    });
+    connect(m_btnLawSearch, &QPushButton::clicked, this, &TranscriptEditor::lawSearchRequested);
+    connect(m_btnRecord, &QPushButton::clicked, this, [this] { Q_EMIT recordingRequested(m_transcriptNo); });
+    connect(m_btnEncrypt, &QPushButton::clicked, this, [this] { lockOrUnlockBody(*this); });
     connect(print, &QPushButton::clicked, this, &TranscriptEditor::print);
     connect(save, &QPushButton::clicked, this, [this] { saveTranscript(true); });
     return bar;
@@ -234,10 +231,11 @@ void TranscriptEditor::installShortcuts()
 void TranscriptEditor::create()
 {
     m_loading = true;
-    if (QFile::exists(m_session.filePath(u"sys/ini.hgl"_s)) && !isFileInUse(m_session.filePath(u"sys/ini.hgl"_s)))
-        m_highlighter->setRules(loadHighlightRules(m_session.filePath(u"sys/ini.hgl"_s)));
+    if (QFile::exists(m_session.paths.filePath(u"sys/ini.hgl"_s)) &&
+        !isFileInUse(m_session.paths.filePath(u"sys/ini.hgl"_s)))
+        m_highlighter->setRules(loadHighlightRules(m_session.paths.filePath(u"sys/ini.hgl"_s)));
     m_header->fillForNewTranscript();
-    m_body->setTalkPrefix(m_session.talkPrefix);
+    m_body->setTalkPrefix(m_session.unit.talkPrefix);
     m_body->setBodyText(QString());
     m_transcriptNo.clear();
     m_personNo.clear();
@@ -245,22 +243,36 @@ void TranscriptEditor::create()
     m_contentEncrypted = 0;
     m_cipherText.clear();
     m_lockCheck.clear();
-    m_openedId = m_session.selectedTranscriptId;
-    m_openedMode = m_session.editorMode;
-    if (!m_session.selectedTranscriptId.trimmed().isEmpty()) {
+    if (!m_openedId.trimmed().isEmpty()) {
         loadTranscript();
     } else {
-        m_body->insertAtCaret(m_session.talkPrefix);
+        m_body->insertAtCaret(m_session.unit.talkPrefix);
         m_header->setText(u"ajmc"_s, u"关于与XX核实情况的笔录"_s);
         m_header->relabel(m_header->text(u"thlb"_s));
     }
-    if (hooks().talkTypeChanged)
-        hooks().talkTypeChanged(*this, m_header->text(u"thlx"_s));
+    m_templates->loadTemplate(m_header->text(u"thlx"_s));
     m_toolbar->applyStoredSettings();
     m_body->document()->setModified(false);
     m_loading = false;
     m_dirty = false;
     offerRecovery();
+}
+
+void TranscriptEditor::closeAnswerPicker()
+{
+    m_templates->closePicker();
+}
+
+void TranscriptEditor::connectNotify(const QMetaMethod &signal)
+{
+    QWidget::connectNotify(signal);
+    QPushButton *offered = signal == QMetaMethod::fromSignal(&TranscriptEditor::lawSearchRequested)   ? m_btnLawSearch
+                           : signal == QMetaMethod::fromSignal(&TranscriptEditor::recordingRequested) ? m_btnRecord
+                                                                                                      : nullptr;
+    if (offered) {
+        offered->setEnabled(true);
+        offered->setToolTip(QString());
+    }
 }
 
 QStringList TranscriptEditor::bodyLines() const
@@ -327,7 +339,7 @@ void TranscriptEditor::toggleFullScreenEditing()
 
 bool TranscriptEditor::writeFiveMinuteCopy()
 {
-    const QString path = m_session.filePath(u"temp/5分钟保存笔录.txt"_s);
+    const QString path = m_session.paths.filePath(u"temp/5分钟保存笔录.txt"_s);
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString text = m_body->storedText() + u"\r\n"_s;
     // GBK like the program's other files, unless the text holds characters
@@ -352,13 +364,10 @@ void TranscriptEditor::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (hooks().closeAnswerPicker)
-        hooks().closeAnswerPicker(*this);
+    closeAnswerPicker();
     m_readAloud->end();
     if (m_toolbar->timer()->isRunning())
         m_toolbar->timer()->toggle();
-    m_session.selectedTranscriptId.clear();
-    m_session.editorMode.clear();
     m_transcriptNo.clear();
     m_personNo.clear();
     m_fiveMinutes.stop();

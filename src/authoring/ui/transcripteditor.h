@@ -1,5 +1,6 @@
 #pragma once
 
+#include "authoring/editorrequest.h"
 #include "authoring/recoverystore.h"
 #include "authoring/subjectrecord.h"
 
@@ -7,50 +8,33 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
-
 class Session;
 class HeaderPane;
 class QaBodyEditor;
 class QaHighlighter;
 class BodyToolbar;
 class ReadAloud;
+class TemplatePane;
 class QPushButton;
 class QToolButton;
 
-// What other areas of the program hang into the editor. Each is optional; an
-// unset hook leaves its button without effect.
-struct EditorHooks
-{
-    // "打印笔录(&P)": called after a successful silent save.
-    std::function<void(class TranscriptEditor &)> printPreview;
-    std::function<void(TranscriptEditor &)> lawSearch;
-    std::function<void(TranscriptEditor &)> recording;
-    // "加密"/"解密"; the editor's contentEncrypted/cipherText are set through
-    // setEncryptedBody/setPlainBody.
-    std::function<void(TranscriptEditor &)> encryption;
-    // Replaces the person picker (PersonPickerDialog): answers the chosen person number,
-    // empty for none.
-    std::function<QString(TranscriptEditor &)> pickPerson;
-    // The template pane: build it into the given container; talk type changes.
-    std::function<void(TranscriptEditor &, QWidget *container)> buildTemplatePane;
-    std::function<void(TranscriptEditor &, const QString &talkType)> talkTypeChanged;
-    // Closes the answer picker (before a save and when the window closes).
-    std::function<void(TranscriptEditor &)> closeAnswerPicker;
-};
-
 // The transcript editor (笔录制作): the header, the question/answer body and the
 // template pane. One window at a time, modeless, destroyed when closed.
+//
+// "法规查询" and "录像拍照" belong to windows of other parts of the program:
+// each button stays disabled ("尚未提供") until something is connected to its
+// signal.
 class TranscriptEditor : public QWidget
 {
     Q_OBJECT
 public:
-    // Opens the editor or brings the open one to the front (without reloading).
-    static TranscriptEditor *open(Session &session, QWidget *parent = nullptr);
+    // Opens the editor on the request, or brings the open one to the front
+    // (without reloading: the request is then ignored).
+    static TranscriptEditor *open(Session &session, const EditorRequest &request, QWidget *parent = nullptr);
+    // The open editor, if any.
     static TranscriptEditor *instance();
-    static EditorHooks &hooks();
 
-    explicit TranscriptEditor(Session &session, QWidget *parent = nullptr);
+    TranscriptEditor(Session &session, const EditorRequest &request, QWidget *parent = nullptr);
     ~TranscriptEditor() override;
 
     // The editor values read by the print preview, the recording and the
@@ -65,6 +49,8 @@ public:
     QaBodyEditor *body() const { return m_body; }
     BodyToolbar *toolbar() const { return m_toolbar; }
     ReadAloud *readAloud() const { return m_readAloud; }
+    TemplatePane *templatePane() const { return m_templates; }
+    EditorRequest::Mode mode() const { return m_mode; }
     QStringList bodyLines() const;
     Session &session() const { return m_session; }
 
@@ -76,6 +62,9 @@ public:
     bool saveTranscript(bool showSuccess);
     void loadTranscript();
     void applyKind(bool userChange);
+    // Closes the template pane's answer picker (before a save, an encryption
+    // and when the window closes).
+    void closeAnswerPicker();
 
     // Panes: the header, the templates, both (F5).
     void toggleHeaderPane();
@@ -93,8 +82,15 @@ public:
     QString recoveryFile() const;
     bool hasUnsavedChanges() const { return m_dirty; }
 
+Q_SIGNALS:
+    void lawSearchRequested();
+    // The recording window for the transcript of that number (empty before
+    // the first save).
+    void recordingRequested(const QString &transcriptNo);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     void buildWindow();
@@ -121,9 +117,12 @@ private:
     QWidget *m_headerContainer = nullptr;
     QWidget *m_templateColumn = nullptr;
     QWidget *m_templatePane = nullptr;
+    TemplatePane *m_templates = nullptr;
     QToolButton *m_headerStrip = nullptr;
     QToolButton *m_templateStrip = nullptr;
     QPushButton *m_btnEncrypt = nullptr;
+    QPushButton *m_btnLawSearch = nullptr;
+    QPushButton *m_btnRecord = nullptr;
 
     QString m_transcriptNo;
     QString m_personNo;
@@ -132,7 +131,7 @@ private:
     QString m_cipherText;
     QString m_lockCheck;
     QString m_openedId;
-    QString m_openedMode;
+    EditorRequest::Mode m_mode = EditorRequest::Mode::New;
 
     QTimer m_fiveMinutes;
     QTimer m_recoveryIdle;

@@ -11,10 +11,12 @@
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
+#include "authoring/ui/templatepane.h"
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/widgettools.h"
+#include "printing/ui/printpreviewdialog.h"
 #include "subjects/ui/personpickerdialog.h"
 
 #include <QComboBox>
@@ -41,7 +43,7 @@ bool openDatabase(Session &session, QSqlDatabase *db)
 
 QString TranscriptEditor::recoveryFile() const
 {
-    return RecoveryStore::filePath(m_session.programFolder());
+    return RecoveryStore::filePath(m_session.paths.programFolder);
 }
 
 void TranscriptEditor::markChanged()
@@ -63,7 +65,7 @@ bool TranscriptEditor::writeRecoveryCopy()
     RecoverySnapshot s;
     s.writtenAt = Clock::now();
     s.transcriptId = m_rowId.isEmpty() ? m_openedId : m_rowId;
-    s.editorMode = m_openedMode;
+    s.mode = m_mode;
     s.transcriptNo = m_transcriptNo;
     s.contentEncrypted = m_contentEncrypted;
     s.cipherText = m_cipherText;
@@ -91,11 +93,9 @@ void TranscriptEditor::offerRecovery()
     }
     m_loading = true;
     m_openedId = copy->transcriptId;
-    m_openedMode = copy->editorMode;
+    m_mode = copy->mode;
     m_rowId = copy->transcriptNo.isEmpty() ? QString() : copy->transcriptId;
     m_transcriptNo = copy->transcriptNo;
-    m_session.selectedTranscriptId = copy->transcriptId;
-    m_session.editorMode = copy->editorMode;
     m_contentEncrypted = copy->contentEncrypted;
     m_cipherText = copy->cipherText;
     m_lockCheck = copy->lockCheck;
@@ -115,14 +115,14 @@ void TranscriptEditor::loadTranscript()
     if (!openDatabase(m_session, &db))
         return;
     QString error;
-    const auto rec = TranscriptStore::load(db, m_session.selectedTranscriptId, &error);
+    const auto rec = TranscriptStore::load(db, m_openedId, &error);
     if (!error.isEmpty()) {
         showFailure(error);
         return;
     }
     if (!rec)
         return;
-    const bool edit = m_session.editorMode == u"1"_s;
+    const bool edit = m_mode == EditorRequest::Mode::Correct;
     m_loading = true;
     m_contentEncrypted = edit && rec->enciphered ? 1 : 0;
     m_transcriptNo = rec->number;
@@ -149,8 +149,8 @@ void TranscriptEditor::loadTranscript()
         }
         m_btnEncrypt->setText(encryptButtonText());
     } else {
-        if (m_session.reAsk == u"1"_s) {
-            const QStringList carried = TranscriptBody::reTalkCarryOver(rec->storedBody(), m_session.talkPrefix);
+        if (m_session.unit.reAsk) {
+            const QStringList carried = TranscriptBody::reTalkCarryOver(rec->storedBody(), m_session.unit.talkPrefix);
             for (qsizetype i = 0; i < carried.size(); ++i) {
                 if (i == 0)
                     m_body->insertAtCaret(carried[i]);
@@ -158,7 +158,7 @@ void TranscriptEditor::loadTranscript()
                     m_body->appendLine(carried[i]);
             }
         }
-        m_body->insertAtCaret(m_session.talkPrefix);
+        m_body->insertAtCaret(m_session.unit.talkPrefix);
         m_btnEncrypt->setText(encryptButtonText());
     }
     m_loading = false;
@@ -186,8 +186,8 @@ void TranscriptEditor::talkTypeChanged(const QString &type)
     const QString person = TranscriptKind::personTypeForTalkTypeChange(m_header->text(u"thlb"_s));
     if (!person.isEmpty())
         selectComboText(static_cast<QComboBox *>(m_header->control(u"cmbRYLX"_s)), person);
-    if (!type.isEmpty() && hooks().talkTypeChanged)
-        hooks().talkTypeChanged(*this, type);
+    if (!type.isEmpty())
+        m_templates->loadTemplate(type);
 }
 
 void TranscriptEditor::lookUpIdCard(const QString &number)
@@ -214,16 +214,11 @@ void TranscriptEditor::showFoundPerson(const std::optional<SubjectRecord::Found>
 
 void TranscriptEditor::pickPerson()
 {
-    QString no;
-    if (hooks().pickPerson) {
-        no = hooks().pickPerson(*this).trimmed();
-    } else {
-        PersonPickerDialog picker(m_session, this);
-        if (!picker.isUsable())
-            return;
-        picker.exec();
-        no = picker.result().trimmed();
-    }
+    PersonPickerDialog picker(m_session, this);
+    if (!picker.isUsable())
+        return;
+    picker.exec();
+    const QString no = picker.result().trimmed();
     if (no.isEmpty())
         return;
     QSqlDatabase db;
@@ -244,8 +239,7 @@ bool TranscriptEditor::showCheckFailure()
 
 bool TranscriptEditor::saveTranscript(bool showSuccess)
 {
-    if (hooks().closeAnswerPicker)
-        hooks().closeAnswerPicker(*this);
+    closeAnswerPicker();
     Transcript rec = m_header->transcript();
 
     SaveCheck::Input in;
@@ -254,7 +248,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     in.idCardNo = rec.subject.idCardNo;
     in.sex = rec.subject.sex;
     in.birthDate = rec.subject.birthDate;
-    in.idCardCheck = m_session.idCardCheck == u"1"_s;
+    in.idCardCheck = m_session.unit.idCardCheck;
     in.today = Clock::today();
     const SaveCheck::Result check = SaveCheck::check(in);
     if (!check.ok()) {
@@ -275,7 +269,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     QSqlDatabase db;
     if (!openDatabase(m_session, &db))
         return false;
-    const bool update = m_session.editorMode == u"1"_s || !m_transcriptNo.isEmpty();
+    const bool update = m_mode == EditorRequest::Mode::Correct || !m_transcriptNo.isEmpty();
     if (update && m_body->document()->blockCount() > 1 &&
         m_body->document()->lastBlock().text().trimmed().isEmpty()) {
         QTextCursor c(m_body->document()->lastBlock());
@@ -293,9 +287,9 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     TranscriptStore::SaveRequest req;
     req.transcript = rec;
     req.update = update;
-    req.longDatetime = m_session.longDatetime == u"1"_s;
-    req.adminNo = m_session.adminNo;
-    req.loginUserNo = m_session.loginUserNo;
+    req.longDatetime = m_session.unit.longDatetime;
+    req.adminNo = m_session.unit.adminNo;
+    req.loginUserNo = m_session.user.number;
     req.now = Clock::now();
     const TranscriptStore::SaveOutcome out = TranscriptStore::save(db, req);
     if (!out.ok) {
@@ -308,7 +302,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
 
     for (const auto &w : DictionaryHistory::writesAfterSave(rec)) {
         QString error;
-        if (!DictionarySource::write(m_session.dictionaryFile(), w.section, w.key, w.value, &error)) {
+        if (!DictionarySource::write(m_session.paths.dictionaryFile(), w.section, w.key, w.value, &error)) {
             showFailure(error);
             break;
         }
@@ -326,6 +320,10 @@ void TranscriptEditor::print()
 {
     if (!saveTranscript(false))
         return;
-    if (hooks().printPreview)
-        hooks().printPreview(*this);
+    // A locked body is not printed in the clear: the preview shows the
+    // placeholder line the editor shows.
+    Transcript transcript = m_header->transcript();
+    transcript.paragraphs = bodyLines();
+    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1}, this);
+    preview.exec();
 }

@@ -4,6 +4,7 @@
 #include "core/impconnstr.h"
 #include "core/messages.h"
 #include "core/passwordchange.h"
+#include "core/passwordhash.h"
 #include "core/session.h"
 
 #include <QFormLayout>
@@ -74,7 +75,7 @@ void ChangePasswordDialog::changePassword()
         m_oldPasswordEdit->setFocus();
         return;
     }
-    if (oldPass != m_session.loginPassword.trimmed()) {
+    if (!verifyPassword(oldPass, m_session.user.passwordHash)) {
         error(u"旧密码不正确!"_s);
         m_oldPasswordEdit->setFocus();
         return;
@@ -97,15 +98,15 @@ void ChangePasswordDialog::changePassword()
 
     const QString name = connectionName();
     if (!QSqlDatabase::contains(name) || !QSqlDatabase::database(name, false).isOpen()) {
-        if (!Db::openConnection(name, databasePathOf(m_session.connectionString), nullptr)) {
+        if (!Db::openConnection(name, databasePathOf(m_session.connection.connectionString), nullptr)) {
             error(u"数据库出现意外错误!"_s);
             close();
             return;
         }
     }
-    if (changeUserPassword(QSqlDatabase::database(name, false), m_session.loginUserNo, newPass)) {
+    if (changeUserPassword(QSqlDatabase::database(name, false), m_session.user.number, newPass)) {
         showTableMessage(24, u"密码修改成功!"_s);
-        m_session.loginPassword = newPass;
+        m_session.user.passwordHash = hashPassword(newPass);
     } else {
         showTableMessage(24, u"密码修改失败!"_s);
     }

@@ -1,6 +1,7 @@
 #include "core/ui/lockdialog.h"
 
 #include "core/messages.h"
+#include "core/passwordhash.h"
 #include "core/session.h"
 #include "core/ui/entermovesfocus.h"
 #include "core/ui/programexit.h"
@@ -25,9 +26,9 @@ LockDialog::LockDialog(Session &session, QWidget *parent) : QDialog(parent), m_s
     auto *text = new QLabel(u"本系统正在使用中，且已被锁定。"_s, this);
     text->setObjectName(u"lblLocked"_s);
     m_unlockUserLabel = new QLabel(
-        u"本系统只能由 [  "_s + session.loginUserNo + u" \\ "_s + session.loginUserName + u" ] 解除锁定"_s, this);
+        u"本系统只能由 [  "_s + session.user.number + u" \\ "_s + session.user.name + u" ] 解除锁定"_s, this);
     m_unlockUserLabel->setObjectName(u"lblUser"_s);
-    m_userNumberEdit = new QLineEdit(session.loginUserNo, this);
+    m_userNumberEdit = new QLineEdit(session.user.number, this);
     m_userNumberEdit->setObjectName(u"edtUserNo"_s);
     m_userNumberEdit->setEnabled(false);
     m_passwordEdit = new QLineEdit(this);
@@ -69,7 +70,7 @@ void LockDialog::unlock()
         m_passwordEdit->setFocus();
         return;
     }
-    if (typed != m_session.loginPassword) {
+    if (!verifyPassword(typed, m_session.user.passwordHash)) {
         showMessage({u"提示"_s, u"密码不正确"_s, MsgIcon::Error, MsgButtons::Ok});
         m_passwordEdit->setFocus();
         return;

@@ -104,8 +104,8 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
     installEnterMovesFocus(this);
 
     // Window creation: remembered account, program version.
-    if (session.systemInfo.rememberAccount == u"1"_s) {
-        m_userNumberEdit->setText(session.systemInfo.rememberedUserNo);
+    if (session.localSettings.rememberAccount) {
+        m_userNumberEdit->setText(session.localSettings.rememberedUserNo);
         m_rememberAccountBox->setChecked(true);
     } else {
         m_userNumberEdit->clear();

@@ -97,7 +97,7 @@ QSqlDatabase RecordBrowserDialog::connection(QString *error) const
     QSqlDatabase db = m_session.database();
     if (!db.isValid() || !db.isOpen()) {
         if (error)
-            *error = u"数据库未连接："_s + m_session.databaseFile();
+            *error = u"数据库未连接："_s + m_session.paths.databaseFile();
         return {};
     }
     return db;
@@ -182,7 +182,7 @@ void RecordBrowserDialog::cancelChange()
 
 void RecordBrowserDialog::exportToExcel()
 {
-    exportGridToExcel(m_grid, m_session.programFolder());
+    exportGridToExcel(m_grid, m_session.paths.programFolder);
 }
 
 void RecordBrowserDialog::keyPressEvent(QKeyEvent *event)

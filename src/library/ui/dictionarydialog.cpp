@@ -72,7 +72,7 @@ DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
 
 QString DictionaryDialog::listFile() const
 {
-    return session().dictionaryFile();
+    return session().paths.dictionaryFile();
 }
 
 QString DictionaryDialog::listSection() const

@@ -66,7 +66,7 @@ void KeyListDialog::buildColumns()
 
 QString KeyListDialog::listFile() const
 {
-    return m_setup.library ? library::indexFile(session().programFolder(), *m_setup.library) : QString();
+    return m_setup.library ? library::indexFile(session().paths.programFolder, *m_setup.library) : QString();
 }
 
 QString KeyListDialog::listSection() const
@@ -87,7 +87,7 @@ QString KeyListDialog::rowSection(int row) const
 
 QString KeyListDialog::entryFilePath(const QString &name) const
 {
-    return m_setup.library ? library::entryFile(session().programFolder(), *m_setup.library, name) : QString();
+    return m_setup.library ? library::entryFile(session().paths.programFolder, *m_setup.library, name) : QString();
 }
 
 bool KeyListDialog::loadList()

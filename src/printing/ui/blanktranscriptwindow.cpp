@@ -32,7 +32,7 @@ BlankTranscriptWindow::BlankTranscriptWindow(Session &session, QWidget *parent) 
     m_edtPages->setValidator(new QIntValidator(1, 999, m_edtPages));
     m_cmbKind = new QComboBox(this);
     m_cmbKind->setObjectName(QStringLiteral("cmbBLLB"));
-    for (const auto &entry : readIniSection(session.dictionaryFile(), QStringLiteral("笔录类别")))
+    for (const auto &entry : readIniSection(session.paths.dictionaryFile(), QStringLiteral("笔录类别")))
         m_cmbKind->addItem(entry.second);
     m_cmbKind->setCurrentIndex(-1);
     selectComboText(m_cmbKind, QStringLiteral("谈话笔录"));

@@ -154,7 +154,7 @@ void PrintPreviewDialog::buildToolBar()
     connect(pdf, &QAction::triggered, this, &PrintPreviewDialog::btnPdfClick);
     connect(jpg, &QAction::triggered, this, &PrintPreviewDialog::btnJpgClick);
     connect(browse, &QAction::triggered, this, [this] {
-        const QString folder = m_session.filePath(QStringLiteral("导出文件"));
+        const QString folder = m_session.paths.filePath(QStringLiteral("导出文件"));
         QDir().mkpath(folder);
         openWithDefaultProgram(folder);
     });
@@ -248,9 +248,10 @@ void PrintPreviewDialog::buildSignaturePanel()
 void PrintPreviewDialog::recompose()
 {
     if (m_source.blank)
-        m_pages = composeBlankForm(m_session.programFolder(), m_source.kind, m_source.blankPages, m_session.unitName);
+        m_pages =
+            composeBlankForm(m_session.paths.programFolder, m_source.kind, m_source.blankPages, m_session.unit.name);
     else
-        m_pages = composeTranscript(m_session.programFolder(), m_source.transcript, m_session.unitName);
+        m_pages = composeTranscript(m_session.paths.programFolder, m_source.transcript, m_session.unit.name);
     if (!m_pages.ok) {
         m_preview->setModel(nullptr);
         showTableMessage(24, m_pages.error);
@@ -340,7 +341,7 @@ QString PrintPreviewDialog::proposedName(const QString &extension) const
     const QString base = m_source.blank
                              ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
                              : preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
-    return QDir(m_session.filePath(QStringLiteral("导出文件"))).filePath(base + extension);
+    return QDir(m_session.paths.filePath(QStringLiteral("导出文件"))).filePath(base + extension);
 }
 
 bool PrintPreviewDialog::exportPdf(const QString &fileName)
@@ -368,7 +369,7 @@ QStringList PrintPreviewDialog::exportJpg(const QString &fileName)
 
 void PrintPreviewDialog::btnPdfClick()
 {
-    QDir().mkpath(m_session.filePath(QStringLiteral("导出文件")));
+    QDir().mkpath(m_session.paths.filePath(QStringLiteral("导出文件")));
     const QString file = FileDialogs::getSaveFileName(this, QStringLiteral("导出PDF文件"), proposedName(QStringLiteral(".pdf")),
                                                       QStringLiteral("PDF 文件 (*.pdf)"));
     if (!file.isEmpty())
@@ -377,7 +378,7 @@ void PrintPreviewDialog::btnPdfClick()
 
 void PrintPreviewDialog::btnJpgClick()
 {
-    QDir().mkpath(m_session.filePath(QStringLiteral("导出文件")));
+    QDir().mkpath(m_session.paths.filePath(QStringLiteral("导出文件")));
     const QString file = FileDialogs::getSaveFileName(this, QStringLiteral("导出JPG文件"), proposedName(QStringLiteral(".jpg")),
                                                       QStringLiteral("JPEG 图片 (*.jpg)"));
     if (!file.isEmpty())
@@ -462,7 +463,7 @@ void PrintPreviewDialog::btnPageSetupClick()
 void PrintPreviewDialog::btnStyleClick()
 {
     PrintStyle style = m_pages.style;
-    PrintStyleDialog window(m_session.programFolder(), style, this);
+    PrintStyleDialog window(m_session.paths.programFolder, style, this);
     if (window.exec() == QDialog::Accepted)
         recompose();
 }
@@ -480,7 +481,7 @@ void PrintPreviewDialog::btnFullScreenClick()
 
 void PrintPreviewDialog::saveSignatureSetting()
 {
-    const QString file = styleFilePath(m_session.programFolder(), m_pages.style.suffix);
+    const QString file = styleFilePath(m_session.paths.programFolder, m_pages.style.suffix);
     QString error;
     if (!writeIni(file, QStringLiteral("其他设置"), QStringLiteral("dyqmts"), m_edtSentence->text(), &error)) {
         showFailure(error);

@@ -1,5 +1,6 @@
 #include "records/ui/transcriptquerypage.h"
 
+#include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/dateformats.h"
@@ -53,8 +54,7 @@ QLabel *numberLabel(const char *name, QWidget *parent)
 
 } // namespace
 
-TranscriptQueryPage::TranscriptQueryPage(Session &session, TranscriptQueryActions actions, QWidget *parent)
-    : QWidget(parent), m_session(session), m_actions(std::move(actions))
+TranscriptQueryPage::TranscriptQueryPage(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("TfrmBLCX"));
     setWindowTitle(QStringLiteral("笔录查询"));
@@ -125,20 +125,15 @@ void TranscriptQueryPage::buildControls()
         commands->addWidget(b);
     }
     QPushButton *exports = makeButton(QStringLiteral("浏览导出文件"), "btnBrowseExports", this);
-    connect(exports, &QPushButton::clicked, this, [this] {
-        if (m_actions.openFolder)
-            m_actions.openFolder(m_session.filePath(QStringLiteral("导出文件")));
-    });
+    connect(exports, &QPushButton::clicked, this,
+            [this] { Q_EMIT folderRequested(m_session.paths.filePath(QStringLiteral("导出文件"))); });
     commands->addWidget(exports);
     QPushButton *blank = makeButton(QStringLiteral("新建空白笔录"), "btnBlank", this);
     blank->hide();
-    connect(blank, &QPushButton::clicked, this, [this] {
-        if (m_actions.showBlankTranscript)
-            m_actions.showBlankTranscript();
-    });
+    connect(blank, &QPushButton::clicked, this, &TranscriptQueryPage::blankTranscriptRequested);
     QPushButton *excel = makeButton(QStringLiteral("导出Excel(E)"), "btnExcel", this);
     excel->hide();
-    connect(excel, &QPushButton::clicked, this, [this] { exportGridToExcel(m_grid, m_session.programFolder()); });
+    connect(excel, &QPushButton::clicked, this, [this] { exportGridToExcel(m_grid, m_session.paths.programFolder); });
     commands->addStretch();
 
     m_model = new TranscriptPageModel(this);
@@ -200,7 +195,7 @@ void TranscriptQueryPage::buildControls()
 
 void TranscriptQueryPage::fillKinds()
 {
-    const auto kinds = readIniSection(m_session.dictionaryFile(), QStringLiteral("笔录类别"));
+    const auto kinds = readIniSection(m_session.paths.dictionaryFile(), QStringLiteral("笔录类别"));
     m_cmbKind->clear();
     m_cmbKind->addItem(QStringLiteral("全部"));
     for (const auto &entry : kinds)
@@ -217,7 +212,7 @@ void TranscriptQueryPage::btnSearchClick()
 void TranscriptQueryPage::runSearch()
 {
     TranscriptSearch s;
-    s.userNo = m_session.loginUserNo;
+    s.userNo = m_session.user.number;
     s.name = m_edtAJMC->text();
     s.kind = m_cmbKind->currentText();
     s.subjectName = m_edtName->text();
@@ -253,7 +248,7 @@ void TranscriptQueryPage::runSearch()
         m_pageCount = 0;
         m_currentPage = 0;
         m_model->setRows({});
-        m_session.selectedTranscriptId.clear();
+        m_selectedId.clear();
         showNumbers();
         updateNavigation();
         m_currentPage = 1;
@@ -299,45 +294,44 @@ void TranscriptQueryPage::failAndClose(const QString &error)
 
 bool TranscriptQueryPage::hasSelection()
 {
-    if (m_model->rowCount() == 0 || m_session.selectedTranscriptId.isEmpty()) {
+    if (m_model->rowCount() == 0 || m_selectedId.isEmpty()) {
         errorMessage(kSelectFirst);
         return false;
     }
     return true;
 }
 
-void TranscriptQueryPage::openEditor(const QString &mode)
+bool TranscriptQueryPage::editorShowing()
 {
-    m_session.editorMode = mode;
-    if (m_actions.showEditor)
-        m_actions.showEditor();
+    const TranscriptEditor *editor = TranscriptEditor::instance();
+    return editor && editor->isVisible();
 }
 
 void TranscriptQueryPage::btnNewClick()
 {
-    m_session.selectedTranscriptId.clear();
-    openEditor(QStringLiteral("0"));
+    m_selectedId.clear();
+    Q_EMIT editorRequested(EditorRequest{});
 }
 
 void TranscriptQueryPage::btnEditClick()
 {
     if (!hasSelection())
         return;
-    m_session.selectedTranscriptId = m_model->idAt(m_grid->currentIndex().row());
-    openEditor(QStringLiteral("1"));
+    m_selectedId = m_model->idAt(m_grid->currentIndex().row());
+    Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::Correct});
 }
 
 void TranscriptQueryPage::btnReAskClick()
 {
     if (!hasSelection())
         return;
-    m_session.selectedTranscriptId = m_model->idAt(m_grid->currentIndex().row());
-    openEditor(QStringLiteral("2"));
+    m_selectedId = m_model->idAt(m_grid->currentIndex().row());
+    Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::ReAsk});
 }
 
 void TranscriptQueryPage::btnDeleteClick()
 {
-    if (m_actions.editorShowing && m_actions.editorShowing()) {
+    if (editorShowing()) {
         errorMessage(kCloseEditorFirst);
         return;
     }
@@ -352,13 +346,13 @@ void TranscriptQueryPage::btnDeleteClick()
         failAndClose(error);
         return;
     }
-    m_session.selectedTranscriptId.clear();
+    m_selectedId.clear();
     runSearch();
 }
 
 void TranscriptQueryPage::btnRecordingsClick()
 {
-    if (m_actions.editorShowing && m_actions.editorShowing()) {
+    if (editorShowing()) {
         errorMessage(kCloseEditorFirst);
         return;
     }
@@ -367,10 +361,8 @@ void TranscriptQueryPage::btnRecordingsClick()
         return;
     }
     const int row = std::max(0, m_grid->currentIndex().row());
-    m_session.selectedTranscriptId = m_model->idAt(row);
-    m_session.selectedTranscriptNo = m_model->numberAt(row);
-    if (m_actions.showRecordings)
-        m_actions.showRecordings();
+    m_selectedId = m_model->idAt(row);
+    Q_EMIT recordingsRequested(m_selectedId, m_model->numberAt(row));
 }
 
 void TranscriptQueryPage::btnFirstClick()
@@ -410,21 +402,20 @@ void TranscriptQueryPage::edtPageSizeChange()
 void TranscriptQueryPage::grdCellClick(const QModelIndex &index)
 {
     if (index.isValid() && m_model->rowCount() > 0)
-        m_session.selectedTranscriptId = m_model->idAt(index.row());
+        m_selectedId = m_model->idAt(index.row());
 }
 
 void TranscriptQueryPage::grdDoubleClick(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    m_session.selectedTranscriptId = m_model->idAt(index.row());
-    if (m_actions.showContent)
-        m_actions.showContent(this);
+    m_selectedId = m_model->idAt(index.row());
+    Q_EMIT contentRequested(m_selectedId);
 }
 
 void TranscriptQueryPage::closeEvent(QCloseEvent *event)
 {
-    if (m_actions.editorShowing && m_actions.editorShowing()) {
+    if (editorShowing()) {
         errorMessage(kCloseEditorFirst);
         event->ignore();
         return;

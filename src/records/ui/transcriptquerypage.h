@@ -1,10 +1,9 @@
 #pragma once
 
+#include "authoring/editorrequest.h"
 #include "records/transcriptquery.h"
 
 #include <QWidget>
-
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -16,31 +15,32 @@ class QTableView;
 class Session;
 class TranscriptPageModel;
 
-// What the transcript query starts in other windows; the main window fills
-// these in. A missing action leaves its command without effect.
-struct TranscriptQueryActions
-{
-    std::function<void()> showEditor;           // shows the transcript editor (modes set in the session)
-    std::function<bool()> editorShowing;        // the editor exists and is visible
-    std::function<void(QWidget *)> showContent; // the content viewer of selectedTranscriptId, modal
-    std::function<void()> showRecordings;       // the recordings list of selectedTranscriptNo
-    std::function<void()> showBlankTranscript;
-    std::function<void(const QString &)> openFolder; // the desktop's file browser
-};
-
 // 笔录查询: finds the user's transcripts, pages through them, and starts the
-// further actions on one of them.
+// further actions on one of them. The windows those actions open are
+// connected to its signals by whoever shows the page; an unconnected signal
+// leaves its command without effect.
 class TranscriptQueryPage : public QWidget
 {
     Q_OBJECT
 public:
-    TranscriptQueryPage(Session &session, TranscriptQueryActions actions, QWidget *parent = nullptr);
+    explicit TranscriptQueryPage(Session &session, QWidget *parent = nullptr);
 
     int currentPage() const { return m_currentPage; }
     int pageCount() const { return m_pageCount; }
     qint64 recordCount() const { return m_recordCount; }
     TranscriptPageModel *resultModel() const { return m_model; }
-    void setActions(TranscriptQueryActions actions) { m_actions = std::move(actions); }
+    // The transcript (thxx.id) of the row last clicked; empty when none.
+    QString selectedTranscriptId() const { return m_selectedId; }
+
+Q_SIGNALS:
+    // "新建" (New, no transcript), "修改" (Correct) and "再次问话" (ReAsk).
+    void editorRequested(const EditorRequest &request);
+    // A double-click: the content viewer of the transcript, modal.
+    void contentRequested(const QString &transcriptId);
+    void recordingsRequested(const QString &transcriptId, const QString &transcriptNo);
+    void blankTranscriptRequested();
+    // The desktop's file browser on the folder.
+    void folderRequested(const QString &folder);
 
 public Q_SLOTS:
     void btnSearchClick();
@@ -70,10 +70,12 @@ private:
     void showNumbers();
     bool hasSelection();
     void failAndClose(const QString &error);
-    void openEditor(const QString &mode);
+    // The transcript editor is open (the query waits for it to close before
+    // deleting or closing).
+    static bool editorShowing();
 
     Session &m_session;
-    TranscriptQueryActions m_actions;
+    QString m_selectedId;
     TranscriptPager m_pager;
     TranscriptPageModel *m_model = nullptr;
     int m_pageSize = 10;

@@ -193,7 +193,7 @@ void PersonRegisterDialog::buildFields()
 
 void PersonRegisterDialog::fillDictionaries()
 {
-    const IniDocument dictionary = IniDocument::load(session().dictionaryFile());
+    const IniDocument dictionary = IniDocument::load(session().paths.dictionaryFile());
     for (const PersonDictionaryBox &b : personDictionaryBoxes()) {
         auto *combo = fieldsPanel()->findChild<QComboBox *>(b.objectName);
         combo->addItems(dictionaryValues(dictionary, b.section));
@@ -338,10 +338,11 @@ bool PersonRegisterDialog::saveRecord()
         m_edtSFZH->setFocus();
         return false;
     }
-    const bool saved =
-        state() == State::Edit
-            ? runChange([&](const QSqlDatabase &tx, QString *e) { return updatePerson(tx, p, e); })
-            : runChange([&](const QSqlDatabase &tx, QString *e) { return insertPerson(tx, session().adminNo, p, e); });
+    const bool saved = state() == State::Edit
+                           ? runChange([&](const QSqlDatabase &tx, QString *e) { return updatePerson(tx, p, e); })
+                           : runChange([&](const QSqlDatabase &tx, QString *e) {
+                                 return insertPerson(tx, session().unit.adminNo, p, e);
+                             });
     if (saved)
         showTableMessage(24, u"保存成功"_s);
     return saved;
