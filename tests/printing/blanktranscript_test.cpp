@@ -1,6 +1,6 @@
 #include "testhome.h"
 
-#include "printing/ui/printpreviewdialog.h"
+#include "printing/ui/blankformpreviewdialog.h"
 #include "printing/ui/blanktranscriptwindow.h"
 #include "printing/ui/pagepreview.h"
 
@@ -20,7 +20,9 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
-        BlankTranscriptWindow::previewShower() = [this](QDialog *d) { m_shown = qobject_cast<BlankFormPreviewDialog *>(d); };
+        BlankTranscriptWindow::previewShower() = [this](QDialog *d) {
+            m_shown = qobject_cast<BlankFormPreviewDialog *>(d);
+        };
     }
     void TearDown() override
     {

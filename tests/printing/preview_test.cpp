@@ -1,13 +1,14 @@
-#include "testhome.h"
 #include "keyinput.h"
+#include "testhome.h"
 
 #include "core/clock.h"
 #include "core/pubtool.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
 #include "printing/transcriptprint.h"
-#include "printing/ui/printpreviewdialog.h"
+#include "printing/ui/blankformpreviewdialog.h"
 #include "printing/ui/pagepreview.h"
+#include "printing/ui/printpreviewdialog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -39,7 +40,8 @@ TEST(PreviewLogic, PageFieldZoomBoxAndNames)
     EXPECT_EQ(preview::zoomText(1.254), QStringLiteral("125%"));
 
     const QDateTime now(QDate(2026, 12, 14), QTime(10, 30));
-    EXPECT_EQ(preview::exportBaseName(QStringLiteral(" 关于与张三核实情况的笔录 "), QStringLiteral("张三"), QStringLiteral("2"), now),
+    EXPECT_EQ(preview::exportBaseName(QStringLiteral(" 关于与张三核实情况的笔录 "), QStringLiteral("张三"),
+                                      QStringLiteral("2"), now),
               QStringLiteral("关于与张三核实情况的笔录-张三第2次202612141030"));
     EXPECT_EQ(preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 1), QStringLiteral("/x/a.jpg"));
     EXPECT_EQ(preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 3), QStringLiteral("/x/a_3.jpg"));
@@ -130,20 +132,24 @@ TEST_F(PreviewTest, SignatureSentenceSavedIntoThePerKindStyle)
 {
     // The per-kind style of 询问笔录 is in force.
     ASSERT_TRUE(QFile::copy(path(QStringLiteral("sys/dysz.ini")), path(QStringLiteral("sys/dysz_询问笔录.ini"))));
-    ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("print_ys"), QStringLiteral("1")));
+    ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("print_ys"),
+                         QStringLiteral("1")));
     Transcript v = longTranscript();
     v.category = QStringLiteral("询问笔录");
     auto w = open({false, v, {}, 1});
-    const QString mainSentence = readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts"));
+    const QString mainSentence =
+        readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts"));
     auto *sentence = w->findChild<QLineEdit *>(QStringLiteral("edtQMTS"));
     EXPECT_EQ(sentence->text(), QStringLiteral("以上笔录我已看过，与我所说的相符。"));
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edtQMRQ"))->text(), QStringLiteral("2026年12月10日  "));
     sentence->setText(QStringLiteral("以上笔录我看过，和我说的一样。"));
     w->saveSignatureSetting();
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
-    EXPECT_EQ(readIni(path(QStringLiteral("sys/dysz_询问笔录.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts")),
-              QStringLiteral("以上笔录我看过，和我说的一样。"));
-    EXPECT_EQ(readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts")), mainSentence);
+    EXPECT_EQ(
+        readIni(path(QStringLiteral("sys/dysz_询问笔录.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts")),
+        QStringLiteral("以上笔录我看过，和我说的一样。"));
+    EXPECT_EQ(readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts")),
+              mainSentence);
 }
 
 TEST_F(PreviewTest, FindMovesToThePageOfTheText)
@@ -214,9 +220,11 @@ TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
     // One particulars row; signature only at the end of the text, then on every page.
     const QString gdnr = path(QStringLiteral("sys/dysz_gdnr.ini"));
     ASSERT_TRUE(eraseIniSection(gdnr, QStringLiteral("笔录规定内容文字显示设置")));
-    ASSERT_TRUE(writeIni(gdnr, QStringLiteral("笔录规定内容文字显示设置"), QStringLiteral("0"), QStringLiteral("S时间：{[thsj]}-500")));
+    ASSERT_TRUE(writeIni(gdnr, QStringLiteral("笔录规定内容文字显示设置"), QStringLiteral("0"),
+                         QStringLiteral("S时间：{[thsj]}-500")));
     for (const QString &position : {QStringLiteral("末页尾部"), QStringLiteral("每页尾部")}) {
-        ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("笔录内容设置"), QStringLiteral("thnr_qm_wz"), position));
+        ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("笔录内容设置"),
+                             QStringLiteral("thnr_qm_wz"), position));
         const int S = position == QStringLiteral("每页尾部") ? int(readSignatureLines(m_home, QString()).size()) : 0;
         for (int pages : {1, 2, 3}) {
             const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_session->unit.name);

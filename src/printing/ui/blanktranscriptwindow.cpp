@@ -5,7 +5,7 @@
 #include "core/session.h"
 #include "core/ui/entermovesfocus.h"
 #include "core/ui/widgettools.h"
-#include "printing/ui/printpreviewdialog.h"
+#include "printing/ui/blankformpreviewdialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,35 +21,36 @@ std::function<void(QDialog *)> &BlankTranscriptWindow::previewShower()
     return shower;
 }
 
-BlankTranscriptWindow::BlankTranscriptWindow(Session &session, QWidget *parent) : QWidget(parent, Qt::Window), m_session(session)
+BlankTranscriptWindow::BlankTranscriptWindow(Session &session, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_session(session)
 {
     setObjectName(QStringLiteral("TfrmKBBL"));
     setWindowTitle(QStringLiteral("空白笔录"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_edtPages = new QLineEdit(QStringLiteral("1"), this);
-    m_edtPages->setObjectName(QStringLiteral("edtYS"));
-    m_edtPages->setValidator(new QIntValidator(1, 999, m_edtPages));
-    m_cmbKind = new QComboBox(this);
-    m_cmbKind->setObjectName(QStringLiteral("cmbBLLB"));
+    m_pageCountEdit = new QLineEdit(QStringLiteral("1"), this);
+    m_pageCountEdit->setObjectName(QStringLiteral("edtYS"));
+    m_pageCountEdit->setValidator(new QIntValidator(1, 999, m_pageCountEdit));
+    m_kindBox = new QComboBox(this);
+    m_kindBox->setObjectName(QStringLiteral("cmbBLLB"));
     for (const auto &entry : readIniSection(session.paths.dictionaryFile(), QStringLiteral("笔录类别")))
-        m_cmbKind->addItem(entry.second);
-    m_cmbKind->setCurrentIndex(-1);
-    selectComboText(m_cmbKind, QStringLiteral("谈话笔录"));
+        m_kindBox->addItem(entry.second);
+    m_kindBox->setCurrentIndex(-1);
+    selectComboText(m_kindBox, QStringLiteral("谈话笔录"));
 
     auto *print = new QPushButton(QStringLiteral("打印(&P)"), this);
     print->setObjectName(QStringLiteral("btnPrint"));
     auto *exit = new QPushButton(QStringLiteral("退出(&E)"), this);
     exit->setObjectName(QStringLiteral("btnExit"));
-    connect(print, &QPushButton::clicked, this, &BlankTranscriptWindow::btnPrintClick);
+    connect(print, &QPushButton::clicked, this, &BlankTranscriptWindow::openPreview);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("空白笔录页数："), this), 0, 0);
-    grid->addWidget(m_edtPages, 0, 1);
+    grid->addWidget(m_pageCountEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("（页）"), this), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("笔  录 类 别："), this), 1, 0);
-    grid->addWidget(m_cmbKind, 1, 1, 1, 2);
+    grid->addWidget(m_kindBox, 1, 1, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(print);
@@ -60,14 +61,14 @@ BlankTranscriptWindow::BlankTranscriptWindow(Session &session, QWidget *parent) 
     installEnterMovesFocus(this);
 }
 
-void BlankTranscriptWindow::btnPrintClick()
+void BlankTranscriptWindow::openPreview()
 {
-    const QString kind = m_cmbKind->currentText().trimmed();
+    const QString kind = m_kindBox->currentText().trimmed();
     if (kind.isEmpty()) {
         showTableMessage(24, QStringLiteral("请选择笔录类别！"));
         return;
     }
-    const int pages = std::max(1, m_edtPages->text().toInt());
+    const int pages = std::max(1, m_pageCountEdit->text().toInt());
     auto *preview = new BlankFormPreviewDialog(m_session, kind, pages, this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     previewShower()(preview);

@@ -9,6 +9,7 @@ class QDialog;
 class QLineEdit;
 class Session;
 
+// Form TfrmKBBL (空白笔录)
 // 空白笔录: chooses the kind and the number of pages of a blank transcript form
 // and opens its preview.
 class BlankTranscriptWindow : public QWidget
@@ -21,10 +22,10 @@ public:
     static std::function<void(QDialog *)> &previewShower();
 
 private Q_SLOTS:
-    void btnPrintClick();
+    void openPreview();
 
 private:
     Session &m_session;
-    QLineEdit *m_edtPages = nullptr;
-    QComboBox *m_cmbKind = nullptr;
+    QLineEdit *m_pageCountEdit = nullptr;
+    QComboBox *m_kindBox = nullptr;
 };

@@ -4,18 +4,14 @@
 #include "core/messages.h"
 #include "core/pubtool.h"
 #include "core/session.h"
-#include "core/ui/filedialogs.h"
-#include "core/ui/shellopen.h"
 #include "printing/imageexport.h"
-#include "printing/pagepainter.h"
 #include "printing/previewlogic.h"
-#include "printing/ui/printstyledialog.h"
 #include "printing/ui/pagepreview.h"
+#include "printing/ui/printstyledialog.h"
+#include "printing/ui/signaturepanel.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -23,13 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPageSetupDialog>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -49,7 +40,7 @@ QAction *toolAction(QToolBar *bar, const char *name, const QString &text, const 
 } // namespace
 
 PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, QWidget *parent)
-    : QDialog(parent), m_session(session), m_source(std::move(source))
+    : QDialog(parent), m_session(session), m_source(std::move(source)), m_export(m_session, m_source, m_pages)
 {
     setObjectName(QStringLiteral("TfrmDYYL"));
     setWindowTitle(QStringLiteral("打印预览"));
@@ -59,26 +50,26 @@ PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, Q
     if (screen())
         resize(screen()->availableSize());
     setWindowState(Qt::WindowMaximized);
-    m_printer = new QPrinter(QPrinter::HighResolution);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
 
     m_preview = new PagePreview(this);
     m_preview->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_preview, &PagePreview::currentPageChanged, this, &PrintPreviewDialog::refreshIndicator);
     buildToolBar();
     buildSidePanes();
-    buildSignaturePanel();
+    m_signaturePanel = new SignaturePanel(this);
+    m_signaturePanel->hide();
+    connect(m_signaturePanel, &SignaturePanel::saveRequested, this, &PrintPreviewDialog::saveSignatureSetting);
 
-    m_status = new QStatusBar(this);
-    m_status->setObjectName(QStringLiteral("StatusBar1"));
-    m_statusPage = new QLabel(m_status);
-    m_statusPage->setObjectName(QStringLiteral("lblStatusPage"));
-    m_statusWork = new QLabel(m_status);
-    m_statusWork->setObjectName(QStringLiteral("lblStatusWork"));
-    m_status->addWidget(m_statusPage, 1);
-    m_status->addWidget(m_statusWork, 2);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_pageStatusLabel = new QLabel(m_statusBar);
+    m_pageStatusLabel->setObjectName(QStringLiteral("lblStatusPage"));
+    m_workStatusLabel = new QLabel(m_statusBar);
+    m_workStatusLabel->setObjectName(QStringLiteral("lblStatusWork"));
+    m_statusBar->addWidget(m_pageStatusLabel, 1);
+    m_statusBar->addWidget(m_workStatusLabel, 2);
     if (logicalDpiY() > 96)
-        m_status->setFixedHeight(24);
+        m_statusBar->setFixedHeight(24);
 
     auto *splitter = new QSplitter(this);
     splitter->addWidget(m_outline);
@@ -89,24 +80,21 @@ PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
-    layout->addWidget(m_pnlSignature);
+    layout->addWidget(m_signaturePanel);
     layout->addWidget(splitter, 1);
-    layout->addWidget(m_status);
+    layout->addWidget(m_statusBar);
 
     recompose();
 }
 
-PrintPreviewDialog::~PrintPreviewDialog()
-{
-    delete m_printer;
-}
+PrintPreviewDialog::~PrintPreviewDialog() = default;
 
 void PrintPreviewDialog::buildToolBar()
 {
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     QAction *print = toolAction(m_toolBar, "btnPrint", QStringLiteral("打印"),
-                               QStringLiteral("打印(请将打印效果、质量调整为600dpi)"));
+                                QStringLiteral("打印(请将打印效果、质量调整为600dpi)"));
     QAction *pdf = toolAction(m_toolBar, "btnPdf", QStringLiteral("导出PDF文件"));
     QAction *jpg = toolAction(m_toolBar, "btnJpg", QStringLiteral("导出JPG文件"));
     QAction *word = toolAction(m_toolBar, "btnWord", QStringLiteral("导出WORD文件"));
@@ -116,20 +104,21 @@ void PrintPreviewDialog::buildToolBar()
     m_toolBar->addSeparator();
     QAction *zoomIn = toolAction(m_toolBar, "btnZoomIn", QStringLiteral("放大"));
     QAction *zoomOut = toolAction(m_toolBar, "btnZoomOut", QStringLiteral("缩小"));
-    m_cmbZoom = new QComboBox(m_toolBar);
-    m_cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
-    m_cmbZoom->setEditable(true);
-    m_cmbZoom->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbZoom->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                         QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("页宽"), QStringLiteral("整页")});
-    m_cmbZoom->setCurrentText(QStringLiteral("100%"));
-    m_toolBar->addWidget(m_cmbZoom);
+    m_zoomBox = new QComboBox(m_toolBar);
+    m_zoomBox->setObjectName(QStringLiteral("cmbZoom"));
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                         QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("页宽"),
+                         QStringLiteral("整页")});
+    m_zoomBox->setCurrentText(QStringLiteral("100%"));
+    m_toolBar->addWidget(m_zoomBox);
     QAction *fullScreen = toolAction(m_toolBar, "btnFullScreen", QStringLiteral("全屏"));
     fullScreen->setShortcut(Qt::Key_F11);
-    m_actOutline = toolAction(m_toolBar, "btnOutline", QStringLiteral("报表大纲"));
-    m_actThumbnails = toolAction(m_toolBar, "btnThumbnails", QStringLiteral("缩略图"));
-    m_actOutline->setCheckable(true);
-    m_actThumbnails->setCheckable(true);
+    m_outlineAction = toolAction(m_toolBar, "btnOutline", QStringLiteral("报表大纲"));
+    m_thumbnailsAction = toolAction(m_toolBar, "btnThumbnails", QStringLiteral("缩略图"));
+    m_outlineAction->setCheckable(true);
+    m_thumbnailsAction->setCheckable(true);
     QAction *pageSetup = toolAction(m_toolBar, "btnPageSetup", QStringLiteral("页面设置"));
     QAction *style = toolAction(m_toolBar, "btnStyle", QStringLiteral("样式设置"));
     QAction *signature = toolAction(m_toolBar, "btnSignature", QStringLiteral("签字提示"));
@@ -137,63 +126,59 @@ void PrintPreviewDialog::buildToolBar()
     m_toolBar->addSeparator();
     QAction *first = toolAction(m_toolBar, "btnFirst", QStringLiteral("首页"));
     QAction *prev = toolAction(m_toolBar, "btnPrev", QStringLiteral("前页"));
-    m_edtPage = new QLineEdit(m_toolBar);
-    m_edtPage->setObjectName(QStringLiteral("edtPage"));
-    m_edtPage->setMaximumWidth(60);
-    m_edtPage->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edtPage));
-    m_toolBar->addWidget(m_edtPage);
-    m_lblPageCount = new QLabel(QStringLiteral("/0"), m_toolBar);
-    m_lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
-    m_toolBar->addWidget(m_lblPageCount);
+    m_pageEdit = new QLineEdit(m_toolBar);
+    m_pageEdit->setObjectName(QStringLiteral("edtPage"));
+    m_pageEdit->setMaximumWidth(60);
+    m_pageEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageEdit));
+    m_toolBar->addWidget(m_pageEdit);
+    m_pageCountLabel = new QLabel(QStringLiteral("/0"), m_toolBar);
+    m_pageCountLabel->setObjectName(QStringLiteral("lblPageCount"));
+    m_toolBar->addWidget(m_pageCountLabel);
     QAction *next = toolAction(m_toolBar, "btnNext", QStringLiteral("次页"));
     QAction *last = toolAction(m_toolBar, "btnLast", QStringLiteral("末页"));
     m_toolBar->addSeparator();
     QAction *closeAction = toolAction(m_toolBar, "btnClose", QStringLiteral("关闭(&X)"));
 
-    connect(print, &QAction::triggered, this, &PrintPreviewDialog::btnPrintClick);
-    connect(pdf, &QAction::triggered, this, &PrintPreviewDialog::btnPdfClick);
-    connect(jpg, &QAction::triggered, this, &PrintPreviewDialog::btnJpgClick);
-    connect(browse, &QAction::triggered, this, [this] {
-        const QString folder = m_session.paths.filePath(QStringLiteral("导出文件"));
-        QDir().mkpath(folder);
-        openWithDefaultProgram(folder);
-    });
-    connect(find, &QAction::triggered, this, &PrintPreviewDialog::btnFindClick);
+    connect(print, &QAction::triggered, this, &PrintPreviewDialog::print);
+    connect(pdf, &QAction::triggered, this, &PrintPreviewDialog::exportPdfAs);
+    connect(jpg, &QAction::triggered, this, &PrintPreviewDialog::exportJpgAs);
+    connect(browse, &QAction::triggered, this, [this] { m_export.browseExportFolder(); });
+    connect(find, &QAction::triggered, this, &PrintPreviewDialog::findAskedText);
     connect(zoomIn, &QAction::triggered, this, [this] {
         m_preview->setZoom(m_preview->zoom() + preview::kZoomStep);
-        m_cmbZoom->setCurrentText(preview::zoomText(m_preview->zoom()));
+        m_zoomBox->setCurrentText(preview::zoomText(m_preview->zoom()));
     });
     connect(zoomOut, &QAction::triggered, this, [this] {
         m_preview->setZoom(m_preview->zoom() - preview::kZoomStep);
-        m_cmbZoom->setCurrentText(preview::zoomText(m_preview->zoom()));
+        m_zoomBox->setCurrentText(preview::zoomText(m_preview->zoom()));
     });
-    connect(m_cmbZoom, &QComboBox::textActivated, this, &PrintPreviewDialog::applyZoomText);
-    connect(fullScreen, &QAction::triggered, this, &PrintPreviewDialog::btnFullScreenClick);
-    connect(m_actOutline, &QAction::toggled, this, [this](bool on) {
+    connect(m_zoomBox, &QComboBox::textActivated, this, &PrintPreviewDialog::applyZoomText);
+    connect(fullScreen, &QAction::triggered, this, &PrintPreviewDialog::toggleFullScreen);
+    connect(m_outlineAction, &QAction::toggled, this, [this](bool on) {
         m_outline->setVisible(on);
         if (on)
-            m_actThumbnails->setChecked(false);
+            m_thumbnailsAction->setChecked(false);
     });
-    connect(m_actThumbnails, &QAction::toggled, this, [this](bool on) {
+    connect(m_thumbnailsAction, &QAction::toggled, this, [this](bool on) {
         m_thumbnails->setVisible(on);
         if (on)
-            m_actOutline->setChecked(false);
+            m_outlineAction->setChecked(false);
         drawThumbnails(on);
     });
-    connect(pageSetup, &QAction::triggered, this, &PrintPreviewDialog::btnPageSetupClick);
-    connect(style, &QAction::triggered, this, &PrintPreviewDialog::btnStyleClick);
-    connect(signature, &QAction::toggled, this, [this](bool on) { m_pnlSignature->setVisible(on); });
+    connect(pageSetup, &QAction::triggered, this, &PrintPreviewDialog::pageSetup);
+    connect(style, &QAction::triggered, this, &PrintPreviewDialog::editStyle);
+    connect(signature, &QAction::toggled, this, [this](bool on) { m_signaturePanel->setVisible(on); });
     connect(first, &QAction::triggered, this, [this] { m_preview->goToPage(1); });
     connect(prev, &QAction::triggered, this, [this] { m_preview->goToPage(m_preview->currentPage() - 1); });
     connect(next, &QAction::triggered, this, [this] { m_preview->goToPage(m_preview->currentPage() + 1); });
     connect(last, &QAction::triggered, this, [this] { m_preview->goToPage(m_preview->pageCount()); });
-    connect(m_edtPage, &QLineEdit::textEdited, this, &PrintPreviewDialog::goToTypedPage);
+    connect(m_pageEdit, &QLineEdit::textEdited, this, &PrintPreviewDialog::goToTypedPage);
     connect(closeAction, &QAction::triggered, this, &QDialog::reject);
 
     connect(m_preview, &QWidget::customContextMenuRequested, this, [this, pdf, style](const QPoint &at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("打印(&P)"), this, &PrintPreviewDialog::btnPrintClick);
-        menu.addAction(QStringLiteral("导出JPG图片"), this, &PrintPreviewDialog::btnJpgClick);
+        menu.addAction(QStringLiteral("打印(&P)"), this, &PrintPreviewDialog::print);
+        menu.addAction(QStringLiteral("导出JPG图片"), this, &PrintPreviewDialog::exportJpgAs);
         menu.addAction(pdf);
         menu.addAction(style);
         menu.exec(m_preview->mapToGlobal(at));
@@ -220,31 +205,6 @@ void PrintPreviewDialog::buildSidePanes()
             [this](QListWidgetItem *item) { m_preview->goToPage(item->data(Qt::UserRole).toInt()); });
 }
 
-void PrintPreviewDialog::buildSignaturePanel()
-{
-    m_pnlSignature = new QFrame(this);
-    m_pnlSignature->setObjectName(QStringLiteral("pnlSignature"));
-    m_pnlSignature->setFrameShape(QFrame::StyledPanel);
-    m_pnlSignature->hide();
-    QFont big = font();
-    big.setPointSize(22);
-    m_edtSentence = new QLineEdit(m_pnlSignature);
-    m_edtSentence->setObjectName(QStringLiteral("edtQMTS"));
-    m_edtDate = new QLineEdit(m_pnlSignature);
-    m_edtDate->setObjectName(QStringLiteral("edtQMRQ"));
-    for (QLineEdit *e : {m_edtSentence, m_edtDate}) {
-        e->setFont(big);
-        e->setAlignment(Qt::AlignRight);
-    }
-    auto *save = new QLabel(QStringLiteral("<a href=\"#\">保存签名设置</a>"), m_pnlSignature);
-    save->setObjectName(QStringLiteral("lblSaveSignature"));
-    connect(save, &QLabel::linkActivated, this, &PrintPreviewDialog::saveSignatureSetting);
-    auto *layout = new QVBoxLayout(m_pnlSignature);
-    layout->addWidget(m_edtSentence);
-    layout->addWidget(m_edtDate);
-    layout->addWidget(save, 0, Qt::AlignRight);
-}
-
 void PrintPreviewDialog::recompose()
 {
     if (m_source.blank)
@@ -259,8 +219,8 @@ void PrintPreviewDialog::recompose()
         m_preview->setModel(&m_pages.result.model);
     }
     if (!m_source.blank) {
-        m_edtSentence->setText(preview::confirmationSentence(m_pages.style.dyqmts));
-        m_edtDate->setText(preview::signatureDateLine(m_source.transcript.end.date(), Clock::today()));
+        m_signaturePanel->setSentence(preview::confirmationSentence(m_pages.style.dyqmts));
+        m_signaturePanel->setDateLine(preview::signatureDateLine(m_source.transcript.end.date(), Clock::today()));
     }
     fillSidePanes();
     refreshIndicator();
@@ -277,7 +237,7 @@ void PrintPreviewDialog::fillSidePanes()
         auto *thumb = new QListWidgetItem(QString::number(page), m_thumbnails);
         thumb->setData(Qt::UserRole, page);
     }
-    drawThumbnails(m_actThumbnails->isChecked());
+    drawThumbnails(m_thumbnailsAction->isChecked());
 }
 
 void PrintPreviewDialog::drawThumbnails(bool shown)
@@ -299,27 +259,27 @@ int PrintPreviewDialog::currentPage() const
 
 QString PrintPreviewDialog::pageIndicator() const
 {
-    return m_statusPage->text();
+    return m_pageStatusLabel->text();
 }
 
 void PrintPreviewDialog::refreshIndicator()
 {
     const int total = m_preview->pageCount();
     const int current = m_preview->currentPage();
-    m_statusPage->setText(QStringLiteral("页 ") + QString::number(current) + QStringLiteral(" / ") +
-                          QString::number(total));
-    m_lblPageCount->setText(u'/' + QString::number(total));
-    if (!m_edtPage->hasFocus())
-        m_edtPage->setText(QString::number(current));
+    m_pageStatusLabel->setText(QStringLiteral("页 ") + QString::number(current) + QStringLiteral(" / ") +
+                               QString::number(total));
+    m_pageCountLabel->setText(u'/' + QString::number(total));
+    if (!m_pageEdit->hasFocus())
+        m_pageEdit->setText(QString::number(current));
 }
 
 void PrintPreviewDialog::goToTypedPage()
 {
-    const auto page = preview::clampTypedPage(m_edtPage->text(), m_preview->pageCount());
+    const auto page = preview::clampTypedPage(m_pageEdit->text(), m_preview->pageCount());
     if (!page)
         return;
     m_preview->goToPage(*page);
-    m_edtPage->setText(QString::number(*page));
+    m_pageEdit->setText(QString::number(*page));
     refreshIndicator();
 }
 
@@ -331,89 +291,38 @@ void PrintPreviewDialog::applyZoomText(const QString &text)
         m_preview->fitPage();
     else if (const auto zoom = preview::parseZoom(text))
         m_preview->setZoom(*zoom);
-    m_cmbZoom->setCurrentText(preview::zoomText(m_preview->zoom()));
+    m_zoomBox->setCurrentText(preview::zoomText(m_preview->zoom()));
     refreshIndicator();
-}
-
-QString PrintPreviewDialog::proposedName(const QString &extension) const
-{
-    const Transcript &t = m_source.transcript;
-    const QString base = m_source.blank
-                             ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
-                             : preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
-    return QDir(m_session.paths.filePath(QStringLiteral("导出文件"))).filePath(base + extension);
 }
 
 bool PrintPreviewDialog::exportPdf(const QString &fileName)
 {
-    if (!m_pages.ok)
-        return false;
-    QString error;
-    if (!printing::writePdf(m_pages.result.model, fileName, &error)) {
-        showFailure(error);
-        return false;
-    }
-    return true;
+    return m_export.exportPdf(fileName);
 }
 
 QStringList PrintPreviewDialog::exportJpg(const QString &fileName)
 {
-    if (!m_pages.ok)
-        return {};
-    QString error;
-    const QStringList written = printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
-    if (!error.isEmpty())
-        showFailure(error);
-    return written;
+    return m_export.exportJpg(fileName);
 }
 
-void PrintPreviewDialog::btnPdfClick()
+void PrintPreviewDialog::exportPdfAs()
 {
-    QDir().mkpath(m_session.paths.filePath(QStringLiteral("导出文件")));
-    const QString file = FileDialogs::getSaveFileName(this, QStringLiteral("导出PDF文件"), proposedName(QStringLiteral(".pdf")),
-                                                      QStringLiteral("PDF 文件 (*.pdf)"));
-    if (!file.isEmpty())
-        exportPdf(file);
+    m_export.exportPdfAs(this);
 }
 
-void PrintPreviewDialog::btnJpgClick()
+void PrintPreviewDialog::exportJpgAs()
 {
-    QDir().mkpath(m_session.paths.filePath(QStringLiteral("导出文件")));
-    const QString file = FileDialogs::getSaveFileName(this, QStringLiteral("导出JPG文件"), proposedName(QStringLiteral(".jpg")),
-                                                      QStringLiteral("JPEG 图片 (*.jpg)"));
-    if (!file.isEmpty())
-        exportJpg(file);
+    m_export.exportJpgAs(this);
 }
 
-void PrintPreviewDialog::btnPrintClick()
+void PrintPreviewDialog::print()
 {
-    if (!m_pages.ok)
-        return;
-    QPrintDialog dialog(m_printer, this);
-    dialog.setMinMax(1, m_preview->pageCount());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(m_printer)) {
-        showFailure(QStringLiteral("无法开始打印"));
-        return;
-    }
-    int from = m_printer->fromPage();
-    int to = m_printer->toPage();
-    if (from <= 0 || to <= 0) {
-        from = 1;
-        to = m_preview->pageCount();
-    }
-    const double scale = printing::scaleFor(m_printer);
-    for (int page = from; page <= to; ++page) {
-        if (page > from)
-            m_printer->newPage();
-        painter.resetTransform();
-        painter.scale(scale, scale);
-        printing::paintPage(painter, m_pages.result.model, page - 1);
-    }
-    painter.end();
+    m_export.print(this);
+}
+
+void PrintPreviewDialog::pageSetup()
+{
+    m_export.pageSetup(this);
 }
 
 bool PrintPreviewDialog::findText(const QString &text)
@@ -445,7 +354,7 @@ bool PrintPreviewDialog::findText(const QString &text)
     return false;
 }
 
-void PrintPreviewDialog::btnFindClick()
+void PrintPreviewDialog::findAskedText()
 {
     bool ok = false;
     const QString text = QInputDialog::getText(this, QStringLiteral("查找"), QStringLiteral("查找内容："),
@@ -454,13 +363,7 @@ void PrintPreviewDialog::btnFindClick()
         showTableMessage(24, QStringLiteral("找不到“") + text + QStringLiteral("”"));
 }
 
-void PrintPreviewDialog::btnPageSetupClick()
-{
-    QPageSetupDialog dialog(m_printer, this);
-    dialog.exec();
-}
-
-void PrintPreviewDialog::btnStyleClick()
+void PrintPreviewDialog::editStyle()
 {
     PrintStyle style = m_pages.style;
     PrintStyleDialog window(m_session.paths.programFolder, style, this);
@@ -468,11 +371,11 @@ void PrintPreviewDialog::btnStyleClick()
         recompose();
 }
 
-void PrintPreviewDialog::btnFullScreenClick()
+void PrintPreviewDialog::toggleFullScreen()
 {
     const bool full = !isFullScreen();
     m_toolBar->setVisible(!full);
-    m_status->setVisible(!full);
+    m_statusBar->setVisible(!full);
     if (full)
         showFullScreen();
     else
@@ -483,30 +386,23 @@ void PrintPreviewDialog::saveSignatureSetting()
 {
     const QString file = styleFilePath(m_session.paths.programFolder, m_pages.style.suffix);
     QString error;
-    if (!writeIni(file, QStringLiteral("其他设置"), QStringLiteral("dyqmts"), m_edtSentence->text(), &error)) {
+    if (!writeIni(file, QStringLiteral("其他设置"), QStringLiteral("dyqmts"), m_signaturePanel->sentence(), &error)) {
         showFailure(error);
         return;
     }
-    m_pages.style.dyqmts = m_edtSentence->text();
+    m_pages.style.dyqmts = m_signaturePanel->sentence();
     showTableMessage(24, QStringLiteral("保存成功"));
 }
 
 void PrintPreviewDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F11) {
-        btnFullScreenClick();
+        toggleFullScreen();
         return;
     }
     if (event->key() == Qt::Key_Escape && isFullScreen()) {
-        btnFullScreenClick();
+        toggleFullScreen();
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-BlankFormPreviewDialog::BlankFormPreviewDialog(Session &session, const QString &kind, int pages, QWidget *parent)
-    : PrintPreviewDialog(session, PreviewSource{true, {}, kind, pages}, parent)
-{
-    setObjectName(QStringLiteral("TfrmDYYL_KB"));
-    setWindowTitle(QStringLiteral("预览"));
 }

@@ -2,21 +2,21 @@
 
 #include "printing/reportvalues.h"
 #include "printing/transcriptprint.h"
+#include "printing/ui/previewexport.h"
 
 #include <QDialog>
 
 class PagePreview;
 class QAction;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPrinter;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
 class Session;
+class SignaturePanel;
 
 // What the preview shows: a transcript (as the editor holds it at the moment
 // of printing) or the blank form of a kind.
@@ -24,10 +24,11 @@ struct PreviewSource
 {
     bool blank = false;
     Transcript transcript;
-    QString kind;            // the blank form's kind
+    QString kind; // the blank form's kind
     int blankPages = 1;
 };
 
+// Form TfrmDYYL (打印预览)
 // 打印预览: the laid-out pages, printing, PDF and JPG export, zoom, navigation,
 // the style window and the signature panel. The blank form's preview is the
 // same window in its blank mode (BlankFormPreviewDialog).
@@ -43,6 +44,7 @@ public:
     int currentPage() const;
     QString pageIndicator() const;
 
+public Q_SLOTS:
     // The commands, also reachable from tests.
     void goToTypedPage();
     void applyZoomText(const QString &text);
@@ -57,51 +59,39 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private Q_SLOTS:
-    void btnPrintClick();
-    void btnPdfClick();
-    void btnJpgClick();
-    void btnFindClick();
-    void btnPageSetupClick();
-    void btnStyleClick();
-    void btnFullScreenClick();
+    void print();
+    void exportPdfAs();
+    void exportJpgAs();
+    void findAskedText();
+    void pageSetup();
+    void editStyle();
+    void toggleFullScreen();
     void refreshIndicator();
 
 private:
     void buildToolBar();
-    void buildSignaturePanel();
     void buildSidePanes();
     void fillSidePanes();
     void drawThumbnails(bool shown);
-    QString proposedName(const QString &extension) const;
 
     Session &m_session;
     PreviewSource m_source;
     TranscriptPages m_pages;
-    QPrinter *m_printer = nullptr;
+    PreviewExport m_export;
 
     QToolBar *m_toolBar = nullptr;
-    QStatusBar *m_status = nullptr;
-    QLabel *m_statusPage = nullptr;
-    QLabel *m_statusWork = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_pageStatusLabel = nullptr;
+    QLabel *m_workStatusLabel = nullptr;
     PagePreview *m_preview = nullptr;
-    QComboBox *m_cmbZoom = nullptr;
-    QLineEdit *m_edtPage = nullptr;
-    QLabel *m_lblPageCount = nullptr;
-    QFrame *m_pnlSignature = nullptr;
-    QLineEdit *m_edtSentence = nullptr;
-    QLineEdit *m_edtDate = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QLineEdit *m_pageEdit = nullptr;
+    QLabel *m_pageCountLabel = nullptr;
+    SignaturePanel *m_signaturePanel = nullptr;
     QTreeWidget *m_outline = nullptr;
     QListWidget *m_thumbnails = nullptr;
-    QAction *m_actOutline = nullptr;
-    QAction *m_actThumbnails = nullptr;
+    QAction *m_outlineAction = nullptr;
+    QAction *m_thumbnailsAction = nullptr;
     int m_findPage = 0;
     int m_findItem = -1;
-};
-
-// 预览: the blank form's preview.
-class BlankFormPreviewDialog : public PrintPreviewDialog
-{
-    Q_OBJECT
-public:
-    BlankFormPreviewDialog(Session &session, const QString &kind, int pages, QWidget *parent = nullptr);
 };

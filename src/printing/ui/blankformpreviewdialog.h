@@ -1,0 +1,12 @@
+#pragma once
+
+#include "printing/ui/printpreviewdialog.h"
+
+// Form TfrmDYYL_KB (预览)
+// 预览: the blank form's preview.
+class BlankFormPreviewDialog : public PrintPreviewDialog
+{
+    Q_OBJECT
+public:
+    BlankFormPreviewDialog(Session &session, const QString &kind, int pages, QWidget *parent = nullptr);
+};

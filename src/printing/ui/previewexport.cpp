@@ -1,0 +1,129 @@
+#include "printing/ui/previewexport.h"
+
+#include "core/clock.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/shellopen.h"
+#include "printing/imageexport.h"
+#include "printing/pagepainter.h"
+#include "printing/previewlogic.h"
+#include "printing/ui/printpreviewdialog.h"
+
+#include <QDir>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+PreviewExport::PreviewExport(Session &session, const PreviewSource &source, const TranscriptPages &pages)
+    : m_session(session), m_source(source), m_pages(pages),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+}
+
+PreviewExport::~PreviewExport() = default;
+
+QString PreviewExport::exportFolder() const
+{
+    return m_session.paths.filePath(QStringLiteral("导出文件"));
+}
+
+QString PreviewExport::proposedName(const QString &extension) const
+{
+    const Transcript &t = m_source.transcript;
+    const QString base = m_source.blank
+                             ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
+                             : preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
+    return QDir(exportFolder()).filePath(base + extension);
+}
+
+bool PreviewExport::exportPdf(const QString &fileName) const
+{
+    if (!m_pages.ok)
+        return false;
+    QString error;
+    if (!printing::writePdf(m_pages.result.model, fileName, &error)) {
+        showFailure(error);
+        return false;
+    }
+    return true;
+}
+
+QStringList PreviewExport::exportJpg(const QString &fileName) const
+{
+    if (!m_pages.ok)
+        return {};
+    QString error;
+    const QStringList written = printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
+    if (!error.isEmpty())
+        showFailure(error);
+    return written;
+}
+
+void PreviewExport::exportPdfAs(QWidget *parent) const
+{
+    QDir().mkpath(exportFolder());
+    const QString file =
+        FileDialogs::getSaveFileName(parent, QStringLiteral("导出PDF文件"), proposedName(QStringLiteral(".pdf")),
+                                     QStringLiteral("PDF 文件 (*.pdf)"));
+    if (!file.isEmpty())
+        exportPdf(file);
+}
+
+void PreviewExport::exportJpgAs(QWidget *parent) const
+{
+    QDir().mkpath(exportFolder());
+    const QString file =
+        FileDialogs::getSaveFileName(parent, QStringLiteral("导出JPG文件"), proposedName(QStringLiteral(".jpg")),
+                                     QStringLiteral("JPEG 图片 (*.jpg)"));
+    if (!file.isEmpty())
+        exportJpg(file);
+}
+
+void PreviewExport::print(QWidget *parent)
+{
+    if (!m_pages.ok)
+        return;
+    const printing::PageModel &model = m_pages.result.model;
+    const int pageCount = static_cast<int>(model.pages.size());
+    QPrintDialog dialog(m_printer.get(), parent);
+    dialog.setMinMax(1, pageCount);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_printer->setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(m_printer.get())) {
+        showFailure(QStringLiteral("无法开始打印"));
+        return;
+    }
+    int from = m_printer->fromPage();
+    int to = m_printer->toPage();
+    if (from <= 0 || to <= 0) {
+        from = 1;
+        to = pageCount;
+    }
+    const double scale = printing::scaleFor(m_printer.get());
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            m_printer->newPage();
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        printing::paintPage(painter, model, page - 1);
+    }
+    painter.end();
+}
+
+void PreviewExport::pageSetup(QWidget *parent)
+{
+    QPageSetupDialog dialog(m_printer.get(), parent);
+    dialog.exec();
+}
+
+void PreviewExport::browseExportFolder() const
+{
+    const QString folder = exportFolder();
+    QDir().mkpath(folder);
+    openWithDefaultProgram(folder);
+}

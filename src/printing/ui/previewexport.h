@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+class Session;
+struct PreviewSource;
+struct TranscriptPages;
+
+// The output commands of the print preview: the printer with its page setup,
+// and the PDF and JPG files, proposed in the export folder under the
+// transcript's name. Failures are shown as messages.
+class PreviewExport
+{
+public:
+    PreviewExport(Session &session, const PreviewSource &source, const TranscriptPages &pages);
+    ~PreviewExport();
+
+    bool exportPdf(const QString &fileName) const;
+    QStringList exportJpg(const QString &fileName) const;
+
+    // Ask for the file name first.
+    void exportPdfAs(QWidget *parent) const;
+    void exportJpgAs(QWidget *parent) const;
+
+    void print(QWidget *parent);
+    void pageSetup(QWidget *parent);
+    void browseExportFolder() const;
+
+private:
+    QString exportFolder() const;
+    QString proposedName(const QString &extension) const;
+
+    Session &m_session;
+    const PreviewSource &m_source;
+    const TranscriptPages &m_pages;
+    std::unique_ptr<QPrinter> m_printer;
+};
