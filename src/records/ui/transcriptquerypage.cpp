@@ -1,22 +1,15 @@
 #include "records/ui/transcriptquerypage.h"
 
 #include "authoring/ui/transcripteditor.h"
-#include "core/clock.h"
 #include "core/database.h"
-#include "core/dateformats.h"
 #include "core/messages.h"
 #include "core/pubtool.h"
 #include "core/session.h"
 #include "core/ui/widgettools.h"
 #include "records/ui/transcriptpagemodel.h"
+#include "records/ui/transcriptsearchbox.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDir>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -60,49 +53,13 @@ TranscriptQueryPage::TranscriptQueryPage(Session &session, QWidget *parent) : QW
     setWindowTitle(QStringLiteral("笔录查询"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    fillKinds();
+    m_searchBox->fillKinds(m_session.paths.dictionaryFile());
     runSearch();
 }
 
 void TranscriptQueryPage::buildControls()
 {
-    auto *conditions = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *grid = new QGridLayout(conditions);
-    m_edtAJMC = new QLineEdit(conditions);
-    m_edtAJMC->setObjectName(QStringLiteral("edtAJMC"));
-    m_chkStart = new QCheckBox(QStringLiteral("问话日期(起)："), conditions);
-    m_chkStart->setObjectName(QStringLiteral("chkKSSJ"));
-    m_dtStart = new QDateEdit(Clock::today().addDays(-60), conditions);
-    m_dtStart->setObjectName(QStringLiteral("dtKSSJ"));
-    m_chkEnd = new QCheckBox(QStringLiteral("至"), conditions);
-    m_chkEnd->setObjectName(QStringLiteral("chkJSSJ"));
-    m_dtEnd = new QDateEdit(Clock::today(), conditions);
-    m_dtEnd->setObjectName(QStringLiteral("dtJSSJ"));
-    for (QDateEdit *d : {m_dtStart, m_dtEnd}) {
-        d->setDisplayFormat(DateFormats::date());
-        d->setCalendarPopup(true);
-    }
-    m_cmbKind = new QComboBox(conditions);
-    m_cmbKind->setObjectName(QStringLiteral("cmbBLLB"));
-    m_edtName = new QLineEdit(conditions);
-    m_edtName->setObjectName(QStringLiteral("edtTHDX_XM"));
-    m_edtName->setMaxLength(8);
-    m_cmbSex = new QComboBox(conditions);
-    m_cmbSex->setObjectName(QStringLiteral("cmbXB"));
-    m_cmbSex->addItems({QStringLiteral("全部"), QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("其他")});
-
-    grid->addWidget(new QLabel(QStringLiteral("笔录名称："), conditions), 0, 0);
-    grid->addWidget(m_edtAJMC, 0, 1);
-    grid->addWidget(m_chkStart, 0, 2);
-    grid->addWidget(m_dtStart, 0, 3);
-    grid->addWidget(m_chkEnd, 0, 4);
-    grid->addWidget(m_dtEnd, 0, 5);
-    grid->addWidget(new QLabel(QStringLiteral("笔录类别："), conditions), 1, 0);
-    grid->addWidget(m_cmbKind, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("问话对象姓名："), conditions), 1, 2);
-    grid->addWidget(m_edtName, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("性别："), conditions), 1, 4);
-    grid->addWidget(m_cmbSex, 1, 5);
+    m_searchBox = new TranscriptSearchBox(this);
 
     auto *commands = new QHBoxLayout;
     struct Command
@@ -112,12 +69,12 @@ void TranscriptQueryPage::buildControls()
         void (TranscriptQueryPage::*slot)();
     };
     const Command list[] = {
-        {u"查询(&R)", "btnSearch", &TranscriptQueryPage::btnSearchClick},
-        {u"新建(&N)", "btnNew", &TranscriptQueryPage::btnNewClick},
-        {u"再次问话(&V)", "btnReAsk", &TranscriptQueryPage::btnReAskClick},
-        {u"修改(&M)", "btnEdit", &TranscriptQueryPage::btnEditClick},
-        {u"删除(&D)", "btnDelete", &TranscriptQueryPage::btnDeleteClick},
-        {u"浏览录音录像文件", "btnRecordings", &TranscriptQueryPage::btnRecordingsClick},
+        {u"查询(&R)", "btnSearch", &TranscriptQueryPage::search},
+        {u"新建(&N)", "btnNew", &TranscriptQueryPage::newTranscript},
+        {u"再次问话(&V)", "btnReAsk", &TranscriptQueryPage::reAsk},
+        {u"修改(&M)", "btnEdit", &TranscriptQueryPage::correctTranscript},
+        {u"删除(&D)", "btnDelete", &TranscriptQueryPage::deleteTranscript},
+        {u"浏览录音录像文件", "btnRecordings", &TranscriptQueryPage::showRecordings},
     };
     for (const Command &c : list) {
         QPushButton *b = makeButton(QString::fromUtf16(c.text), c.name, this);
@@ -147,94 +104,75 @@ void TranscriptQueryPage::buildControls()
     for (int c = 0; c < TranscriptPageModel::kShownColumns - 1; ++c)
         m_grid->setColumnWidth(c, m_model->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    connect(m_grid, &QTableView::clicked, this, &TranscriptQueryPage::grdCellClick);
-    connect(m_grid, &QTableView::doubleClicked, this, &TranscriptQueryPage::grdDoubleClick);
+    connect(m_grid, &QTableView::clicked, this, &TranscriptQueryPage::selectRow);
+    connect(m_grid, &QTableView::doubleClicked, this, &TranscriptQueryPage::openContent);
 
     auto *pager = new QHBoxLayout;
-    m_lblPage = numberLabel("lblPage", this);
-    m_lblPages = numberLabel("lblPageCount", this);
-    m_lblCount = numberLabel("lblCount", this);
-    m_edtPageSize = new QLineEdit(QStringLiteral("10"), this);
-    m_edtPageSize->setObjectName(QStringLiteral("edtPageSize"));
-    m_edtPageSize->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edtPageSize));
-    m_edtPageSize->setMaximumWidth(60);
-    connect(m_edtPageSize, &QLineEdit::textEdited, this, &TranscriptQueryPage::edtPageSizeChange);
-    m_btnFirst = makeButton(QStringLiteral("首页"), "btnFirst", this);
-    m_btnPrev = makeButton(QStringLiteral("上一页"), "btnPrev", this);
-    m_btnNext = makeButton(QStringLiteral("下一页"), "btnNext", this);
-    m_btnLast = makeButton(QStringLiteral("尾页"), "btnLast", this);
-    connect(m_btnFirst, &QPushButton::clicked, this, &TranscriptQueryPage::btnFirstClick);
-    connect(m_btnPrev, &QPushButton::clicked, this, &TranscriptQueryPage::btnPrevClick);
-    connect(m_btnNext, &QPushButton::clicked, this, &TranscriptQueryPage::btnNextClick);
-    connect(m_btnLast, &QPushButton::clicked, this, &TranscriptQueryPage::btnLastClick);
+    m_pageLabel = numberLabel("lblPage", this);
+    m_pageCountLabel = numberLabel("lblPageCount", this);
+    m_recordCountLabel = numberLabel("lblCount", this);
+    m_pageSizeEdit = new QLineEdit(QStringLiteral("10"), this);
+    m_pageSizeEdit->setObjectName(QStringLiteral("edtPageSize"));
+    m_pageSizeEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageSizeEdit));
+    m_pageSizeEdit->setMaximumWidth(60);
+    connect(m_pageSizeEdit, &QLineEdit::textEdited, this, &TranscriptQueryPage::pageSizeEdited);
+    m_firstPageButton = makeButton(QStringLiteral("首页"), "btnFirst", this);
+    m_previousPageButton = makeButton(QStringLiteral("上一页"), "btnPrev", this);
+    m_nextPageButton = makeButton(QStringLiteral("下一页"), "btnNext", this);
+    m_lastPageButton = makeButton(QStringLiteral("尾页"), "btnLast", this);
+    connect(m_firstPageButton, &QPushButton::clicked, this, &TranscriptQueryPage::firstPage);
+    connect(m_previousPageButton, &QPushButton::clicked, this, &TranscriptQueryPage::previousPage);
+    connect(m_nextPageButton, &QPushButton::clicked, this, &TranscriptQueryPage::nextPage);
+    connect(m_lastPageButton, &QPushButton::clicked, this, &TranscriptQueryPage::lastPage);
     pager->addWidget(new QLabel(QStringLiteral("第"), this));
-    pager->addWidget(m_lblPage);
+    pager->addWidget(m_pageLabel);
     pager->addWidget(new QLabel(QStringLiteral("页"), this));
     pager->addSpacing(12);
     pager->addWidget(new QLabel(QStringLiteral("共"), this));
-    pager->addWidget(m_lblPages);
+    pager->addWidget(m_pageCountLabel);
     pager->addWidget(new QLabel(QStringLiteral("页"), this));
     pager->addSpacing(12);
     pager->addWidget(new QLabel(QStringLiteral("共"), this));
-    pager->addWidget(m_lblCount);
+    pager->addWidget(m_recordCountLabel);
     pager->addWidget(new QLabel(QStringLiteral("条"), this));
     pager->addSpacing(12);
-    pager->addWidget(m_edtPageSize);
+    pager->addWidget(m_pageSizeEdit);
     pager->addWidget(new QLabel(QStringLiteral("条/页"), this));
     pager->addStretch();
-    for (QPushButton *b : {m_btnFirst, m_btnPrev, m_btnNext, m_btnLast})
+    for (QPushButton *b : {m_firstPageButton, m_previousPageButton, m_nextPageButton, m_lastPageButton})
         pager->addWidget(b);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(conditions);
+    layout->addWidget(m_searchBox);
     layout->addLayout(commands);
     layout->addWidget(m_grid, 1);
     layout->addLayout(pager);
 }
 
-void TranscriptQueryPage::fillKinds()
-{
-    const auto kinds = readIniSection(m_session.paths.dictionaryFile(), QStringLiteral("笔录类别"));
-    m_cmbKind->clear();
-    m_cmbKind->addItem(QStringLiteral("全部"));
-    for (const auto &entry : kinds)
-        m_cmbKind->addItem(entry.second);
-    selectComboText(m_cmbKind, QStringLiteral("全部"));
-    selectComboText(m_cmbSex, QStringLiteral("全部"));
-}
-
-void TranscriptQueryPage::btnSearchClick()
+void TranscriptQueryPage::search()
 {
     runSearch();
 }
 
 void TranscriptQueryPage::runSearch()
 {
-    TranscriptSearch s;
+    TranscriptSearch s = m_searchBox->conditions();
     s.userNo = m_session.user.number;
-    s.name = m_edtAJMC->text();
-    s.kind = m_cmbKind->currentText();
-    s.subjectName = m_edtName->text();
-    s.sex = m_cmbSex->currentText();
-    s.useStart = m_chkStart->isChecked();
-    s.start = m_dtStart->date();
-    s.useEnd = m_chkEnd->isChecked();
-    s.end = m_dtEnd->date();
     FilterError filterError = FilterError::None;
     const SqlFilter filter = buildTranscriptFilter(s, &filterError);
     if (filterError == FilterError::EndBeforeStart) {
         errorMessage(QStringLiteral("问话日期（止）不能早于问话日期（起），请重新输入!"));
-        m_dtEnd->setFocus();
+        m_searchBox->focusEndDate();
         return;
     }
 
-    if (m_edtPageSize->text().trimmed().isEmpty() || effectivePageSize(m_edtPageSize->text()) !=
-                                                         m_edtPageSize->text().trimmed().toInt()) {
+    if (m_pageSizeEdit->text().trimmed().isEmpty() ||
+        effectivePageSize(m_pageSizeEdit->text()) != m_pageSizeEdit->text().trimmed().toInt()) {
         // Blank or 0 becomes the default; a huge size is capped.
-        m_edtPageSize->setText(QString::number(effectivePageSize(m_edtPageSize->text())));
+        m_pageSizeEdit->setText(QString::number(effectivePageSize(m_pageSizeEdit->text())));
     }
-    m_pageSize = effectivePageSize(m_edtPageSize->text());
+    m_pageSize = effectivePageSize(m_pageSizeEdit->text());
 
     QSqlDatabase db = m_session.database();
     QString error;
@@ -268,9 +206,9 @@ void TranscriptQueryPage::runSearch()
 
 void TranscriptQueryPage::showNumbers()
 {
-    m_lblPage->setText(QString::number(m_currentPage));
-    m_lblPages->setText(QString::number(m_pageCount));
-    m_lblCount->setText(QString::number(m_recordCount));
+    m_pageLabel->setText(QString::number(m_currentPage));
+    m_pageCountLabel->setText(QString::number(m_pageCount));
+    m_recordCountLabel->setText(QString::number(m_recordCount));
 }
 
 void TranscriptQueryPage::updateNavigation()
@@ -278,10 +216,10 @@ void TranscriptQueryPage::updateNavigation()
     const bool single = m_pageCount <= 1;
     const bool first = m_currentPage <= 1;
     const bool last = m_currentPage >= m_pageCount;
-    m_btnFirst->setEnabled(!single && !first);
-    m_btnPrev->setEnabled(!single && !first);
-    m_btnNext->setEnabled(!single && !last);
-    m_btnLast->setEnabled(!single && !last);
+    m_firstPageButton->setEnabled(!single && !first);
+    m_previousPageButton->setEnabled(!single && !first);
+    m_nextPageButton->setEnabled(!single && !last);
+    m_lastPageButton->setEnabled(!single && !last);
 }
 
 void TranscriptQueryPage::failAndClose(const QString &error)
@@ -307,13 +245,13 @@ bool TranscriptQueryPage::editorShowing()
     return editor && editor->isVisible();
 }
 
-void TranscriptQueryPage::btnNewClick()
+void TranscriptQueryPage::newTranscript()
 {
     m_selectedId.clear();
     Q_EMIT editorRequested(EditorRequest{});
 }
 
-void TranscriptQueryPage::btnEditClick()
+void TranscriptQueryPage::correctTranscript()
 {
     if (!hasSelection())
         return;
@@ -321,7 +259,7 @@ void TranscriptQueryPage::btnEditClick()
     Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::Correct});
 }
 
-void TranscriptQueryPage::btnReAskClick()
+void TranscriptQueryPage::reAsk()
 {
     if (!hasSelection())
         return;
@@ -329,7 +267,7 @@ void TranscriptQueryPage::btnReAskClick()
     Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::ReAsk});
 }
 
-void TranscriptQueryPage::btnDeleteClick()
+void TranscriptQueryPage::deleteTranscript()
 {
     if (editorShowing()) {
         errorMessage(kCloseEditorFirst);
@@ -350,7 +288,7 @@ void TranscriptQueryPage::btnDeleteClick()
     runSearch();
 }
 
-void TranscriptQueryPage::btnRecordingsClick()
+void TranscriptQueryPage::showRecordings()
 {
     if (editorShowing()) {
         errorMessage(kCloseEditorFirst);
@@ -365,47 +303,47 @@ void TranscriptQueryPage::btnRecordingsClick()
     Q_EMIT recordingsRequested(m_selectedId, m_model->numberAt(row));
 }
 
-void TranscriptQueryPage::btnFirstClick()
+void TranscriptQueryPage::firstPage()
 {
     m_currentPage = 1;
     runSearch();
 }
 
-void TranscriptQueryPage::btnPrevClick()
+void TranscriptQueryPage::previousPage()
 {
     m_currentPage = std::max(1, m_currentPage - 1);
     runSearch();
 }
 
-void TranscriptQueryPage::btnNextClick()
+void TranscriptQueryPage::nextPage()
 {
     m_currentPage = std::min(m_pageCount, m_currentPage + 1);
     runSearch();
 }
 
-void TranscriptQueryPage::btnLastClick()
+void TranscriptQueryPage::lastPage()
 {
     m_currentPage = m_pageCount;
     runSearch();
 }
 
-void TranscriptQueryPage::edtPageSizeChange()
+void TranscriptQueryPage::pageSizeEdited()
 {
     // While the user clears the box to type another size there is nothing to
     // search for yet; the search button fills in the default.
-    if (m_edtPageSize->text().trimmed().toInt() <= 0)
+    if (m_pageSizeEdit->text().trimmed().toInt() <= 0)
         return;
     m_currentPage = 1;
     runSearch();
 }
 
-void TranscriptQueryPage::grdCellClick(const QModelIndex &index)
+void TranscriptQueryPage::selectRow(const QModelIndex &index)
 {
     if (index.isValid() && m_model->rowCount() > 0)
         m_selectedId = m_model->idAt(index.row());
 }
 
-void TranscriptQueryPage::grdDoubleClick(const QModelIndex &index)
+void TranscriptQueryPage::openContent(const QModelIndex &index)
 {
     if (!index.isValid())
         return;

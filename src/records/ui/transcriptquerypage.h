@@ -5,16 +5,15 @@
 
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class Session;
 class TranscriptPageModel;
+class TranscriptSearchBox;
 
+// Form TfrmBLCX (笔录查询)
 // 笔录查询: finds the user's transcripts, pages through them, and starts the
 // further actions on one of them. The windows those actions open are
 // connected to its signals by whoever shows the page; an unconnected signal
@@ -43,28 +42,27 @@ Q_SIGNALS:
     void folderRequested(const QString &folder);
 
 public Q_SLOTS:
-    void btnSearchClick();
+    void search();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private Q_SLOTS:
-    void btnNewClick();
-    void btnEditClick();
-    void btnReAskClick();
-    void btnDeleteClick();
-    void btnRecordingsClick();
-    void btnFirstClick();
-    void btnPrevClick();
-    void btnNextClick();
-    void btnLastClick();
-    void edtPageSizeChange();
-    void grdCellClick(const QModelIndex &index);
-    void grdDoubleClick(const QModelIndex &index);
+    void newTranscript();
+    void correctTranscript();
+    void reAsk();
+    void deleteTranscript();
+    void showRecordings();
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void pageSizeEdited();
+    void selectRow(const QModelIndex &index);
+    void openContent(const QModelIndex &index);
 
 private:
     void buildControls();
-    void fillKinds();
     void runSearch();
     void updateNavigation();
     void showNumbers();
@@ -83,21 +81,14 @@ private:
     int m_currentPage = 1;
     qint64 m_recordCount = 0;
 
-    QLineEdit *m_edtAJMC = nullptr;
-    QCheckBox *m_chkStart = nullptr;
-    QDateEdit *m_dtStart = nullptr;
-    QCheckBox *m_chkEnd = nullptr;
-    QDateEdit *m_dtEnd = nullptr;
-    QComboBox *m_cmbKind = nullptr;
-    QLineEdit *m_edtName = nullptr;
-    QComboBox *m_cmbSex = nullptr;
+    TranscriptSearchBox *m_searchBox = nullptr;
     QTableView *m_grid = nullptr;
-    QLabel *m_lblPage = nullptr;
-    QLabel *m_lblPages = nullptr;
-    QLabel *m_lblCount = nullptr;
-    QLineEdit *m_edtPageSize = nullptr;
-    QPushButton *m_btnFirst = nullptr;
-    QPushButton *m_btnPrev = nullptr;
-    QPushButton *m_btnNext = nullptr;
-    QPushButton *m_btnLast = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QLabel *m_pageCountLabel = nullptr;
+    QLabel *m_recordCountLabel = nullptr;
+    QLineEdit *m_pageSizeEdit = nullptr;
+    QPushButton *m_firstPageButton = nullptr;
+    QPushButton *m_previousPageButton = nullptr;
+    QPushButton *m_nextPageButton = nullptr;
+    QPushButton *m_lastPageButton = nullptr;
 };
