@@ -2,11 +2,11 @@
 // database of 100,000 transcripts and opening it again, and the latency of one
 // Enter typed into a 2 MB body (key press, prefix on release, repaint).
 #include "authoring/transcriptstore.h"
-#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
-#include "core/clock.h"
+#include "authoring/ui/transcripteditor.h"
 #include "common/sampletranscripts.h"
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
@@ -97,7 +97,10 @@ void BM_SaveNewTranscript200KB(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SaveNewTranscript200KB)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK(BM_SaveNewTranscript200KB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 QString storedLargeTranscriptId(Fixture &f)
@@ -126,7 +129,10 @@ void BM_SaveUpdate200KB(benchmark::State &state)
             state.SkipWithError("save failed");
     closeEditor(w);
 }
-BENCHMARK(BM_SaveUpdate200KB)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK(BM_SaveUpdate200KB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Opening the stored 200 KB transcript for correction: the window with its
@@ -143,7 +149,10 @@ void BM_OpenTranscript200KB(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenTranscript200KB)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK(BM_OpenTranscript200KB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Reading the row alone.
@@ -179,8 +188,7 @@ void BM_EnterIn2MBBody(benchmark::State &state)
     state.counters["chars"] = static_cast<double>(body->document()->characterCount());
     closeEditor(w);
 }
-BENCHMARK(BM_EnterIn2MBBody)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterIn2MBBody)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

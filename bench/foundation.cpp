@@ -31,7 +31,8 @@ BENCHMARK(BM_ReadIniKeyFrom2000KeyFile)->Unit(benchmark::kMicrosecond);
 QString megabyteText()
 {
     QString text;
-    const QString line = QStringLiteral("问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n");
+    const QString line =
+        QStringLiteral("问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n");
     while (text.size() < 512 * 1024) // two GBK bytes per character: about 1 MB
         text += line;
     return text;

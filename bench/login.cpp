@@ -5,14 +5,14 @@
 //  - BM_LoginToMainWindow: pressing "登录" until the main window is shown, with
 //    the schema up to date (every later start) and with a version change (the
 //    first start after an update, which runs the whole upgrade).
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
 #include "core/pubtool.h"
 #include "core/session.h"
-#include "app/mainwindow.h"
 #include "core/ui/logindialog.h"
-#include "app/mainentries.h"
 #include "core/ui/programexit.h"
 
 #include <QApplication>
@@ -45,8 +45,8 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(session, &error))
             qFatal("%s", qPrintable(error));
-        const QString body = QString(u"问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n"_s)
-                                 .repeated(6);
+        const QString body =
+            QString(u"问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n"_s).repeated(6);
         insertSampleTranscripts(session.database(), kTranscripts, body,
                                 [](int i) { return i % 3 ? u"admin"_s : u"0001"_s; });
     }
@@ -107,8 +107,7 @@ void BM_LoginToMainWindow(benchmark::State &state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        writeIni(f.unitInfo(), u"UnitInfo"_s, u"ver"_s,
-                 state.range(0) ? u"标准版v2018"_s : u"标准版v2019110703BZ"_s);
+        writeIni(f.unitInfo(), u"UnitInfo"_s, u"ver"_s, state.range(0) ? u"标准版v2018"_s : u"标准版v2019110703BZ"_s);
         auto session = std::make_unique<Session>(f.dir.path(), f.dir.filePath(u"qindral.ini"_s));
         auto login = std::make_unique<LoginDialog>(*session);
         login->show();

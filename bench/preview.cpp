@@ -23,7 +23,8 @@ Transcript transcriptOfPages(int pages)
     QStringList body;
     // About 22 lines a page, two lines per paragraph.
     for (int i = 0; i < pages * 11; ++i)
-        body << QStringLiteral("问：请你把第%1件事情的经过详细地说一下，包括时间、地点、参与人员和资金往来情况。").arg(i);
+        body << QStringLiteral("问：请你把第%1件事情的经过详细地说一下，包括时间、地点、参与人员和资金往来情况。")
+                    .arg(i);
     v.paragraphs = body;
     return v;
 }

@@ -83,9 +83,7 @@ void BM_Page(benchmark::State &state)
     state.counters["page"] = which == 3 ? page + 1 : page;
     state.counters["rows"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_Page)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

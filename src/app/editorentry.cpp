@@ -1,7 +1,7 @@
 #include "app/editorentry.h"
 
-#include "authoring/ui/transcripteditor.h"
 #include "app/mainentries.h"
+#include "authoring/ui/transcripteditor.h"
 
 using namespace Qt::StringLiterals;
 

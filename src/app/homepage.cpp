@@ -1,7 +1,7 @@
 #include "app/homepage.h"
 
-#include "core/session.h"
 #include "app/backgroundpicture.h"
+#include "core/session.h"
 
 #include <QVBoxLayout>
 

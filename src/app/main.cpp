@@ -1,10 +1,10 @@
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
 #include "core/database.h"
 #include "core/programfolder.h"
 #include "core/session.h"
-#include "app/mainwindow.h"
-#include "core/ui/logindialog.h"
 #include "core/ui/application.h"
-#include "app/mainentries.h"
+#include "core/ui/logindialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -25,8 +25,8 @@ enum class OpenKind { Floating, Docked, Modal };
 
 struct MainEntry
 {
-    QString caption;    // button text and registry key
-    QString group;      // "笔录管理", "文书管理", "系统管理", or empty for a single button
+    QString caption; // button text and registry key
+    QString group;   // "笔录管理", "文书管理", "系统管理", or empty for a single button
     OpenKind kind;
     QString pageName;   // tab caption of a docked page
     QString objectName; // of the button
@@ -39,8 +39,14 @@ const QList<MainEntry> &mainEntries();
 const MainEntry *findMainEntry(const QString &caption);
 
 // Captions of windows opened from elsewhere than the navigation column.
-inline QString homePageCaption() { return QStringLiteral("首页"); }         // the logo (docked page "首页")
-inline QString updateWindowCaption() { return QStringLiteral("软件更新"); } // the login window's version label
+inline QString homePageCaption()
+{
+    return QStringLiteral("首页");
+} // the logo (docked page "首页")
+inline QString updateWindowCaption()
+{
+    return QStringLiteral("软件更新");
+} // the login window's version label
 
 using WindowFactory = std::function<QWidget *(Session &session, QWidget *parent)>;
 

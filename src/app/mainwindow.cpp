@@ -1,10 +1,10 @@
 #include "app/mainwindow.h"
 
+#include "app/backgroundpicture.h"
+#include "app/mainentries.h"
 #include "core/session.h"
 #include "core/ui/changepassworddialog.h"
 #include "core/ui/lockdialog.h"
-#include "app/backgroundpicture.h"
-#include "app/mainentries.h"
 #include "core/ui/programexit.h"
 #include "core/ui/shellopen.h"
 
@@ -51,12 +51,18 @@ QToolButton *navButton(QWidget *parent, const QString &text, const QIcon &icon, 
 QIcon entryIcon(const QStyle *style, const QString &caption)
 {
     static const QHash<QString, QStyle::StandardPixmap> icons{
-        {u"笔录制作"_s, QStyle::SP_FileDialogNewFolder}, {u"笔录查询"_s, QStyle::SP_FileDialogContentsView},
-        {u"空白笔录"_s, QStyle::SP_FileIcon},            {u"文书呈请"_s, QStyle::SP_DialogSaveButton},
-        {u"文书查询"_s, QStyle::SP_FileDialogDetailedView}, {u"法规查询"_s, QStyle::SP_FileDialogInfoView},
-        {u"类案指导"_s, QStyle::SP_MessageBoxInformation}, {u"单位信息"_s, QStyle::SP_ComputerIcon},
-        {u"用户管理"_s, QStyle::SP_DirHomeIcon},          {u"数据管理"_s, QStyle::SP_DriveHDIcon},
-        {u"字典管理"_s, QStyle::SP_FileDialogListView},   {u"法规管理"_s, QStyle::SP_DirOpenIcon},
+        {u"笔录制作"_s, QStyle::SP_FileDialogNewFolder},
+        {u"笔录查询"_s, QStyle::SP_FileDialogContentsView},
+        {u"空白笔录"_s, QStyle::SP_FileIcon},
+        {u"文书呈请"_s, QStyle::SP_DialogSaveButton},
+        {u"文书查询"_s, QStyle::SP_FileDialogDetailedView},
+        {u"法规查询"_s, QStyle::SP_FileDialogInfoView},
+        {u"类案指导"_s, QStyle::SP_MessageBoxInformation},
+        {u"单位信息"_s, QStyle::SP_ComputerIcon},
+        {u"用户管理"_s, QStyle::SP_DirHomeIcon},
+        {u"数据管理"_s, QStyle::SP_DriveHDIcon},
+        {u"字典管理"_s, QStyle::SP_FileDialogListView},
+        {u"法规管理"_s, QStyle::SP_DirOpenIcon},
         {u"模板管理"_s, QStyle::SP_FileDialogStart},
     };
     return style->standardIcon(icons.value(caption, QStyle::SP_ArrowRight));
@@ -114,7 +120,8 @@ QWidget *MainWindow::buildTitle()
 {
     auto *panel = new QFrame(this);
     panel->setObjectName(u"pnlTitle"_s);
-    panel->setStyleSheet(u"#pnlTitle{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #b52626,stop:1 #d94a3a);}"_s);
+    panel->setStyleSheet(
+        u"#pnlTitle{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #b52626,stop:1 #d94a3a);}"_s);
     panel->setFixedHeight(72);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 6, 12, 6);
@@ -168,12 +175,11 @@ QWidget *MainWindow::buildNavigation()
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(1);
 
-    const QHash<QString, QString> headerNames{{kGroupTranscripts, u"btnGroupBL"_s},
-                                              {kGroupDocuments, u"btnGroupWS"_s},
-                                              {kGroupSystem, u"btnGroupXT"_s}};
+    const QHash<QString, QString> headerNames{
+        {kGroupTranscripts, u"btnGroupBL"_s}, {kGroupDocuments, u"btnGroupWS"_s}, {kGroupSystem, u"btnGroupXT"_s}};
     const QHash<QString, QStyle::StandardPixmap> headerIcons{{kGroupTranscripts, QStyle::SP_DirIcon},
-                                                              {kGroupDocuments, QStyle::SP_DirClosedIcon},
-                                                              {kGroupSystem, QStyle::SP_ComputerIcon}};
+                                                             {kGroupDocuments, QStyle::SP_DirClosedIcon},
+                                                             {kGroupSystem, QStyle::SP_ComputerIcon}};
     QString currentGroup;
     for (const MainEntry &e : mainEntries()) {
         if (!e.group.isEmpty() && e.group != currentGroup) {

@@ -53,7 +53,7 @@ private:
     void dock(const QString &caption, const QString &pageName);
 
     Session &m_session;
-    QHash<QString, QToolButton *> m_buttons;          // entries by caption
+    QHash<QString, QToolButton *> m_buttons;           // entries by caption
     QHash<QString, QList<QToolButton *>> m_groupItems; // entries by group
     QHash<QString, bool> m_groupShown;
     QHash<QString, QPointer<QWidget>> m_pages;

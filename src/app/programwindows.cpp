@@ -13,9 +13,8 @@ using namespace Qt::StringLiterals;
 // window here is shown disabled.
 void registerProgramWindows()
 {
-    WindowRegistry::add(homePageCaption(), [](Session &session, QWidget *parent) -> QWidget * {
-        return new HomePage(session, parent);
-    });
+    WindowRegistry::add(homePageCaption(),
+                        [](Session &session, QWidget *parent) -> QWidget * { return new HomePage(session, parent); });
     WindowRegistry::add(u"笔录查询"_s, &createTranscriptQueryPage);
     WindowRegistry::add(u"空白笔录"_s, [](Session &session, QWidget *parent) -> QWidget * {
         return new BlankTranscriptWindow(session, parent);

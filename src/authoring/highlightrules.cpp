@@ -20,8 +20,8 @@ QList<HighlightRule> parseHighlightRules(const QString &text)
         if (!color.isEmpty())
             r.color = QColor::fromString(color);
         r.bold = ini.value(section, QStringLiteral("bold")) == QStringLiteral("1");
-        r.wholeLine = ini.value(section, QStringLiteral("scope"), QStringLiteral("line")).compare(
-                          QStringLiteral("match"), Qt::CaseInsensitive) != 0;
+        r.wholeLine = ini.value(section, QStringLiteral("scope"), QStringLiteral("line"))
+                          .compare(QStringLiteral("match"), Qt::CaseInsensitive) != 0;
         rules << r;
     }
     return rules;

@@ -100,7 +100,8 @@ QList<Placeholder> subjectPlaceholders(const TalkParticulars &p, bool birthYear)
         {QStringLiteral("#THDX_JTCY"), field(p, u"thdx_jtcy")},
         {QStringLiteral("#THDX_RDDB"), field(p, u"thdx_rddb")},
         {QStringLiteral("#THDX_CSRQ"), longDate(h.birthDate)},
-        {QStringLiteral("#THDX_CSNY"), h.birthDate.isValid() ? h.birthDate.toString(QStringLiteral("yyyy.M")) : QString()},
+        {QStringLiteral("#THDX_CSNY"),
+         h.birthDate.isValid() ? h.birthDate.toString(QStringLiteral("yyyy.M")) : QString()},
         {QStringLiteral("#THDX_RDSJ"), longDate(optionalDate(h.partyDate))},
         {QStringLiteral("#THDX_GZSJ"), longDate(optionalDate(h.workDate))},
         {QStringLiteral("#THDX_RDNY"), yearMonth(optionalDate(h.partyDate))},
@@ -109,7 +110,8 @@ QList<Placeholder> subjectPlaceholders(const TalkParticulars &p, bool birthYear)
         {QStringLiteral("#THDX_GZN"), yearOnly(optionalDate(h.workDate))},
     };
     if (birthYear)
-        list.append({QStringLiteral("#THDX_CSN"), h.birthDate.isValid() ? h.birthDate.toString(QStringLiteral("yyyy")) : QString()});
+        list.append({QStringLiteral("#THDX_CSN"),
+                     h.birthDate.isValid() ? h.birthDate.toString(QStringLiteral("yyyy")) : QString()});
     return list;
 }
 
@@ -331,7 +333,7 @@ QString defaultAnswer(const QString &question)
         const char16_t *answer;
     };
     static const Rule rules[] = {
-        {u"是否", u"是。"},     {u"是否有", u"有。"}, {u"属实", u"属实。"},
+        {u"是否", u"是。"},   {u"是否有", u"有。"},     {u"属实", u"属实。"},
         {u"还有", u"没有。"}, {u"为什么", u"不知道。"}, {u"明白", u"明白。"},
     };
     QString answer;

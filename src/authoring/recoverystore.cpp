@@ -66,9 +66,8 @@ bool remove(const QString &path)
 QString setAside(const QString &path, const QDateTime &now)
 {
     const QFileInfo fi(path);
-    const QString target =
-        fi.absoluteDir().filePath(fi.completeBaseName() + u'-' + now.toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                  QStringLiteral(".json"));
+    const QString target = fi.absoluteDir().filePath(
+        fi.completeBaseName() + u'-' + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".json"));
     QFile::remove(target);
     return QFile::rename(path, target) ? target : QString();
 }

@@ -17,7 +17,7 @@ struct RecoverySnapshot
     QString transcriptId; // the transcript the editor was opened on (or has saved)
     // What the editor was opened for; stored as "0", "1" or "2".
     EditorRequest::Mode mode = EditorRequest::Mode::New;
-    QString transcriptNo;  // the row the editor writes to, empty before the first save
+    QString transcriptNo; // the row the editor writes to, empty before the first save
     int contentEncrypted = 0;
     QString cipherText;
     QString lockCheck;

@@ -24,7 +24,7 @@ struct Input
 struct Result
 {
     Field field = Field::None;
-    QString message; // the text to show
+    QString message;          // the text to show
     bool tableEntry1 = false; // shown as entry 1 of the message table with message as its %s
     bool plain = false;       // the identity-card check's own message (program title as caption)
     MsgIcon icon = MsgIcon::Information;

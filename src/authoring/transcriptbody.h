@@ -8,8 +8,14 @@
 // answer paragraphs with the line indent and "答：".
 namespace TranscriptBody {
 
-inline QString questionPrefix() { return QStringLiteral("问："); }
-inline QString answerPrefix() { return QStringLiteral("答："); }
+inline QString questionPrefix()
+{
+    return QStringLiteral("问：");
+}
+inline QString answerPrefix()
+{
+    return QStringLiteral("答：");
+}
 // The placeholder line shown while the stored body is enciphered.
 inline QString encryptedPlaceholder()
 {

@@ -11,13 +11,13 @@ QString word(const QString &kind);
 
 struct Labels
 {
-    QString count;      // "谈话次数:"
-    QString type;       // "谈话类型:"
-    QString startTime;  // "（谈话开始时间）"
-    QString endTime;    // "（谈话结束时间）"
-    QString place;      // "谈话地点:"
+    QString count;       // "谈话次数:"
+    QString type;        // "谈话类型:"
+    QString startTime;   // "（谈话开始时间）"
+    QString endTime;     // "（谈话结束时间）"
+    QString place;       // "谈话地点:"
     QString interviewer; // "谈 话 人:"
-    QString countUnit;  // "次谈话"
+    QString countUnit;   // "次谈话"
 };
 Labels labels(const QString &kind);
 

@@ -128,8 +128,7 @@ bool updateRow(const QSqlDatabase &db, const SaveRequest &req, const QString &id
     return true;
 }
 
-bool insertRow(const QSqlDatabase &db, const SaveRequest &req, const QString &transcriptNo, QString *id,
-               QString *error)
+bool insertRow(const QSqlDatabase &db, const SaveRequest &req, const QString &transcriptNo, QString *id, QString *error)
 {
     Assignments a = rowValues(req);
     a.columns.prepend(QStringLiteral("ajbh"));

@@ -18,12 +18,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
 
 struct SaveRequest
 {
-    Transcript transcript;   // transcript.number empty: insert a new row
-    bool update = false;     // the row is updated (edit mode or saved before)
+    Transcript transcript;    // transcript.number empty: insert a new row
+    bool update = false;      // the row is updated (edit mode or saved before)
     bool longDatetime = true; // times with hour and minute
     QString adminNo;
     QString loginUserNo;
-    QDateTime now;           // the save's clock: day of the number, GXSJ
+    QDateTime now; // the save's clock: day of the number, GXSJ
 };
 
 struct SaveOutcome

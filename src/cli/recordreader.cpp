@@ -47,7 +47,8 @@ bool readRecordXml(const QByteArray &bytes, Transcript &t, QString *error)
     QString text = (head.contains("gb2312") || head.contains("gbk") || head.contains("gb18030"))
                        ? gbk::decode(bytes)
                        : decodeGbkOrUtf8(bytes);
-    static const QRegularExpression encodingAttr(QStringLiteral("(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
+    static const QRegularExpression encodingAttr(
+        QStringLiteral("(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
     text.replace(encodingAttr, QStringLiteral("\\1"));
 
     QXmlStreamReader xml(text);

@@ -6,7 +6,10 @@
 // here, so that tests can set it.
 namespace Clock {
 QDateTime now();
-inline QDate today() { return now().date(); }
+inline QDate today()
+{
+    return now().date();
+}
 void setFixed(const QDateTime &t); // an invalid time returns to the system clock
 void reset();
 } // namespace Clock

@@ -15,7 +15,10 @@ bool hasUtf8Bom(const QByteArray &bytes);
 
 // Width of a character in cells: 1 for ASCII, 2 for anything else (the GBK
 // byte count of the character).
-inline int cellWidth(QChar c) { return c.unicode() < 0x80 ? 1 : 2; }
+inline int cellWidth(QChar c)
+{
+    return c.unicode() < 0x80 ? 1 : 2;
+}
 int cellCount(const QString &text);
 
 // Whole-file helpers. readTextFile gives an empty text (and ok=false) for a

@@ -98,8 +98,7 @@ int IniDocument::findKey(int sectionLine, const QString &key) const
     return -1;
 }
 
-QString IniDocument::value(const QString &section, const QString &key, const QString &defaultValue,
-                           bool *found) const
+QString IniDocument::value(const QString &section, const QString &key, const QString &defaultValue, bool *found) const
 {
     const int s = findSection(section);
     const int k = s < 0 ? -1 : findKey(s, key);

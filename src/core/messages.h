@@ -39,7 +39,10 @@ constexpr int kMessageTableSize = 29;
 QString tableMessageText(int entry, const QString &text = {});
 MsgResult showTableMessage(int entry, const QString &text = {});
 // Entry 26, the program's report of every failure.
-inline MsgResult showFailure(const QString &reason) { return showTableMessage(26, reason); }
+inline MsgResult showFailure(const QString &reason)
+{
+    return showTableMessage(26, reason);
+}
 
 class RecordingMessageSink : public MessageSink
 {

@@ -23,9 +23,9 @@ QByteArray derive(const QString &plain, int iterations, const QByteArray &salt)
 {
     const QByteArray pass = plain.trimmed().toUtf8();
     QByteArray out(kHashBytes, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(pass.constData(), int(pass.size()),
-                                     reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
-                                     iterations, EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char *>(out.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+        iterations, EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char *>(out.data()));
     return ok == 1 ? out : QByteArray();
 }
 
@@ -82,7 +82,8 @@ bool verifyPassword(const QString &plain, const QString &stored, bool *needsReha
     ParsedHash p;
     if (parse(stored, &p)) {
         const QByteArray hash = derive(plain, p.iterations, p.salt);
-        if (hash.size() != p.hash.size() || CRYPTO_memcmp(hash.constData(), p.hash.constData(), size_t(hash.size())) != 0)
+        if (hash.size() != p.hash.size() ||
+            CRYPTO_memcmp(hash.constData(), p.hash.constData(), size_t(hash.size())) != 0)
             return false;
         if (needsRehash)
             *needsRehash = p.iterations < kPasswordHashIterations;

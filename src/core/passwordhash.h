@@ -31,4 +31,7 @@ bool isPasswordHash(const QString &stored);
 // setting "Security"/"InitialPassword" of the local parameters file, "907318"
 // when it is not set.
 QString initialPassword(const QString &localParamsFile);
-inline QString defaultInitialPassword() { return QStringLiteral("907318"); }
+inline QString defaultInitialPassword()
+{
+    return QStringLiteral("907318");
+}

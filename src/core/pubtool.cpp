@@ -21,8 +21,7 @@ QString readIni(const QString &path, const QString &section, const QString &key,
     return IniDocument::load(path).value(section, key, defaultValue);
 }
 
-bool writeIni(const QString &path, const QString &section, const QString &key, const QString &value,
-              QString *error)
+bool writeIni(const QString &path, const QString &section, const QString &key, const QString &value, QString *error)
 {
     IniDocument doc = IniDocument::load(path);
     bool found = false;
@@ -90,7 +89,8 @@ QString dateFault(const QDate &birth, const QDate &today)
 
 QString positionFault(int position)
 {
-    return QStringLiteral("第") + QString::number(position) + QStringLiteral("位字符验证不通过，请输入正确的身份证号码！");
+    return QStringLiteral("第") + QString::number(position) +
+           QStringLiteral("位字符验证不通过，请输入正确的身份证号码！");
 }
 
 } // namespace

@@ -17,7 +17,9 @@ QString thxxTable()
     // Every column a current installation has; the upgrade adds the later ones
     // to an older table.
     return u"create table thxx("
-           "id "_s + kKey + u","
+           "id "_s +
+           kKey +
+           u","
            "AJBH varchar(255),ajmc varchar(255),thlx varchar(255),rylx varchar(255),thcs varchar(255),"
            "thkssj datetime,thjssj datetime,thdd varchar(255),"
            "thr varchar(255),thr1 varchar(255),jlr varchar(255),"
@@ -42,7 +44,8 @@ QString sysuserTable()
 
 QString sysLogTable()
 {
-    return u"create table sysLog(id "_s + kKey + u",YHBH varchar(255),dlrq datetime,yHMC varchar(255),DLIP varchar(255))"_s;
+    return u"create table sysLog(id "_s + kKey +
+           u",YHBH varchar(255),dlrq datetime,yHMC varchar(255),DLIP varchar(255))"_s;
 }
 
 QString ryxxTable()
@@ -118,9 +121,9 @@ QList<UpgradeStep> upgradeSteps()
     // the two type changes of older databases become checks that the column is
     // there (they fail, and are skipped, exactly when the column is missing).
     steps.append({{u"select thdx_csrq from thxx where 1=0"_s}});
-    for (const QString &c : {u"THDX_GZDW"_s, u"THDX_ZJ"_s, u"THR_ZJHM"_s, u"JLR_ZJHM"_s, u"THR_DWZW"_s, u"JLR_DWZW"_s,
-                             u"THR1"_s, u"THR1_ZJHM"_s, u"THR1_DW"_s, u"THR1_ZW"_s, u"THR_ZW"_s, u"JLR_ZW"_s,
-                             u"THDX_RDDB"_s})
+    for (const QString &c :
+         {u"THDX_GZDW"_s, u"THDX_ZJ"_s, u"THR_ZJHM"_s, u"JLR_ZJHM"_s, u"THR_DWZW"_s, u"JLR_DWZW"_s, u"THR1"_s,
+          u"THR1_ZJHM"_s, u"THR1_DW"_s, u"THR1_ZW"_s, u"THR_ZW"_s, u"JLR_ZW"_s, u"THDX_RDDB"_s})
         steps.append(addText(c));
     steps.append(addDate(u"THDX_RDSJ"_s));
     steps.append(addDate(u"THDX_GZSJ"_s));

@@ -33,7 +33,8 @@ QString localParamsFilePath(const QString &programFolder, const QString &executa
 LocalSettings loadLocalSettings(const QString &localParamsFile)
 {
     CipherKeys keys;
-    keys.programKey = readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("ProgramKey"), keys.programKey);
+    keys.programKey =
+        readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("ProgramKey"), keys.programKey);
     keys.emptyKeyDefault =
         readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("DefaultKey"), keys.emptyKeyDefault);
     setCipherKeys(keys);

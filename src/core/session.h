@@ -27,9 +27,15 @@ struct LocalSettings
 
 // Shown in the login window when remember-account is on but no user number was
 // ever stored.
-inline QString placeholderUserNo() { return QStringLiteral("admin"); }
+inline QString placeholderUserNo()
+{
+    return QStringLiteral("admin");
+}
 // The database password used when the local parameters file names none.
-inline QString defaultDbPassword() { return QStringLiteral("vorb"); }
+inline QString defaultDbPassword()
+{
+    return QStringLiteral("vorb");
+}
 
 // Reads the local parameters file. Also sets the cipher keys in force
 // (section "Security" of the file, defaults as shipped).

@@ -25,22 +25,22 @@ Metrics metricsForPoints(double points);
 
 struct Settings
 {
-    int pageWidth = 604;           // pagewidth, units
-    QString lineChars;             // print_line_zs (56 when empty)
+    int pageWidth = 604;                   // pagewidth, units
+    QString lineChars;                     // print_line_zs (56 when empty)
     QString variant = QStringLiteral("2"); // print_zwhyys
-    bool bold = false;             // thnr_bold != "0"
-    QString indent;                // thnr_sj: 无 / 悬挂缩进 / 首行缩进
-    QString signaturePosition;     // thnr_qm_wz
-    QString noStart;               // print_bdfh
-    QString noEnd;                 // print_bdfh_
-    QString closing;               // print_yfh
-    QString opening;               // print_zfh1
-    QChar filler = u'`';           // print_fgf
+    bool bold = false;                     // thnr_bold != "0"
+    QString indent;                        // thnr_sj: 无 / 悬挂缩进 / 首行缩进
+    QString signaturePosition;             // thnr_qm_wz
+    QString noStart;                       // print_bdfh
+    QString noEnd;                         // print_bdfh_
+    QString closing;                       // print_yfh
+    QString opening;                       // print_zfh1
+    QChar filler = u'`';                   // print_fgf
     Metrics metrics;
-    int firstPageLines = 19;       // gdnr_blsy_hs - particularsRows
-    QStringList signatureLines;    // the signature file's lines
-    QString kind;                  // transcript kind ("调查" rule)
-    QString logFolder;             // where the error log goes; empty: no log
+    int firstPageLines = 19;    // gdnr_blsy_hs - particularsRows
+    QStringList signatureLines; // the signature file's lines
+    QString kind;               // transcript kind ("调查" rule)
+    QString logFolder;          // where the error log goes; empty: no log
 };
 
 // Settings from a loaded style (metrics from thnr_size, first page lines from
@@ -56,8 +56,8 @@ struct Line
 {
     QString text;
     QList<quint16> fillers;
-    bool hanging = false;   // a continuation line, text starts with four blanks
-    bool broken = false;    // cut at the width: not the last line of its paragraph
+    bool hanging = false; // a continuation line, text starts with four blanks
+    bool broken = false;  // cut at the width: not the last line of its paragraph
     LineKind kind = LineKind::Text;
 
     bool filled() const { return !fillers.isEmpty(); }
@@ -68,13 +68,13 @@ struct Line
 
 struct Result
 {
-    QList<Line> content;     // the content box, one entry per printed line
-    QList<Line> foot;        // the foot box (signatures on every page)
-    int contentLines = 0;    // lines counted for the page composition
-    int lineWidth = 0;       // W in cells
-    int lineChars = 0;       // N after the width check
+    QList<Line> content;  // the content box, one entry per printed line
+    QList<Line> foot;     // the foot box (signatures on every page)
+    int contentLines = 0; // lines counted for the page composition
+    int lineWidth = 0;    // W in cells
+    int lineChars = 0;    // N after the width check
     Metrics metrics;
-    bool boxWraps = false;   // variant "0": the box wraps the text itself
+    bool boxWraps = false; // variant "0": the box wraps the text itself
     QStringList errors;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
-#include <QImage>
 #include <QSizeF>
 #include <QString>
 
@@ -88,12 +88,12 @@ struct PageModel
 {
     QSizeF paperMm{210, 297};
     QMarginsF marginsMm;
-    double pageWidth = 604;  // printable width, units
+    double pageWidth = 604; // printable width, units
     Ruling ruling = Ruling::Solid;
     QString backgroundImage; // picture of the ruled lines; empty: drawn as lines
     QImage background;       // that picture, read once (drawn one pixel a unit); null: unreadable
     QList<int> ruledPositions;
-    QString title;           // document title (PDF metadata)
+    QString title; // document title (PDF metadata)
     QList<Page> pages;
 };
 

@@ -6,13 +6,13 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 
@@ -105,10 +105,7 @@ private:
 class PainterCanvas final : public PageCanvas
 {
 public:
-    explicit PainterCanvas(QPainter &p)
-        : m_p(p)
-    {
-    }
+    explicit PainterCanvas(QPainter &p) : m_p(p) {}
 
     void fillWhite(const QRectF &rect) override { m_p.fillRect(rect, Qt::white); }
 
@@ -144,8 +141,8 @@ public:
         // The PDF engine of printers embeds the face as it is: bold asked of a
         // face that is not bold would print regular, unlike the screen. Such
         // text is drawn as the thickened outlines the text engine makes.
-        m_outlineBold = spec.bold && m_p.paintEngine() && m_p.paintEngine()->type() == QPaintEngine::Pdf
-                       && fonttables::weightClass(QRawFont::fromFont(font)) < 600;
+        m_outlineBold = spec.bold && m_p.paintEngine() && m_p.paintEngine()->type() == QPaintEngine::Pdf &&
+                        fonttables::weightClass(QRawFont::fromFont(font)) < 600;
     }
 
     double descent() override { return m_cache->metrics().descent(); }

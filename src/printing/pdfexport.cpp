@@ -31,11 +31,7 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 class PdfCanvas final : public PageCanvas
 {
 public:
-    PdfCanvas(FontSet &fonts, PictureSet &pictures)
-        : m_fonts(fonts)
-        , m_pictures(pictures)
-    {
-    }
+    PdfCanvas(FontSet &fonts, PictureSet &pictures) : m_fonts(fonts), m_pictures(pictures) {}
 
     void beginPage(const PageModel &model)
     {
@@ -339,8 +335,8 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error)
     mediaBox += ' ';
     appendNumber(mediaBox, model.paperMm.height() * kPointsPerMm);
     mediaBox += ']';
-    const QByteArray pageHead = "<</Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /Resources "
-                                + QByteArray::number(resources) + " 0 R /MediaBox " + mediaBox + " /Contents ";
+    const QByteArray pageHead = "<</Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /Resources " +
+                                QByteArray::number(resources) + " 0 R /MediaBox " + mediaBox + " /Contents ";
     QByteArray kids;
     const qsizetype pageCount = std::max<qsizetype>(1, model.pages.size()); // an empty model: one blank page
     for (qsizetype i = 0; i < pageCount; ++i) {
@@ -357,15 +353,13 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error)
     QString why;
     if (!fonts.writeObjects(&why))
         return fail(why);
-    file.writeObject(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts.resourceEntries()
-                                    + ">> /XObject <<" + pictures.resourceEntries() + ">>>>");
-    file.writeObject(pageTree,
-                     "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + ">>");
+    file.writeObject(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts.resourceEntries() +
+                                    ">> /XObject <<" + pictures.resourceEntries() + ">>>>");
+    file.writeObject(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + ">>");
     file.writeObject(catalog, "<</Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R>>");
-    file.writeObject(info, "<</Title " + pdf::textString(model.title) + " /Creator "
-                               + pdf::textString(QStringLiteral("Qindral; fonts: ") + fontMappingNote(model))
-                               + " /Producer (Qindral) /CreationDate " + pdfDate(QDateTime::currentDateTime())
-                               + ">>");
+    file.writeObject(info, "<</Title " + pdf::textString(model.title) + " /Creator " +
+                               pdf::textString(QStringLiteral("Qindral; fonts: ") + fontMappingNote(model)) +
+                               " /Producer (Qindral) /CreationDate " + pdfDate(QDateTime::currentDateTime()) + ">>");
     if (!file.finish(catalog, info))
         return fail(file.errorString());
     return true;

@@ -15,8 +15,7 @@ struct Deflater::State
     z_stream z{};
 };
 
-Deflater::Deflater(int level)
-    : m_state(std::make_unique<State>())
+Deflater::Deflater(int level) : m_state(std::make_unique<State>())
 {
     if (deflateInit(&m_state->z, level) != Z_OK)
         qFatal("zlib deflateInit failed"); // only on exhausted memory
@@ -43,9 +42,7 @@ QByteArrayView Deflater::compress(QByteArrayView data)
     return QByteArrayView(m_out.constData(), qsizetype(z.total_out));
 }
 
-PdfFile::PdfFile(const QString &fileName)
-    : m_file(fileName)
-    , m_deflater(std::make_unique<Deflater>())
+PdfFile::PdfFile(const QString &fileName) : m_file(fileName), m_deflater(std::make_unique<Deflater>())
 {
     m_offsets.append(0); // object 0 is the head of the free list
 }
@@ -202,8 +199,8 @@ QByteArray nameToken(const QString &name)
     QByteArray out;
     for (char c : name.toUtf8()) {
         const uchar u = uchar(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_'
-            || u == '+')
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_' ||
+            u == '+')
             out += c;
         else
             out += '#' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();

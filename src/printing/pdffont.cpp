@@ -51,8 +51,8 @@ bool openInstalledFile(const QRawFont &raw, FontSource &source)
         return false;
     FcChar8 *file = nullptr;
     int index = 0;
-    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
-                       && FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                       FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch;
     const QByteArray fileName = found ? QByteArray(reinterpret_cast<const char *>(file)) : QByteArray();
     FcPatternDestroy(match);
     if (!found)
@@ -84,7 +84,11 @@ bool assembleFromTables(const QRawFont &raw, FontSource &source)
     if (source.cff)
         tags << "CFF ";
     else
-        tags << "loca" << "glyf" << "cvt " << "fpgm" << "prep";
+        tags << "loca"
+             << "glyf"
+             << "cvt "
+             << "fpgm"
+             << "prep";
     QList<QPair<QByteArray, QByteArray>> tables;
     for (const QByteArray &tag : tags)
         tables.append({tag, raw.fontTable(tag.constData())});
@@ -101,7 +105,8 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
 {
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const FontSource>> cache;
-    const QString key = raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(fonttables::weightClass(raw));
+    const QString key =
+        raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(fonttables::weightClass(raw));
     QMutexLocker lock(&mutex);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
@@ -288,8 +293,8 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
         *error = QStringLiteral("无法嵌入字体：") + familyName();
         return false;
     }
-    hb_blob_t *blob = cidKeyed ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '))
-                               : hb_face_reference_blob(subset);
+    hb_blob_t *blob =
+        cidKeyed ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' ')) : hb_face_reference_blob(subset);
     unsigned length = 0;
     const char *data = hb_blob_get_data(blob, &length);
     const QByteArray program(data, qsizetype(length));
@@ -340,9 +345,9 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
 
     QByteArray c = "<</Type /Font /Subtype ";
     c += src.cff ? "/CIDFontType0" : "/CIDFontType2";
-    c += " /BaseFont /" + baseName
-         + " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor "
-         + QByteArray::number(descriptor) + " 0 R /DW 1000 /W [";
+    c += " /BaseFont /" + baseName +
+         " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
+         QByteArray::number(descriptor) + " 0 R /DW 1000 /W [";
     qsizetype runStart = -1;
     int previous = -2;
     for (auto it = m_used.cbegin(); it != m_used.cend(); ++it) {
@@ -379,9 +384,9 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
         codes.append({it.key(), it->unicode});
     file.writeStream(toUnicode, {}, toUnicodeMap(codes));
 
-    file.writeObject(objectNumber, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName
-                                       + " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont)
-                                       + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>");
+    file.writeObject(objectNumber, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName +
+                                       " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont) +
+                                       " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>");
     return true;
 }
 

@@ -61,7 +61,7 @@ private:
     int m_faceWeight = 400; // of the face itself, not as asked
     std::shared_ptr<const FontSource> m_source;
     QHash<char32_t, Glyph> m_glyphs; // code 0: the typeface has no glyph
-    QMap<quint16, Used> m_used; // by code
+    QMap<quint16, Used> m_used;      // by code
 };
 
 } // namespace printing::pdf

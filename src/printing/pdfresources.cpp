@@ -7,10 +7,7 @@
 
 namespace printing::pdf {
 
-FontSet::FontSet(PdfFile &file)
-    : m_file(file)
-{
-}
+FontSet::FontSet(PdfFile &file) : m_file(file) {}
 
 FontSet::~FontSet() = default;
 
@@ -73,10 +70,7 @@ PdfFont *FontSet::typeface(const QString &family, bool bold)
     return font;
 }
 
-PictureSet::PictureSet(PdfFile &file)
-    : m_file(file)
-{
-}
+PictureSet::PictureSet(PdfFile &file) : m_file(file) {}
 
 QByteArray PictureSet::resource(const QImage &picture)
 {
@@ -110,9 +104,9 @@ void PictureSet::write(int number, const QImage &picture)
     data.reserve(rowBytes * pixels.height());
     for (int y = 0; y < pixels.height(); ++y)
         data.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes);
-    const QByteArray entries = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width())
-                               + " /Height " + QByteArray::number(pixels.height()) + " /ColorSpace "
-                               + (gray ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8";
+    const QByteArray entries = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width()) +
+                               " /Height " + QByteArray::number(pixels.height()) + " /ColorSpace " +
+                               (gray ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8";
     m_file.writeStream(number, entries, data);
 }
 

@@ -58,8 +58,7 @@ double fitPageZoom(const QSizeF &viewport, const QSizeF &paper)
     return clampZoom(std::min(viewport.width() / paper.width(), viewport.height() / paper.height()));
 }
 
-QString exportBaseName(const QString &title, const QString &subjectName, const QString &talkCount,
-                       const QDateTime &now)
+QString exportBaseName(const QString &title, const QString &subjectName, const QString &talkCount, const QDateTime &now)
 {
     return title.trimmed() + u'-' + subjectName + QStringLiteral("第") + talkCount + QStringLiteral("次") +
            now.toString(QStringLiteral("yyyyMMddHHmm"));

@@ -15,7 +15,11 @@ namespace {
 using T = StyleValueType;
 using P = PrintStyle;
 
-#define KEY(section, name, def, type) PrintStyleKey{section, u"" #name, def, &P::name, type}
+#define KEY(section, name, def, type)                                                                                  \
+    PrintStyleKey                                                                                                      \
+    {                                                                                                                  \
+        section, u"" #name, def, &P::name, type                                                                        \
+    }
 
 QList<PrintStyleKey> buildStyleKeys()
 {
@@ -125,8 +129,8 @@ QList<PrintStyleKey> buildFlagKeys()
         KEY(unit, print_zwhyys, u"2", T::Choice),
         KEY(unit, print_bdfh, u"!%),.:;>?]}?¨°’”?、。〉》」】』〕〗！＇），：；］｝．·？", T::Text),
         KEY(unit, print_bdfh_, u"$([{‘“〈《「『【〔〖〝﹙﹛﹝＄（［｛￡￥", T::Text),
-        KEY(unit, print_yfh,
-            u"¨°·ˇˉ―‖’”…‰′″?℃∶、。〃〉》」』】〕〗〞︶︺︾﹀﹄﹚﹜﹞！＂％＇），．：；？］｀｜｝～￠", T::Text),
+        KEY(unit, print_yfh, u"¨°·ˇˉ―‖’”…‰′″?℃∶、。〃〉》」』】〕〗〞︶︺︾﹀﹄﹚﹜﹞！＂％＇），．：；？］｀｜｝～￠",
+            T::Text),
         KEY(unit, print_zfh, u"·‘“＄．￡￥", T::Text),
         KEY(unit, print_zfh1, u"〈《「『【〔〖〝﹙﹛﹝（［｛", T::Text),
         KEY(unit, print_fgf, u"`", T::Text),
@@ -278,8 +282,8 @@ bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyl
     }
     style.kind = kind.trimmed();
     const IniDocument unitInfo = IniDocument::load(QDir(programFolder).filePath(QStringLiteral("sys/dwsz.ini")));
-    style.suffix = styleSuffix(programFolder, style.kind,
-                               unitInfo.value(QStringLiteral("UnitInfo"), QStringLiteral("print_ys")));
+    style.suffix =
+        styleSuffix(programFolder, style.kind, unitInfo.value(QStringLiteral("UnitInfo"), QStringLiteral("print_ys")));
     readPrintStyleFile(styleFilePath(programFolder, style.suffix), style, !style.suffix.isEmpty());
     readPrintFlags(unitInfo, style);
     return true;
@@ -319,7 +323,8 @@ ParticularsItem parseParticularsItem(const QString &value)
     if (open >= 0 && (dash < 0 || open < dash)) {
         item.label = body.left(open);
         const qsizetype close = body.indexOf(u'}', open + 1);
-        item.field = close >= 0 ? body.mid(open + 1, close - open - 1) : body.mid(open + 1, dash < 0 ? -1 : dash - open - 1);
+        item.field =
+            close >= 0 ? body.mid(open + 1, close - open - 1) : body.mid(open + 1, dash < 0 ? -1 : dash - open - 1);
         const qsizetype last = body.lastIndexOf(u'}');
         if (last >= 0) {
             const qsizetype end = body.indexOf(u'-', last);
@@ -376,8 +381,7 @@ QStringList readParticulars(const QString &programFolder, const QString &suffix)
         else
             others << e.second;
     }
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList values;
     for (const auto &p : numbered)
         values << p.second;

@@ -108,8 +108,7 @@ QString styleFilePath(const QString &programFolder, const QString &suffix, const
 // Reads the style of a transcript kind into style. Missing sys/dysz.ini shows
 // "打印参数设置文件不存在，程序退出！" (unless reportMissing is false) and
 // answers false (style left unchanged).
-bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style,
-                    bool reportMissing = true);
+bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style, bool reportMissing = true);
 // Reads the main style keys from one file (no message), applying the defaults and
 // the 854/85 rules. Used by the load and by restoring the factory copy.
 void readPrintStyleFile(const QString &file, PrintStyle &style, bool readTitle);
@@ -127,12 +126,12 @@ struct ParticularsItem
 {
     QString raw;
     bool shown = false;
-    QChar alignment;     // 'L', 'R', 'C' or null (justified)
-    QString label;       // text before "{" (or before "-" without a field)
-    QString field;       // between the first "{" and the following "}"
-    QString trailing;    // after the last "}" up to "-"
-    QString widthText;   // after the first "-"
-    bool valid = true;   // false when the item has no "-"
+    QChar alignment;   // 'L', 'R', 'C' or null (justified)
+    QString label;     // text before "{" (or before "-" without a field)
+    QString field;     // between the first "{" and the following "}"
+    QString trailing;  // after the last "}" up to "-"
+    QString widthText; // after the first "-"
+    bool valid = true; // false when the item has no "-"
     bool labelFirst() const { return !label.isEmpty() || field.isEmpty(); }
     // Every [name] of the field, in order.
     QStringList fieldNames() const;

@@ -21,8 +21,7 @@ int pageWidthForMargins(double leftCm, double rightCm)
     return roundAway(793.7013) - roundAway(leftCm * 37.7953) - roundAway(rightCm * 37.7953);
 }
 
-int marginFault(const QString &left, const QString &right, const QString &top, const QString &bottom,
-                QString *message)
+int marginFault(const QString &left, const QString &right, const QString &top, const QString &bottom, QString *message)
 {
     const QString values[] = {left, right, top, bottom};
     const char16_t *names[] = {u"左", u"右", u"上", u"下"};
@@ -43,16 +42,16 @@ int marginFault(const QString &left, const QString &right, const QString &top, c
 bool isPositionKey(const PrintStyleKey &key)
 {
     const QString k = QString::fromUtf16(key.key);
-    return key.type == StyleValueType::Integer &&
-           (k.endsWith(u"_left") || k.endsWith(u"_top") || k.endsWith(u"_jj"));
+    return key.type == StyleValueType::Integer && (k.endsWith(u"_left") || k.endsWith(u"_top") || k.endsWith(u"_jj"));
 }
 
-bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKind,
-                    const QList<ParticularsItem> &items, const QList<bool> &shown, QString *error)
+bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKind, const QList<ParticularsItem> &items,
+                    const QList<bool> &shown, QString *error)
 {
     const QString unitFile = QDir(programFolder).filePath(QStringLiteral("sys/dwsz.ini"));
     IniDocument unit = IniDocument::load(unitFile);
-    unit.setValue(QStringLiteral("UnitInfo"), QStringLiteral("print_ys"), perKind ? QStringLiteral("1") : QStringLiteral("0"));
+    unit.setValue(QStringLiteral("UnitInfo"), QStringLiteral("print_ys"),
+                  perKind ? QStringLiteral("1") : QStringLiteral("0"));
     if (!unit.save(unitFile, error))
         return false;
     style.print_ys = perKind ? QStringLiteral("1") : QStringLiteral("0");
@@ -74,8 +73,8 @@ bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKin
     const QString mainFile = styleFilePath(programFolder, suffix);
     IniDocument doc = IniDocument::load(mainFile);
     for (const auto &k : printStyleKeys()) {
-        const QString section = k.field == &PrintStyle::thnr_hs ? QString::fromUtf16(StyleSection::Other)
-                                                                 : QString::fromUtf16(k.section);
+        const QString section =
+            k.field == &PrintStyle::thnr_hs ? QString::fromUtf16(StyleSection::Other) : QString::fromUtf16(k.section);
         doc.setValue(section, QString::fromUtf16(k.key), style.*k.field);
     }
     if (!doc.save(mainFile, error))

@@ -13,8 +13,7 @@ int pageWidthForMargins(double leftCm, double rightCm);
 
 // The first margin (order left, right, top, bottom) that is empty, zero or not
 // a number: its index (0..3) and message; -1 when all are good.
-int marginFault(const QString &left, const QString &right, const QString &top, const QString &bottom,
-                QString *message);
+int marginFault(const QString &left, const QString &right, const QString &top, const QString &bottom, QString *message);
 
 // Keys whose empty value is saved as "0" (positions and spacings).
 bool isPositionKey(const PrintStyleKey &key);
@@ -24,8 +23,8 @@ bool isPositionKey(const PrintStyleKey &key);
 // derived, pageheight 854) and the particulars list rebuilt from items with
 // their ticks. Updates style (suffix, gdnr_top 85 rule). Answers false with
 // the reason when a file could not be written.
-bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKind,
-                    const QList<ParticularsItem> &items, const QList<bool> &shown, QString *error);
+bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKind, const QList<ParticularsItem> &items,
+                    const QList<bool> &shown, QString *error);
 
 // Reads the factory copy sys/dysz_mr.ini into style (the 85 rule applied) and
 // the factory particulars list; false when the factory file is missing.

@@ -44,8 +44,7 @@ TranscriptPages composeTranscript(const QString &programFolder, const Transcript
     return finish(std::move(out), in);
 }
 
-TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages,
-                                 const QString &unitName)
+TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages, const QString &unitName)
 {
     TranscriptPages out;
     pagecompose::Input in;

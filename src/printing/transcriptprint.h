@@ -19,5 +19,4 @@ struct TranscriptPages
 // error (no message box).
 TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript, const QString &unitName);
 // The blank form of a kind: empty boxes and count, `pages` pages of blank lines.
-TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages,
-                                 const QString &unitName);
+TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages, const QString &unitName);

@@ -101,10 +101,9 @@ qint64 TranscriptPager::count(QSqlDatabase db, const SqlFilter &filter, QString 
 const QStringList &transcriptGridColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("AJMC"),      QStringLiteral("THKSSJ"),    QStringLiteral("THCS"),
-        QStringLiteral("RYlx"),      QStringLiteral("THDX_XM"),   QStringLiteral("THDX_XB"),
-        QStringLiteral("THDX_CSRQ"), QStringLiteral("THDX_LXFS"), QStringLiteral("thlb"),
-        QStringLiteral("id"),        QStringLiteral("AJBH")};
+        QStringLiteral("AJMC"),    QStringLiteral("THKSSJ"),  QStringLiteral("THCS"),      QStringLiteral("RYlx"),
+        QStringLiteral("THDX_XM"), QStringLiteral("THDX_XB"), QStringLiteral("THDX_CSRQ"), QStringLiteral("THDX_LXFS"),
+        QStringLiteral("thlb"),    QStringLiteral("id"),      QStringLiteral("AJBH")};
     return columns;
 }
 

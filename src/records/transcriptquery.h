@@ -52,7 +52,11 @@ public:
     // transcriptGridColumns(); false on error.
     bool pageRows(QSqlDatabase db, const SqlFilter &filter, int page, int pageSize, qint64 total,
                   QList<QVariantList> *rows, QString *error);
-    void reset() { m_lowestIdOfPage.clear(); m_filterKey.clear(); }
+    void reset()
+    {
+        m_lowestIdOfPage.clear();
+        m_filterKey.clear();
+    }
 
 private:
     QString m_filterKey;

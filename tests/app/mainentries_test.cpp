@@ -1,11 +1,11 @@
-#include "app/adminentries.h"
 #include "admin/ui/usermanagementdialog.h"
-#include "core/database.h"
-#include "app/mainwindow.h"
-#include "app/mainentries.h"
-#include "library/ui/lawlibrarydialog.h"
+#include "app/adminentries.h"
 #include "app/libraryentries.h"
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "core/database.h"
 #include "library/ui/dictionarydialog.h"
+#include "library/ui/lawlibrarydialog.h"
 #include "testhome.h"
 
 #include <QApplication>

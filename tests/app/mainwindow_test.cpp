@@ -1,13 +1,13 @@
 #include "loginwindowfixture.h"
 
+#include "app/backgroundpicture.h"
+#include "app/homepage.h"
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
 #include "core/login.h"
 #include "core/passwordhash.h"
 #include "core/ui/changepassworddialog.h"
-#include "app/mainwindow.h"
-#include "app/homepage.h"
 #include "core/ui/lockdialog.h"
-#include "app/backgroundpicture.h"
-#include "app/mainentries.h"
 #include "core/ui/programexit.h"
 #include "core/ui/shellopen.h"
 
@@ -63,7 +63,7 @@ protected:
         return *m_main;
     }
 
-    template<typename T> T *topLevel()
+    template <typename T> T *topLevel()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
@@ -86,9 +86,10 @@ TEST_F(MainWindowTest, TitleTypeSizeFollowsTheUnitNameLength)
         QString name;
         int points;
     };
-    for (const Case &c : {Case{QString(20, QChar(0x7eaa)), 24}, Case{QString(21, QChar(0x7eaa)), 22},
-                          Case{QString(40, u'A'), 24}, Case{QString(41, u'A'), 22},
-                          Case{QString(19, QChar(0x7eaa)) + u"AB"_s, 24}, Case{QString(19, QChar(0x7eaa)) + u"ABC"_s, 22}}) {
+    for (const Case &c :
+         {Case{QString(20, QChar(0x7eaa)), 24}, Case{QString(21, QChar(0x7eaa)), 22}, Case{QString(40, u'A'), 24},
+          Case{QString(41, u'A'), 22}, Case{QString(19, QChar(0x7eaa)) + u"AB"_s, 24},
+          Case{QString(19, QChar(0x7eaa)) + u"ABC"_s, 22}}) {
         m_session->unit.name = c.name;
         MainWindow &w = openMain();
         EXPECT_EQ(child<QLabel>(&w, u"lblTitle"_s)->text(), c.name);

@@ -59,11 +59,14 @@ TEST_F(IniTest, GbkOnDiskAndUtf8BomRead)
     EXPECT_EQ(readRaw().size(), 24); // two bytes per Chinese character
 
     writeRaw(QByteArray("\xEF\xBB\xBF") + QStringLiteral("[性别]\n1=男\n").toUtf8(), QStringLiteral("u.ini"));
-    EXPECT_EQ(readIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("1")), QStringLiteral("男"));
+    EXPECT_EQ(readIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("1")),
+              QStringLiteral("男"));
     // Written back in the encoding it came in.
-    ASSERT_TRUE(writeIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("2"), QStringLiteral("女")));
+    ASSERT_TRUE(
+        writeIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("2"), QStringLiteral("女")));
     EXPECT_TRUE(readRaw(QStringLiteral("u.ini")).startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(readIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("2")), QStringLiteral("女"));
+    EXPECT_EQ(readIni(file(QStringLiteral("u.ini")), QStringLiteral("性别"), QStringLiteral("2")),
+              QStringLiteral("女"));
 }
 
 TEST(GbkCodec, RoundTripAndBadInput)

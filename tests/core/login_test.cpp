@@ -255,7 +255,7 @@ TEST_F(LoginWindowTest, LoginBringsAnOlderDatabaseUpToDateWithTheNoteShown)
     ASSERT_TRUE(Db::exec(raw(), u"drop table thxx"_s));
     ASSERT_TRUE(Db::exec(raw(), u"drop table RYXX"_s));
     ASSERT_TRUE(Db::exec(raw(), u"create table thxx(id integer primary key autoincrement, AJBH varchar(255), "
-                                 "thdx_csrq time, thnr text, sfjm integer, cuserno varchar(255))"_s));
+                                "thdx_csrq time, thnr text, sfjm integer, cuserno varchar(255))"_s));
     ASSERT_TRUE(Db::exec(raw(), u"insert into thxx(AJBH, cuserno) values('A1', 'admin')"_s));
     closeRaw();
     ASSERT_TRUE(writeIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s, u"标准版v2018"_s));
@@ -332,7 +332,8 @@ TEST(ProgramStart, FirstStartCreatesTheDatabaseAndClosingTheLoginEndsTheProcess)
     ASSERT_TRUE(Db::openConnection(u"start"_s, db, &error)) << error.toStdString();
     {
         QSqlDatabase c = QSqlDatabase::database(u"start"_s, false);
-        EXPECT_TRUE(verifyPassword(u"907318"_s, Db::scalar(c, u"select YHMM from sysuser where YHBH='admin'"_s).toString()));
+        EXPECT_TRUE(
+            verifyPassword(u"907318"_s, Db::scalar(c, u"select YHMM from sysuser where YHBH='admin'"_s).toString()));
         EXPECT_EQ(Db::scalar(c, u"select count(*) from sysLog"_s).toInt(), 0);
     }
     Db::closeConnection(u"start"_s);

@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "qtprinters.h"
 
@@ -56,8 +56,9 @@ TEST(Cipher, RoundTripsForRandomTextsKeysAndSeeds)
         all.append(static_cast<char>(b));
     const QString text = gbk::decode(all.left(0x7F)); // ASCII part: bytes map to themselves
     for (int seed = 0; seed < 256; ++seed)
-        ASSERT_EQ(decryptText(encryptTextWithSeed(text, QStringLiteral("pewtermarsh"), seed), QStringLiteral("pewtermarsh")),
-                  text);
+        ASSERT_EQ(
+            decryptText(encryptTextWithSeed(text, QStringLiteral("pewtermarsh"), seed), QStringLiteral("pewtermarsh")),
+            text);
 }
 
 TEST(Cipher, EnciphermentsDifferAndBadInputIsReported)
@@ -66,7 +67,8 @@ TEST(Cipher, EnciphermentsDifferAndBadInputIsReported)
     for (int i = 0; i < 20; ++i)
         seen.insert(encryptText(QStringLiteral("907318"), QStringLiteral("pewtermarsh")));
     EXPECT_GT(seen.size(), 1);
-    for (const QString &bad : {QStringLiteral("zz"), QStringLiteral("12G4"), QStringLiteral("1"), QStringLiteral("口令")}) {
+    for (const QString &bad :
+         {QStringLiteral("zz"), QStringLiteral("12G4"), QStringLiteral("1"), QStringLiteral("口令")}) {
         bool ok = true;
         EXPECT_EQ(decryptText(bad, QStringLiteral("k"), &ok), QString()) << qPrintable(bad);
         EXPECT_FALSE(ok) << qPrintable(bad);
@@ -141,10 +143,22 @@ TEST(ChineseNumerals, Cases)
         double x;
         const char16_t *text;
     } cases[] = {
-        {0, u"零"},           {10, u"十"},           {12, u"十二"},          {20, u"二十"},
-        {105, u"一百零五"},   {100, u"一百"},        {1001, u"一千零一"},    {0.5, u"零点五"},
-        {3, u"三"},           {110, u"一百一十"},    {10010, u"一万零一十"}, {100000, u"十万"},
-        {1000000, u"一百万"}, {12.25, u"十二点二五"}, {100000000, u"一亿"},  {-3, u"负三"},
+        {0, u"零"},
+        {10, u"十"},
+        {12, u"十二"},
+        {20, u"二十"},
+        {105, u"一百零五"},
+        {100, u"一百"},
+        {1001, u"一千零一"},
+        {0.5, u"零点五"},
+        {3, u"三"},
+        {110, u"一百一十"},
+        {10010, u"一万零一十"},
+        {100000, u"十万"},
+        {1000000, u"一百万"},
+        {12.25, u"十二点二五"},
+        {100000000, u"一亿"},
+        {-3, u"负三"},
         {1234567890123.0, u"一二三四五六七八九零一二三"},
     };
     for (const Case &c : cases)
@@ -154,7 +168,8 @@ TEST(ChineseNumerals, Cases)
 
 TEST(SmallHelpers, SplitRoundAndDoubleByte)
 {
-    EXPECT_EQ(splitText(QStringLiteral("a,,b,"), QStringLiteral(",")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(splitText(QStringLiteral("a,,b,"), QStringLiteral(",")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(splitText(QString(), QStringLiteral(",")), QStringList());
     EXPECT_DOUBLE_EQ(roundDecimals(2, 2.675), 2.68);
     EXPECT_DOUBLE_EQ(roundDecimals(0, 2.5), 3.0);
@@ -180,7 +195,8 @@ TEST(FileInUse, AnotherWriterOrLockMeansInUse)
 
     // Another process holding the file open for writing.
     QProcess writer;
-    writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; exec sleep 5"), path});
+    writer.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; exec sleep 5"), path});
     ASSERT_TRUE(writer.waitForStarted());
     bool seen = false;
     for (int i = 0; i < 50 && !seen; ++i) {
@@ -195,7 +211,8 @@ TEST(FileInUse, AnotherWriterOrLockMeansInUse)
 
     // A reader does not make the file busy.
     QProcess reader;
-    reader.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; exec sleep 5"), path});
+    reader.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; exec sleep 5"), path});
     ASSERT_TRUE(reader.waitForStarted());
     QThread::msleep(100);
     EXPECT_FALSE(isFileInUse(path));

@@ -73,7 +73,8 @@ TEST_F(SchemaTest, InitialPasswordComesFromTheSetting)
 {
     ASSERT_TRUE(writeIni(m_session->paths.localParamsFile, u"Security"_s, u"InitialPassword"_s, u"k3y-Abc"_s));
     ASSERT_TRUE(openProgramDatabase(*m_session));
-    const QString stored = Db::scalar(m_session->database(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
+    const QString stored =
+        Db::scalar(m_session->database(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
     EXPECT_TRUE(verifyPassword(u"k3y-Abc"_s, stored));
     EXPECT_FALSE(verifyPassword(u"907318"_s, stored));
 }
@@ -82,10 +83,10 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
 {
     QSqlDatabase db = openRaw(u"data/old.db"_s);
     ASSERT_TRUE(Db::exec(db, u"create table thxx(id integer primary key autoincrement, AJBH varchar(255), "
-                              "ajmc varchar(255), thr varchar(255), jlr varchar(255), thdx_xm varchar(255), "
-                              "thdx_csrq time, thnr text, sfjm integer, cuserno varchar(255))"_s));
+                             "ajmc varchar(255), thr varchar(255), jlr varchar(255), thdx_xm varchar(255), "
+                             "thdx_csrq time, thnr text, sfjm integer, cuserno varchar(255))"_s));
     ASSERT_TRUE(Db::exec(db, u"create table sysLog(YHBH varchar(255), dlrq datetime, yHMC varchar(255), "
-                              "DLIP varchar(255))"_s));
+                             "DLIP varchar(255))"_s));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Db::exec(db, u"insert into thxx(AJBH, ajmc, thdx_csrq) values(?, ?, ?)"_s,
                              {u"110101202001010%1"_s.arg(i), u"笔录"_s, u"1970-05-06 00:00:00"_s}));
@@ -99,8 +100,8 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
     // Every added text column holds one blank in the old rows, the dates NULL.
     QSqlQuery q(db);
     ASSERT_TRUE(Db::run(q, u"select THDX_GZDW, THDX_ZJ, THR_ZJHM, JLR_ZJHM, THR_DWZW, JLR_DWZW, THR1, THR1_ZJHM, "
-                            "THR1_DW, THR1_ZW, THR_ZW, JLR_ZW, THDX_RDDB, THDX_GZLL, THDX_RDSJ, THDX_GZSJ, thdx_csrq "
-                            "from thxx"_s));
+                           "THR1_DW, THR1_ZW, THR_ZW, JLR_ZW, THDX_RDDB, THDX_GZLL, THDX_RDSJ, THDX_GZSJ, thdx_csrq "
+                           "from thxx"_s));
     int rows = 0;
     while (q.next()) {
         ++rows;
@@ -112,14 +113,15 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
     }
     EXPECT_EQ(rows, 3);
 
-    EXPECT_EQ(columnsOf(db, u"RYXX"_s),
-              (QStringList{u"ID"_s, u"RYBH"_s, u"THDX_XM"_s, u"THDX_CYM"_s, u"THDX_XB"_s, u"THDX_XL"_s, u"THDX_CSRQ"_s,
-                           u"THDX_NL"_s, u"THDX_MZ"_s, u"THDX_ZZMM"_s, u"THDX_JG"_s, u"THDX_GJ"_s, u"THDX_SFZM"_s,
-                           u"THDX_ZW"_s, u"THDX_JTZZ"_s, u"THDX_LXFS"_s, u"THDX_GZDW"_s, u"THDX_ZJ"_s, u"THDX_RDDB"_s,
-                           u"THDX_HYZK"_s, u"THDX_JKZK"_s, u"THDX_RDSJ"_s, u"THDX_GZSJ"_s, u"THDX_GZLL"_s,
-                           u"THDX_JTCY"_s, u"CJSJ"_s, u"GXSJ"_s}));
-    EXPECT_EQ(columnsOf(db, u"WSBG"_s), (QStringList{u"ID"_s, u"XH"_s, u"RYBH"_s, u"WJM"_s, u"WH"_s, u"WJNR"_s,
-                                                     u"BZ"_s, u"YHBH"_s, u"CJSJ"_s, u"GXSJ"_s}));
+    EXPECT_EQ(
+        columnsOf(db, u"RYXX"_s),
+        (QStringList{u"ID"_s,        u"RYBH"_s,      u"THDX_XM"_s,   u"THDX_CYM"_s,  u"THDX_XB"_s,   u"THDX_XL"_s,
+                     u"THDX_CSRQ"_s, u"THDX_NL"_s,   u"THDX_MZ"_s,   u"THDX_ZZMM"_s, u"THDX_JG"_s,   u"THDX_GJ"_s,
+                     u"THDX_SFZM"_s, u"THDX_ZW"_s,   u"THDX_JTZZ"_s, u"THDX_LXFS"_s, u"THDX_GZDW"_s, u"THDX_ZJ"_s,
+                     u"THDX_RDDB"_s, u"THDX_HYZK"_s, u"THDX_JKZK"_s, u"THDX_RDSJ"_s, u"THDX_GZSJ"_s, u"THDX_GZLL"_s,
+                     u"THDX_JTCY"_s, u"CJSJ"_s,      u"GXSJ"_s}));
+    EXPECT_EQ(columnsOf(db, u"WSBG"_s), (QStringList{u"ID"_s, u"XH"_s, u"RYBH"_s, u"WJM"_s, u"WH"_s, u"WJNR"_s, u"BZ"_s,
+                                                     u"YHBH"_s, u"CJSJ"_s, u"GXSJ"_s}));
     // The creation time is filled by the engine in the stored form.
     ASSERT_TRUE(Db::exec(db, u"insert into RYXX(RYBH) values(?)"_s, {u"110101000001"_s}));
     const QDateTime created = Db::fromDbDateTime(Db::scalar(db, u"select CJSJ from RYXX"_s));
@@ -128,7 +130,8 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
     const QStringList indexes = [&] {
         QStringList out;
         QSqlQuery ix(db);
-        EXPECT_TRUE(Db::run(ix, u"select name from sqlite_master where type='index' and name like 'ix\\_%' escape '\\'"_s));
+        EXPECT_TRUE(
+            Db::run(ix, u"select name from sqlite_master where type='index' and name like 'ix\\_%' escape '\\'"_s));
         while (ix.next())
             out << ix.value(0).toString();
         return out;

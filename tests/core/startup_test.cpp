@@ -73,14 +73,16 @@ TEST_F(StartupTest, EncipheredLocalParametersAreRead)
     ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("UserNo"),
                          encryptText(QStringLiteral("0007"), QStringLiteral("pewtermarsh"))));
     ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("jzzh"), QStringLiteral("1")));
-    ASSERT_TRUE(writeIni(local, QStringLiteral("UpdateURL"), QStringLiteral("url"), QStringLiteral("https://u.example/x")));
+    ASSERT_TRUE(
+        writeIni(local, QStringLiteral("UpdateURL"), QStringLiteral("url"), QStringLiteral("https://u.example/x")));
     const LocalSettings &info = restart().localSettings;
     EXPECT_EQ(info.dbPassword, QStringLiteral("s3cret'"));
     EXPECT_EQ(info.rememberedUserNo, QStringLiteral("0007"));
     EXPECT_TRUE(info.rememberAccount);
     EXPECT_EQ(info.updateUrl, QStringLiteral("https://u.example/x"));
     // A value that is not hexadecimal falls back to the default instead of failing.
-    ASSERT_TRUE(writeIni(local, QStringLiteral("LocalParams"), QStringLiteral("DBPassword"), QStringLiteral("not hex")));
+    ASSERT_TRUE(
+        writeIni(local, QStringLiteral("LocalParams"), QStringLiteral("DBPassword"), QStringLiteral("not hex")));
     EXPECT_EQ(restart().localSettings.dbPassword, QStringLiteral("vorb"));
 }
 
@@ -114,12 +116,14 @@ TEST(ProgramBinary, SeedsAFreshProgramFolderWithoutOverwriting)
 
     for (const char16_t *rel : {u"sys/zdxx.ini", u"sys/zdxx_mr.ini", u"sys/dwsz.ini"})
         EXPECT_TRUE(QFileInfo::exists(home.filePath(QString::fromUtf16(rel)))) << qPrintable(QString::fromUtf16(rel));
-    EXPECT_EQ(readIni(home.filePath(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("UnitName")),
-              QStringLiteral("用户自己的单位"));
+    EXPECT_EQ(
+        readIni(home.filePath(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("UnitName")),
+        QStringLiteral("用户自己的单位"));
     const QString zdxx = home.filePath(QStringLiteral("sys/zdxx.ini"));
     EXPECT_EQ(readIniSection(zdxx, QStringLiteral("民族")).size(), 56);
     EXPECT_EQ(readIni(zdxx, QStringLiteral("笔录类别"), QStringLiteral("1")), QStringLiteral("谈话笔录"));
-    for (const char16_t *list : {u"笔录类别", u"人员类型", u"性别", u"政治面貌", u"学历", u"国籍", u"职级", u"人大代表", u"谈话地点"})
+    for (const char16_t *list :
+         {u"笔录类别", u"人员类型", u"性别", u"政治面貌", u"学历", u"国籍", u"职级", u"人大代表", u"谈话地点"})
         EXPECT_FALSE(readIniSection(zdxx, QString::fromUtf16(list)).isEmpty()) << qPrintable(QString::fromUtf16(list));
 }
 

@@ -1,7 +1,7 @@
-#include "library/ui/lawlibrarydialog.h"
 #include "library/ui/caseguidancedialog.h"
-#include "library/ui/talktemplatedialog.h"
 #include "library/ui/dictionarydialog.h"
+#include "library/ui/lawlibrarydialog.h"
+#include "library/ui/talktemplatedialog.h"
 
 #include "core/gbkcodec.h"
 #include "keyinput.h"

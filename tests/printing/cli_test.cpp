@@ -43,8 +43,8 @@ protected:
 TEST_F(CliTest, LayoutPrintsTheLinesTheFootAndTheMetrics)
 {
     // A GBK body: the first answer fills more than one line.
-    const QString body = write(u"body.txt"_s, gbk::encode(u"问：你好吗？\r\n答：我很好。"_s + QString(30, QChar(0x597D)) +
-                                                         u"\r\n\r\n"_s));
+    const QString body = write(
+        u"body.txt"_s, gbk::encode(u"问：你好吗？\r\n答：我很好。"_s + QString(30, QChar(0x597D)) + u"\r\n\r\n"_s));
     QString out;
     ASSERT_EQ(run({u"layout"_s, u"--home"_s, m_home, body}, &out), 0);
     const QStringList lines = out.split(u'\n');

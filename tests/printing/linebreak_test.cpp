@@ -99,11 +99,15 @@ TEST(LineBreak, BreakRulesTable)
         {u"opening quote never ends a line", u"无", u"一二三四“五”", {u"一二三四"_s, u"“五”"_s}},
         {u"a number is not split", u"无", u"一二三四2019年", {u"一二三四"_s, u"2019年"_s}},
         {u"plain paragraph is not indented", u"悬挂缩进", u"一二三四五六七", {u"一二三四五"_s, u"六七"_s}},
-        {u"answer hangs under its text", u"悬挂缩进", u"答：一二三四五六七八",
+        {u"answer hangs under its text",
+         u"悬挂缩进",
+         u"答：一二三四五六七八",
          {u"答：一二三"_s, u"    四五六"_s, u"    七八"_s}},
-        {u"question with ASCII colon hangs", u"悬挂缩进", u"问:一二三四五六",
-         {u"问:一二三"_s, u"    四五六"_s}},
-        {u"first-line indent, no hanging", u"首行缩进", u"答：一二三四五六七", {u"    答：一"_s, u"二三四五六"_s, u"七"_s}},
+        {u"question with ASCII colon hangs", u"悬挂缩进", u"问:一二三四五六", {u"问:一二三"_s, u"    四五六"_s}},
+        {u"first-line indent, no hanging",
+         u"首行缩进",
+         u"答：一二三四五六七",
+         {u"    答：一"_s, u"二三四五六"_s, u"七"_s}},
         {u"no indent", u"无", u"答：一二三四五六七", {u"答：一二三"_s, u"四五六七"_s}},
         {u"empty paragraph is one empty line", u"悬挂缩进", u"", {u""_s}},
         {u"punctuation only breaks at the width", u"无", u"。。。。。。。", {u"。。。。。"_s, u"。。"_s}},
@@ -156,11 +160,11 @@ TEST(LineBreak, FillerCountsFollowTheMetrics)
 TEST(LineBreak, SignatureLinesAtTheFootOfTheLastPage)
 {
     EXPECT_EQ(blankLinesBeforeSignatures(10, 19, 2), 7);
-    EXPECT_EQ(blankLinesBeforeSignatures(18, 19, 2), 21);  // no room left: fills the next page
-    EXPECT_EQ(blankLinesBeforeSignatures(19, 19, 2), 20);  // page 1 full
-    EXPECT_EQ(blankLinesBeforeSignatures(40, 19, 2), 21);  // one free line on page 2: on to page 3
+    EXPECT_EQ(blankLinesBeforeSignatures(18, 19, 2), 21); // no room left: fills the next page
+    EXPECT_EQ(blankLinesBeforeSignatures(19, 19, 2), 20); // page 1 full
+    EXPECT_EQ(blankLinesBeforeSignatures(40, 19, 2), 21); // one free line on page 2: on to page 3
     EXPECT_EQ(blankLinesBeforeSignatures(39, 19, 2), 0);
-    EXPECT_EQ(blankLinesBeforeSignatures(0, 0, 50), 0);    // never negative
+    EXPECT_EQ(blankLinesBeforeSignatures(0, 0, 50), 0); // never negative
 
     Settings s = settingsFor(5);
     s.firstPageLines = 20 - 1;
@@ -229,12 +233,9 @@ TEST(LineBreak, HostileBodiesGiveValidLayouts)
     for (int i = 0; i < 10000; ++i)
         huge += QChar(0x4E00 + (i * 7) % 2000);
     const QStringList bodies[] = {
-        {u"答：\t一二\x01三\x1f四"_s},
-        {huge},
-        {QString(3000, QChar(0x3002))},
-        {QString(5000, u'x')},
-        {u"答："_s + QString(500, u'9')},
-        {u"答：😀😀😀"_s.repeated(40)},
+        {u"答：\t一二\x01三\x1f四"_s},    {huge},
+        {QString(3000, QChar(0x3002))},   {QString(5000, u'x')},
+        {u"答："_s + QString(500, u'9')}, {u"答：😀😀😀"_s.repeated(40)},
     };
     for (const QStringList &body : bodies) {
         const Result r = layoutContent(body, s);
@@ -252,8 +253,7 @@ TEST(LineBreak, HostileBodiesGiveValidLayouts)
 
 TEST(LineBreak, ParagraphsSplitOnEveryLineEnd)
 {
-    EXPECT_EQ(splitParagraphs(u"问：a\r\n答：b\n\r\nc\r"_s),
-              (QStringList{u"问：a"_s, u"答：b"_s, u""_s, u"c"_s}));
+    EXPECT_EQ(splitParagraphs(u"问：a\r\n答：b\n\r\nc\r"_s), (QStringList{u"问：a"_s, u"答：b"_s, u""_s, u"c"_s}));
     EXPECT_TRUE(splitParagraphs({}).isEmpty());
 }
 
@@ -276,8 +276,7 @@ TEST(LineBreak, ErrorLogLine)
 TEST(LineBreak, BreaksAreIcuStrictOpportunities)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createLineInstance(icu::Locale("zh@lb=strict"), status));
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale("zh@lb=strict"), status));
     ASSERT_TRUE(U_SUCCESS(status));
     const QStringList corpus = {
         u"2019年10月11日上午9时，我们在某某市纪委谈话室与张三同志进行了谈话，谈话内容如下。"_s,

@@ -66,13 +66,13 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     const Page &first = p.result.model.pages.first();
     const QStringList names = namesOf(first);
     // Unit name, title, talk count, then the particulars (label, value) in list order.
-    const QStringList head = {u"dwmc"_s, u"blmc"_s, u"thcs_1"_s, u"thcs_2"_s, u"thcs_3"_s, u"thsja0_0"_s,
-                              u"thsja0_1"_s, u"thdda1_0"_s, u"thdda1_1"_s, u"gthr_xma2_0"_s, u"gthr_xma2_1"_s,
-                              u"jlr_xma3_0"_s, u"jlr_xma3_1"_s, u"thdx_xma4_0"_s, u"thdx_xma4_1"_s};
+    const QStringList head = {u"dwmc"_s,        u"blmc"_s,       u"thcs_1"_s,     u"thcs_2"_s,      u"thcs_3"_s,
+                              u"thsja0_0"_s,    u"thsja0_1"_s,   u"thdda1_0"_s,   u"thdda1_1"_s,    u"gthr_xma2_0"_s,
+                              u"gthr_xma2_1"_s, u"jlr_xma3_0"_s, u"jlr_xma3_1"_s, u"thdx_xma4_0"_s, u"thdx_xma4_1"_s};
     ASSERT_GE(names.size(), head.size());
     EXPECT_EQ(names.mid(0, head.size()), head);
-    EXPECT_FALSE(names.contains(u"dwmc1"_s));          // empty second line
-    EXPECT_FALSE(names.contains(u"thdx_sfzha6_0"_s));  // hidden item
+    EXPECT_FALSE(names.contains(u"dwmc1"_s));         // empty second line
+    EXPECT_FALSE(names.contains(u"thdx_sfzha6_0"_s)); // hidden item
 
     const double pw = p.result.model.pageWidth;
     EXPECT_EQ(pw, 605);

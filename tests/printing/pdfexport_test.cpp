@@ -37,11 +37,15 @@ PageModel samplePage()
         m.ruledPositions << y;
     m.ruledPositions.prepend(0);
     Page p;
-    p.texts << TextItem{u"dwmc"_s, QRectF(0, 0, 604, 40), u"某某市纪律检查委员会"_s, {u"黑体"_s, 22, true}, Align::Center}
-            << TextItem{u"blmc"_s, QRectF(0, 45, 604, 40), u"谈话笔录"_s, {u"仿宋"_s, 22, true}, Align::Center}
-            << TextItem{u"thcs"_s, QRectF(400, 90, 204, 30), u"第3次"_s, {u"宋体"_s, 14, false}, Align::Right}
-            << TextItem{u"time"_s, QRectF(0, 130, 604, 30), u"时间：2026年12月14日9时30分至11时5分"_s,
-                        {u"楷体"_s, 16, false}, Align::Left};
+    p.texts
+        << TextItem{u"dwmc"_s, QRectF(0, 0, 604, 40), u"某某市纪律检查委员会"_s, {u"黑体"_s, 22, true}, Align::Center}
+        << TextItem{u"blmc"_s, QRectF(0, 45, 604, 40), u"谈话笔录"_s, {u"仿宋"_s, 22, true}, Align::Center}
+        << TextItem{u"thcs"_s, QRectF(400, 90, 204, 30), u"第3次"_s, {u"宋体"_s, 14, false}, Align::Right}
+        << TextItem{u"time"_s,
+                    QRectF(0, 130, 604, 30),
+                    u"时间：2026年12月14日9时30分至11时5分"_s,
+                    {u"楷体"_s, 16, false},
+                    Align::Left};
     p.lines << LineItem{u"u1"_s, QPointF(80, 160), QPointF(600, 160), 1, false}
             << LineItem{u"u2"_s, QPointF(80, 200), QPointF(600, 200), 1, true};
     const QStringList text = {u"问：请你谈一下你的个人基本情况，包括《中国共产党纪律处分条例》。"_s,
@@ -103,9 +107,9 @@ double coveredShare(const QImage &a, const QImage &b, int radius)
 TEST(PdfExportTest, NumbersAreWrittenAsPdfExpects)
 {
     const QList<QPair<double, QByteArray>> cases = {
-        {0, "0"},        {-0.0004, "0"},       {1.5, "1.5"},        {12.3456, "12.346"}, {-2.5, "-2.5"},
-        {604, "604"},    {0.75, "0.75"},       {-0.25, "-0.25"},    {1e13, "0"},         {qQNaN(), "0"},
-        {841.8898, "841.89"}, {595.2756, "595.276"},
+        {0, "0"},       {-0.0004, "0"}, {1.5, "1.5"},         {12.3456, "12.346"},
+        {-2.5, "-2.5"}, {604, "604"},   {0.75, "0.75"},       {-0.25, "-0.25"},
+        {1e13, "0"},    {qQNaN(), "0"}, {841.8898, "841.89"}, {595.2756, "595.276"},
     };
     for (const auto &[value, text] : cases) {
         QByteArray out;

@@ -26,7 +26,7 @@ TEST_F(PrintStyleTest, MissingKeysTakeTheirDefaultsAndTheFixedRules)
     EXPECT_EQ(s.pageheight, u"854"_s);
     EXPECT_EQ(s.pagewidth, u"604"_s);
     EXPECT_DOUBLE_EQ(s.leftMarginCm, 2.8);
-    EXPECT_EQ(s.gdnr_top, u"85"_s); // automatic placement
+    EXPECT_EQ(s.gdnr_top, u"85"_s);   // automatic placement
     EXPECT_EQ(s.blmc, u"讯问笔录"_s); // one style for all kinds: the title is the kind
     EXPECT_EQ(s.dwmc_font, u"黑体"_s);
     EXPECT_EQ(s.dwmc_size, u"二号"_s);
@@ -126,6 +126,7 @@ TEST(PrintStyleValues, ParticularsItems)
 
     // Saving: S or F, the alignment letter (L when none), the item's own form.
     EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"S时间：{[thsj]}-500"_s), false), u"FL时间：{[thsj]}-500"_s);
-    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"FR{[thdx_xm]}同志-100"_s), true), u"SR{[thdx_xm]}同志-100"_s);
+    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"FR{[thdx_xm]}同志-100"_s), true),
+              u"SR{[thdx_xm]}同志-100"_s);
     EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"SC备注-80"_s), true), u"SC备注-80"_s);
 }

@@ -1,6 +1,6 @@
 #include "core/pubtool.h"
-#include "printing/ui/printstyledialog.h"
 #include "core/ui/shellopen.h"
+#include "printing/ui/printstyledialog.h"
 #include "testhome.h"
 
 #include <QCheckBox>
@@ -53,7 +53,6 @@ protected:
             QTest::keyClicks(e, text);
         else
             e->insert(text); // Chinese text arrives through the input method
-
     }
     QString mainValue(const QString &section, const QString &key, const QString &file = u"sys/dysz.ini"_s)
     {

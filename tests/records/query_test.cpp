@@ -220,12 +220,12 @@ TEST_F(QueryTest, DateConditions)
         QList<qint64> expected;
     };
     const QList<Case> cases = {
-        {true, QDate(2026, 12, 10), true, QDate(2026, 12, 10), {a}},     // equal: began that day
-        {true, QDate(2026, 12, 11), true, QDate(2026, 12, 11), {}},      // nothing began on the 11th
-        {true, QDate(2026, 12, 11), true, QDate(2026, 12, 12), {b, a}},  // range on the end time, inclusive
+        {true, QDate(2026, 12, 10), true, QDate(2026, 12, 10), {a}},    // equal: began that day
+        {true, QDate(2026, 12, 11), true, QDate(2026, 12, 11), {}},     // nothing began on the 11th
+        {true, QDate(2026, 12, 11), true, QDate(2026, 12, 12), {b, a}}, // range on the end time, inclusive
         {true, QDate(2026, 12, 12), true, QDate(2026, 12, 13), {b}},
-        {true, QDate(2026, 12, 11), false, QDate(), {b}},                // start only: began on or after
-        {false, QDate(), true, QDate(2026, 12, 10), {a}},                // end only: began on or before
+        {true, QDate(2026, 12, 11), false, QDate(), {b}}, // start only: began on or after
+        {false, QDate(), true, QDate(2026, 12, 10), {a}}, // end only: began on or before
     };
     auto w = openWindow();
     for (const Case &c : cases) {
@@ -236,8 +236,8 @@ TEST_F(QueryTest, DateConditions)
         if (c.useEnd)
             child<QDateEdit>(w.get(), "dtJSSJ")->setDate(c.end);
         QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
-        EXPECT_EQ(shownIds(w.get()), c.expected) << c.start.toString().toStdString() << " "
-                                                 << c.end.toString().toStdString();
+        EXPECT_EQ(shownIds(w.get()), c.expected)
+            << c.start.toString().toStdString() << " " << c.end.toString().toStdString();
     }
 
     m_messages.clear();

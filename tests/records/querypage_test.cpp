@@ -1,5 +1,5 @@
-#include "testhome.h"
 #include "keyinput.h"
+#include "testhome.h"
 
 #include "app/mainentries.h"
 #include "app/mainwindow.h"

@@ -159,7 +159,7 @@ bool UserManagementDialog::saveRecord()
         return false;
     }
     const QString hash = initialPasswordHash();
-    return runChange([&](const QSqlDatabase &db, QString *error) { return insertUser(db, user, hash, error); });
+    return runChange([&](const QSqlDatabase &tx, QString *e) { return insertUser(tx, user, hash, e); });
 }
 
 bool UserManagementDialog::deleteRecord()
@@ -184,7 +184,7 @@ bool UserManagementDialog::deleteRecord()
         showMessage({u"提示"_s, u"该用户已使用,不能删除!"_s, MsgIcon::Error, MsgButtons::Ok});
         return false;
     }
-    return runChange([&](const QSqlDatabase &db, QString *error) { return deleteUser(db, number, error); });
+    return runChange([&](const QSqlDatabase &tx, QString *e) { return deleteUser(tx, number, e); });
 }
 
 void UserManagementDialog::resetPassword()

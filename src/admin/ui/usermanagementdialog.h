@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/recordbrowserdialog.h"
 #include "admin/users.h"
+#include "core/ui/recordbrowserdialog.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -87,7 +87,8 @@ void LockDialog::exitProgram()
 
 bool LockDialog::askToQuit()
 {
-    if (showMessage({u"提示"_s, u"您确定要退出本系统吗？"_s, MsgIcon::Information, MsgButtons::OkCancel}) != MsgResult::Ok)
+    if (showMessage({u"提示"_s, u"您确定要退出本系统吗？"_s, MsgIcon::Information, MsgButtons::OkCancel}) !=
+        MsgResult::Ok)
         return false;
     endProgram();
     return true;

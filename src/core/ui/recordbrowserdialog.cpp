@@ -121,7 +121,8 @@ bool RecordBrowserDialog::runChange(const std::function<bool(const QSqlDatabase 
 void RecordBrowserDialog::setGridModel(QAbstractItemModel *model)
 {
     m_grid->setModel(model);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &RecordBrowserDialog::currentRowChanged);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &RecordBrowserDialog::currentRowChanged);
 }
 
 int RecordBrowserDialog::currentRow() const

@@ -30,17 +30,17 @@ QStringList dictionaryCategories(const QString &dictionaryFile)
 
 DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
     : KeyListDialog(session,
-                  {.caption = u"字典管理"_s,
-                   .library = std::nullopt,
-                   .nameTitle = u"内容"_s,
-                   .nameWidth = 160,
-                   .numberWidth = 80,
-                   .nameLabel = u"内         容："_s,
-                   .note = u"注：编号格式为数字."_s,
-                   .numberAllowsDot = false,
-                   .textBox = false,
-                   .duplicateMessage = u"编号或内容重复，请确认！"_s},
-                  parent)
+                    {.caption = u"字典管理"_s,
+                     .library = std::nullopt,
+                     .nameTitle = u"内容"_s,
+                     .nameWidth = 160,
+                     .numberWidth = 80,
+                     .nameLabel = u"内         容："_s,
+                     .note = u"注：编号格式为数字."_s,
+                     .numberAllowsDot = false,
+                     .textBox = false,
+                     .duplicateMessage = u"编号或内容重复，请确认！"_s},
+                    parent)
 {
     setObjectName(u"TfrmZDGL_bd"_s);
     auto *filter = new QHBoxLayout;

@@ -4,14 +4,14 @@ using namespace Qt::StringLiterals;
 
 LawLibraryDialog::LawLibraryDialog(Session &session, QWidget *parent)
     : KeyListDialog(session,
-                  {.caption = u"法规管理"_s,
-                   .library = Library::Laws,
-                   .nameTitle = u"法规名称"_s,
-                   .nameLabel = u"法规名称："_s,
-                   .note = u"注：编号格式为数字.请按照编号规则编号。"_s,
-                   .numberAllowsDot = false,
-                   .textBox = true},
-                  parent)
+                    {.caption = u"法规管理"_s,
+                     .library = Library::Laws,
+                     .nameTitle = u"法规名称"_s,
+                     .nameLabel = u"法规名称："_s,
+                     .note = u"注：编号格式为数字.请按照编号规则编号。"_s,
+                     .numberAllowsDot = false,
+                     .textBox = true},
+                    parent)
 {
     setObjectName(u"TfrmFLFG_GL_bd"_s);
     initialise();

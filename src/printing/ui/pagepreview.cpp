@@ -3,8 +3,8 @@
 #include "printing/pagepainter.h"
 #include "printing/previewlogic.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 PagePreview::PagePreview(QWidget *parent) : QAbstractScrollArea(parent)
@@ -42,8 +42,8 @@ QRect PagePreview::pageRect(int page) const
 {
     const QSizeF size = paperPixels();
     const int step = static_cast<int>(std::ceil(size.height())) + kGap;
-    const int x = std::max(kGap, (viewport()->width() - static_cast<int>(size.width())) / 2) -
-                  horizontalScrollBar()->value();
+    const int x =
+        std::max(kGap, (viewport()->width() - static_cast<int>(size.width())) / 2) - horizontalScrollBar()->value();
     const int y = kGap + (page - 1) * step - verticalScrollBar()->value();
     return QRect(x, y, static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
 }

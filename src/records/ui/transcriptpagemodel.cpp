@@ -17,11 +17,11 @@ struct ColumnInfo
 };
 
 const ColumnInfo kColumns[TranscriptPageModel::kShownColumns] = {
-    {u"笔录名称", 160, Qt::AlignLeft, false},   {u"问话时间", 120, Qt::AlignCenter, true},
-    {u"第几次问话", 60, Qt::AlignCenter, false}, {u"人员类型", 60, Qt::AlignCenter, false},
+    {u"笔录名称", 160, Qt::AlignLeft, false},     {u"问话时间", 120, Qt::AlignCenter, true},
+    {u"第几次问话", 60, Qt::AlignCenter, false},  {u"人员类型", 60, Qt::AlignCenter, false},
     {u"问话对象姓名", 120, Qt::AlignLeft, false}, {u"性别", 40, Qt::AlignCenter, false},
-    {u"出生日期", 80, Qt::AlignCenter, true},   {u"联系方式", 80, Qt::AlignLeft, false},
-    {u"笔录类别", 80, Qt::AlignLeft, false},    {u"", 0, Qt::AlignLeft, false},
+    {u"出生日期", 80, Qt::AlignCenter, true},     {u"联系方式", 80, Qt::AlignLeft, false},
+    {u"笔录类别", 80, Qt::AlignLeft, false},      {u"", 0, Qt::AlignLeft, false},
 };
 
 // A date with its time of day, or the date alone when the time is midnight.
