@@ -1,23 +1,20 @@
 #include "authoring/ui/transcripteditor.h"
 
-#include "authoring/highlightrules.h"
 #include "authoring/qaalternation.h"
 #include "authoring/transcriptbody.h"
+#include "authoring/ui/bodypane.h"
 #include "authoring/ui/bodytoolbar.h"
 #include "authoring/ui/encryptionaction.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
-#include "authoring/ui/qahighlighter.h"
 #include "authoring/ui/readaloud.h"
 #include "authoring/ui/talktimerwidget.h"
 #include "authoring/ui/templatepane.h"
 #include "core/clock.h"
 #include "core/messages.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -111,16 +108,11 @@ void TranscriptEditor::buildWindow()
     m_headerStrip = strip(this, u"btnHeaderStrip"_s, u"<"_s, u"隐藏/显示基本信息"_s);
     row->addWidget(m_headerStrip);
 
-    auto *centre = new QWidget(this);
-    auto *cl = new QVBoxLayout(centre);
-    cl->setContentsMargins(0, 0, 0, 0);
-    m_body = new QaBodyEditor(centre);
-    m_highlighter = new QaHighlighter(this);
-    m_toolbar = new BodyToolbar(m_session, m_body, m_highlighter, centre);
-    cl->addWidget(m_toolbar);
-    cl->addWidget(m_body, 1);
-    cl->addWidget(buildBottomBar());
-    row->addWidget(centre, 1);
+    m_bodyPane = new BodyPane(m_session, this);
+    m_body = m_bodyPane->body();
+    m_toolbar = m_bodyPane->toolbar();
+    m_bodyPane->setBottomBar(buildBottomBar());
+    row->addWidget(m_bodyPane, 1);
 
     m_templateColumn = new QWidget(this);
     m_templateColumn->setObjectName(u"pnlTemplateColumn"_s);
@@ -221,9 +213,7 @@ void TranscriptEditor::installShortcuts()
 void TranscriptEditor::create()
 {
     m_controller->setLoading(true);
-    if (QFile::exists(m_session.paths.filePath(u"sys/ini.hgl"_s)) &&
-        !isFileInUse(m_session.paths.filePath(u"sys/ini.hgl"_s)))
-        m_highlighter->setRules(loadHighlightRules(m_session.paths.filePath(u"sys/ini.hgl"_s)));
+    m_bodyPane->loadHighlightRules(m_session.paths.filePath(u"sys/ini.hgl"_s));
     m_header->fillForNewTranscript();
     m_body->setTalkPrefix(m_session.unit.talkPrefix);
     m_body->setBodyText(QString());

@@ -10,7 +10,7 @@
 class Session;
 class HeaderPane;
 class QaBodyEditor;
-class QaHighlighter;
+class BodyPane;
 class BodyToolbar;
 class ReadAloud;
 class TemplatePane;
@@ -113,7 +113,7 @@ private:
     EditorController *m_controller = nullptr;
     HeaderPane *m_header = nullptr;
     QaBodyEditor *m_body = nullptr;
-    QaHighlighter *m_highlighter = nullptr;
+    BodyPane *m_bodyPane = nullptr;
     BodyToolbar *m_toolbar = nullptr;
     ReadAloud *m_readAloud = nullptr;
     QWidget *m_headerContainer = nullptr;
