@@ -225,7 +225,7 @@ TEST_F(Journey, WritePrintFindAndCorrectATranscript)
 
     // 新建: the editor opens empty.
     click(button(query, u"新建(&N)"_s));
-    QPointer<QWidget> editor = window(u"frmXWBL"_s);
+    QPointer<QWidget> editor = window(u"TfrmXWBL"_s);
     ASSERT_TRUE(editor);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     auto *body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
@@ -322,7 +322,7 @@ TEST_F(Journey, WritePrintFindAndCorrectATranscript)
     m_messages.clear();
     click(button(query, u"修改(&M)"_s));
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
-    editor = window(u"frmXWBL"_s);
+    editor = window(u"TfrmXWBL"_s);
     ASSERT_TRUE(editor);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);

@@ -20,7 +20,7 @@ AnswerPicker::AnswerPicker(QPlainTextEdit *body, const QStringList &proposals, Q
     m_list->setObjectName(QStringLiteral("lstDA"));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->addItems(proposals);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &AnswerPicker::lstDoubleClick);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &AnswerPicker::insertPickedAnswer);
 
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("btnClose"));
@@ -60,7 +60,7 @@ void AnswerPicker::showAtCaret(const QRect &clientOnScreen)
     show();
 }
 
-void AnswerPicker::lstDoubleClick(QListWidgetItem *item)
+void AnswerPicker::insertPickedAnswer(QListWidgetItem *item)
 {
     if (!item)
         return;

@@ -11,6 +11,7 @@ class QPlainTextEdit;
 // The answer picker: a small caption-less list of proposed answers below the
 // caret of the body. It never takes the keyboard from the body; a
 // double-click inserts the answer at the caret and closes the list.
+// Form TfrmXWBLDA (回答选择, shown without caption)
 class AnswerPicker : public QWidget
 {
     Q_OBJECT
@@ -33,7 +34,7 @@ Q_SIGNALS:
     void answerInserted(const QString &text);
 
 private Q_SLOTS:
-    void lstDoubleClick(QListWidgetItem *item);
+    void insertPickedAnswer(QListWidgetItem *item);
 
 private:
     QPointer<QPlainTextEdit> m_body;

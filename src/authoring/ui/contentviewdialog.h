@@ -6,6 +6,7 @@ class QPlainTextEdit;
 class Session;
 
 // 问话内容查看: the questions and answers of one transcript (thxx.id), read-only.
+// Form TfrmNRCK (问话内容查看)
 class ContentViewDialog : public QDialog
 {
     Q_OBJECT

@@ -22,31 +22,31 @@ FindReplaceDialog::FindReplaceDialog(QaBodyEditor *editor, QWidget *parent) : QD
     m_case->setObjectName(QStringLiteral("chkCase"));
     m_backward = new QCheckBox(QStringLiteral("向上查找"), this);
     m_backward->setObjectName(QStringLiteral("chkBackward"));
-    auto *btnFind = new QPushButton(QStringLiteral("查找下一个(&F)"), this);
-    btnFind->setObjectName(QStringLiteral("btnFindNext"));
-    btnFind->setDefault(true);
-    m_btnReplace = new QPushButton(QStringLiteral("替换(&R)"), this);
-    m_btnReplace->setObjectName(QStringLiteral("btnReplace"));
-    m_btnReplaceAll = new QPushButton(QStringLiteral("全部替换(&A)"), this);
-    m_btnReplaceAll->setObjectName(QStringLiteral("btnReplaceAll"));
-    auto *btnClose = new QPushButton(QStringLiteral("关闭"), this);
+    auto *findButton = new QPushButton(QStringLiteral("查找下一个(&F)"), this);
+    findButton->setObjectName(QStringLiteral("btnFindNext"));
+    findButton->setDefault(true);
+    m_replaceButton = new QPushButton(QStringLiteral("替换(&R)"), this);
+    m_replaceButton->setObjectName(QStringLiteral("btnReplace"));
+    m_replaceAllButton = new QPushButton(QStringLiteral("全部替换(&A)"), this);
+    m_replaceAllButton->setObjectName(QStringLiteral("btnReplaceAll"));
+    auto *closeButton = new QPushButton(QStringLiteral("关闭"), this);
 
     grid->addWidget(new QLabel(QStringLiteral("查找内容:"), this), 0, 0);
     grid->addWidget(m_find, 0, 1);
-    grid->addWidget(btnFind, 0, 2);
+    grid->addWidget(findButton, 0, 2);
     m_replaceRow = new QLabel(QStringLiteral("替换为:"), this);
     grid->addWidget(m_replaceRow, 1, 0);
     grid->addWidget(m_replace, 1, 1);
-    grid->addWidget(m_btnReplace, 1, 2);
+    grid->addWidget(m_replaceButton, 1, 2);
     grid->addWidget(m_case, 2, 0);
     grid->addWidget(m_backward, 2, 1);
-    grid->addWidget(m_btnReplaceAll, 2, 2);
-    grid->addWidget(btnClose, 3, 2);
+    grid->addWidget(m_replaceAllButton, 2, 2);
+    grid->addWidget(closeButton, 3, 2);
 
-    connect(btnFind, &QPushButton::clicked, this, &FindReplaceDialog::findNext);
-    connect(m_btnReplace, &QPushButton::clicked, this, &FindReplaceDialog::replaceNext);
-    connect(m_btnReplaceAll, &QPushButton::clicked, this, &FindReplaceDialog::replaceAll);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(findButton, &QPushButton::clicked, this, &FindReplaceDialog::findNext);
+    connect(m_replaceButton, &QPushButton::clicked, this, &FindReplaceDialog::replaceNext);
+    connect(m_replaceAllButton, &QPushButton::clicked, this, &FindReplaceDialog::replaceAll);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 int FindReplaceDialog::flags() const
@@ -64,8 +64,8 @@ void FindReplaceDialog::showFind()
     setWindowTitle(QStringLiteral("查找"));
     m_replaceRow->hide();
     m_replace->hide();
-    m_btnReplace->hide();
-    m_btnReplaceAll->hide();
+    m_replaceButton->hide();
+    m_replaceAllButton->hide();
     if (m_find->text().isEmpty())
         m_find->setText(m_editor->textCursor().selectedText());
     show();
@@ -79,8 +79,8 @@ void FindReplaceDialog::showReplace()
     setWindowTitle(QStringLiteral("替换"));
     m_replaceRow->show();
     m_replace->show();
-    m_btnReplace->show();
-    m_btnReplaceAll->show();
+    m_replaceButton->show();
+    m_replaceAllButton->show();
     if (m_find->text().isEmpty())
         m_find->setText(m_editor->textCursor().selectedText());
     show();

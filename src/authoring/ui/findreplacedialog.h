@@ -9,6 +9,7 @@ class QPushButton;
 
 // The find and replace box of the body editor (modeless). In find mode the
 // replacement row is hidden.
+// Form dlgFindReplace (查找 / 替换)
 class FindReplaceDialog : public QDialog
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ private:
     QLineEdit *m_replace;
     QCheckBox *m_case;
     QCheckBox *m_backward;
-    QPushButton *m_btnReplace;
-    QPushButton *m_btnReplaceAll;
+    QPushButton *m_replaceButton;
+    QPushButton *m_replaceAllButton;
     QWidget *m_replaceRow;
 };

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/pubtool.h"
 #include "core/session.h"
+#include "subjects/ui/personfields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,9 +155,9 @@ QWidget *HeaderPane::buildTalkGroup()
     auto *countRow = new QWidget(box);
     auto *cl = new QHBoxLayout(countRow);
     cl->setContentsMargins(0, 0, 0, 0);
-    auto *lblCount = makeLabel(u"谈话次数:"_s, box);
-    m_labels.insert(u"lblTHCS"_s, lblCount);
-    grid->addWidget(lblCount, r, 0);
+    auto *countLabel = makeLabel(u"谈话次数:"_s, box);
+    m_labels.insert(u"lblTHCS"_s, countLabel);
+    grid->addWidget(countLabel, r, 0);
     cl->addWidget(new QLabel(u"第"_s, countRow));
     m_count = new QLineEdit(countRow);
     m_count->setObjectName(u"edtTHCS"_s);
@@ -219,8 +220,8 @@ QWidget *HeaderPane::buildTalkGroup()
          u"jlr_zw"_s, u"edtJLR_ZW"_s, u"系统会自动记录历史记录人信息"_s},
     };
     for (const Person &p : people) {
-        auto *c = static_cast<QComboBox *>(
-            addField(grid, r++, p.label, p.col, p.name, Kind::Combo, 64, p.hint, u"谈话人"_s));
+        auto *c =
+            static_cast<QComboBox *>(addField(grid, r++, p.label, p.col, p.name, Kind::Combo, 64, p.hint, u"谈话人"_s));
         const QString col = p.col;
         connect(c, &QComboBox::currentTextChanged, this, [this, col] { interviewerChanged(col); });
         addField(grid, r++, u"证件号码:"_s, p.certCol, p.certName, Kind::Text, 64, u"请输入执法证件号码。"_s);
@@ -245,71 +246,69 @@ QWidget *HeaderPane::buildTalkGroup()
 
 QWidget *HeaderPane::buildSubjectGroup()
 {
+    using Part = PersonFields::Part;
+    // The thxx column of each particular of the person talked to.
+    const std::pair<Part, const char16_t *> columns[] = {
+        {Part::Name, u"thdx_xm"},
+        {Part::FormerName, u"thdx_cym"},
+        {Part::Sex, u"thdx_xb"},
+        {Part::IdCard, u"thdx_sfzm"},
+        {Part::Age, u"thdx_nl"},
+        {Part::Nation, u"thdx_mz"},
+        {Part::PoliticalStatus, u"thdx_zzmm"},
+        {Part::NativePlace, u"thdx_jg"},
+        {Part::Education, u"thdx_xl"},
+        {Part::Nationality, u"thdx_gj"},
+        {Part::WorkUnit, u"thdx_gzdw"},
+        {Part::Post, u"thdx_zw"},
+        {Part::Rank, u"thdx_zj"},
+        {Part::Address, u"thdx_jtzz"},
+        {Part::Phone, u"thdx_lxfs"},
+        {Part::Deputy, u"thdx_rddb"},
+        {Part::Career, u"thdx_gzll"},
+        {Part::Family, u"thdx_jtcy"},
+    };
     auto *box = new QGroupBox(u"被谈话、询问、讯问、调查人信息"_s, this);
-    auto *grid = new QGridLayout(box);
-    int r = 0;
-    addField(grid, r, u"姓    名:"_s, u"thdx_xm"_s, u"edtXM"_s, Kind::Text, 132, {});
-    auto *pick = new QToolButton(box);
-    pick->setObjectName(u"btnSelectPerson"_s);
-    pick->setText(u">"_s);
-    pick->setToolTip(u"选择人员"_s);
-    connect(pick, &QToolButton::clicked, this, &HeaderPane::pickPersonRequested);
-    grid->addWidget(control(u"edtXM"_s), r, 1);
-    grid->addWidget(pick, r++, 2);
-    addField(grid, r++, u"曾 用 名:"_s, u"thdx_cym"_s, u"edtCYM"_s, Kind::Text, 168, {});
-    addField(grid, r++, u"性    别:"_s, u"thdx_xb"_s, u"cmbXB"_s, Kind::List, 0, {}, u"性别"_s);
+    auto *column = new QVBoxLayout(box);
+    m_person = new PersonFields(PersonFields::Style::TranscriptHeader, box);
+    column->addWidget(m_person);
+    connect(m_person, &PersonFields::pickRequested, this, &HeaderPane::pickPersonRequested);
+    for (const auto &[part, col] : columns) {
+        QWidget *w = m_person->control(part);
+        const PersonFields::Kind k = m_person->kind(part);
+        const Kind kind = k == PersonFields::Kind::List    ? Kind::List
+                          : k == PersonFields::Kind::Combo ? Kind::Combo
+                          : k == PersonFields::Kind::Memo  ? Kind::Memo
+                                                           : Kind::Text;
+        if (QLabel *l = m_person->label(part))
+            m_labels.insert(w->objectName(), l);
+        m_byColumn.insert(QString::fromUtf16(col), static_cast<int>(m_fields.size()));
+        m_byName.insert(w->objectName(), static_cast<int>(m_fields.size()));
+        m_fields.append({QString::fromUtf16(col), w->objectName(), kind, w, m_person->section(part)});
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            connect(e, &QLineEdit::textChanged, this, &HeaderPane::changed);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            connect(c, &QComboBox::currentTextChanged, this, &HeaderPane::changed);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            connect(m, &QPlainTextEdit::textChanged, this, &HeaderPane::changed);
+    }
+    for (QWidget *w : m_person->inputs())
+        w->installEventFilter(this);
 
-    grid->addWidget(makeLabel(u"出生日期:"_s, box), r, 0);
-    m_birth = makeDate(u"dtCSRQ"_s, box);
-    m_birth->installEventFilter(this);
-    grid->addWidget(m_birth, r++, 1, 1, 2);
+    m_birth = m_person->date(Part::BirthDate);
     connect(m_birth, &QDateEdit::dateChanged, this, &HeaderPane::updateAge);
     connect(m_birth, &QDateEdit::dateChanged, this, &HeaderPane::changed);
-
-    addField(grid, r++, u"身份证号:"_s, u"thdx_sfzm"_s, u"edtSFZH"_s, Kind::Text, 21,
-             u"输入身份证号后自动关联人员相关信息"_s);
     connect(static_cast<QLineEdit *>(control(u"edtSFZH"_s)), &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!m_filling && !t.trimmed().isEmpty())
             Q_EMIT idCardEdited(t.trimmed());
     });
-    for (const QString &n : {u"edtXM"_s, u"edtSFZH"_s})
-        markRequired(m_labels.value(n));
-    addField(grid, r++, u"年    龄:"_s, u"thdx_nl"_s, u"edtNL"_s, Kind::Text, 12, u"年龄"_s);
-    addField(grid, r++, u"民    族:"_s, u"thdx_mz"_s, u"cmbMZ"_s, Kind::Combo, 168, {}, u"民族"_s);
-    addField(grid, r++, u"政治面貌:"_s, u"thdx_zzmm"_s, u"cmbZZMM"_s, Kind::Combo, 168, {}, u"政治面貌"_s);
-    addField(grid, r++, u"籍    贯:"_s, u"thdx_jg"_s, u"edtJG"_s, Kind::Text, 32, {});
-    addField(grid, r++, u"学    历:"_s, u"thdx_xl"_s, u"cmbXL"_s, Kind::Combo, 32, {}, u"学历"_s);
-    addField(grid, r++, QString(), u"thdx_gj"_s, u"cmbGJ"_s, Kind::Combo, 16, {}, u"国籍"_s)->hide();
-
-    auto optional = [&](const QString &label, const QString &name, const QString &check, const QString &hint) {
-        grid->addWidget(makeLabel(label, box), r, 0);
-        auto *c = new QCheckBox(box);
-        c->setObjectName(check);
-        c->setToolTip(hint);
-        auto *d = makeDate(name, box);
-        d->setToolTip(hint);
-        d->installEventFilter(this);
-        c->installEventFilter(this);
-        grid->addWidget(c, r, 2);
-        grid->addWidget(d, r++, 1);
-        m_optional.insert(name, {d, c});
+    for (const Part part : {Part::WorkDate, Part::PartyDate}) {
+        QDateEdit *d = m_person->date(part);
+        QCheckBox *c = m_person->check(part);
+        m_optional.insert(d->objectName(), {d, c});
         connect(d, &QDateEdit::dateChanged, this, &HeaderPane::updateAge);
         connect(d, &QDateEdit::dateChanged, this, &HeaderPane::changed);
         connect(c, &QCheckBox::toggled, this, &HeaderPane::changed);
-    };
-    optional(u"工作时间:"_s, u"dtGZSJ"_s, u"chkGZSJ"_s, u"如不知参加工作时间，请不要勾选"_s);
-    optional(u"入党时间:"_s, u"dtRDSJ"_s, u"chkRDSJ"_s, u"如果不是党员或者不知入党时间，请不要勾选"_s);
-
-    addField(grid, r++, u"工作单位:"_s, u"thdx_gzdw"_s, u"mGZDW"_s, Kind::Memo, 100, {});
-    addField(grid, r++, u"职    务:"_s, u"thdx_zw"_s, u"mZW"_s, Kind::Memo, 100, {});
-    addField(grid, r++, u"职    级:"_s, u"thdx_zj"_s, u"cmbZJ"_s, Kind::Combo, 32, {}, u"职级"_s);
-    addField(grid, r++, u"家庭住址:"_s, u"thdx_jtzz"_s, u"mJTZZ"_s, Kind::Memo, 100, {});
-    addField(grid, r++, u"联系方式:"_s, u"thdx_lxfs"_s, u"mLXFS"_s, Kind::Memo, 100, {});
-    addField(grid, r++, u"是否党代表、人大代表、政协委员:"_s, u"thdx_rddb"_s, u"edtRDDB"_s, Kind::Combo, 32, {},
-             u"人大代表"_s);
-    addField(grid, r++, u"工作履历:"_s, u"thdx_gzll"_s, u"mGZLL"_s, Kind::Memo, 2000,
-             u"请输入工作经历：2000.01-2006.09 XXXX镇办公室科员 "_s);
-    addField(grid, r++, u"家庭主要成员情况:"_s, u"thdx_jtcy"_s, u"mJTCYQK"_s, Kind::Memo, 2000,
-             u"请输入家庭主要成员及职业、联系方式：妻子 李某 XXX单位职员 133XXXXX"_s);
+    }
     return box;
 }

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimeEdit;
 class QToolButton;
+class PersonFields;
 class Session;
 
 // The left pane of the transcript editor: the particulars of the talk and of
@@ -62,7 +63,7 @@ public:
     void focusField(const QString &column);
 
 Q_SIGNALS:
-    void kindChosen(const QString &kind);   // the user changed the transcript kind
+    void kindChosen(const QString &kind); // the user changed the transcript kind
     void talkTypeChosen(const QString &type);
     void idCardEdited(const QString &text);
     void pickPersonRequested();
@@ -86,8 +87,7 @@ private:
     QWidget *buildTalkGroup();
     QWidget *buildSubjectGroup();
     QWidget *addField(class QGridLayout *grid, int row, const QString &label, const QString &column,
-                      const QString &name, Kind kind, int maxLength, const QString &hint,
-                      const QString &section = {});
+                      const QString &name, Kind kind, int maxLength, const QString &hint, const QString &section = {});
     void fillLists();
     void setValue(const Field &f, const QString &value);
     QString value(const Field &f) const;
@@ -106,6 +106,7 @@ private:
     QTimeEdit *m_startTime;
     QDateEdit *m_endDate;
     QTimeEdit *m_endTime;
+    PersonFields *m_person = nullptr;
     QDateEdit *m_birth;
     QMap<QString, QPair<QDateEdit *, QCheckBox *>> m_optional;
     QLineEdit *m_count;

@@ -15,53 +15,54 @@ LockPasswordDialog::LockPasswordDialog(const QString &instruction, QWidget *pare
     setWindowTitle(QStringLiteral("内容加(解)密"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    m_edtPassword = new QLineEdit(this);
-    m_edtPassword->setObjectName(QStringLiteral("edtMM"));
-    m_edtConfirm = new QLineEdit(this);
-    m_edtConfirm->setObjectName(QStringLiteral("edtQRMM"));
-    for (QLineEdit *e : {m_edtPassword, m_edtConfirm}) {
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("edtMM"));
+    m_confirmEdit = new QLineEdit(this);
+    m_confirmEdit->setObjectName(QStringLiteral("edtQRMM"));
+    for (QLineEdit *e : {m_passwordEdit, m_confirmEdit}) {
         e->setEchoMode(QLineEdit::Password);
         e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     }
-    auto *lblInstruction = new QLabel(instruction, this);
-    lblInstruction->setObjectName(QStringLiteral("lblTS"));
-    auto *lblWarning = new QLabel(QStringLiteral("并牢记该密码，密码丢失数据将不能还原。。"), this);
-    lblWarning->setObjectName(QStringLiteral("lblJG"));
-    lblWarning->setStyleSheet(QStringLiteral("color: red;"));
-    auto *btnOK = new QPushButton(QStringLiteral("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    connect(btnOK, &QPushButton::clicked, this, &LockPasswordDialog::btnOKClick);
+    auto *instructionLabel = new QLabel(instruction, this);
+    instructionLabel->setObjectName(QStringLiteral("lblTS"));
+    auto *warningLabel = new QLabel(QStringLiteral("并牢记该密码，密码丢失数据将不能还原。。"), this);
+    warningLabel->setObjectName(QStringLiteral("lblJG"));
+    warningLabel->setStyleSheet(QStringLiteral("color: red;"));
+    auto *okButton = new QPushButton(QStringLiteral("确定"), this);
+    okButton->setObjectName(QStringLiteral("btnOK"));
+    okButton->setAutoDefault(false);
+    connect(okButton, &QPushButton::clicked, this, &LockPasswordDialog::acceptPassword);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("密码:"), m_edtPassword);
-    form->addRow(QStringLiteral("确认密码:"), m_edtConfirm);
+    form->addRow(QStringLiteral("密码:"), m_passwordEdit);
+    form->addRow(QStringLiteral("确认密码:"), m_confirmEdit);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblInstruction);
+    layout->addWidget(instructionLabel);
     layout->addLayout(form);
-    layout->addWidget(lblWarning);
-    layout->addWidget(btnOK, 0, Qt::AlignRight);
+    layout->addWidget(warningLabel);
+    layout->addWidget(okButton, 0, Qt::AlignRight);
     installEnterMovesFocus(this);
-    m_edtPassword->setFocus();
+    m_passwordEdit->setFocus();
 }
 
-void LockPasswordDialog::btnOKClick()
+void LockPasswordDialog::acceptPassword()
 {
-    const QString password = m_edtPassword->text().trimmed();
-    const QString confirm = m_edtConfirm->text().trimmed();
+    const QString password = m_passwordEdit->text().trimmed();
+    const QString confirm = m_confirmEdit->text().trimmed();
     if (password.isEmpty()) {
         showTableMessage(1, QStringLiteral("密码"));
-        m_edtPassword->setFocus();
+        m_passwordEdit->setFocus();
         return;
     }
     if (confirm.isEmpty()) {
         showTableMessage(1, QStringLiteral("确认密码"));
-        m_edtConfirm->setFocus();
+        m_confirmEdit->setFocus();
         return;
     }
     if (password != confirm) {
-        showMessage({QStringLiteral("提示"), QStringLiteral("两个密码不一样，请重新输入"), MsgIcon::Error, MsgButtons::Ok});
-        m_edtPassword->setFocus();
+        showMessage(
+            {QStringLiteral("提示"), QStringLiteral("两个密码不一样，请重新输入"), MsgIcon::Error, MsgButtons::Ok});
+        m_passwordEdit->setFocus();
         return;
     }
     m_password = password;

@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 
 // 内容加(解)密: asks for the password that locks or unlocks a transcript body.
+// Form TfrmJM (内容加(解)密)
 class LockPasswordDialog : public QDialog
 {
     Q_OBJECT
@@ -21,10 +22,10 @@ public:
     static std::optional<QString> ask(QWidget *parent, const QString &instruction);
 
 private Q_SLOTS:
-    void btnOKClick();
+    void acceptPassword();
 
 private:
-    QLineEdit *m_edtPassword = nullptr;
-    QLineEdit *m_edtConfirm = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QLineEdit *m_confirmEdit = nullptr;
     QString m_password;
 };

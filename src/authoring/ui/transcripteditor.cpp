@@ -1,24 +1,20 @@
 #include "authoring/ui/transcripteditor.h"
 
-#include "authoring/highlightrules.h"
 #include "authoring/qaalternation.h"
 #include "authoring/transcriptbody.h"
+#include "authoring/ui/bodypane.h"
 #include "authoring/ui/bodytoolbar.h"
 #include "authoring/ui/encryptionaction.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
-#include "authoring/ui/qahighlighter.h"
 #include "authoring/ui/readaloud.h"
 #include "authoring/ui/talktimerwidget.h"
 #include "authoring/ui/templatepane.h"
 #include "core/clock.h"
-#include "core/gbkcodec.h"
 #include "core/messages.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -36,9 +32,6 @@ QPointer<TranscriptEditor> g_instance;
 
 constexpr int kTemplateColumnWide = 261;
 constexpr int kTemplateColumnNarrow = 12;
-constexpr int kFiveMinutes = 300000;
-constexpr int kRecoveryIdleMs = 2000;
-constexpr int kRecoveryLatestMs = 5000;
 
 QToolButton *strip(QWidget *parent, const QString &name, const QString &text, const QString &hint)
 {
@@ -81,10 +74,11 @@ TranscriptEditor *TranscriptEditor::open(Session &session, const EditorRequest &
 }
 
 TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &request, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(session), m_openedId(request.transcriptId), m_mode(request.mode)
+    : QWidget(parent, Qt::Window), m_session(session),
+      m_controller(new EditorController(request, session.paths.programFolder, this))
 {
     g_instance = this;
-    setObjectName(u"frmXWBL"_s);
+    setObjectName(u"TfrmXWBL"_s);
     setWindowTitle(u"笔录制作--一回车'问',二回车'答',也可按F1'问',F2'答',F5全屏编辑."_s);
     buildWindow();
     installShortcuts();
@@ -114,16 +108,11 @@ void TranscriptEditor::buildWindow()
     m_headerStrip = strip(this, u"btnHeaderStrip"_s, u"<"_s, u"隐藏/显示基本信息"_s);
     row->addWidget(m_headerStrip);
 
-    auto *centre = new QWidget(this);
-    auto *cl = new QVBoxLayout(centre);
-    cl->setContentsMargins(0, 0, 0, 0);
-    m_body = new QaBodyEditor(centre);
-    m_highlighter = new QaHighlighter(this);
-    m_toolbar = new BodyToolbar(m_session, m_body, m_highlighter, centre);
-    cl->addWidget(m_toolbar);
-    cl->addWidget(m_body, 1);
-    cl->addWidget(buildBottomBar());
-    row->addWidget(centre, 1);
+    m_bodyPane = new BodyPane(m_session, this);
+    m_body = m_bodyPane->body();
+    m_toolbar = m_bodyPane->toolbar();
+    m_bodyPane->setBottomBar(buildBottomBar());
+    row->addWidget(m_bodyPane, 1);
 
     m_templateColumn = new QWidget(this);
     m_templateColumn->setObjectName(u"pnlTemplateColumn"_s);
@@ -158,15 +147,8 @@ void TranscriptEditor::buildWindow()
     connect(timer, &TalkTimerWidget::started, m_header, &HeaderPane::setStartNow);
     connect(timer, &TalkTimerWidget::ticked, m_header, &HeaderPane::setEndNow);
 
-    m_fiveMinutes.setInterval(kFiveMinutes);
-    connect(&m_fiveMinutes, &QTimer::timeout, this, &TranscriptEditor::writeFiveMinuteCopy);
-    m_fiveMinutes.start();
-    m_recoveryIdle.setSingleShot(true);
-    m_recoveryIdle.setInterval(kRecoveryIdleMs);
-    m_recoveryLatest.setSingleShot(true);
-    m_recoveryLatest.setInterval(kRecoveryLatestMs);
-    connect(&m_recoveryIdle, &QTimer::timeout, this, &TranscriptEditor::writeRecoveryCopy);
-    connect(&m_recoveryLatest, &QTimer::timeout, this, &TranscriptEditor::writeRecoveryCopy);
+    connect(m_controller, &EditorController::fiveMinuteCopyDue, this, &TranscriptEditor::writeFiveMinuteCopy);
+    connect(m_controller, &EditorController::recoveryCopyDue, this, &TranscriptEditor::writeRecoveryCopy);
     // As large as the design wants, but never beyond the screen.
     const QSize wanted(1280, 800);
     resize(screen() ? wanted.boundedTo(screen()->availableSize()) : wanted);
@@ -185,28 +167,28 @@ QWidget *TranscriptEditor::buildBottomBar()
     bar->setObjectName(u"pnlBottom"_s);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 2, 2, 2);
-    m_btnLawSearch = button(bar, u"btnLawSearch"_s, u"法规查询"_s);
+    m_lawSearchButton = button(bar, u"btnLawSearch"_s, u"法规查询"_s);
     auto *speech = button(bar, u"btnSpeech"_s, u"朗读》"_s);
-    m_btnRecord = button(bar, u"btnRecord"_s, u"录像拍照"_s);
-    m_btnEncrypt = button(bar, u"btnEncrypt"_s, u"加密"_s);
+    m_recordingButton = button(bar, u"btnRecord"_s, u"录像拍照"_s);
+    m_encryptButton = button(bar, u"btnEncrypt"_s, u"加密"_s);
     auto *print = button(bar, u"btnPrint"_s, u"打印笔录(&P)"_s);
     auto *save = button(bar, u"btnSave"_s, u"保存笔录(&S)"_s);
-    for (QPushButton *b : {m_btnLawSearch, speech, m_btnRecord, m_btnEncrypt, print, save})
+    for (QPushButton *b : {m_lawSearchButton, speech, m_recordingButton, m_encryptButton, print, save})
         row->addWidget(b);
     // Enabled by connectNotify once a window is connected to their signal.
-    for (QPushButton *b : {m_btnLawSearch, m_btnRecord}) {
+    for (QPushButton *b : {m_lawSearchButton, m_recordingButton}) {
         b->setEnabled(false);
         b->setToolTip(u"尚未提供"_s);
     }
     row->addStretch(1);
 
     m_readAloud = new ReadAloud(m_body, speech, this);
-    connect(speech, &QPushButton::pressed, this, [this, speech] {
-        m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height())));
-    });
-    connect(m_btnLawSearch, &QPushButton::clicked, this, &TranscriptEditor::lawSearchRequested);
-    connect(m_btnRecord, &QPushButton::clicked, this, [this] { Q_EMIT recordingRequested(m_transcriptNo); });
-    connect(m_btnEncrypt, &QPushButton::clicked, this, [this] { lockOrUnlockBody(*this); });
+    connect(speech, &QPushButton::pressed, this,
+            [this, speech] { m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height()))); });
+    connect(m_lawSearchButton, &QPushButton::clicked, this, &TranscriptEditor::lawSearchRequested);
+    connect(m_recordingButton, &QPushButton::clicked, this,
+            [this] { Q_EMIT recordingRequested(m_controller->transcriptNo()); });
+    connect(m_encryptButton, &QPushButton::clicked, this, [this] { lockOrUnlockBody(*this); });
     connect(print, &QPushButton::clicked, this, &TranscriptEditor::print);
     connect(save, &QPushButton::clicked, this, [this] { saveTranscript(true); });
     return bar;
@@ -230,20 +212,13 @@ void TranscriptEditor::installShortcuts()
 
 void TranscriptEditor::create()
 {
-    m_loading = true;
-    if (QFile::exists(m_session.paths.filePath(u"sys/ini.hgl"_s)) &&
-        !isFileInUse(m_session.paths.filePath(u"sys/ini.hgl"_s)))
-        m_highlighter->setRules(loadHighlightRules(m_session.paths.filePath(u"sys/ini.hgl"_s)));
+    m_controller->setLoading(true);
+    m_bodyPane->loadHighlightRules(m_session.paths.filePath(u"sys/ini.hgl"_s));
     m_header->fillForNewTranscript();
     m_body->setTalkPrefix(m_session.unit.talkPrefix);
     m_body->setBodyText(QString());
-    m_transcriptNo.clear();
-    m_personNo.clear();
-    m_rowId.clear();
-    m_contentEncrypted = 0;
-    m_cipherText.clear();
-    m_lockCheck.clear();
-    if (!m_openedId.trimmed().isEmpty()) {
+    m_controller->clear();
+    if (!m_controller->openedId().trimmed().isEmpty()) {
         loadTranscript();
     } else {
         m_body->insertAtCaret(m_session.unit.talkPrefix);
@@ -253,8 +228,8 @@ void TranscriptEditor::create()
     m_templates->loadTemplate(m_header->text(u"thlx"_s));
     m_toolbar->applyStoredSettings();
     m_body->document()->setModified(false);
-    m_loading = false;
-    m_dirty = false;
+    m_controller->setLoading(false);
+    m_controller->setUnchanged();
     offerRecovery();
 }
 
@@ -266,9 +241,10 @@ void TranscriptEditor::closeAnswerPicker()
 void TranscriptEditor::connectNotify(const QMetaMethod &signal)
 {
     QWidget::connectNotify(signal);
-    QPushButton *offered = signal == QMetaMethod::fromSignal(&TranscriptEditor::lawSearchRequested)   ? m_btnLawSearch
-                           : signal == QMetaMethod::fromSignal(&TranscriptEditor::recordingRequested) ? m_btnRecord
-                                                                                                      : nullptr;
+    QPushButton *offered = signal == QMetaMethod::fromSignal(&TranscriptEditor::lawSearchRequested) ? m_lawSearchButton
+                           : signal == QMetaMethod::fromSignal(&TranscriptEditor::recordingRequested)
+                               ? m_recordingButton
+                               : nullptr;
     if (offered) {
         offered->setEnabled(true);
         offered->setToolTip(QString());
@@ -282,29 +258,25 @@ QStringList TranscriptEditor::bodyLines() const
 
 QString TranscriptEditor::encryptButtonText() const
 {
-    return m_contentEncrypted == 1 ? u"解密"_s : u"加密"_s;
+    return m_controller->isLocked() ? u"解密"_s : u"加密"_s;
 }
 
 void TranscriptEditor::setEncryptedBody(const QString &cipherText, const QString &lockCheck)
 {
-    m_cipherText = cipherText;
-    m_lockCheck = lockCheck;
-    m_contentEncrypted = 1;
+    m_controller->lock(cipherText, lockCheck);
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
     c.insertText(TranscriptBody::encryptedPlaceholder());
-    m_btnEncrypt->setText(encryptButtonText());
+    m_encryptButton->setText(encryptButtonText());
 }
 
 void TranscriptEditor::setPlainBody(const QString &text)
 {
-    m_contentEncrypted = 0;
-    m_cipherText.clear();
-    m_lockCheck.clear();
+    m_controller->unlock();
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
     c.insertText(TranscriptBody::toEditorText(text));
-    m_btnEncrypt->setText(encryptButtonText());
+    m_encryptButton->setText(encryptButtonText());
 }
 
 bool TranscriptEditor::headerPaneVisible() const
@@ -339,17 +311,8 @@ void TranscriptEditor::toggleFullScreenEditing()
 
 bool TranscriptEditor::writeFiveMinuteCopy()
 {
-    const QString path = m_session.paths.filePath(u"temp/5分钟保存笔录.txt"_s);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString text = m_body->storedText() + u"\r\n"_s;
-    // GBK like the program's other files, unless the text holds characters
-    // that GBK cannot write: then UTF-8 with a byte-order mark, so nothing is
-    // lost from the copy.
-    QByteArray bytes = gbk::encode(text);
-    if (gbk::decode(bytes) != text)
-        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QString error;
-    if (!gbk::writeFileAtomically(path, bytes, &error)) {
+    if (!EditorController::writeFiveMinuteCopy(m_controller->fiveMinuteFile(), m_body->storedText(), &error)) {
         showFailure(error);
         return false;
     }
@@ -368,12 +331,6 @@ void TranscriptEditor::closeEvent(QCloseEvent *event)
     m_readAloud->end();
     if (m_toolbar->timer()->isRunning())
         m_toolbar->timer()->toggle();
-    m_transcriptNo.clear();
-    m_personNo.clear();
-    m_fiveMinutes.stop();
-    m_recoveryIdle.stop();
-    m_recoveryLatest.stop();
-    RecoveryStore::remove(recoveryFile());
-    m_dirty = false;
+    m_controller->discard();
     event->accept();
 }

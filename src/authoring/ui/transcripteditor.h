@@ -1,17 +1,16 @@
 #pragma once
 
+#include "authoring/editorcontroller.h"
 #include "authoring/editorrequest.h"
-#include "authoring/recoverystore.h"
 #include "authoring/subjectrecord.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class Session;
 class HeaderPane;
 class QaBodyEditor;
-class QaHighlighter;
+class BodyPane;
 class BodyToolbar;
 class ReadAloud;
 class TemplatePane;
@@ -24,6 +23,7 @@ class QToolButton;
 // "法规查询" and "录像拍照" belong to windows of other parts of the program:
 // each button stays disabled ("尚未提供") until something is connected to its
 // signal.
+// Form TfrmXWBL (笔录制作)
 class TranscriptEditor : public QWidget
 {
     Q_OBJECT
@@ -39,18 +39,19 @@ public:
 
     // The editor values read by the print preview, the recording and the
     // encryption commands.
-    QString currentTranscriptNo() const { return m_transcriptNo; }
-    QString currentPersonNo() const { return m_personNo; }
-    int contentEncrypted() const { return m_contentEncrypted; }
-    QString cipherText() const { return m_cipherText; }
-    QString lockCheck() const { return m_lockCheck; }
-    QString currentRowId() const { return m_rowId; }
+    QString currentTranscriptNo() const { return m_controller->transcriptNo(); }
+    QString currentPersonNo() const { return m_controller->personNo(); }
+    int contentEncrypted() const { return m_controller->contentEncrypted(); }
+    QString cipherText() const { return m_controller->cipherText(); }
+    QString lockCheck() const { return m_controller->lockCheck(); }
+    QString currentRowId() const { return m_controller->rowId(); }
+    EditorController *controller() const { return m_controller; }
     HeaderPane *header() const { return m_header; }
     QaBodyEditor *body() const { return m_body; }
     BodyToolbar *toolbar() const { return m_toolbar; }
     ReadAloud *readAloud() const { return m_readAloud; }
     TemplatePane *templatePane() const { return m_templates; }
-    EditorRequest::Mode mode() const { return m_mode; }
+    EditorRequest::Mode mode() const { return m_controller->mode(); }
     QStringList bodyLines() const;
     Session &session() const { return m_session; }
 
@@ -80,7 +81,7 @@ public:
     bool writeFiveMinuteCopy();
     bool writeRecoveryCopy();
     QString recoveryFile() const;
-    bool hasUnsavedChanges() const { return m_dirty; }
+    bool hasUnsavedChanges() const { return m_controller->hasUnsavedChanges(); }
 
 Q_SIGNALS:
     void lawSearchRequested();
@@ -109,9 +110,10 @@ private:
     QString encryptButtonText() const;
 
     Session &m_session;
+    EditorController *m_controller = nullptr;
     HeaderPane *m_header = nullptr;
     QaBodyEditor *m_body = nullptr;
-    QaHighlighter *m_highlighter = nullptr;
+    BodyPane *m_bodyPane = nullptr;
     BodyToolbar *m_toolbar = nullptr;
     ReadAloud *m_readAloud = nullptr;
     QWidget *m_headerContainer = nullptr;
@@ -120,22 +122,7 @@ private:
     TemplatePane *m_templates = nullptr;
     QToolButton *m_headerStrip = nullptr;
     QToolButton *m_templateStrip = nullptr;
-    QPushButton *m_btnEncrypt = nullptr;
-    QPushButton *m_btnLawSearch = nullptr;
-    QPushButton *m_btnRecord = nullptr;
-
-    QString m_transcriptNo;
-    QString m_personNo;
-    QString m_rowId;
-    int m_contentEncrypted = 0;
-    QString m_cipherText;
-    QString m_lockCheck;
-    QString m_openedId;
-    EditorRequest::Mode m_mode = EditorRequest::Mode::New;
-
-    QTimer m_fiveMinutes;
-    QTimer m_recoveryIdle;
-    QTimer m_recoveryLatest;
-    bool m_dirty = false;
-    bool m_loading = false;
+    QPushButton *m_encryptButton = nullptr;
+    QPushButton *m_lawSearchButton = nullptr;
+    QPushButton *m_recordingButton = nullptr;
 };

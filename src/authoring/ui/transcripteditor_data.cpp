@@ -1,14 +1,9 @@
-// The transcript editor's data: loading, saving, the subject lookup, the kind
-// rules and the recovery copy.
+// The transcript editor's data: showing what its controller loads, saves and
+// restores, the subject lookup and the kind rules.
 #include "authoring/ui/transcripteditor.h"
 
-#include "authoring/dictionaryhistory.h"
-#include "authoring/dictionarysource.h"
-#include "authoring/savecheck.h"
 #include "authoring/subjectrecord.h"
-#include "authoring/transcriptbody.h"
 #include "authoring/transcriptkind.h"
-#include "authoring/transcriptstore.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/templatepane.h"
@@ -43,70 +38,43 @@ bool openDatabase(Session &session, QSqlDatabase *db)
 
 QString TranscriptEditor::recoveryFile() const
 {
-    return RecoveryStore::filePath(m_session.paths.programFolder);
+    return m_controller->recoveryFile();
 }
 
 void TranscriptEditor::markChanged()
 {
-    if (m_loading)
-        return;
-    m_dirty = true;
-    m_recoveryIdle.start();
-    if (!m_recoveryLatest.isActive())
-        m_recoveryLatest.start();
+    m_controller->markChanged();
 }
 
 bool TranscriptEditor::writeRecoveryCopy()
 {
-    m_recoveryIdle.stop();
-    m_recoveryLatest.stop();
-    if (!m_dirty)
-        return false;
-    RecoverySnapshot s;
-    s.writtenAt = Clock::now();
-    s.transcriptId = m_rowId.isEmpty() ? m_openedId : m_rowId;
-    s.mode = m_mode;
-    s.transcriptNo = m_transcriptNo;
-    s.contentEncrypted = m_contentEncrypted;
-    s.cipherText = m_cipherText;
-    s.lockCheck = m_lockCheck;
-    s.fields = m_header->fieldValues();
-    s.body = m_body->toPlainText();
     QString error;
-    if (!RecoveryStore::write(recoveryFile(), s, &error)) {
+    const bool written =
+        m_controller->writeRecoveryCopy(m_header->fieldValues(), m_body->toPlainText(), Clock::now(), &error);
+    if (!written && !error.isEmpty())
         qWarning("Recovery copy not written: %s", qPrintable(error));
-        return false;
-    }
-    return true;
+    return written;
 }
 
 void TranscriptEditor::offerRecovery()
 {
-    const auto copy = RecoveryStore::read(recoveryFile());
+    const auto copy = m_controller->pendingRecovery();
     if (!copy)
         return;
     const MessageRequest ask{u"提示"_s, u"检测到上次未保存的笔录内容，是否恢复？"_s, MsgIcon::Question,
                              MsgButtons::YesNo};
     if (showMessage(ask) != MsgResult::Yes) {
-        RecoveryStore::setAside(recoveryFile(), Clock::now());
+        m_controller->setRecoveryAside(Clock::now());
         return;
     }
-    m_loading = true;
-    m_openedId = copy->transcriptId;
-    m_mode = copy->mode;
-    m_rowId = copy->transcriptNo.isEmpty() ? QString() : copy->transcriptId;
-    m_transcriptNo = copy->transcriptNo;
-    m_contentEncrypted = copy->contentEncrypted;
-    m_cipherText = copy->cipherText;
-    m_lockCheck = copy->lockCheck;
+    m_controller->setLoading(true);
+    m_controller->restore(*copy);
     m_header->setFieldValues(copy->fields);
     m_header->relabel(m_header->text(u"thlb"_s));
     m_body->setBodyText(copy->body);
     m_body->moveCursor(QTextCursor::End);
-    m_btnEncrypt->setText(encryptButtonText());
-    m_loading = false;
-    // Still unsaved: the copy stays until the transcript is saved.
-    m_dirty = true;
+    m_encryptButton->setText(encryptButtonText());
+    m_controller->setLoading(false);
 }
 
 void TranscriptEditor::loadTranscript()
@@ -115,53 +83,34 @@ void TranscriptEditor::loadTranscript()
     if (!openDatabase(m_session, &db))
         return;
     QString error;
-    const auto rec = TranscriptStore::load(db, m_openedId, &error);
+    const auto loaded = m_controller->load(db, m_session.unit.reAsk, m_session.unit.talkPrefix, &error);
     if (!error.isEmpty()) {
         showFailure(error);
         return;
     }
-    if (!rec)
+    if (!loaded)
         return;
-    const bool edit = m_mode == EditorRequest::Mode::Correct;
-    m_loading = true;
-    m_contentEncrypted = edit && rec->enciphered ? 1 : 0;
-    m_transcriptNo = rec->number;
-    m_rowId = rec->rowId;
-    int count = rec->count.toInt();
-    if (!edit) {
-        count += 1;
+    m_controller->setLoading(true);
+    if (!loaded->countEditable)
         m_header->setCountEditable(false);
-        m_transcriptNo.clear();
-        m_rowId.clear();
-    }
-    m_header->showTranscript(*rec, !m_transcriptNo.isEmpty());
-    m_header->setText(u"thcs"_s, edit ? rec->count : QString::number(count));
+    m_header->showTranscript(loaded->transcript, loaded->withTimes);
+    m_header->setText(u"thcs"_s, loaded->countText);
     applyKind(false);
 
     m_body->setBodyText(QString());
-    if (edit) {
-        if (m_contentEncrypted == 1) {
-            m_cipherText = TranscriptBody::trimTrailing(rec->cipherText);
-            m_lockCheck = rec->lockCheck;
-            m_body->setBodyText(TranscriptBody::encryptedPlaceholder());
-        } else {
-            m_body->setBodyText(TranscriptBody::toEditorText(rec->bodyText()));
-        }
-        m_btnEncrypt->setText(encryptButtonText());
+    if (m_controller->mode() == EditorRequest::Mode::Correct) {
+        m_body->setBodyText(loaded->bodyText);
     } else {
-        if (m_session.unit.reAsk) {
-            const QStringList carried = TranscriptBody::reTalkCarryOver(rec->storedBody(), m_session.unit.talkPrefix);
-            for (qsizetype i = 0; i < carried.size(); ++i) {
-                if (i == 0)
-                    m_body->insertAtCaret(carried[i]);
-                else
-                    m_body->appendLine(carried[i]);
-            }
+        for (qsizetype i = 0; i < loaded->carriedLines.size(); ++i) {
+            if (i == 0)
+                m_body->insertAtCaret(loaded->carriedLines[i]);
+            else
+                m_body->appendLine(loaded->carriedLines[i]);
         }
         m_body->insertAtCaret(m_session.unit.talkPrefix);
-        m_btnEncrypt->setText(encryptButtonText());
     }
-    m_loading = false;
+    m_encryptButton->setText(encryptButtonText());
+    m_controller->setLoading(false);
 }
 
 void TranscriptEditor::applyKind(bool userChange)
@@ -208,7 +157,7 @@ void TranscriptEditor::showFoundPerson(const std::optional<SubjectRecord::Found>
     }
     if (!person)
         return;
-    m_personNo = person->personNo;
+    m_controller->setPersonNo(person->personNo);
     m_header->showPerson(*person);
 }
 
@@ -240,17 +189,8 @@ bool TranscriptEditor::showCheckFailure()
 bool TranscriptEditor::saveTranscript(bool showSuccess)
 {
     closeAnswerPicker();
-    Transcript rec = m_header->transcript();
-
-    SaveCheck::Input in;
-    in.transcriptName = rec.title;
-    in.subjectName = rec.subject.name;
-    in.idCardNo = rec.subject.idCardNo;
-    in.sex = rec.subject.sex;
-    in.birthDate = rec.subject.birthDate;
-    in.idCardCheck = m_session.unit.idCardCheck;
-    in.today = Clock::today();
-    const SaveCheck::Result check = SaveCheck::check(in);
+    const Transcript header = m_header->transcript();
+    const SaveCheck::Result check = EditorController::check(header, m_session.unit.idCardCheck, Clock::today());
     if (!check.ok()) {
         if (check.tableEntry1)
             showTableMessage(1, check.message);
@@ -269,8 +209,8 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     QSqlDatabase db;
     if (!openDatabase(m_session, &db))
         return false;
-    const bool update = m_mode == EditorRequest::Mode::Correct || !m_transcriptNo.isEmpty();
-    if (update && m_body->document()->blockCount() > 1 &&
+    // A stored body does not end in an empty line.
+    if (m_controller->savesInPlace() && m_body->document()->blockCount() > 1 &&
         m_body->document()->lastBlock().text().trimmed().isEmpty()) {
         QTextCursor c(m_body->document()->lastBlock());
         c.movePosition(QTextCursor::PreviousBlock);
@@ -278,39 +218,19 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
         c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     }
-    rec.rowId = m_rowId;
-    rec.number = m_transcriptNo;
-    rec.enciphered = m_contentEncrypted == 1;
-    rec.setStoredBody(rec.enciphered ? m_cipherText : m_body->storedText());
-    rec.lockCheck = rec.enciphered ? m_lockCheck : QString();
-
-    TranscriptStore::SaveRequest req;
-    req.transcript = rec;
-    req.update = update;
-    req.longDatetime = m_session.unit.longDatetime;
-    req.adminNo = m_session.unit.adminNo;
-    req.loginUserNo = m_session.user.number;
-    req.now = Clock::now();
-    const TranscriptStore::SaveOutcome out = TranscriptStore::save(db, req);
-    if (!out.ok) {
-        showFailure(out.error);
+    EditorController::SaveContext context;
+    context.longDatetime = m_session.unit.longDatetime;
+    context.adminNo = m_session.unit.adminNo;
+    context.loginUserNo = m_session.user.number;
+    context.now = Clock::now();
+    context.dictionaryFile = m_session.paths.dictionaryFile();
+    const EditorController::Saved saved = m_controller->save(db, header, m_body->storedText(), context);
+    if (!saved.ok) {
+        showFailure(saved.error);
         return false;
     }
-    m_rowId = out.id;
-    m_transcriptNo = out.transcriptNo;
-    m_personNo = out.personNo;
-
-    for (const auto &w : DictionaryHistory::writesAfterSave(rec)) {
-        QString error;
-        if (!DictionarySource::write(m_session.paths.dictionaryFile(), w.section, w.key, w.value, &error)) {
-            showFailure(error);
-            break;
-        }
-    }
-    m_dirty = false;
-    m_recoveryIdle.stop();
-    m_recoveryLatest.stop();
-    RecoveryStore::remove(recoveryFile());
+    if (!saved.dictionaryError.isEmpty())
+        showFailure(saved.dictionaryError);
     if (showSuccess)
         showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
     return true;

@@ -1,9 +1,9 @@
 #include "subjects/ui/personpickerdialog.h"
 
-#include "core/ui/recordbrowserdialog.h"
 #include "core/dateformats.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/recordbrowserdialog.h"
 #include "subjects/ui/personregisterdialog.h"
 
 #include <QGridLayout>
@@ -45,43 +45,43 @@ PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDia
 
     auto *group = new QGroupBox(u"查询条件(支持模糊查询)"_s, this);
     auto *g = new QGridLayout(group);
-    m_edtXM = criterion(group, u"edtXM"_s);
-    m_edtSFZH = criterion(group, u"edtSFZH"_s);
-    m_edtGZDW = criterion(group, u"edtGZDW"_s);
+    m_nameEdit = criterion(group, u"edtXM"_s);
+    m_idCardEdit = criterion(group, u"edtSFZH"_s);
+    m_workUnitEdit = criterion(group, u"edtGZDW"_s);
     g->addWidget(new QLabel(u"姓名："_s, group), 0, 0);
-    g->addWidget(m_edtXM, 0, 1);
+    g->addWidget(m_nameEdit, 0, 1);
     g->addWidget(new QLabel(u"身份证号："_s, group), 0, 2);
-    g->addWidget(m_edtSFZH, 0, 3);
+    g->addWidget(m_idCardEdit, 0, 3);
     g->addWidget(new QLabel(u"工作单位："_s, group), 0, 4);
-    g->addWidget(m_edtGZDW, 0, 5);
-    m_edtCount = new QLineEdit(u"10"_s, group);
-    m_edtCount->setObjectName(u"edtCount"_s);
-    m_edtCount->setMaxLength(6);
-    m_edtCount->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_edtCount));
+    g->addWidget(m_workUnitEdit, 0, 5);
+    m_countEdit = new QLineEdit(u"10"_s, group);
+    m_countEdit->setObjectName(u"edtCount"_s);
+    m_countEdit->setMaxLength(6);
+    m_countEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_countEdit));
     g->addWidget(new QLabel(u"显示："_s, group), 1, 0);
-    g->addWidget(m_edtCount, 1, 1);
+    g->addWidget(m_countEdit, 1, 1);
     g->addWidget(new QLabel(u"条数据"_s, group), 1, 2);
-    m_btnQuery = new QPushButton(u"查询(&R)"_s, group);
-    m_btnQuery->setObjectName(u"btnQuery"_s);
-    m_btnCancel = new QPushButton(u"取消(&C)"_s, group);
-    m_btnCancel->setObjectName(u"btnCancel"_s);
-    m_btnCancel->setAutoDefault(false);
-    m_btnManage = new QPushButton(u"人员管理(&M)"_s, group);
-    m_btnManage->setObjectName(u"btnManage"_s);
-    m_btnManage->setAutoDefault(false);
-    g->addWidget(m_btnQuery, 1, 3);
-    g->addWidget(m_btnCancel, 1, 4);
-    g->addWidget(m_btnManage, 1, 5);
+    m_queryButton = new QPushButton(u"查询(&R)"_s, group);
+    m_queryButton->setObjectName(u"btnQuery"_s);
+    m_cancelButton = new QPushButton(u"取消(&C)"_s, group);
+    m_cancelButton->setObjectName(u"btnCancel"_s);
+    m_cancelButton->setAutoDefault(false);
+    m_manageButton = new QPushButton(u"人员管理(&M)"_s, group);
+    m_manageButton->setObjectName(u"btnManage"_s);
+    m_manageButton->setAutoDefault(false);
+    g->addWidget(m_queryButton, 1, 3);
+    g->addWidget(m_cancelButton, 1, 4);
+    g->addWidget(m_manageButton, 1, 5);
     outer->addWidget(group);
 
     auto *resultLine = new QHBoxLayout;
     resultLine->addWidget(new QLabel(u"查询结果： "_s, this));
-    m_lblResult = new QLabel(this);
-    m_lblResult->setObjectName(u"lblResult"_s);
-    QPalette red = m_lblResult->palette();
+    m_resultLabel = new QLabel(this);
+    m_resultLabel->setObjectName(u"lblResult"_s);
+    QPalette red = m_resultLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    m_lblResult->setPalette(red);
-    resultLine->addWidget(m_lblResult, 1);
+    m_resultLabel->setPalette(red);
+    resultLine->addWidget(m_resultLabel, 1);
     outer->addLayout(resultLine);
 
     m_model = new QStandardItemModel(0, 7, this);
@@ -105,28 +105,28 @@ PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDia
     outer->addWidget(m_grid, 1);
 
     auto *foot = new QHBoxLayout;
-    m_lblCount = new QLabel(this);
-    m_lblCount->setObjectName(u"lblCount"_s);
-    foot->addWidget(m_lblCount);
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName(u"lblCount"_s);
+    foot->addWidget(m_countLabel);
     auto *note = new QLabel(u"注：双击要选择的人员。"_s, this);
     note->setObjectName(u"lblNote"_s);
     foot->addWidget(note, 1);
-    m_btnExit = new QPushButton(u"退出(&X)"_s, this);
-    m_btnExit->setObjectName(u"btnExit"_s);
-    m_btnExit->setAutoDefault(false);
-    foot->addWidget(m_btnExit);
+    m_exitButton = new QPushButton(u"退出(&X)"_s, this);
+    m_exitButton->setObjectName(u"btnExit"_s);
+    m_exitButton->setAutoDefault(false);
+    foot->addWidget(m_exitButton);
     outer->addLayout(foot);
 
-    connect(m_btnQuery, &QPushButton::clicked, this, &PersonPickerDialog::btnQueryClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &PersonPickerDialog::btnCancelClick);
-    connect(m_btnManage, &QPushButton::clicked, this, &PersonPickerDialog::btnManageClick);
-    connect(m_btnExit, &QPushButton::clicked, this, &PersonPickerDialog::btnExitClick);
-    connect(m_grid, &QTableView::doubleClicked, this, &PersonPickerDialog::gridDoubleClicked);
-    m_btnQuery->setDefault(true);
+    connect(m_queryButton, &QPushButton::clicked, this, &PersonPickerDialog::runQueryFromFields);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PersonPickerDialog::repeatLastQuery);
+    connect(m_manageButton, &QPushButton::clicked, this, &PersonPickerDialog::openRegister);
+    connect(m_exitButton, &QPushButton::clicked, this, &PersonPickerDialog::exitWithoutPick);
+    connect(m_grid, &QTableView::doubleClicked, this, &PersonPickerDialog::pickRow);
+    m_queryButton->setDefault(true);
     resize(760, 480);
 
     // The newest persons are shown when the window opens.
-    m_lastQuery.limit = m_edtCount->text().toInt();
+    m_lastQuery.limit = m_countEdit->text().toInt();
     m_usable = runQuery(m_lastQuery);
 }
 
@@ -159,7 +159,7 @@ bool PersonPickerDialog::runQuery(const PersonQuery &query)
         return false;
     }
     showRows();
-    m_lblResult->setText(m_rows.isEmpty() ? u" 0 条匹配记录"_s : QString());
+    m_resultLabel->setText(m_rows.isEmpty() ? u" 0 条匹配记录"_s : QString());
     return true;
 }
 
@@ -172,42 +172,42 @@ void PersonPickerDialog::showRows()
                             new QStandardItem(p.csrq.isValid() ? p.csrq.toString(DateFormats::date()) : QString()),
                             new QStandardItem(p.lxfs), new QStandardItem(QString::number(p.id))});
     }
-    m_lblCount->setText(u"共 %1 人"_s.arg(m_rows.size()));
+    m_countLabel->setText(u"共 %1 人"_s.arg(m_rows.size()));
 }
 
-void PersonPickerDialog::btnQueryClick()
+void PersonPickerDialog::runQueryFromFields()
 {
-    if (m_edtCount->text().trimmed().isEmpty())
-        m_edtCount->setText(u"20"_s);
+    if (m_countEdit->text().trimmed().isEmpty())
+        m_countEdit->setText(u"20"_s);
     PersonQuery q;
-    q.name = m_edtXM->text().trimmed();
-    q.idCard = m_edtSFZH->text().trimmed();
-    q.workUnit = m_edtGZDW->text().trimmed();
+    q.name = m_nameEdit->text().trimmed();
+    q.idCard = m_idCardEdit->text().trimmed();
+    q.workUnit = m_workUnitEdit->text().trimmed();
     bool ok = false;
-    const qlonglong count = m_edtCount->text().trimmed().toLongLong(&ok);
+    const qlonglong count = m_countEdit->text().trimmed().toLongLong(&ok);
     q.limit = ok ? static_cast<int>(std::min<qlonglong>(count, INT_MAX)) : 20;
     m_lastQuery = q;
     runQuery(q);
 }
 
-void PersonPickerDialog::btnCancelClick()
+void PersonPickerDialog::repeatLastQuery()
 {
     runQuery(m_lastQuery);
 }
 
-void PersonPickerDialog::btnManageClick()
+void PersonPickerDialog::openRegister()
 {
     execBrowsingWindow(new PersonRegisterDialog(m_session, this));
     runQuery(m_lastQuery);
 }
 
-void PersonPickerDialog::btnExitClick()
+void PersonPickerDialog::exitWithoutPick()
 {
     m_result.clear();
     reject();
 }
 
-void PersonPickerDialog::gridDoubleClicked(const QModelIndex &index)
+void PersonPickerDialog::pickRow(const QModelIndex &index)
 {
     if (!index.isValid() || m_rows.isEmpty())
         return;

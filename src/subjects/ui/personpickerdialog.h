@@ -17,6 +17,7 @@ class Session;
 //
 // Openers that wait use pick(); others show the window and listen to
 // personPicked (or read result() after finished()).
+// Form TfrmRYCXS (人员查询)
 class PersonPickerDialog : public QDialog
 {
     Q_OBJECT
@@ -35,11 +36,11 @@ Q_SIGNALS:
     void personPicked(const QString &personNumber);
 
 private:
-    void btnQueryClick();
-    void btnCancelClick();
-    void btnManageClick();
-    void btnExitClick();
-    void gridDoubleClicked(const QModelIndex &index);
+    void runQueryFromFields();
+    void repeatLastQuery();
+    void openRegister();
+    void exitWithoutPick();
+    void pickRow(const QModelIndex &index);
     bool runQuery(const PersonQuery &query);
     void showRows();
 
@@ -49,16 +50,16 @@ private:
     PersonQuery m_lastQuery;
     QList<PersonRecord> m_rows;
 
-    QLineEdit *m_edtXM = nullptr;
-    QLineEdit *m_edtSFZH = nullptr;
-    QLineEdit *m_edtGZDW = nullptr;
-    QLineEdit *m_edtCount = nullptr;
-    QPushButton *m_btnQuery = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-    QPushButton *m_btnManage = nullptr;
-    QPushButton *m_btnExit = nullptr;
-    QLabel *m_lblResult = nullptr;
-    QLabel *m_lblCount = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QLineEdit *m_idCardEdit = nullptr;
+    QLineEdit *m_workUnitEdit = nullptr;
+    QLineEdit *m_countEdit = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_manageButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
+    QLabel *m_resultLabel = nullptr;
+    QLabel *m_countLabel = nullptr;
     QTableView *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
 };

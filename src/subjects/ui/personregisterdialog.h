@@ -2,15 +2,15 @@
 
 #include "core/ui/recordbrowserdialog.h"
 #include "subjects/persons.h"
+#include "subjects/ui/personfields.h"
 
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QStandardItemModel;
 
 // "人员管理": the persons register, kept on the record-browsing window.
+// Form TfrmJCDXGL (人员管理)
 class PersonRegisterDialog : public RecordBrowserDialog
 {
     Q_OBJECT
@@ -30,35 +30,14 @@ private:
     void fillDictionaries();
     void setFieldsLocked(bool locked);
     PersonRecord fieldValues() const;
-    QList<QWidget *> allFields() const;
+    QLineEdit *line(PersonFields::Part part) const;
+    QComboBox *list(PersonFields::Part part) const;
+    QPlainTextEdit *memo(PersonFields::Part part) const;
 
     QStandardItemModel *m_model = nullptr;
     QList<PersonRecord> m_rows;
 
-    QLineEdit *m_edtRYBH = nullptr;
-    QLineEdit *m_edtXM = nullptr;
-    QLineEdit *m_edtCYM = nullptr;
-    QComboBox *m_cmbXB = nullptr;
-    QDateEdit *m_dtCSRQ = nullptr;
-    QComboBox *m_cmbXL = nullptr;
-    QLineEdit *m_edtNL = nullptr;
-    QComboBox *m_cmbMZ = nullptr;
-    QComboBox *m_cmbZZMM = nullptr;
-    QLineEdit *m_edtJG = nullptr;
-    QComboBox *m_cmbGJ = nullptr;
-    QLineEdit *m_edtSFZH = nullptr;
-    QPlainTextEdit *m_memZW = nullptr;
-    QComboBox *m_cmbZJ = nullptr;
-    QPlainTextEdit *m_memGZDW = nullptr;
-    QPlainTextEdit *m_memJTZZ = nullptr;
-    QPlainTextEdit *m_memLXFS = nullptr;
-    QComboBox *m_cmbRDDB = nullptr;
-    QCheckBox *m_chkRDSJ = nullptr;
-    QDateEdit *m_dtRDSJ = nullptr;
-    QCheckBox *m_chkGZSJ = nullptr;
-    QDateEdit *m_dtGZSJ = nullptr;
-    QPlainTextEdit *m_memGZLL = nullptr;
-    QPlainTextEdit *m_memJTCY = nullptr;
+    PersonFields *m_person = nullptr;
 };
 
 // The pick lists of the person particulars: the dictionary section of each

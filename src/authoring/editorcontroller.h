@@ -1,0 +1,126 @@
+#pragma once
+
+#include "authoring/editorrequest.h"
+#include "authoring/recoverystore.h"
+#include "authoring/savecheck.h"
+#include "core/transcript.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <optional>
+
+// The transcript behind the editor's panes, without any widget: which row it
+// is, whether its body is locked, loading and saving it, and the two copies
+// of unsaved work (the crash-recovery copy a few seconds after a change, the
+// 5-minute copy of the body). The window shows what it answers and hands it
+// the panes' values.
+class EditorController : public QObject
+{
+    Q_OBJECT
+public:
+    EditorController(const EditorRequest &request, const QString &programFolder, QObject *parent = nullptr);
+
+    EditorRequest::Mode mode() const { return m_mode; }
+    QString openedId() const { return m_openedId; }
+    QString transcriptNo() const { return m_transcriptNo; }
+    QString personNo() const { return m_personNo; }
+    QString rowId() const { return m_rowId; }
+    void setPersonNo(const QString &personNo) { m_personNo = personNo; }
+    // Forgets the row and the lock (a new transcript, a closing window).
+    void clear();
+
+    // The lock of the body: the cipher text and the check value of its
+    // password, saved together with the transcript.
+    bool isLocked() const { return m_contentEncrypted == 1; }
+    int contentEncrypted() const { return m_contentEncrypted; }
+    QString cipherText() const { return m_cipherText; }
+    QString lockCheck() const { return m_lockCheck; }
+    void lock(const QString &cipherText, const QString &lockCheck);
+    void unlock();
+
+    // A stored transcript as the editor shows it.
+    struct Loaded
+    {
+        Transcript transcript;
+        QString countText; // the talk count shown
+        bool countEditable = true;
+        bool withTimes = true;    // the stored times, else now
+        QString bodyText;         // correcting: the editor text (or the locked placeholder)
+        QStringList carriedLines; // a follow-up talk: lines carried over from the last one
+    };
+    // Loads the transcript the editor was opened on: corrected in place, or the
+    // start of a follow-up talk (next count, no row yet, carried lines when
+    // carryOver). Nothing when there is no such row; error set on failure.
+    std::optional<Loaded> load(QSqlDatabase db, bool carryOver, const QString &talkPrefix, QString *error);
+
+    // Whether a save updates the row rather than inserting one.
+    bool savesInPlace() const;
+    static SaveCheck::Result check(const Transcript &header, bool idCardCheck, const QDate &today);
+
+    struct SaveContext
+    {
+        bool longDatetime = true;
+        QString adminNo;
+        QString loginUserNo;
+        QDateTime now;
+        QString dictionaryFile; // the interviewer and place history is written here
+    };
+    struct Saved
+    {
+        bool ok = false;
+        QString error;           // the store failed: nothing was saved
+        QString dictionaryError; // saved, but the history was not written
+    };
+    // Stores the header with the editor's body (the cipher text instead when
+    // locked); on success the row and numbers are taken over, the work counts
+    // as saved and the recovery copy is removed.
+    Saved save(QSqlDatabase db, Transcript header, const QString &storedBody, const SaveContext &context);
+
+    // Changes made while loading are not the user's.
+    void setLoading(bool loading) { m_loading = loading; }
+    // A change by the user: the recovery copy becomes due.
+    void markChanged();
+    bool hasUnsavedChanges() const { return m_dirty; }
+    // What is shown now counts as saved (a freshly opened transcript).
+    void setUnchanged() { m_dirty = false; }
+
+    QString recoveryFile() const { return m_recoveryFile; }
+    // Writes the recovery copy of unsaved work (false when there is none or
+    // it could not be written: error says why).
+    bool writeRecoveryCopy(const QMap<QString, QString> &fields, const QString &body, const QDateTime &now,
+                           QString *error = nullptr);
+    std::optional<RecoverySnapshot> pendingRecovery() const;
+    void setRecoveryAside(const QDateTime &now);
+    // Takes over the row and the lock of a restored copy; the work stays unsaved.
+    void restore(const RecoverySnapshot &copy);
+    // The window closes: no copy is kept, no timer runs.
+    void discard();
+
+    // The 5-minute copy of the body: GBK, or UTF-8 with a byte-order mark
+    // when GBK cannot hold the text.
+    static bool writeFiveMinuteCopy(const QString &path, const QString &body, QString *error);
+    QString fiveMinuteFile() const { return m_fiveMinuteFile; }
+
+Q_SIGNALS:
+    void recoveryCopyDue();
+    void fiveMinuteCopyDue();
+
+private:
+    QString m_openedId;
+    EditorRequest::Mode m_mode = EditorRequest::Mode::New;
+    QString m_recoveryFile;
+    QString m_fiveMinuteFile;
+    QString m_transcriptNo;
+    QString m_personNo;
+    QString m_rowId;
+    int m_contentEncrypted = 0;
+    QString m_cipherText;
+    QString m_lockCheck;
+    bool m_dirty = false;
+    bool m_loading = false;
+    QTimer m_fiveMinutes;
+    QTimer m_recoveryIdle;
+    QTimer m_recoveryLatest;
+};

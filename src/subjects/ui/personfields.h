@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QDate;
+class QDateEdit;
+class QLabel;
+
+// The particulars of a person (name, former name, sex, birth date, identity
+// number, age, nation, political status, native place, education,
+// nationality, work and party dates, work unit, post, rank, address, phone,
+// deputy, career, family), laid out as one of the two forms that show them:
+//  - Style::TranscriptHeader: one column, editable pick lists with maximum
+//    lengths, a pick button beside the name (the editor's header);
+//  - Style::Register: two columns, fixed pick lists, a blank birth date for
+//    persons stored without one, the read-only person number (the register).
+// The controls keep the object names of their form (edtXM, cmbXB, mZW or
+// memZW, ...).
+class PersonFields : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Style { TranscriptHeader, Register };
+    enum class Part {
+        Name,
+        FormerName,
+        Sex,
+        BirthDate,
+        IdCard,
+        Age,
+        Nation,
+        PoliticalStatus,
+        NativePlace,
+        Education,
+        Nationality,
+        WorkDate,
+        PartyDate,
+        WorkUnit,
+        Post,
+        Rank,
+        Address,
+        Phone,
+        Deputy,
+        Career,
+        Family,
+        PersonNo,
+    };
+    // How a part is edited: line, fixed list, editable list, multi-line text,
+    // date, or date that is only set when its box is ticked.
+    enum class Kind { Text, List, Combo, Memo, Date, OptionalDate };
+
+    explicit PersonFields(Style style, QWidget *parent = nullptr);
+
+    // The parts this style shows, in their order.
+    QList<Part> parts() const;
+    Kind kind(Part part) const;
+    // The control of a part (nullptr when the style has none), its caption
+    // and, for an optional date, its tick box.
+    QWidget *control(Part part) const;
+    QLabel *label(Part part) const;
+    QCheckBox *check(Part part) const;
+    QDateEdit *date(Part part) const;
+    // The dictionary section that fills a pick list (empty when none).
+    QString section(Part part) const;
+
+    // Every input control (pick button and person number excepted), for
+    // locking and unlocking them together.
+    QList<QWidget *> inputs() const;
+
+Q_SIGNALS:
+    // The pick button beside the name (header style).
+    void pickRequested();
+
+private:
+    struct Entry
+    {
+        Part part;
+        QWidget *control = nullptr;
+        QLabel *label = nullptr;
+        QCheckBox *check = nullptr;
+        Kind kind = Kind::Text;
+        QString section;
+    };
+    const Entry *entry(Part part) const;
+
+    Style m_style;
+    QList<Entry> m_entries;
+};
