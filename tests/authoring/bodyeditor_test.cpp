@@ -7,14 +7,14 @@
 #include "authoring/ui/talktimerwidget.h"
 #include "core/pubtool.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QToolButton>
 #include <QMenu>
 #include <QTextBlock>
-#include <QAbstractTextDocumentLayout>
 #include <QTextLayout>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "authoring/qaalternation.h"
-#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/database.h"
 

@@ -134,8 +134,7 @@ TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
     QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s), Qt::LeftButton, {}, QPoint(4, 6));
     static_cast<QDateEdit *>(header()->control(u"dtRDSJ"_s))->setDate(QDate(1975, 3, 9));
     clickSave();
-    EXPECT_EQ(Db::fromDbDateTime(scalar(u"select thdx_rdsj from thxx where AJBH=?"_s, {no})).date(),
-              QDate(1975, 3, 9));
+    EXPECT_EQ(Db::fromDbDateTime(scalar(u"select thdx_rdsj from thxx where AJBH=?"_s, {no})).date(), QDate(1975, 3, 9));
     EXPECT_EQ(Db::fromDbDateTime(scalar(u"select THDX_RDSJ from RYXX"_s)).date(), QDate(1975, 3, 9));
     EXPECT_TRUE(scalar(u"select THDX_GZSJ from RYXX"_s).isNull());
 }

@@ -58,7 +58,8 @@ TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChang
     EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
     const QString cipher = scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString();
     EXPECT_FALSE(cipher.contains(QStringLiteral("张三")));
-    EXPECT_FALSE(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString().contains(QStringLiteral("ab12cd")));
+    EXPECT_FALSE(
+        scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString().contains(QStringLiteral("ab12cd")));
 
     closeEditor();
     openEditor(id, EditorRequest::Mode::Correct);

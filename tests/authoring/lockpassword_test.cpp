@@ -21,7 +21,8 @@ TEST(PasswordDialog, ChecksInOrderAndAcceptsAnyNonEmptyPassword)
     auto *confirm = dialog.findChild<QLineEdit *>(QStringLiteral("edtQRMM"));
     auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOK"));
     ASSERT_TRUE(password && confirm && ok);
-    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblTS"))->text(), QStringLiteral("请输入6位(英文+数字)加密密码。"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblTS"))->text(),
+              QStringLiteral("请输入6位(英文+数字)加密密码。"));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 
     QTest::mouseClick(ok, Qt::LeftButton);

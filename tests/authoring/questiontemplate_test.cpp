@@ -26,10 +26,12 @@ TalkParticulars particulars()
 
 TEST(QuestionTemplate, ParsesQuestionsAndAnswerLines)
 {
-    const QString text = QStringLiteral("问：你叫什么名字？\r\n答：我叫#THDX_XM\r\n\r\n问：出生日期？\r\n答:#THDX_CSRQ出生\r\n答：\r\n");
+    const QString text =
+        QStringLiteral("问：你叫什么名字？\r\n答：我叫#THDX_XM\r\n\r\n问：出生日期？\r\n答:#THDX_CSRQ出生\r\n答：\r\n");
     const QuestionTemplate t = parseQuestionTemplate(text);
     EXPECT_EQ(t.lines.size(), 6);
-    EXPECT_EQ(t.questions, (QStringList{QStringLiteral("问：你叫什么名字？"), QString(), QStringLiteral("问：出生日期？")}));
+    EXPECT_EQ(t.questions,
+              (QStringList{QStringLiteral("问：你叫什么名字？"), QString(), QStringLiteral("问：出生日期？")}));
     EXPECT_TRUE(parseQuestionTemplate(QString()).questions.isEmpty());
 
     const QString longLine = QStringLiteral("问：") + QString(800, u'长');
@@ -46,7 +48,8 @@ TEST(QuestionTemplate, WorkedExamples)
               QStringList{QStringLiteral("1975年3月9日出生")});
 
     // Three pieces with an empty nation.
-    const QStringList pieces = {QStringLiteral("问：基本情况？"), QStringLiteral("答：我叫#THDX_XM，#THDX_XB，#THDX_MZ")};
+    const QStringList pieces = {QStringLiteral("问：基本情况？"),
+                                QStringLiteral("答：我叫#THDX_XM，#THDX_XB，#THDX_MZ")};
     EXPECT_EQ(answerProposals(pieces, QStringLiteral("问：基本情况？"), p),
               QStringList{QStringLiteral("我叫张三，男，XXX。")});
 }
@@ -59,8 +62,8 @@ TEST(QuestionTemplate, ProposalRules)
         const char16_t *answer;
         const char16_t *proposal;
     } cases[] = {
-        {u"答：#THDX_CYM，#THDX_XB", u"男。"},                // empty former name: piece dropped, no comma
-        {u"答：#THDX_CSN年生", u"#THDX_CSN年生"},             // without "，" the birth year stays
+        {u"答：#THDX_CYM，#THDX_XB", u"男。"},                     // empty former name: piece dropped, no comma
+        {u"答：#THDX_CSN年生", u"#THDX_CSN年生"},                  // without "，" the birth year stays
         {u"答：生于#THDX_CSN，党员", u"生于1975年3月9日，党员。"}, // split: the full date
         {u"答：#THDX_RDSJ入党，#THDX_GZNY工作", u"XXX入党，XXX工作。"},
         {u"答：由#GTHR_XM谈话，#THDX_XM", u"由李四、王五谈话，张三。"},
@@ -81,8 +84,9 @@ TEST(QuestionTemplate, ProposalRules)
 
 TEST(QuestionTemplate, QuestionListedTwiceCollectsBothAnswerGroups)
 {
-    const QStringList lines = {QStringLiteral("问：还有吗？"), QStringLiteral("答：有"), QStringLiteral("问：别的"),
-                               QStringLiteral("答：无关"), QStringLiteral(" 问：还有吗？ "), QStringLiteral("答：没有")};
+    const QStringList lines = {QStringLiteral("问：还有吗？"),   QStringLiteral("答：有"),
+                               QStringLiteral("问：别的"),       QStringLiteral("答：无关"),
+                               QStringLiteral(" 问：还有吗？ "), QStringLiteral("答：没有")};
     EXPECT_EQ(answerProposals(lines, QStringLiteral("问：还有吗？"), particulars()),
               (QStringList{QStringLiteral("有"), QStringLiteral("没有")}));
 }
@@ -93,7 +97,8 @@ TEST(QuestionTemplate, AwkwardTemplateFiles)
     // A line of only "答：" gives an empty proposal; a placeholder at the very end is filled.
     const QStringList lines = {QStringLiteral("问：姓名？"), QStringLiteral("答："), QStringLiteral("答：我叫#THDX_XM"),
                                QString(), QStringLiteral("答：不属于任何问题")};
-    EXPECT_EQ(answerProposals(lines, QStringLiteral("问：姓名？"), p), (QStringList{QString(), QStringLiteral("我叫张三")}));
+    EXPECT_EQ(answerProposals(lines, QStringLiteral("问：姓名？"), p),
+              (QStringList{QString(), QStringLiteral("我叫张三")}));
     // A blank line is a question line of its own: the answer after it belongs to it.
     EXPECT_EQ(answerProposals(lines, QString(), p), QStringList{QStringLiteral("不属于任何问题")});
 
@@ -104,7 +109,8 @@ TEST(QuestionTemplate, AwkwardTemplateFiles)
     const QuestionTemplate t = parseQuestionTemplate(gbk::decode(gbk::encode(big)));
     EXPECT_EQ(t.questions.size(), 3000);
     EXPECT_EQ(t.lines.size(), 6000);
-    EXPECT_EQ(answerProposals(t.lines, QStringLiteral("问：第2999个问题？"), p), QStringList{QStringLiteral("回答2999。")});
+    EXPECT_EQ(answerProposals(t.lines, QStringLiteral("问：第2999个问题？"), p),
+              QStringList{QStringLiteral("回答2999。")});
 }
 
 TEST(QuestionTemplate, DefaultAnswersLaterRulesWin)
@@ -118,11 +124,12 @@ TEST(QuestionTemplate, DefaultAnswersLaterRulesWin)
 TEST(QuestionTemplate, ApplyAndSaveTemplate)
 {
     const TalkParticulars p = particulars();
-    const QuestionTemplate t = parseQuestionTemplate(
-        QStringLiteral("问：这里是#DWQC，我们是#GTHR_XM，就#BLMC。\n答：明白\n问：请介绍个人情况。GRJL\n说明一段\n问：还有吗？\n"));
+    const QuestionTemplate t = parseQuestionTemplate(QStringLiteral(
+        "问：这里是#DWQC，我们是#GTHR_XM，就#BLMC。\n答：明白\n问：请介绍个人情况。GRJL\n说明一段\n问：还有吗？\n"));
     const QStringList body = applyQuestionTemplate(t, p, QStringLiteral("  "));
     ASSERT_EQ(body.size(), 7);
-    EXPECT_EQ(body[0], QStringLiteral("  问：这里是某某市纪律检查委员会，我们是李四、王五，就关于与张三核实情况的笔录。"));
+    EXPECT_EQ(body[0],
+              QStringLiteral("  问：这里是某某市纪律检查委员会，我们是李四、王五，就关于与张三核实情况的笔录。"));
     EXPECT_EQ(body[1], QStringLiteral("  答：明白"));
     EXPECT_EQ(body[2], QStringLiteral("  问：请介绍个人情况。"));
     EXPECT_TRUE(body[3].startsWith(QStringLiteral("  答：我叫张三，男，1975年3月9日出生")));

@@ -19,9 +19,10 @@ protected:
     {
         EditorFixture::SetUp();
         // The default talk type's template.
-        ASSERT_TRUE(gbk::writeTextFile(path(QStringLiteral("提问模板/一般谈话.txt")),
-                                       QStringLiteral("问：我们是#DWQC的工作人员，你是否明白？\r\n答：明白。\r\n答：不明白。\r\n"
-                                                      "请如实回答。\r\n问：你还有什么要说的？\r\n")));
+        ASSERT_TRUE(gbk::writeTextFile(
+            path(QStringLiteral("提问模板/一般谈话.txt")),
+            QStringLiteral("问：我们是#DWQC的工作人员，你是否明白？\r\n答：明白。\r\n答：不明白。\r\n"
+                           "请如实回答。\r\n问：你还有什么要说的？\r\n")));
     }
     TemplatePane *pane() const { return m_window->findChild<TemplatePane *>(); }
     void doubleClick(QListWidget *list, int row)
@@ -47,7 +48,8 @@ TEST_F(TemplatePaneTest, DoubleClickedQuestionIsFilledInAndAnswersAreProposed)
     QListWidget *proposals = pane()->picker()->list();
     ASSERT_EQ(proposals->count(), 2);
     doubleClick(proposals, 0);
-    EXPECT_EQ(body()->toPlainText(), QStringLiteral("问：我们是某某市纪律检查委员会的工作人员，你是否明白？\n答：明白。"));
+    EXPECT_EQ(body()->toPlainText(),
+              QStringLiteral("问：我们是某某市纪律检查委员会的工作人员，你是否明白？\n答：明白。"));
 
     // A line without "问" gets no answer prefix; a question without proposals
     // takes its default answer from its words and no picker opens.
@@ -65,7 +67,8 @@ TEST_F(TemplatePaneTest, ApplyAsksOnlyWhenTheBodyHoldsText)
     QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnApplyTemplate")), Qt::LeftButton);
     EXPECT_TRUE(m_messages.shown().isEmpty());
     EXPECT_TRUE(body()->toPlainText().startsWith(QStringLiteral("问：我们是")));
-    EXPECT_TRUE(body()->toPlainText().contains(QStringLiteral("\n答：明白。\n请如实回答。\n问：你还有什么要说的？\n答：")));
+    EXPECT_TRUE(
+        body()->toPlainText().contains(QStringLiteral("\n答：明白。\n请如实回答。\n问：你还有什么要说的？\n答：")));
 
     m_messages.queueAnswer(MsgResult::Cancel);
     body()->setPlainText(QStringLiteral("问：自己的问题"));
@@ -81,7 +84,8 @@ TEST_F(TemplatePaneTest, SaveWritesTheQuestionsOfTheBody)
     FileDialogs::queueAnswer(path(QStringLiteral("提问模板/新模板")));
     QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnSaveTemplate")), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
-    EXPECT_EQ(gbk::readTextFile(path(QStringLiteral("提问模板/新模板.txt"))), QStringLiteral("问：一？\r\n问：二？\r\n"));
+    EXPECT_EQ(gbk::readTextFile(path(QStringLiteral("提问模板/新模板.txt"))),
+              QStringLiteral("问：一？\r\n问：二？\r\n"));
 }
 
 TEST_F(TemplatePaneTest, MissingTemplateGivesEmptyList)

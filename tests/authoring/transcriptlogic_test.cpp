@@ -67,7 +67,7 @@ TEST(TranscriptNumberTest, NextAfterTheDaysHighest)
         {{}, prefix + u"001"_s},
         {{prefix + u"001"_s}, prefix + u"002"_s},
         {{prefix + u"009"_s, prefix + u"002"_s}, prefix + u"010"_s},
-        {{prefix + u"999"_s}, prefix + u"1000"_s},                 // never runs into the next day
+        {{prefix + u"999"_s}, prefix + u"1000"_s},                     // never runs into the next day
         {{prefix + u"1000"_s, prefix + u"999"_s}, prefix + u"1001"_s}, // numeric, not text order
         {{prefix + u"0X1"_s, u"99"_s + prefix + u"050"_s}, prefix + u"001"_s},
     };
@@ -124,17 +124,27 @@ TEST(SaveCheckTest, ChecksInOrder)
         QString message;
     };
     const Case cases[] = {
-        {[](auto &in) { in.transcriptName = u"  "_s; in.subjectName.clear(); }, SaveCheck::Field::TranscriptName,
-         u"笔录名称"_s},
-        {[](auto &in) { in.subjectName = u" "_s; in.idCardNo.clear(); }, SaveCheck::Field::SubjectName, u"姓名"_s},
+        {[](auto &in) {
+             in.transcriptName = u"  "_s;
+             in.subjectName.clear();
+         },
+         SaveCheck::Field::TranscriptName, u"笔录名称"_s},
+        {[](auto &in) {
+             in.subjectName = u" "_s;
+             in.idCardNo.clear();
+         },
+         SaveCheck::Field::SubjectName, u"姓名"_s},
         {[](auto &in) { in.idCardNo.clear(); }, SaveCheck::Field::IdCard, u"身份证号"_s},
         {[](auto &in) { in.birthDate = QDate(1949, 12, 30); }, SaveCheck::Field::IdCard,
          u"身份证号中的出生日期与所选择的出生日期不一致，请确认！"_s},
         {[](auto &in) { in.sex = u"男"_s; }, SaveCheck::Field::IdCard,
          u"身份证号中的性别与所选择的性别不一致，请确认！"_s},
         // 15-digit number: yyMMdd birth, digits 13-15 odd = male
-        {[](auto &in) { in.idCardNo = u"110105491231003"_s; in.sex = u"女"_s; }, SaveCheck::Field::IdCard,
-         u"身份证号中的性别与所选择的性别不一致，请确认！"_s},
+        {[](auto &in) {
+             in.idCardNo = u"110105491231003"_s;
+             in.sex = u"女"_s;
+         },
+         SaveCheck::Field::IdCard, u"身份证号中的性别与所选择的性别不一致，请确认！"_s},
     };
     for (const Case &c : cases) {
         SaveCheck::Input in = validInput();

@@ -1,5 +1,5 @@
-#include "subjects/ui/personregisterdialog.h"
 #include "subjects/ui/personpickerdialog.h"
+#include "subjects/ui/personregisterdialog.h"
 
 #include "core/clock.h"
 #include "core/database.h"

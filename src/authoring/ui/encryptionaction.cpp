@@ -3,8 +3,8 @@
 #include "authoring/contentcipher.h"
 #include "authoring/transcriptbody.h"
 #include "authoring/ui/lockpassworddialog.h"
-#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/qabodyeditor.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/messages.h"
 
 std::function<std::optional<QString>(QWidget *, const QString &)> &passwordAsker()

@@ -11,8 +11,8 @@
 #include "core/transcriptfields.h"
 #include "library/keyliststore.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -90,9 +90,9 @@ QWidget *HeaderPane::control(const QString &nameOrColumn) const
         return m_fields[m_byName.value(nameOrColumn)].widget;
     if (m_byColumn.contains(nameOrColumn))
         return m_fields[m_byColumn.value(nameOrColumn)].widget;
-    for (QWidget *w : {static_cast<QWidget *>(m_startDate), static_cast<QWidget *>(m_startTime),
-                       static_cast<QWidget *>(m_endDate), static_cast<QWidget *>(m_endTime),
-                       static_cast<QWidget *>(m_birth)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_startDate), static_cast<QWidget *>(m_startTime), static_cast<QWidget *>(m_endDate),
+          static_cast<QWidget *>(m_endTime), static_cast<QWidget *>(m_birth)})
         if (w->objectName() == nameOrColumn)
             return w;
     if (m_optional.contains(nameOrColumn))
@@ -103,10 +103,13 @@ QWidget *HeaderPane::control(const QString &nameOrColumn) const
 QString HeaderPane::value(const Field &f) const
 {
     switch (f.kind) {
-    case Kind::Text: return static_cast<QLineEdit *>(f.widget)->text();
+    case Kind::Text:
+        return static_cast<QLineEdit *>(f.widget)->text();
     case Kind::List:
-    case Kind::Combo: return static_cast<QComboBox *>(f.widget)->currentText();
-    case Kind::Memo: return fromMemo(static_cast<QPlainTextEdit *>(f.widget)->toPlainText());
+    case Kind::Combo:
+        return static_cast<QComboBox *>(f.widget)->currentText();
+    case Kind::Memo:
+        return fromMemo(static_cast<QPlainTextEdit *>(f.widget)->toPlainText());
     }
     return {};
 }
@@ -114,10 +117,16 @@ QString HeaderPane::value(const Field &f) const
 void HeaderPane::setValue(const Field &f, const QString &v)
 {
     switch (f.kind) {
-    case Kind::Text: static_cast<QLineEdit *>(f.widget)->setText(v); break;
+    case Kind::Text:
+        static_cast<QLineEdit *>(f.widget)->setText(v);
+        break;
     case Kind::List:
-    case Kind::Combo: showInCombo(static_cast<QComboBox *>(f.widget), v); break;
-    case Kind::Memo: static_cast<QPlainTextEdit *>(f.widget)->setPlainText(toMemo(v)); break;
+    case Kind::Combo:
+        showInCombo(static_cast<QComboBox *>(f.widget), v);
+        break;
+    case Kind::Memo:
+        static_cast<QPlainTextEdit *>(f.widget)->setPlainText(toMemo(v));
+        break;
     }
 }
 
@@ -157,8 +166,8 @@ void HeaderPane::fillForNewTranscript()
     fillLists();
     const std::pair<const char16_t *, const char16_t *> defaults[] = {
         {u"cmbbllb", u"谈话笔录"}, {u"cmbRYLX", u"当事人"},   {u"cmbTHLX", u"一般谈话"}, {u"cmbXB", u"男"},
-        {u"cmbMZ", u"汉族"},       {u"cmbZZMM", u"中共党员"}, {u"cmbXL", u"专科"},      {u"cmbGJ", u"中国"},
-        {u"cmbZJ", u"无"},         {u"edtRDDB", u""},         {u"edtTHR", u""},        {u"edtTHR1", u""},
+        {u"cmbMZ", u"汉族"},       {u"cmbZZMM", u"中共党员"}, {u"cmbXL", u"专科"},       {u"cmbGJ", u"中国"},
+        {u"cmbZJ", u"无"},         {u"edtRDDB", u""},         {u"edtTHR", u""},          {u"edtTHR1", u""},
         {u"edtJLR", u""},
     };
     for (const auto &[name, def] : defaults)
@@ -277,8 +286,8 @@ QMap<QString, QString> HeaderPane::fieldValues() const
     out.insert(u"dtJSSJ"_s, endTime().toString(Qt::ISODate));
     out.insert(u"dtCSRQ"_s, m_birth->date().toString(Qt::ISODate));
     for (auto it = m_optional.cbegin(); it != m_optional.cend(); ++it)
-        out.insert(it.key(), it.value().second->isChecked() ? it.value().first->date().toString(Qt::ISODate)
-                                                            : QString());
+        out.insert(it.key(),
+                   it.value().second->isChecked() ? it.value().first->date().toString(Qt::ISODate) : QString());
     out.insert(u"edtTHCS.enabled"_s, m_count->isEnabled() ? u"1"_s : u"0"_s);
     return out;
 }
@@ -358,8 +367,7 @@ bool HeaderPane::eventFilter(QObject *watched, QEvent *event)
         Q_EMIT escapePressed();
         return true;
     }
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        watched != control(u"mGZLL"_s)) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched != control(u"mGZLL"_s)) {
         if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view() && c->view()->isVisible())
             return QWidget::eventFilter(watched, event);
         focusNextChild();

@@ -6,15 +6,15 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPlainTextDocumentLayout>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 
 namespace {
 
-const QColor kActiveLine(128, 0, 0);    // maroon
-const QColor kRule(0xA6, 0xCA, 0xF0);   // sky blue
+const QColor kActiveLine(128, 0, 0);  // maroon
+const QColor kRule(0xA6, 0xCA, 0xF0); // sky blue
 constexpr int kTabSpaces = 4;
 
 QString leadingBlanks(const QString &line)
@@ -42,17 +42,28 @@ int bookmarkDigit(const QKeyEvent *e)
     if (t.size() == 1 && shifted.contains(t[0]))
         return static_cast<int>(shifted.indexOf(t[0]));
     switch (key) {
-    case Qt::Key_ParenRight: return 0;
-    case Qt::Key_Exclam: return 1;
-    case Qt::Key_At: return 2;
-    case Qt::Key_NumberSign: return 3;
-    case Qt::Key_Dollar: return 4;
-    case Qt::Key_Percent: return 5;
-    case Qt::Key_AsciiCircum: return 6;
-    case Qt::Key_Ampersand: return 7;
-    case Qt::Key_Asterisk: return 8;
-    case Qt::Key_ParenLeft: return 9;
-    default: return -1;
+    case Qt::Key_ParenRight:
+        return 0;
+    case Qt::Key_Exclam:
+        return 1;
+    case Qt::Key_At:
+        return 2;
+    case Qt::Key_NumberSign:
+        return 3;
+    case Qt::Key_Dollar:
+        return 4;
+    case Qt::Key_Percent:
+        return 5;
+    case Qt::Key_AsciiCircum:
+        return 6;
+    case Qt::Key_Ampersand:
+        return 7;
+    case Qt::Key_Asterisk:
+        return 8;
+    case Qt::Key_ParenLeft:
+        return 9;
+    default:
+        return -1;
     }
 }
 

@@ -58,9 +58,7 @@ QIcon hourglassIcon(const QColor &glassColour)
 } // namespace
 
 TalkTimerWidget::TalkTimerWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_idleIcon(hourglassIcon(QColor(0x40, 0x40, 0x40)))
-    , m_blinkIcon(hourglassIcon(Qt::red))
+    : QWidget(parent), m_idleIcon(hourglassIcon(QColor(0x40, 0x40, 0x40))), m_blinkIcon(hourglassIcon(Qt::red))
 {
     setObjectName(QStringLiteral("talkTimer"));
     auto *row = new QHBoxLayout(this);

@@ -1,9 +1,9 @@
 #include "authoring/ui/templatepane.h"
 
-#include "authoring/ui/transcripteditor.h"
 #include "authoring/ui/answerpicker.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
 #include "core/pubtool.h"
@@ -44,9 +44,11 @@ QStringList fileLines(const QString &text)
 TemplatePane::TemplatePane(TranscriptEditor &editor, QWidget *parent) : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("pnlTemplates"));
-    QPushButton *choose = paneButton(QStringLiteral("选择模版"), "btnChooseTemplate", QStringLiteral("选择其他的提问模板"), this);
+    QPushButton *choose =
+        paneButton(QStringLiteral("选择模版"), "btnChooseTemplate", QStringLiteral("选择其他的提问模板"), this);
     QPushButton *apply = paneButton(QStringLiteral("套用当前模版"), "btnApplyTemplate", {}, this);
-    QPushButton *save = paneButton(QStringLiteral("保存模版"), "btnSaveTemplate", QStringLiteral("将当前谈话问题保存为模板"), this);
+    QPushButton *save =
+        paneButton(QStringLiteral("保存模版"), "btnSaveTemplate", QStringLiteral("将当前谈话问题保存为模板"), this);
     m_questions = new QListWidget(this);
     m_questions->setObjectName(QStringLiteral("lstQuestions"));
     m_questions->setWordWrap(true);
@@ -157,7 +159,7 @@ void TemplatePane::insertQuestion(int row)
     body->setTextCursor(c);
 
     const QStringList proposals = q.contains(QStringLiteral("GRJL")) ? QStringList{indent + resumeSentence(p)}
-                                                                    : answerProposals(m_template.lines, q, p);
+                                                                     : answerProposals(m_template.lines, q, p);
     body->setFocus();
     if (!proposals.isEmpty()) {
         m_picker = new AnswerPicker(body, proposals, &m_editor);
@@ -189,7 +191,8 @@ void TemplatePane::applyTemplate()
     QString text = body->toPlainText();
     text.remove(u'\n').remove(u'\r').remove(QChar::ParagraphSeparator);
     if (!text.isEmpty() &&
-        showTableMessage(29, QStringLiteral("真的要套用模板吗？套用后，当前输入的谈话内容将会被清除！")) != MsgResult::Ok)
+        showTableMessage(29, QStringLiteral("真的要套用模板吗？套用后，当前输入的谈话内容将会被清除！")) !=
+            MsgResult::Ok)
         return;
     const QStringList lines = applyQuestionTemplate(m_template, particulars(), m_editor.session().unit.talkPrefix);
     QTextCursor c(body->document());
@@ -202,8 +205,8 @@ void TemplatePane::applyTemplate()
 void TemplatePane::saveTemplate()
 {
     closePicker();
-    QString file = FileDialogs::getSaveFileName(this, QStringLiteral("保存模版"), templateFolder(),
-                                                QStringLiteral("文件(*.txt)"));
+    QString file =
+        FileDialogs::getSaveFileName(this, QStringLiteral("保存模版"), templateFolder(), QStringLiteral("文件(*.txt)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
