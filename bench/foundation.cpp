@@ -1,7 +1,7 @@
 // Ini reads from a large dictionary file and the password cipher on 1 MB.
 #include "core/cipher.h"
 #include "core/inifile.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QTemporaryDir>
 

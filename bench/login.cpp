@@ -10,10 +10,10 @@
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 #include "core/ui/logindialog.h"
 #include "core/ui/programexit.h"
+#include "core/utilities.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

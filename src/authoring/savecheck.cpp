@@ -1,6 +1,6 @@
 #include "authoring/savecheck.h"
 
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 namespace SaveCheck {
 

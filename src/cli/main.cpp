@@ -3,7 +3,7 @@
 //   qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf
 
 #include "core/messages.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
 #include "recordreader.h"

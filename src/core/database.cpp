@@ -1,7 +1,7 @@
 #include "core/database.h"
 
+#include "core/connectionstring.h"
 #include "core/dateformats.h"
-#include "core/impconnstr.h"
 #include "core/passwordhash.h"
 #include "core/schema.h"
 #include "core/session.h"

@@ -5,9 +5,9 @@
 #include "core/database.h"
 #include "core/passwordchange.h"
 #include "core/passwordhash.h"
-#include "core/pubtool.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "core/passwordhash.h"
 
 #include "core/cipher.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "core/schema.h"
 
 #include "core/database.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 using namespace Qt::StringLiterals;
 

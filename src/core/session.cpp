@@ -1,11 +1,11 @@
 #include "core/session.h"
 
 #include "core/cipher.h"
+#include "core/connectionstring.h"
 #include "core/database.h"
-#include "core/impconnstr.h"
 #include "core/inifile.h"
 #include "core/passwordhash.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "core/gbkcodec.h"
 #include "core/inifile.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/gbkcodec.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 #include "printing/printstyle.h"
 
 #include <QDir>

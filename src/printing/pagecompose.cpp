@@ -1,7 +1,7 @@
 #include "printing/pagecompose.h"
 
 #include "core/gbkcodec.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 #include "printing/reportvalues.h"
 
 #include <QDir>

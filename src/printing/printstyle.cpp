@@ -2,7 +2,7 @@
 
 #include "core/inifile.h"
 #include "core/messages.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "authoring/ui/qahighlighter.h"
 #include "authoring/ui/readaloud.h"
 #include "authoring/ui/talktimerwidget.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/bodytoolbar.h"
 #include "core/gbkcodec.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 #include "subjects/ui/personpickerdialog.h"
 
 #include <QApplication>

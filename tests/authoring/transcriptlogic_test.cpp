@@ -12,7 +12,7 @@
 #include "authoring/transcriptkind.h"
 #include "authoring/transcriptnumber.h"
 #include "core/database.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include "qtprinters.h"
 #include "testhome.h"

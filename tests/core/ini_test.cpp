@@ -1,6 +1,6 @@
 #include "core/gbkcodec.h"
 #include "core/inifile.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "loginwindowfixture.h"
 
 #include "core/cipher.h"
-#include "core/pubtool.h"
 #include "core/ui/logindialog.h"
+#include "core/utilities.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "core/cipher.h"
 #include "core/database.h"
 #include "core/passwordhash.h"
-#include "core/pubtool.h"
 #include "core/schema.h"
+#include "core/utilities.h"
 
 #include <QFile>
 #include <QSqlQuery>

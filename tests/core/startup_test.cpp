@@ -1,9 +1,9 @@
 #include "testhome.h"
 
 #include "core/cipher.h"
-#include "core/impconnstr.h"
-#include "core/pubtool.h"
+#include "core/connectionstring.h"
 #include "core/session.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/pubtool.h"
+#include "core/utilities.h"
 #include "printing/pagecompose.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"

@@ -2,7 +2,7 @@
 #include "testhome.h"
 
 #include "core/clock.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
 #include "printing/transcriptprint.h"

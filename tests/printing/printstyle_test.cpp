@@ -1,4 +1,4 @@
-#include "core/pubtool.h"
+#include "core/utilities.h"
 #include "printing/printstyle.h"
 #include "testhome.h"
 

@@ -1,5 +1,5 @@
-#include "core/pubtool.h"
 #include "core/ui/shellopen.h"
+#include "core/utilities.h"
 #include "printing/ui/printstyledialog.h"
 #include "testhome.h"
 

@@ -4,7 +4,7 @@
 #include "authoring/ui/bodytoolbar.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/qahighlighter.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QFile>
 #include <QVBoxLayout>

@@ -5,9 +5,9 @@
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/qahighlighter.h"
 #include "authoring/ui/talktimerwidget.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 #include "core/ui/flowlayout.h"
+#include "core/utilities.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "authoring/dictionarysource.h"
 #include "authoring/transcriptkind.h"
 #include "core/clock.h"
-#include "core/pubtool.h"
 #include "core/session.h"
+#include "core/utilities.h"
 #include "subjects/ui/personfields.h"
 
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "authoring/dictionarysource.h"
 #include "authoring/transcriptkind.h"
 #include "core/clock.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 #include "core/transcriptfields.h"
+#include "core/utilities.h"
 #include "library/keyliststore.h"
 
 #include <QAbstractItemView>

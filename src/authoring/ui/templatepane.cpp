@@ -6,9 +6,9 @@
 #include "authoring/ui/transcripteditor.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/ui/changepassworddialog.h"
 
+#include "core/connectionstring.h"
 #include "core/database.h"
-#include "core/impconnstr.h"
 #include "core/messages.h"
 #include "core/passwordchange.h"
 #include "core/passwordhash.h"

@@ -1,10 +1,10 @@
 #include "printing/ui/blanktranscriptwindow.h"
 
 #include "core/messages.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 #include "core/ui/entermovesfocus.h"
 #include "core/ui/widgettools.h"
+#include "core/utilities.h"
 #include "printing/ui/blankformpreviewdialog.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/messages.h"
-#include "core/pubtool.h"
 #include "core/session.h"
+#include "core/utilities.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
 #include "printing/ui/pagepreview.h"

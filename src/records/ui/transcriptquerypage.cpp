@@ -3,9 +3,9 @@
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/messages.h"
-#include "core/pubtool.h"
 #include "core/session.h"
 #include "core/ui/widgettools.h"
+#include "core/utilities.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptsearchbox.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/dateformats.h"
-#include "core/pubtool.h"
 #include "core/ui/widgettools.h"
+#include "core/utilities.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "core/cipher.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "core/impconnstr.h"
+#include "core/connectionstring.h"
 
 namespace {
 const QString kSourceKey = QStringLiteral("Data Source=");

@@ -1,4 +1,4 @@
-#include "core/pubtool.h"
+#include "core/utilities.h"
 
 #include "core/clock.h"
 #include "core/gbkcodec.h"
