@@ -10,6 +10,7 @@
 #include "printing/ui/pagepreview.h"
 #include "printing/ui/printpreviewdialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -243,7 +245,34 @@ TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
     BlankFormPreviewDialog blank(*m_session, QStringLiteral("谈话笔录"), 2);
     EXPECT_EQ(blank.windowTitle(), QStringLiteral("预览"));
     EXPECT_EQ(blank.preview()->pageCount(), 2);
-    EXPECT_TRUE(blank.findChild<QLineEdit *>(QStringLiteral("edtQMTS"))->text().isEmpty());
+}
+
+TEST_F(PreviewTest, BlankFormSignaturePanelKeepsTheSavedSentence)
+{
+    const QString custom = QStringLiteral("以上笔录我看过，和我说的一样。");
+    ASSERT_TRUE(
+        writeIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts"), custom));
+    BlankFormPreviewDialog blank(*m_session, QStringLiteral("谈话笔录"), 1);
+    blank.setWindowState(Qt::WindowNoState);
+    blank.resize(1000, 800);
+    blank.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&blank));
+
+    // 签字提示 shows the panel with the sentence of the style and today's date.
+    auto *toolBar = blank.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    auto *signature = blank.findChild<QAction *>(QStringLiteral("btnSignature"));
+    QTest::mouseClick(toolBar->widgetForAction(signature), Qt::LeftButton);
+    auto *panel = blank.findChild<QWidget *>(QStringLiteral("pnlSignature"));
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(blank.findChild<QLineEdit *>(QStringLiteral("edtQMTS"))->text(), custom);
+    EXPECT_EQ(blank.findChild<QLineEdit *>(QStringLiteral("edtQMRQ"))->text(), QStringLiteral("2026年12月14日  "));
+
+    // Saving without a change keeps the sentence of the style file.
+    auto *link = blank.findChild<QLabel *>(QStringLiteral("lblSaveSignature"));
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
+    EXPECT_EQ(readIni(path(QStringLiteral("sys/dysz.ini")), QStringLiteral("其他设置"), QStringLiteral("dyqmts")),
+              custom);
 }
 
 } // namespace

@@ -218,10 +218,10 @@ void PrintPreviewDialog::recompose()
     } else {
         m_preview->setModel(&m_pages.result.model);
     }
-    if (!m_source.blank) {
-        m_signaturePanel->setSentence(preview::confirmationSentence(m_pages.style.dyqmts));
-        m_signaturePanel->setDateLine(preview::signatureDateLine(m_source.transcript.end.date(), Clock::today()));
-    }
+    // The blank form has no end date: its panel shows today's date.
+    m_signaturePanel->setSentence(preview::confirmationSentence(m_pages.style.dyqmts));
+    m_signaturePanel->setDateLine(
+        preview::signatureDateLine(m_source.blank ? QDate() : m_source.transcript.end.date(), Clock::today()));
     fillSidePanes();
     refreshIndicator();
 }
