@@ -1,8 +1,10 @@
 #include "printing/printstylesave.h"
 
+#include "core/gbkcodec.h"
 #include "core/inifile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -88,6 +90,21 @@ bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKin
         list.setValue(listSection, QString::number(i), rebuildParticularsItem(items[i], i < shown.size() && shown[i]));
     if (!list.save(listFile, error))
         return false;
+
+    // A kind's signature lines start as those of the common style: without the
+    // file the kind would print no signature lines at all.
+    const QString signatureFile = styleFilePath(programFolder, suffix, QStringLiteral("_thnrqm"));
+    const QString commonSignatureFile = styleFilePath(programFolder, {}, QStringLiteral("_thnrqm"));
+    if (!suffix.isEmpty() && !QFileInfo::exists(signatureFile) && QFileInfo::exists(commonSignatureFile)) {
+        QFile common(commonSignatureFile);
+        if (!common.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = common.errorString();
+            return false;
+        }
+        if (!gbk::writeFileAtomically(signatureFile, common.readAll(), error))
+            return false;
+    }
 
     style.suffix = suffix;
     if (style.gdnr_align == u"自动编排")

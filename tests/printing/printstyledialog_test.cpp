@@ -1,5 +1,6 @@
 #include "core/ui/shellopen.h"
 #include "core/utilities.h"
+#include "printing/transcriptprint.h"
 #include "printing/ui/printstyledialog.h"
 #include "testhome.h"
 
@@ -143,6 +144,19 @@ TEST_F(StyleWindowTest, SaveWritesEveryKeyTheDerivedWidthAndTheParticulars)
 
 TEST_F(StyleWindowTest, PerKindScopeCreatesTheKindsFiles)
 {
+    Transcript talk;
+    talk.category = u"谈话笔录"_s;
+    talk.paragraphs = {u"问：你好。"_s, u"答：你好。"_s};
+    const auto signedLines = [&] {
+        const TranscriptPages t = composeTranscript(m_home, talk, u"某某市纪律检查委员会"_s);
+        EXPECT_TRUE(t.ok) << t.error.toStdString();
+        int n = 0;
+        for (const auto &page : t.result.model.pages)
+            for (const auto &row : page.body)
+                n += row.text.contains(u"被谈话人签名"_s) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(signedLines(), 1);
     QTest::mouseClick(find<QRadioButton>(u"rbBTYS"_s), Qt::LeftButton, {}, QPoint(5, 5));
     click(u"btnGJSZ"_s); // nothing saved for the kind yet
     EXPECT_EQ(m_messages.lastText(), u"文件不存在，请先点击'保存'按钮保存设置后再尝试！"_s);
@@ -152,6 +166,10 @@ TEST_F(StyleWindowTest, PerKindScopeCreatesTheKindsFiles)
     EXPECT_TRUE(QFile::exists(path(u"sys/dysz_谈话笔录.ini"_s)));
     EXPECT_TRUE(QFile::exists(path(u"sys/dysz_谈话笔录_gdnr.ini"_s)));
     EXPECT_EQ(m_style.suffix, u"_谈话笔录"_s);
+    // The kind's signature file starts as a copy of the common one: the kind
+    // still prints its signature lines.
+    EXPECT_EQ(readSignatureLines(m_home, u"_谈话笔录"_s), readSignatureLines(m_home, {}));
+    EXPECT_EQ(signedLines(), 1);
     click(u"btnGJSZ"_s);
     ASSERT_EQ(m_opened.size(), 1);
     EXPECT_TRUE(m_opened[0].endsWith(u"sys/dysz_谈话笔录_gdnr.ini"_s));
