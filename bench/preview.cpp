@@ -36,7 +36,7 @@ void BM_PrintToFirstPage(benchmark::State &state)
     const Transcript values = transcriptOfPages(static_cast<int>(state.range(0)));
     int pages = 0;
     for (auto _ : state) {
-        const TranscriptPages t = composeTranscript(home.path(), values, QStringLiteral("某某市纪律检查委员会"));
+        const TranscriptPages t = composeTranscript(home.path(), values);
         pages = static_cast<int>(t.result.model.pages.size());
         benchmark::DoNotOptimize(printing::renderPage(t.result.model, 0, 96));
     }

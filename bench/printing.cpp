@@ -68,7 +68,7 @@ Transcript values()
 
 void BM_BreakBody(benchmark::State &state)
 {
-    const TranscriptPages composed = composeTranscript(programFolder(), values(), QString());
+    const TranscriptPages composed = composeTranscript(programFolder(), values());
     if (!composed.ok) {
         state.SkipWithError("style files missing");
         return;
@@ -96,7 +96,7 @@ void BM_Compose(benchmark::State &state)
     const Transcript v = values();
     int pages = 0;
     for (auto _ : state) {
-        const TranscriptPages p = composeTranscript(programFolder(), v, QString());
+        const TranscriptPages p = composeTranscript(programFolder(), v);
         pages = int(p.result.model.pages.size());
         benchmark::DoNotOptimize(p.result.model.pages.data());
     }
@@ -112,7 +112,7 @@ void BM_ComposeAndWritePdf(benchmark::State &state)
     const Transcript v = values();
     int pages = 0;
     for (auto _ : state) {
-        const TranscriptPages p = composeTranscript(programFolder(), v, QString());
+        const TranscriptPages p = composeTranscript(programFolder(), v);
         if (!p.ok || !printing::writePdf(p.result.model, out)) {
             state.SkipWithError("composition or PDF failed");
             return;

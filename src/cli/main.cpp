@@ -107,12 +107,6 @@ bool checkHome(const QString &home)
     return true;
 }
 
-QString unitNameOf(const QString &home)
-{
-    return readIni(QDir(home).filePath(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"),
-                   QStringLiteral("UnitName"));
-}
-
 void printWarnings(const QStringList &warnings)
 {
     for (const QString &w : warnings)
@@ -131,7 +125,7 @@ int layout(const Args &a)
     Transcript transcript;
     transcript.category = a.kind;
     transcript.setBodyText(decodeGbkOrUtf8(bytes));
-    const TranscriptPages pages = composeTranscript(a.home, transcript, unitNameOf(a.home));
+    const TranscriptPages pages = composeTranscript(a.home, transcript);
     if (!pages.ok) {
         err(pages.error);
         return 1;
@@ -166,7 +160,7 @@ int pdf(const Args &a)
         err(a.record + QStringLiteral(": ") + problem);
         return 1;
     }
-    const TranscriptPages pages = composeTranscript(a.home, transcript, unitNameOf(a.home));
+    const TranscriptPages pages = composeTranscript(a.home, transcript);
     if (!pages.ok) {
         err(pages.error);
         return 1;

@@ -4,18 +4,16 @@
 
 namespace {
 
-// The style of the kind with the session's unit name, the particulars and
-// signature lines of its files; the caller fills in what is printed.
-bool prepare(const QString &programFolder, const QString &kindName, const QString &unitName, TranscriptPages &out,
-             pagecompose::Input &in)
+// The style of the kind as its files hold it (the unit name included), the
+// particulars and signature lines of its files; the caller fills in what is
+// printed.
+bool prepare(const QString &programFolder, const QString &kindName, TranscriptPages &out, pagecompose::Input &in)
 {
     const QString kind = kindName.trimmed().isEmpty() ? QStringLiteral("谈话笔录") : kindName.trimmed();
     if (!loadPrintStyle(programFolder, kind, out.style, false)) {
         out.error = styleFileMissingMessage();
         return false;
     }
-    if (!unitName.trimmed().isEmpty())
-        out.style.dwmc = unitName;
     in.particulars = readParticulars(programFolder, out.style.suffix);
     in.signatureLines = readSignatureLines(programFolder, out.style.suffix);
     in.programFolder = programFolder;
@@ -32,11 +30,11 @@ TranscriptPages finish(TranscriptPages out, const pagecompose::Input &in)
 
 } // namespace
 
-TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript, const QString &unitName)
+TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript)
 {
     TranscriptPages out;
     pagecompose::Input in;
-    if (!prepare(programFolder, transcript.category, unitName, out, in))
+    if (!prepare(programFolder, transcript.category, out, in))
         return out;
     in.variables = reportVariables(transcript);
     in.talkCount = transcript.count;
@@ -44,11 +42,11 @@ TranscriptPages composeTranscript(const QString &programFolder, const Transcript
     return finish(std::move(out), in);
 }
 
-TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages, const QString &unitName)
+TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages)
 {
     TranscriptPages out;
     pagecompose::Input in;
-    if (!prepare(programFolder, kind, unitName, out, in))
+    if (!prepare(programFolder, kind, out, in))
         return out;
     in.blankForm = true;
     in.blankPages = std::max(1, pages);

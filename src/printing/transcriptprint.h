@@ -14,9 +14,9 @@ struct TranscriptPages
     pagecompose::Result result;
 };
 
-// unitName replaces the style's first unit-name line in memory, as the session
-// does at start-up. A missing sys/dysz.ini gives the style window's message as
-// error (no message box).
-TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript, const QString &unitName);
+// The style is read afresh from its files at every call, so the unit name
+// printed is that of the style file in force. A missing sys/dysz.ini gives the
+// style window's message as error (no message box).
+TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript);
 // The blank form of a kind: empty boxes and count, `pages` pages of blank lines.
-TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages, const QString &unitName);
+TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages);

@@ -49,10 +49,7 @@ QStringList namesOf(const Page &page)
 class PageComposeTest : public TestHome
 {
 protected:
-    TranscriptPages compose(const Transcript &v = sampleValues())
-    {
-        return composeTranscript(m_home, v, m_session->unit.name);
-    }
+    TranscriptPages compose(const Transcript &v = sampleValues()) { return composeTranscript(m_home, v); }
     void setStyle(const QString &section, const QString &key, const QString &value)
     {
         ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), section, key, value));

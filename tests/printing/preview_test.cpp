@@ -11,14 +11,17 @@
 #include "printing/ui/printpreviewdialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -154,6 +157,48 @@ TEST_F(PreviewTest, SignatureSentenceSavedIntoThePerKindStyle)
               mainSentence);
 }
 
+TEST_F(PreviewTest, UnitNameIsTheStyleFilesReadAtEachPreview)
+{
+    // The kind's own style names another unit than the session.
+    const QString kindStyle = path(QStringLiteral("sys/dysz_询问笔录.ini"));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("sys/dysz.ini")), kindStyle));
+    ASSERT_TRUE(writeIni(kindStyle, QStringLiteral("单位名称设置"), QStringLiteral("dwmc"),
+                         QStringLiteral("某某县监察委员会")));
+    ASSERT_TRUE(writeIni(path(QStringLiteral("sys/dwsz.ini")), QStringLiteral("UnitInfo"), QStringLiteral("print_ys"),
+                         QStringLiteral("1")));
+    Transcript v = longTranscript();
+    v.category = QStringLiteral("询问笔录");
+    auto w = open({false, v, {}, 1});
+    const auto unitLine = [&] {
+        const printing::TextItem *t = w->pages().result.model.pages.value(0).text(QStringLiteral("dwmc"));
+        return t ? t->text : QString();
+    };
+    EXPECT_EQ(unitLine(), QStringLiteral("某某县监察委员会"));
+
+    // A name saved in the style window prints at once.
+    bool edited = false;
+    QTimer::singleShot(0, [&edited] {
+        QWidget *style = QApplication::activeModalWidget();
+        ASSERT_NE(style, nullptr);
+        auto *name = style->findChild<QLineEdit *>(QStringLiteral("edt_dwmc"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        typeText(name, QStringLiteral("某某区监察委员会"));
+        QTest::mouseClick(style->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        edited = true;
+        if (style->isVisible())
+            style->close(); // never leave the test waiting
+    });
+    auto *toolBar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    QTest::mouseClick(toolBar->widgetForAction(w->findChild<QAction *>(QStringLiteral("btnStyle"))), Qt::LeftButton);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(readIni(kindStyle, QStringLiteral("单位名称设置"), QStringLiteral("dwmc")),
+              QStringLiteral("某某区监察委员会"));
+    EXPECT_EQ(unitLine(), QStringLiteral("某某区监察委员会"));
+}
+
 TEST_F(PreviewTest, FindMovesToThePageOfTheText)
 {
     auto w = open({false, longTranscript(), {}, 1});
@@ -184,7 +229,7 @@ TEST_F(PreviewTest, PdfAndJpgExports)
 
 TEST_F(PreviewTest, RenderedPageHasTheRuledLinesWhereThePositionsSay)
 {
-    const TranscriptPages t = composeTranscript(m_home, longTranscript(), m_session->unit.name);
+    const TranscriptPages t = composeTranscript(m_home, longTranscript());
     ASSERT_TRUE(t.ok);
     const printing::PageModel &m = t.result.model;
     ASSERT_GE(m.pages.size(), 2);
@@ -229,7 +274,7 @@ TEST_F(PreviewTest, BlankFormFillsExactlyTheAskedPages)
                              QStringLiteral("thnr_qm_wz"), position));
         const int S = position == QStringLiteral("每页尾部") ? int(readSignatureLines(m_home, QString()).size()) : 0;
         for (int pages : {1, 2, 3}) {
-            const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages, m_session->unit.name);
+            const TranscriptPages t = composeBlankForm(m_home, QStringLiteral("谈话笔录"), pages);
             ASSERT_TRUE(t.ok) << t.error.toStdString();
             EXPECT_EQ(t.result.particularsRows, 1);
             ASSERT_EQ(t.result.model.pages.size(), pages) << qPrintable(position);

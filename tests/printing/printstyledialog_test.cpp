@@ -148,7 +148,7 @@ TEST_F(StyleWindowTest, PerKindScopeCreatesTheKindsFiles)
     talk.category = u"谈话笔录"_s;
     talk.paragraphs = {u"问：你好。"_s, u"答：你好。"_s};
     const auto signedLines = [&] {
-        const TranscriptPages t = composeTranscript(m_home, talk, u"某某市纪律检查委员会"_s);
+        const TranscriptPages t = composeTranscript(m_home, talk);
         EXPECT_TRUE(t.ok) << t.error.toStdString();
         int n = 0;
         for (const auto &page : t.result.model.pages)

@@ -208,10 +208,9 @@ void PrintPreviewDialog::buildSidePanes()
 void PrintPreviewDialog::recompose()
 {
     if (m_source.blank)
-        m_pages =
-            composeBlankForm(m_session.paths.programFolder, m_source.kind, m_source.blankPages, m_session.unit.name);
+        m_pages = composeBlankForm(m_session.paths.programFolder, m_source.kind, m_source.blankPages);
     else
-        m_pages = composeTranscript(m_session.paths.programFolder, m_source.transcript, m_session.unit.name);
+        m_pages = composeTranscript(m_session.paths.programFolder, m_source.transcript);
     if (!m_pages.ok) {
         m_preview->setModel(nullptr);
         showTableMessage(24, m_pages.error);
