@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -377,6 +378,28 @@ TEST_F(QueryTest, CommandsActOnlyOnTheRowShownSelected)
     EXPECT_EQ(
         Db::scalar(m_session->database(), QStringLiteral("select count(*) from thxx where id=?"), {ids[12]}).toInt(),
         0);
+}
+
+TEST_F(QueryTest, GridShowsItsColumnTitlesAboveTheRows)
+{
+    insertMany(1);
+    auto w = openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTableView *grid = child<QTableView>(w.get(), "grdResult");
+    QHeaderView *header = grid->horizontalHeader();
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_GE(header->height(), header->fontMetrics().height());
+
+    const QStringList titles{QStringLiteral("笔录名称"), QStringLiteral("问话时间"),     QStringLiteral("第几次问话"),
+                             QStringLiteral("人员类型"), QStringLiteral("问话对象姓名"), QStringLiteral("性别"),
+                             QStringLiteral("出生日期"), QStringLiteral("联系方式"),     QStringLiteral("笔录类别")};
+    for (int c = 0; c < titles.size(); ++c) {
+        EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        EXPECT_FALSE(header->isSectionHidden(c)) << c;
+    }
+    EXPECT_TRUE(header->isSectionHidden(titles.size())); // the row id
+    EXPECT_EQ(header->sectionSize(0), 160);
+    EXPECT_EQ(header->sectionSize(5), 40);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ void TranscriptQueryPage::buildControls()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setColumnHidden(TranscriptPageModel::kShownColumns - 1, true);
     for (int c = 0; c < TranscriptPageModel::kShownColumns - 1; ++c)
-        m_grid->setColumnWidth(c, m_model->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
+        m_grid->setColumnWidth(c, TranscriptPageModel::columnWidth(c));
     m_grid->horizontalHeader()->setStretchLastSection(true);
     connect(m_grid, &QTableView::clicked, this, &TranscriptQueryPage::selectRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
