@@ -308,8 +308,23 @@ bool isFileInUse(const QString &path)
     return false;
 }
 
+namespace {
+QString &fixedLocalIpAddress()
+{
+    static QString address;
+    return address;
+}
+} // namespace
+
+void setFixedLocalIpAddress(const QString &address)
+{
+    fixedLocalIpAddress() = address;
+}
+
 QString localIpAddress()
 {
+    if (!fixedLocalIpAddress().isEmpty())
+        return fixedLocalIpAddress();
     QString last;
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &iface : interfaces) {

@@ -42,7 +42,10 @@ double roundDecimals(int decimals, double value);
 // True when another process holds the file open for writing or holds a lock on
 // it, or when it cannot be opened for reading and writing.
 bool isFileInUse(const QString &path);
+// The IPv4 address of the first interface that is up (loopback excluded), or
+// 127.0.0.1; a fixed address set for tests wins, an empty one clears it.
 QString localIpAddress();
+void setFixedLocalIpAddress(const QString &address);
 bool directoryExists(const QString &path);
 // True when the text starts with a double-byte (GBK) character.
 bool isDoubleByteStart(const QString &text);

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/programfolder.h"
 #include "core/ui/filedialogs.h"
+#include "core/utilities.h"
 
 #include <QDir>
 
@@ -20,6 +21,7 @@ void TestHome::SetUp()
     m_sinkGuard = std::make_unique<ScopedMessageSink>(&m_messages);
     FileDialogs::clearAnswers();
     Clock::reset();
+    setFixedLocalIpAddress({});
     restart();
 }
 
@@ -29,6 +31,7 @@ void TestHome::TearDown()
     m_sinkGuard.reset();
     FileDialogs::clearAnswers();
     Clock::reset();
+    setFixedLocalIpAddress({});
 }
 
 QString TestHome::path(const QString &relative) const

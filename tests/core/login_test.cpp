@@ -96,6 +96,7 @@ TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
 
 TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
 {
+    setFixedLocalIpAddress(u"10.20.30.40"_s);
     auto w = openLogin();
     EXPECT_EQ(versionLabel(*w)->text(), u"标准版v2019110703BZ"_s);
     EXPECT_EQ(m_session->softVersion, u"标准版v2019110703BZ"_s);
@@ -117,7 +118,7 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     EXPECT_EQ(m_session->user.number, u"admin"_s);
     EXPECT_EQ(m_session->user.name, u"系统管理员"_s);
     EXPECT_TRUE(verifyPassword(u"907318"_s, m_session->user.passwordHash));
-    EXPECT_EQ(m_session->user.ip, localIpAddress());
+    EXPECT_EQ(m_session->user.ip, u"10.20.30.40"_s);
     EXPECT_TRUE(m_session->database().isOpen());
 
     const QString key = cipherKeys().programKey;
@@ -133,7 +134,7 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
     EXPECT_EQ(q.value(0).toString(), u"admin"_s);
     EXPECT_EQ(q.value(1).toString(), u"系统管理员"_s);
     EXPECT_EQ(q.value(2).toString(), u"2026-03-04 09:30:15"_s);
-    EXPECT_EQ(q.value(3).toString(), localIpAddress());
+    EXPECT_EQ(q.value(3).toString(), u"10.20.30.40"_s);
     EXPECT_FALSE(q.next());
     q.finish();
 

@@ -11,10 +11,86 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
+
+// One member of a zip file, inflated; empty when it is missing.
+QByteArray zipMember(const QByteArray &zip, const QByteArray &name)
+{
+    const auto u16 = [&zip](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    const auto u32 = [&zip](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return {};
+    qsizetype entry = u32(end + 16);
+    for (int i = 0; i < u16(end + 10); ++i) {
+        const quint16 nameLength = u16(entry + 28);
+        const qsizetype next = entry + 46 + nameLength + u16(entry + 30) + u16(entry + 32);
+        if (zip.mid(entry + 46, nameLength) == name) {
+            const quint16 method = u16(entry + 10);
+            const quint32 packed = u32(entry + 20);
+            QByteArray out(static_cast<qsizetype>(u32(entry + 24)), Qt::Uninitialized);
+            const qsizetype local = u32(entry + 42);
+            const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+            if (method == 0)
+                return zip.mid(data, packed);
+            z_stream z{};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                return {};
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
+            z.avail_in = packed;
+            z.next_out = reinterpret_cast<Bytef *>(out.data());
+            z.avail_out = static_cast<uInt>(out.size());
+            const int rc = inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            return rc == Z_STREAM_END ? out : QByteArray();
+        }
+        entry = next;
+    }
+    return {};
+}
+
+// The text of every cell of the first sheet of a workbook, by reference ("A1").
+QMap<QString, QString> workbookCells(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray zip = f.readAll();
+    QStringList shared;
+    QXmlStreamReader strings(zipMember(zip, "xl/sharedStrings.xml"));
+    while (!strings.atEnd()) {
+        strings.readNext();
+        if (strings.isStartElement() && strings.name() == u"si")
+            shared << QString();
+        else if (strings.isStartElement() && strings.name() == u"t" && !shared.isEmpty())
+            shared.last() += strings.readElementText();
+    }
+    QMap<QString, QString> cells;
+    QXmlStreamReader sheet(zipMember(zip, "xl/worksheets/sheet1.xml"));
+    QString ref;
+    QString type;
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (!sheet.isStartElement())
+            continue;
+        if (sheet.name() == u"c") {
+            ref = sheet.attributes().value(QStringLiteral("r")).toString();
+            type = sheet.attributes().value(QStringLiteral("t")).toString();
+        } else if (sheet.name() == u"v") {
+            const QString v = sheet.readElementText();
+            cells[ref] = type == u"s" ? shared.value(v.toInt()) : v;
+        } else if (sheet.name() == u"t") {
+            cells[ref] += sheet.readElementText();
+        }
+    }
+    return cells;
+}
 
 using WidgetToolsTest = TestHome;
 
@@ -65,9 +141,12 @@ TEST_F(WidgetToolsTest, ExportWritesVisibleColumnsOrRefusesEmptyGrid)
     FileDialogs::queueAnswer(path(QStringLiteral("Exports/名单.xls")));
     const QString written = exportGridToExcel(&grid, m_home);
     EXPECT_EQ(written, path(QStringLiteral("Exports/名单.xlsx")));
-    QFile f(written);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.read(2) == "PK"); // a zip container: an Excel workbook
+    // The titles and the row of the shown columns; the hidden column is left out.
+    const QMap<QString, QString> cells{{QStringLiteral("A1"), QStringLiteral("编号")},
+                                       {QStringLiteral("B1"), QStringLiteral("姓名")},
+                                       {QStringLiteral("A2"), QStringLiteral("1")},
+                                       {QStringLiteral("B2"), QStringLiteral("张三")}};
+    EXPECT_EQ(workbookCells(written), cells);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("成功导出到") + QDir::toNativeSeparators(written));
 
     // A cancelled dialog writes nothing and says nothing.

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -322,6 +323,83 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
     QTest::mouseClick(child<QPushButton>(w.get(), "btnNew"), Qt::LeftButton);
     EXPECT_EQ(requests.last(), EditorRequest{});
     EXPECT_TRUE(w->selectedTranscriptId().isEmpty());
+}
+
+TEST_F(QueryTest, CommandsActOnlyOnTheRowShownSelected)
+{
+    const QList<qint64> ids = insertMany(15);
+    auto w = openWindow();
+    QList<EditorRequest> requests;
+    QList<QString> recordings;
+    QObject::connect(w.get(), &TranscriptQueryPage::editorRequested,
+                     [&requests](const EditorRequest &r) { requests << r; });
+    QObject::connect(w.get(), &TranscriptQueryPage::recordingsRequested,
+                     [&recordings](const QString &id, const QString &) { recordings << id; });
+    QTableView *grid = child<QTableView>(w.get(), "grdResult");
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(w->resultModel()->index(row, 0)).center());
+    };
+    const auto click = [&](const char *name) { QTest::mouseClick(child<QPushButton>(w.get(), name), Qt::LeftButton); };
+
+    // A page change, a new search and the first page each leave no row selected.
+    const char *const moves[] = {"btnNext", "btnSearch", "btnFirst"};
+    for (const char *move : moves) {
+        SCOPED_TRACE(move);
+        clickRow(1);
+        click(move);
+        EXPECT_TRUE(grid->selectionModel()->selectedRows().isEmpty());
+        EXPECT_TRUE(w->selectedTranscriptId().isEmpty());
+        for (const char *command : {"btnEdit", "btnReAsk", "btnRecordings"}) {
+            m_messages.clear();
+            click(command);
+            EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择谈话记录！")) << command;
+        }
+        m_messages.clear();
+        click("btnDelete"); // a question here would be answered OK
+
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择谈话记录！"));
+        EXPECT_EQ(w->recordCount(), 15);
+    }
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_TRUE(recordings.isEmpty());
+
+    // On the second page the command takes the row picked there.
+    click("btnNext");
+    clickRow(2);
+    click("btnEdit");
+    click("btnRecordings");
+    EXPECT_EQ(requests, (QList<EditorRequest>{{QString::number(ids[12]), EditorRequest::Mode::Correct}}));
+    EXPECT_EQ(recordings, QList<QString>{QString::number(ids[12])});
+    click("btnDelete");
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("真的要删除吗？"));
+    EXPECT_EQ(w->recordCount(), 14);
+    EXPECT_FALSE(shownIds(w.get()).contains(ids[12]));
+    EXPECT_EQ(
+        Db::scalar(m_session->database(), QStringLiteral("select count(*) from thxx where id=?"), {ids[12]}).toInt(),
+        0);
+}
+
+TEST_F(QueryTest, GridShowsItsColumnTitlesAboveTheRows)
+{
+    insertMany(1);
+    auto w = openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTableView *grid = child<QTableView>(w.get(), "grdResult");
+    QHeaderView *header = grid->horizontalHeader();
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_GE(header->height(), header->fontMetrics().height());
+
+    const QStringList titles{QStringLiteral("笔录名称"), QStringLiteral("问话时间"),     QStringLiteral("第几次问话"),
+                             QStringLiteral("人员类型"), QStringLiteral("问话对象姓名"), QStringLiteral("性别"),
+                             QStringLiteral("出生日期"), QStringLiteral("联系方式"),     QStringLiteral("笔录类别")};
+    for (int c = 0; c < titles.size(); ++c) {
+        EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        EXPECT_FALSE(header->isSectionHidden(c)) << c;
+    }
+    EXPECT_TRUE(header->isSectionHidden(titles.size())); // the row id
+    EXPECT_EQ(header->sectionSize(0), 160);
+    EXPECT_EQ(header->sectionSize(5), 40);
 }
 
 } // namespace

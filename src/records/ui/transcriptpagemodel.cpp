@@ -4,8 +4,6 @@
 #include "core/dateformats.h"
 #include "records/transcriptquery.h"
 
-#include <QSize>
-
 namespace {
 
 struct ColumnInfo
@@ -75,9 +73,12 @@ QVariant TranscriptPageModel::headerData(int section, Qt::Orientation orientatio
         return QString::fromUtf16(kColumns[section].title);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(section == 5 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    if (role == Qt::SizeHintRole)
-        return QSize(kColumns[section].width, 0);
     return {};
+}
+
+int TranscriptPageModel::columnWidth(int column)
+{
+    return column >= 0 && column < kShownColumns ? kColumns[column].width : 0;
 }
 
 QString TranscriptPageModel::idAt(int row) const

@@ -18,6 +18,9 @@ public:
 
     QString idAt(int row) const;
     QString numberAt(int row) const;
+    // The width a shown column starts with, in pixels; the header's height
+    // comes from its titles.
+    static int columnWidth(int column);
 
     // Shown columns: the grid columns without AJBH (id is the last, hidden).
     static constexpr int kShownColumns = 10;

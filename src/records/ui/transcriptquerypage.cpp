@@ -102,9 +102,11 @@ void TranscriptQueryPage::buildControls()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setColumnHidden(TranscriptPageModel::kShownColumns - 1, true);
     for (int c = 0; c < TranscriptPageModel::kShownColumns - 1; ++c)
-        m_grid->setColumnWidth(c, m_model->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
+        m_grid->setColumnWidth(c, TranscriptPageModel::columnWidth(c));
     m_grid->horizontalHeader()->setStretchLastSection(true);
     connect(m_grid, &QTableView::clicked, this, &TranscriptQueryPage::selectRow);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_selectedId = m_model->idAt(selectedRow()); });
     connect(m_grid, &QTableView::doubleClicked, this, &TranscriptQueryPage::openContent);
 
     auto *pager = new QHBoxLayout;
@@ -199,7 +201,9 @@ void TranscriptQueryPage::runSearch()
         failAndClose(error);
         return;
     }
+    // The new rows come without a selection: commands wait for the user to pick one.
     m_model->setRows(rows);
+    m_selectedId.clear();
     showNumbers();
     updateNavigation();
 }
@@ -230,9 +234,15 @@ void TranscriptQueryPage::failAndClose(const QString &error)
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+int TranscriptQueryPage::selectedRow() const
+{
+    const QModelIndexList rows = m_grid->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
 bool TranscriptQueryPage::hasSelection()
 {
-    if (m_model->rowCount() == 0 || m_selectedId.isEmpty()) {
+    if (m_model->rowCount() == 0 || m_selectedId.isEmpty() || selectedRow() < 0) {
         errorMessage(kSelectFirst);
         return false;
     }
@@ -255,7 +265,6 @@ void TranscriptQueryPage::correctTranscript()
 {
     if (!hasSelection())
         return;
-    m_selectedId = m_model->idAt(m_grid->currentIndex().row());
     Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::Correct});
 }
 
@@ -263,7 +272,6 @@ void TranscriptQueryPage::reAsk()
 {
     if (!hasSelection())
         return;
-    m_selectedId = m_model->idAt(m_grid->currentIndex().row());
     Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::ReAsk});
 }
 
@@ -278,9 +286,9 @@ void TranscriptQueryPage::deleteTranscript()
     if (showMessage({QStringLiteral("提示"), QStringLiteral("真的要删除吗？"), MsgIcon::Information,
                      MsgButtons::OkCancel}) != MsgResult::Ok)
         return;
-    const QString id = m_model->idAt(m_grid->currentIndex().row());
     QString error;
-    if (!Db::exec(m_session.database(), QStringLiteral("delete from thxx where id=?"), {id.toLongLong()}, &error)) {
+    if (!Db::exec(m_session.database(), QStringLiteral("delete from thxx where id=?"), {m_selectedId.toLongLong()},
+                  &error)) {
         failAndClose(error);
         return;
     }
@@ -294,13 +302,9 @@ void TranscriptQueryPage::showRecordings()
         errorMessage(kCloseEditorFirst);
         return;
     }
-    if (m_model->rowCount() == 0) {
-        errorMessage(kSelectFirst);
+    if (!hasSelection())
         return;
-    }
-    const int row = std::max(0, m_grid->currentIndex().row());
-    m_selectedId = m_model->idAt(row);
-    Q_EMIT recordingsRequested(m_selectedId, m_model->numberAt(row));
+    Q_EMIT recordingsRequested(m_selectedId, m_model->numberAt(selectedRow()));
 }
 
 void TranscriptQueryPage::firstPage()

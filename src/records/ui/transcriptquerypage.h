@@ -66,6 +66,7 @@ private:
     void runSearch();
     void updateNavigation();
     void showNumbers();
+    int selectedRow() const;
     bool hasSelection();
     void failAndClose(const QString &error);
     // The transcript editor is open (the query waits for it to close before
