@@ -334,6 +334,10 @@ void HeaderPane::focusField(const QString &column)
 
 void HeaderPane::interviewerChanged(const QString &nameColumn)
 {
+    // Filling the pick lists or showing a stored header moves the name boxes
+    // too; only a name the user chooses brings its remembered particulars.
+    if (m_filling)
+        return;
     const QString name = text(nameColumn).trimmed();
     if (name.isEmpty())
         return;
