@@ -282,6 +282,41 @@ TEST_F(EditorWindowTest, RememberedInterviewerFillsOnlyTheBlockWhereTheNameIsTyp
     EXPECT_TRUE(header()->text(u"jlr_zjhm"_s).isEmpty());
 }
 
+TEST_F(EditorWindowTest, ReopeningShowsTheRecordedAgeUntilTheUserChangesTheBirthDate)
+{
+    openEditor();
+    fillRequired();
+    auto *birth = static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s));
+    birth->setFocus();
+    QTest::keyClick(birth, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(birth, Qt::Key_PageDown); // ten years a step
+    QTest::keyClick(birth, Qt::Key_Down);
+    ASSERT_EQ(birth->date(), QDate(1975, 3, 9));
+    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    const QString id = m_window->currentRowId();
+    const QString no = m_window->currentTranscriptNo();
+    closeEditor();
+
+    Clock::setFixed(QDateTime(QDate(2031, 6, 1), QTime(9, 0)));
+    openEditor(id, EditorRequest::Mode::Correct);
+    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
+    typeText(body(), u"补充"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_EQ(thxx(u"thdx_nl"_s, no), u"51岁"_s);
+
+    // A date the user changes gives the age of today.
+    birth = static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s));
+    birth->setFocus();
+    QTest::keyClick(birth, Qt::Key_Home);
+    QTest::keyClick(birth, Qt::Key_Up);
+    EXPECT_EQ(birth->date(), QDate(1976, 3, 9));
+    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"55岁"_s);
+}
+
 TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
 {
     const QString first = saveNew();
