@@ -96,7 +96,11 @@ std::optional<EditorController::Loaded> EditorController::load(QSqlDatabase db, 
             out.bodyText = TranscriptBody::toEditorText(rec->bodyText());
         }
     } else if (carryOver) {
-        out.carriedLines = TranscriptBody::reTalkCarryOver(rec->storedBody(), talkPrefix);
+        // A locked body holds cipher text only: there is no opening to carry.
+        if (rec->enciphered)
+            out.lockedNotCarried = true;
+        else
+            out.carriedLines = TranscriptBody::reTalkCarryOver(rec->bodyText(), talkPrefix);
     }
     return out;
 }

@@ -46,9 +46,10 @@ public:
         Transcript transcript;
         QString countText; // the talk count shown
         bool countEditable = true;
-        bool withTimes = true;    // the stored times, else now
-        QString bodyText;         // correcting: the editor text (or the locked placeholder)
-        QStringList carriedLines; // a follow-up talk: lines carried over from the last one
+        bool withTimes = true;         // the stored times, else now
+        QString bodyText;              // correcting: the editor text (or the locked placeholder)
+        QStringList carriedLines;      // a follow-up talk: lines carried over from the last one
+        bool lockedNotCarried = false; // a follow-up talk of a locked body: nothing carried over
     };
     // Loads the transcript the editor was opened on: corrected in place, or the
     // start of a follow-up talk (next count, no row yet, carried lines when

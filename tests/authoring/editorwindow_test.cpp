@@ -249,6 +249,74 @@ TEST_F(EditorWindowTest, EditModeKeepsValuesOutsideTheDictionaryAndSpecialCharac
     EXPECT_EQ(thxx(u"thdx_gzll"_s, no), u"2000.01 '甲'\r\n2006.09 50%"_s);
 }
 
+TEST_F(EditorWindowTest, RememberedInterviewerFillsOnlyTheBlockWhereTheNameIsTyped)
+{
+    openEditor();
+    fillRequired();
+    typeInto("edtTHR", u"李四"_s);
+    typeInto("edtTHR_ZJHM", u"JC2019001"_s);
+    typeInto("edtTHR_DW", u"市纪委"_s);
+    typeInto("edtTHR_ZW", u"科员"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    closeEditor();
+
+    openEditor();
+    for (const char16_t *column : {u"thr_zjhm", u"thr_dwzw", u"thr_zw", u"thr1_zjhm", u"thr1_dw", u"thr1_zw",
+                                   u"jlr_zjhm", u"jlr_dwzw", u"jlr_zw"})
+        EXPECT_TRUE(header()->text(QString::fromUtf16(column)).isEmpty()) << QString::fromUtf16(column).toStdString();
+    fillRequired(u"110105194912310038"_s);
+    typeInto("edtTHR", u"孙七"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    const QString no = m_window->currentTranscriptNo();
+    EXPECT_EQ(thxx(u"thr"_s, no), u"孙七"_s);
+    EXPECT_EQ(thxx(u"thr_zjhm"_s, no), QString());
+    EXPECT_EQ(thxx(u"thr1_zjhm"_s, no), QString());
+    EXPECT_EQ(thxx(u"jlr_zjhm"_s, no), QString());
+
+    // Typing the remembered name still fills that block alone.
+    typeInto("edtTHR1", u"李四"_s);
+    EXPECT_EQ(header()->text(u"thr1_zjhm"_s), u"JC2019001"_s);
+    EXPECT_EQ(header()->text(u"thr1_dw"_s), u"市纪委"_s);
+    EXPECT_TRUE(header()->text(u"jlr_zjhm"_s).isEmpty());
+}
+
+TEST_F(EditorWindowTest, ReopeningShowsTheRecordedAgeUntilTheUserChangesTheBirthDate)
+{
+    openEditor();
+    fillRequired();
+    auto *birth = static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s));
+    birth->setFocus();
+    QTest::keyClick(birth, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(birth, Qt::Key_PageDown); // ten years a step
+    QTest::keyClick(birth, Qt::Key_Down);
+    ASSERT_EQ(birth->date(), QDate(1975, 3, 9));
+    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    const QString id = m_window->currentRowId();
+    const QString no = m_window->currentTranscriptNo();
+    closeEditor();
+
+    Clock::setFixed(QDateTime(QDate(2031, 6, 1), QTime(9, 0)));
+    openEditor(id, EditorRequest::Mode::Correct);
+    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
+    typeText(body(), u"补充"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_EQ(thxx(u"thdx_nl"_s, no), u"51岁"_s);
+
+    // A date the user changes gives the age of today.
+    birth = static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s));
+    birth->setFocus();
+    QTest::keyClick(birth, Qt::Key_Home);
+    QTest::keyClick(birth, Qt::Key_Up);
+    EXPECT_EQ(birth->date(), QDate(1976, 3, 9));
+    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"55岁"_s);
+}
+
 TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
 {
     const QString first = saveNew();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 namespace {
 
 class EncryptionTest : public EditorFixture
@@ -80,6 +82,39 @@ TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChang
     EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 0);
     EXPECT_EQ(TranscriptBody::toEditorText(scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString()),
               text);
+}
+
+TEST_F(EncryptionTest, FollowUpTalkOfALockedBodyCarriesNothingOverAndSaysSo)
+{
+    openEditor();
+    fillRequired();
+    body()->setPlainText(QStringLiteral("问：第一问\n答：第一答\n问：你的个人情况？\n答：我叫张三"));
+    clickSave();
+    const QString id = m_window->currentRowId();
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
+    const QString cipher = scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString();
+    closeEditor();
+
+    openEditor(id, EditorRequest::Mode::ReAsk);
+    const QString shown = body()->toPlainText();
+    EXPECT_FALSE(shown.contains(cipher.left(8))) << shown.toStdString();
+    EXPECT_EQ(body()->bodyLines(), QStringList{m_session->unit.talkPrefix});
+    auto *status = m_window->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("上次谈话内容已加密，未带入本次谈话。"));
+    closeEditor();
+
+    // An unlocked body is carried over without a note.
+    openEditor(id, EditorRequest::Mode::Correct);
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 0);
+    closeEditor();
+    openEditor(id, EditorRequest::Mode::ReAsk);
+    EXPECT_TRUE(m_window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().isEmpty());
+    EXPECT_TRUE(body()->toPlainText().contains(QStringLiteral("我叫张三")));
 }
 
 // The check value of the password is part of the transcript: a lock whose

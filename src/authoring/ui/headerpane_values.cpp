@@ -275,6 +275,10 @@ void HeaderPane::showPerson(const SubjectRecord::Found &person)
     setOptionalDate(u"dtRDSJ"_s, person.partyDate);
     setOptionalDate(u"dtGZSJ"_s, person.workDate);
     m_filling = false;
+    // The register's age dates from when the person was written: the picked
+    // birth date gives the age of today.
+    if (person.birthDate)
+        updateAge();
 }
 
 QMap<QString, QString> HeaderPane::fieldValues() const
@@ -334,6 +338,10 @@ void HeaderPane::focusField(const QString &column)
 
 void HeaderPane::interviewerChanged(const QString &nameColumn)
 {
+    // Filling the pick lists or showing a stored header moves the name boxes
+    // too; only a name the user chooses brings its remembered particulars.
+    if (m_filling)
+        return;
     const QString name = text(nameColumn).trimmed();
     if (name.isEmpty())
         return;
@@ -350,6 +358,10 @@ void HeaderPane::interviewerChanged(const QString &nameColumn)
 
 void HeaderPane::updateAge()
 {
+    // A shown record keeps the age it was saved with; only a date the user
+    // changes gives the age of today.
+    if (m_filling)
+        return;
     setText(u"thdx_nl"_s, ageText(Clock::now(), m_birth->date()));
 }
 

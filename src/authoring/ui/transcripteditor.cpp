@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -180,7 +181,10 @@ QWidget *TranscriptEditor::buildBottomBar()
         b->setEnabled(false);
         b->setToolTip(u"尚未提供"_s);
     }
-    row->addStretch(1);
+    m_statusLine = new QLabel(bar);
+    m_statusLine->setObjectName(u"lblStatus"_s);
+    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_statusLine, 1);
 
     m_readAloud = new ReadAloud(m_body, speech, this);
     connect(speech, &QPushButton::pressed, this,
@@ -218,6 +222,7 @@ void TranscriptEditor::create()
     m_body->setTalkPrefix(m_session.unit.talkPrefix);
     m_body->setBodyText(QString());
     m_controller->clear();
+    m_statusLine->clear();
     if (!m_controller->openedId().trimmed().isEmpty()) {
         loadTranscript();
     } else {

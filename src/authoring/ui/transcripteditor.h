@@ -14,6 +14,7 @@ class BodyPane;
 class BodyToolbar;
 class ReadAloud;
 class TemplatePane;
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -125,4 +126,5 @@ private:
     QPushButton *m_encryptButton = nullptr;
     QPushButton *m_lawSearchButton = nullptr;
     QPushButton *m_recordingButton = nullptr;
+    QLabel *m_statusLine = nullptr; // notes on the loaded transcript
 };

@@ -15,6 +15,7 @@
 #include "subjects/ui/personpickerdialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QTextBlock>
@@ -109,6 +110,7 @@ void TranscriptEditor::loadTranscript()
         }
         m_body->insertAtCaret(m_session.unit.talkPrefix);
     }
+    m_statusLine->setText(loaded->lockedNotCarried ? u"上次谈话内容已加密，未带入本次谈话。"_s : QString());
     m_encryptButton->setText(encryptButtonText());
     m_controller->setLoading(false);
 }
