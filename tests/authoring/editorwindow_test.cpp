@@ -8,11 +8,13 @@
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/bodytoolbar.h"
 #include "core/gbkcodec.h"
+#include "core/ui/wheelneedsfocus.h"
 #include "core/utilities.h"
 #include "subjects/ui/personpickerdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +23,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +33,16 @@ namespace {
 class EditorWindowTest : public EditorFixture
 {
 protected:
+    // One notch of the mouse wheel, turned down over the middle of a control, as the mouse delivers it (Qt hands
+    // such an event on to the parents until one takes it, and gives the focus to controls that take it by wheel).
+    static void wheelDown(QWidget *w)
+    {
+        const QPointF at = QRectF(w->rect()).center();
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::sendEvent(w, &wheel);
+    }
     int rows(const QString &table) { return scalar(u"select count(*) from "_s + table).toInt(); }
     QString thxx(const QString &column, const QString &ajbh)
     {
@@ -354,6 +368,31 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
     EXPECT_EQ(m_messages.shown().size(), 2);
     EXPECT_TRUE(m_window->close());
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)
+{
+    installWheelNeedsFocus(*qApp); // as the program's start does
+    openEditor();
+    auto *sex = static_cast<QComboBox *>(header()->control(u"cmbXB"_s));
+    const QString before = sex->currentText();
+    auto *start = static_cast<QDateEdit *>(header()->findChildren<QDateEdit *>().value(0));
+    ASSERT_NE(start, nullptr);
+    const QDate startBefore = start->date();
+
+    body()->setFocus();
+    wheelDown(sex);
+    wheelDown(start);
+    EXPECT_EQ(sex->currentText(), before);
+    EXPECT_EQ(start->date(), startBefore);
+    // Turning the wheel does not hand such a field the focus.
+    EXPECT_NE(sex->focusPolicy(), Qt::WheelFocus);
+    EXPECT_NE(start->focusPolicy(), Qt::WheelFocus);
+
+    // With the focus the field takes the wheel.
+    sex->setFocus();
+    wheelDown(sex);
+    EXPECT_NE(sex->currentText(), before);
 }
 
 TEST_F(EditorWindowTest, EnterMovesThroughTheHeaderExceptInTheWorkHistory)
