@@ -6,21 +6,28 @@
 #include "app/mainentries.h"
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
+#include "authoring/ui/answerpicker.h"
 #include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/templatepane.h"
 #include "core/gbkcodec.h"
+#include "core/ui/wheelneedsfocus.h"
 #include "core/utilities.h"
 #include "subjects/ui/personpickerdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +36,16 @@ namespace {
 class EditorWindowTest : public EditorFixture
 {
 protected:
+    // One notch of the mouse wheel, turned down over the middle of a control, as the mouse delivers it (Qt hands
+    // such an event on to the parents until one takes it, and gives the focus to controls that take it by wheel).
+    static void wheelDown(QWidget *w)
+    {
+        const QPointF at = QRectF(w->rect()).center();
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::sendEvent(w, &wheel);
+    }
     int rows(const QString &table) { return scalar(u"select count(*) from "_s + table).toInt(); }
     QString thxx(const QString &column, const QString &ajbh)
     {
@@ -422,6 +439,81 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
     EXPECT_EQ(m_messages.shown().size(), 2);
     EXPECT_TRUE(m_window->close());
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
+{
+    ASSERT_TRUE(gbk::writeTextFile(path(u"提问模板/一般谈话.txt"_s), u"问：你是否明白？\r\n答：明白。\r\n"_s));
+    openEditor(QString(), EditorRequest::Mode::New);
+    typeBody(u"问：未保存"_s);
+    const QList<QWidget *> places{body(), header()->control(u"edtXM"_s), header()->control(u"cmbXB"_s),
+                                  button("btnSave")};
+    for (QWidget *place : places) {
+        m_messages.clear();
+        m_messages.queueAnswer(MsgResult::Cancel);
+        place->setFocus();
+        QTest::keyClick(place, Qt::Key_Escape);
+        ASSERT_EQ(m_messages.shown().size(), 1) << place->objectName().toStdString();
+        EXPECT_EQ(m_messages.lastText(), u"您确定要退出吗？退出前请确认是否保存数据！"_s);
+        EXPECT_TRUE(m_window->isVisible());
+    }
+    EXPECT_EQ(body()->toPlainText(), u"问：未保存"_s);
+
+    // An open drop-down list takes Esc for itself.
+    m_messages.clear();
+    auto *sex = static_cast<QComboBox *>(header()->control(u"cmbXB"_s));
+    sex->setFocus();
+    sex->showPopup();
+    ASSERT_TRUE(sex->view()->isVisible());
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(sex->view(), Qt::Key_Escape);
+    EXPECT_FALSE(sex->view()->isVisible());
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    // So does the list of proposed answers shown beside the caret.
+    QListWidget *questions = m_window->findChild<TemplatePane *>()->questions();
+    ASSERT_EQ(questions->count(), 1);
+    const QRect question = questions->visualItemRect(questions->item(0));
+    QTest::mouseClick(questions->viewport(), Qt::LeftButton, {}, question.center());
+    QTest::mouseDClick(questions->viewport(), Qt::LeftButton, {}, question.center());
+    AnswerPicker *picker = m_window->findChild<TemplatePane *>()->picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+    QTest::keyClick(body(), Qt::Key_Escape);
+    EXPECT_EQ(m_window->findChild<TemplatePane *>()->picker(), nullptr);
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    EXPECT_TRUE(m_window->isVisible());
+
+    // Answered OK, Esc closes the window.
+    m_messages.queueAnswer(MsgResult::Ok);
+    QTest::keyClick(body(), Qt::Key_Escape);
+    EXPECT_EQ(m_messages.shown().size(), 1);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)
+{
+    installWheelNeedsFocus(*qApp); // as the program's start does
+    openEditor();
+    auto *sex = static_cast<QComboBox *>(header()->control(u"cmbXB"_s));
+    const QString before = sex->currentText();
+    auto *start = static_cast<QDateEdit *>(header()->findChildren<QDateEdit *>().value(0));
+    ASSERT_NE(start, nullptr);
+    const QDate startBefore = start->date();
+
+    body()->setFocus();
+    wheelDown(sex);
+    wheelDown(start);
+    EXPECT_EQ(sex->currentText(), before);
+    EXPECT_EQ(start->date(), startBefore);
+    // Turning the wheel does not hand such a field the focus.
+    EXPECT_NE(sex->focusPolicy(), Qt::WheelFocus);
+    EXPECT_NE(start->focusPolicy(), Qt::WheelFocus);
+
+    // With the focus the field takes the wheel.
+    sex->setFocus();
+    wheelDown(sex);
+    EXPECT_NE(sex->currentText(), before);
 }
 
 TEST_F(EditorWindowTest, EnterMovesThroughTheHeaderExceptInTheWorkHistory)

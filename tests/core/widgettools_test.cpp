@@ -1,16 +1,24 @@
 #include "testhome.h"
 
+#include "core/ui/entermovesfocus.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/widgettools.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QXmlStreamReader>
 #include <QtEndian>
 
@@ -111,6 +119,57 @@ TEST_F(WidgetToolsTest, LockAndUnlockEditControls)
     EXPECT_FALSE(edit.isReadOnly());
     EXPECT_NE(edit.palette().color(QPalette::Base), QColor(214, 231, 255));
     EXPECT_TRUE(combo.isEnabled());
+}
+
+TEST_F(WidgetToolsTest, EnterMovesFocusInTheFormButNotInWindowsOpenedOverIt)
+{
+    QDialog form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *first = new QLineEdit;
+    auto *second = new QLineEdit;
+    layout->addWidget(first);
+    layout->addWidget(second);
+    installEnterMovesFocus(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_TRUE(form.isVisible());
+
+    // A message box parented to the form: Enter presses its default button.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("真的要删除吗？"),
+                    QMessageBox::Yes | QMessageBox::No, &form);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.open();
+    QApplication::setActiveWindow(&box);
+    QTest::keyClick(box.button(QMessageBox::Yes), Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QMessageBox::Yes);
+
+    // A dialog opened over the form, Enter typed in its edit box: the dialog's default button accepts it.
+    QDialog inner(&form);
+    auto *innerLayout = new QVBoxLayout(&inner);
+    auto *fileName = new QLineEdit;
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    innerLayout->addWidget(fileName);
+    innerLayout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &inner, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &inner, &QDialog::reject);
+    inner.open();
+    QApplication::setActiveWindow(&inner);
+    fileName->setFocus();
+    QTest::keyClicks(fileName, QStringLiteral("a.pdf"));
+    QTest::keyClick(fileName, Qt::Key_Enter);
+    EXPECT_FALSE(inner.isVisible());
+    EXPECT_EQ(inner.result(), QDialog::Accepted);
+
+    // The form's own fields still move on.
+    QApplication::setActiveWindow(&form);
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(WidgetToolsTest, SelectComboTextMatchesTrimmedText)

@@ -68,7 +68,6 @@ Q_SIGNALS:
     void idCardEdited(const QString &text);
     void pickPersonRequested();
     void timeCaptionClicked();
-    void escapePressed();
     void changed();
 
 protected:

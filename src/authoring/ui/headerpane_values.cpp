@@ -375,10 +375,6 @@ bool HeaderPane::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Escape) {
-        Q_EMIT escapePressed();
-        return true;
-    }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched != control(u"mGZLL"_s)) {
         if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view() && c->view()->isVisible())
             return QWidget::eventFilter(watched, event);

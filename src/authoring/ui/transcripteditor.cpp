@@ -2,6 +2,7 @@
 
 #include "authoring/qaalternation.h"
 #include "authoring/transcriptbody.h"
+#include "authoring/ui/answerpicker.h"
 #include "authoring/ui/bodypane.h"
 #include "authoring/ui/bodytoolbar.h"
 #include "authoring/ui/encryptionaction.h"
@@ -16,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -139,7 +141,6 @@ void TranscriptEditor::buildWindow()
     connect(m_header, &HeaderPane::talkTypeChosen, this, &TranscriptEditor::talkTypeChanged);
     connect(m_header, &HeaderPane::idCardEdited, this, &TranscriptEditor::lookUpIdCard);
     connect(m_header, &HeaderPane::pickPersonRequested, this, &TranscriptEditor::pickPerson);
-    connect(m_header, &HeaderPane::escapePressed, this, &QWidget::close);
     connect(m_header, &HeaderPane::changed, this, &TranscriptEditor::markChanged);
     connect(m_body, &QPlainTextEdit::textChanged, this, &TranscriptEditor::markChanged);
 
@@ -322,6 +323,21 @@ bool TranscriptEditor::writeFiveMinuteCopy()
         return false;
     }
     return true;
+}
+
+void TranscriptEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Esc that no control took for itself asks to close the window; an open answer list is closed instead.
+    // Drop-down lists are windows of their own and close on Esc before it reaches here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (AnswerPicker *picker = m_templates->picker(); picker && picker->isVisible())
+            closeAnswerPicker();
+        else
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TranscriptEditor::closeEvent(QCloseEvent *event)

@@ -91,6 +91,7 @@ Q_SIGNALS:
     void recordingRequested(const QString &transcriptNo);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void connectNotify(const QMetaMethod &signal) override;
 

@@ -1,6 +1,7 @@
 #include "core/ui/application.h"
 
 #include "core/ui/messageboxsink.h"
+#include "core/ui/wheelneedsfocus.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -21,6 +22,7 @@ void setUpApplication(QApplication &app)
         else
             delete translator;
     }
+    installWheelNeedsFocus(app);
     static MessageBoxSink sink;
     setMessageSink(&sink);
 }

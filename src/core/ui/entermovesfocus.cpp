@@ -21,9 +21,11 @@ protected:
                 watch(w);
         } else if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            auto *target = qobject_cast<QWidget *>(watched);
+            // Message boxes and dialogs opened over the form are children of it but keep their own Enter.
+            if (target && target->window() == m_form && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                moveFocus(qobject_cast<QWidget *>(watched));
+                moveFocus(target);
                 return true;
             }
         }
