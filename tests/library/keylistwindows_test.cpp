@@ -131,7 +131,7 @@ TEST_F(KeyListWindow, EmptyFieldsAndUnusableNamesAreRefused)
     EXPECT_FALSE(column(0).contains(u"106"_s));
 }
 
-TEST_F(KeyListWindow, EditAcceptsDuplicateNamesAndKeepsExistingEntryFile)
+TEST_F(KeyListWindow, EditSavesChangedTextAndAcceptsDuplicateNames)
 {
     open<TalkTemplateDialog>();
     add(u"4"_s, u"函询谈话"_s, u"问：你收到函询了吗？\n答：收到了。"_s);
@@ -139,12 +139,20 @@ TEST_F(KeyListWindow, EditAcceptsDuplicateNamesAndKeepsExistingEntryFile)
     const QByteArray written = fileBytes(rel);
     ASSERT_EQ(written, gbk::encode(u"问：你收到函询了吗？\r\n答：收到了。\r\n"_s));
 
-    // Saving again after changing only the text leaves the file as it was.
+    // Saving again with the text unchanged leaves the file byte for byte.
     selectRow(u"4"_s);
     click(u"btnEdit"_s);
-    text()->setPlainText(u"问：另一个问题"_s);
     click(u"btnEdit"_s);
     EXPECT_EQ(fileBytes(rel), written);
+
+    // A changed text is saved, in GBK with CR LF.
+    selectRow(u"4"_s);
+    click(u"btnEdit"_s);
+    text()->setPlainText(u"问：另一个问题\n答：好的。"_s);
+    click(u"btnEdit"_s);
+    EXPECT_EQ(fileBytes(rel), gbk::encode(u"问：另一个问题\r\n答：好的。\r\n"_s));
+    selectRow(u"4"_s);
+    EXPECT_EQ(text()->toPlainText(), u"问：另一个问题\n答：好的。"_s);
 
     // Editing to a name another entry uses is accepted.
     selectRow(u"4"_s);
@@ -161,9 +169,16 @@ TEST_F(KeyListWindow, DeletingALawRemovesEntryAndFileButDictionaryOnlyTheKey)
     open<LawLibraryDialog>();
     const QString law = u"法律法规/中华人民共和国刑法（节选）.txt"_s;
     ASSERT_TRUE(QFile::exists(path(law)));
+    // Deleting a law asks first; "取消" keeps the entry and its text.
+    selectRow(u"103"_s);
+    m_messages.queueAnswer(MsgResult::Cancel);
+    click(u"btnDelete"_s);
+    ASSERT_FALSE(m_messages.texts().isEmpty());
+    EXPECT_EQ(m_messages.lastText(), u"真的要删除吗？"_s);
+    EXPECT_TRUE(column(0).contains(u"103"_s));
+    EXPECT_TRUE(QFile::exists(path(law)));
     selectRow(u"103"_s);
     click(u"btnDelete"_s);
-    EXPECT_TRUE(m_messages.texts().isEmpty()); // laws are deleted without asking
     EXPECT_FALSE(column(0).contains(u"103"_s));
     EXPECT_FALSE(QFile::exists(path(law)));
 

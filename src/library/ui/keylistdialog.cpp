@@ -178,9 +178,11 @@ bool KeyListDialog::saveRecord()
         showFailure(error);
         return false;
     }
-    // An existing entry file is kept as it is.
-    if (m_textEdit && !entryFile.isEmpty() && !QFile::exists(entryFile)) {
-        const QString text = m_textEdit->toPlainText();
+    // The entry's text is written when it is new or was changed; an unchanged
+    // file is left byte for byte as it is.
+    const QString text = m_textEdit ? m_textEdit->toPlainText() : QString();
+    if (m_textEdit && !entryFile.isEmpty() &&
+        (!QFile::exists(entryFile) || keylist::readEntryText(entryFile) != text)) {
         const QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
         if (!keylist::writeEntryLines(entryFile, lines, &error)) {
             showFailure(error);
@@ -195,7 +197,8 @@ bool KeyListDialog::deleteRecord()
     const QString number = m_numberEdit->text().trimmed();
     if (number.isEmpty())
         return false;
-    if (m_setup.confirmDelete && showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
+    // Deleting a library entry also removes its text file: always asked first.
+    if ((m_setup.confirmDelete || m_setup.library) && showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
         return false;
     QString error;
     if (!keylist::deleteEntry(listFile(), rowSection(currentRow()), number, &error)) {
