@@ -131,6 +131,10 @@ QString cutToBytes(const QString &line, int maxBytes)
 {
     int bytes = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
+        // The second half of a character beyond the basic plane: counted with
+        // its first half, and never cut from it.
+        if (line[i].isLowSurrogate() && i > 0 && line[i - 1].isHighSurrogate())
+            continue;
         bytes += gbk::cellWidth(line[i]);
         if (bytes > maxBytes)
             return line.left(i);

@@ -135,9 +135,14 @@ QByteArray encode(const QString &text)
 
 int cellCount(const QString &text)
 {
+    // A character beyond the basic plane (two UTF-16 units) is one character
+    // of 2 cells, as the line breaker counts it.
     int n = 0;
-    for (QChar c : text)
-        n += cellWidth(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            continue;
+        n += cellWidth(text[i]);
+    }
     return n;
 }
 

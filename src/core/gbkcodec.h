@@ -14,7 +14,8 @@ QByteArray encode(const QString &text);
 bool hasUtf8Bom(const QByteArray &bytes);
 
 // Width of a character in cells: 1 for ASCII, 2 for anything else (the GBK
-// byte count of the character).
+// byte count of the character). cellCount counts a character beyond the basic
+// plane once, as 2 cells.
 inline int cellWidth(QChar c)
 {
     return c.unicode() < 0x80 ? 1 : 2;

@@ -36,6 +36,12 @@ TEST(QuestionTemplate, ParsesQuestionsAndAnswerLines)
 
     const QString longLine = QStringLiteral("问：") + QString(800, u'长');
     EXPECT_EQ(gbk::cellCount(parseQuestionTemplate(longLine).questions.value(0)), kMaxQuestionBytes);
+    // A character beyond the basic plane counts 2 cells and is never cut in half.
+    const QString rare = QStringLiteral("\U00020BB7");
+    const QString fits = QStringLiteral("问：") + QString(kMaxQuestionBytes - 6, u'a') + rare;
+    EXPECT_EQ(parseQuestionTemplate(fits).questions.value(0), fits);
+    const QString over = fits + rare;
+    EXPECT_EQ(parseQuestionTemplate(over).questions.value(0), fits);
 }
 
 TEST(QuestionTemplate, WorkedExamples)

@@ -79,6 +79,8 @@ TEST(GbkCodec, RoundTripAndBadInput)
     EXPECT_EQ(gbk::decode(QByteArray("a\xFF\xD5\xC5")), QStringLiteral("a\uFFFD张"));
     EXPECT_EQ(gbk::decode(QByteArray("\xD5")), QStringLiteral("\uFFFD"));
     EXPECT_EQ(gbk::cellCount(QStringLiteral("问：a1")), 6);
+    // A character beyond the basic plane (𠮷 in a name) is 2 cells, as the line breaker counts it.
+    EXPECT_EQ(gbk::cellCount(QStringLiteral("王\U00020BB7a")), 5);
 }
 
 TEST_F(IniTest, MalformedInputReadsWhatCanBeRead)
