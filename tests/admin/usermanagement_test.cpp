@@ -1,4 +1,5 @@
 #include "admin/ui/usermanagementdialog.h"
+#include "findchild.h"
 
 #include "core/database.h"
 #include "core/passwordhash.h"
@@ -47,12 +48,7 @@ protected:
         ASSERT_TRUE(m_window->isUsable());
         ASSERT_TRUE(showActive(m_window.get()));
     }
-    template <class T> T *child(const QString &name) const
-    {
-        T *w = m_window->findChild<T *>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
-    }
+    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
     QPushButton *button(const QString &name) const { return child<QPushButton>(name); }
     void click(const QString &name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
     void selectUser(const QString &number) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "findchild.h"
 #include "testhome.h"
 
 #include "core/clock.h"
@@ -63,9 +64,7 @@ protected:
     // A control of a window, found by its object name.
     template <class T> static T *child(const QWidget *window, const QString &name)
     {
-        T *w = window->findChild<T *>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
+        return findControl<T>(window, name);
     }
 
     // Replaces the text of an edit box as a user does: select all, type.

@@ -1,3 +1,4 @@
+#include "findchild.h"
 #include "library/ui/caseguidancedialog.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
@@ -38,12 +39,7 @@ protected:
         EXPECT_TRUE(showActive(w));
         return w;
     }
-    template <class T> T *child(const QString &name) const
-    {
-        T *w = m_window->findChild<T *>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
-    }
+    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
     void click(const QString &name) const { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
     QLineEdit *number() const { return child<QLineEdit>(u"edtBH"_s); }
     QLineEdit *name() const { return child<QLineEdit>(u"edtMC"_s); }

@@ -1,3 +1,4 @@
+#include "findchild.h"
 #include "testhome.h"
 
 #include "authoring/ui/transcripteditor.h"
@@ -79,9 +80,7 @@ protected:
 
     template <typename T> static T *child(QWidget *w, const char *name)
     {
-        T *c = w->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
+        return findControl<T>(w, QString::fromLatin1(name));
     }
 
     static QList<qint64> shownIds(TranscriptQueryPage *w)

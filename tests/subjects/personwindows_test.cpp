@@ -1,3 +1,4 @@
+#include "findchild.h"
 #include "subjects/ui/personpickerdialog.h"
 #include "subjects/ui/personregisterdialog.h"
 
@@ -56,12 +57,7 @@ protected:
         }
         ASSERT_TRUE(tx.commit());
     }
-    template <class T> static T *child(QWidget *w, const QString &name)
-    {
-        T *c = w->findChild<T *>(name);
-        EXPECT_NE(c, nullptr) << qPrintable(name);
-        return c;
-    }
+    template <class T> static T *child(QWidget *w, const QString &name) { return findControl<T>(w, name); }
     static void click(QWidget *w, const QString &name)
     {
         QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
