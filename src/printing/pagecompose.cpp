@@ -135,6 +135,11 @@ public:
 private:
     void extendBottom(const QRectF &rect) { m_bottom = std::max(m_bottom, rect.bottom()); }
 
+    // The smallest size a particulars value shrinks to before it wraps, and the
+    // most rows a wrapped value takes.
+    static constexpr double kSmallestValuePoints = 9;
+    static constexpr int kMostValueRows = 3;
+
     void placeTitleElement(const QString &name, const QString &text, const QString &align, QString &left, QString &top,
                            const QString &font, const QString &size, const QString &bold)
     {
@@ -220,7 +225,18 @@ private:
         int valueIndex;
         bool hasField;
         QString underlineName;
+        QList<int> continuations = {}; // further lines of a value wrapped onto the rows below
     };
+
+    // Indexes of an item's boxes in m_page.texts: label, value and the value's further lines.
+    static QList<int> boxesOf(const PlacedItem &entry)
+    {
+        QList<int> boxes;
+        if (entry.labelIndex >= 0)
+            boxes << entry.labelIndex;
+        boxes << entry.valueIndex;
+        return boxes + entry.continuations;
+    }
 
     // The items of the list that are shown; an item without width is noted.
     QList<ParticularsItem> shownParticulars()
@@ -277,8 +293,8 @@ private:
     static double valueWidth(const ParticularsItem &item) { return std::max(0.0, num(item.widthText, 0)); }
 
     // The value box of an item: its field expanded (empty on the blank form),
-    // aligned as the item says, the font shrunk until the text fits the width.
-    TextItem valueBox(const ParticularsItem &item, const QString &name, double width) const
+    // aligned as the item says; its font is fitted to the final box later.
+    TextItem valueBox(const ParticularsItem &item, const QString &name) const
     {
         TextItem box{name, {}, {}, fontOf(m_style.gdnr_font, m_style.gdnr_size, false), Align::Justify, true};
         if (!m_input.blankForm)
@@ -288,9 +304,104 @@ private:
                     : letter == u'R' ? Align::Right
                     : letter == u'C' ? Align::Center
                                      : (m_input.blankForm ? Align::Left : Align::Justify);
-        while (box.font.points > 1 && textWidth(box.text, box.font.points) > width)
-            box.font.points -= 1;
         return box;
+    }
+
+    // Fits the value of a placed item into its final box: the font shrinks
+    // until the text fits, down to kSmallestValuePoints; a text still too long
+    // wraps onto the following particulars rows (boxes of the same left and
+    // width, kMostValueRows rows at most). Answers the rows added below the
+    // item's row.
+    int fitValue(PlacedItem &entry, double lineSpace)
+    {
+        TextItem &box = m_page.texts[entry.valueIndex];
+        if (box.text.isEmpty())
+            return 0;
+        const double width = box.rect.width();
+        const double nominal = box.font.points;
+        const double smallest = std::min(nominal, kSmallestValuePoints);
+        QStringList lines;
+        for (int rows = 1; rows <= kMostValueRows && lines.isEmpty(); ++rows) {
+            for (double points = nominal; points >= smallest; points = nextSmallerSize(points, smallest)) {
+                const QStringList wrapped = wrapToWidth(box.text, width, points);
+                if (wrapped.size() <= rows) {
+                    lines = wrapped;
+                    box.font.points = points;
+                    break;
+                }
+                if (points == smallest)
+                    break;
+            }
+        }
+        if (lines.isEmpty()) {
+            // Not even the most rows hold it: smaller still, as many as it takes.
+            double points = smallest;
+            while (points > 1 && wrapToWidth(box.text, width, points).size() > kMostValueRows)
+                points -= 1;
+            box.font.points = points;
+            lines = wrapToWidth(box.text, width, points);
+        }
+        const TextItem first = box;
+        m_page.texts[entry.valueIndex].text = lines.first();
+        for (int k = 1; k < lines.size(); ++k) {
+            TextItem next = first;
+            next.name = first.name + u'_' + QString::number(k + 1);
+            next.text = lines[k];
+            next.rect.translate(0, k * lineSpace);
+            if (next.align == Align::Justify)
+                next.align = Align::Left;
+            entry.continuations.append(int(m_page.texts.size()));
+            m_page.texts.append(next);
+        }
+        return int(lines.size()) - 1;
+    }
+
+    static double nextSmallerSize(double points, double smallest) { return std::max(smallest, points - 1); }
+
+    // The text cut into lines of at most width at the given size: a line ends
+    // after a character that no longer fits, but a Latin word is kept whole
+    // while the line holds something before it; a closing mark stays with the
+    // character before it and blanks at a line start are dropped.
+    static QStringList wrapToWidth(const QString &text, double width, double points)
+    {
+        const double cell = textHeight(points) / 2.0;
+        const auto isWordChar = [](QChar c) { return c.unicode() < 0x80 && c != u' '; };
+        static const QString closing = QStringLiteral("，。、；：？！）》」』”’,.;:?!)");
+        QStringList lines;
+        QString line;
+        double used = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString unit = text.mid(i, len);
+            const double w = (text[i].unicode() < 0x80 ? 1 : 2) * cell;
+            if (used + w > width && !line.isEmpty()) {
+                qsizetype cut = line.size();
+                if (isWordChar(text[i])) {
+                    while (cut > 0 && isWordChar(line[cut - 1]))
+                        --cut;
+                } else if (closing.contains(text[i])) {
+                    cut -= line.size() > 1 && line[cut - 1].isLowSurrogate() ? 2 : 1;
+                }
+                QString carry;
+                if (cut > 0) {
+                    carry = line.mid(cut);
+                    line.truncate(cut);
+                }
+                lines << line;
+                line = carry;
+                used = textWidth(line, points);
+            }
+            if (line.isEmpty() && unit == u" ") {
+                i += len - 1;
+                continue;
+            }
+            line += unit;
+            used += w;
+            i += len - 1;
+        }
+        if (!line.isEmpty() || lines.isEmpty())
+            lines << line;
+        return lines;
     }
 
     // The items label and value (or value and label) from left to right; an
@@ -314,6 +425,7 @@ private:
         const FontSpec labelFont = fontOf(m_style.gdnr_font, m_style.gdnr_size, flag(m_style.gdnr_bold));
 
         QList<PlacedItem> placed;
+        int rowsBelow = 0; // rows taken below the current row by wrapped values
         for (int i = 0; i < items.size(); ++i) {
             const ParticularsItem &item = items[i];
             const int row = m_rows - 1;
@@ -325,7 +437,7 @@ private:
             const QString index = QString::number(i);
 
             TextItem labelBox{names + u'a' + index + QStringLiteral("_0"), {}, label, labelFont, Align::Left, true};
-            TextItem value = valueBox(item, names + u'a' + index + QStringLiteral("_1"), valueW);
+            TextItem value = valueBox(item, names + u'a' + index + QStringLiteral("_1"));
 
             PlacedItem entry{row, -1, -1, !item.field.isEmpty(), names + QStringLiteral("l_l") + index};
             auto putLabel = [&] {
@@ -349,25 +461,30 @@ private:
                 putValue();
                 putLabel();
             }
-            placed.append(entry);
 
             const bool last = i + 1 == items.size();
-            bool stretch = last;
+            bool rowEnds = false;
             if (!last) {
                 const ParticularsItem &next = items[i + 1];
                 const double nextWidth = labelWidth(labelOf(next)) + valueWidth(next);
-                if (x + nextWidth > m_pageWidth) {
-                    stretch = true;
-                    y += lineSpace + spread.extra(row);
-                    ++m_rows;
-                }
+                rowEnds = x + nextWidth > m_pageWidth;
             }
-            if (stretch) {
+            if (last || rowEnds) {
                 QRectF &rightmost = m_page.texts[std::max(entry.labelIndex, entry.valueIndex)].rect;
                 rightmost.setWidth(std::max(rightmost.width(), m_pageWidth - rightmost.left()));
             }
-            if (stretch && !last)
+            rowsBelow = std::max(rowsBelow, fitValue(entry, lineSpace));
+            placed.append(entry);
+
+            if (rowEnds) {
+                for (int passed = 0; passed <= rowsBelow; ++passed)
+                    y += lineSpace + spread.extra(row + passed);
+                m_rows += 1 + rowsBelow;
+                rowsBelow = 0;
                 x = rowLeft;
+            } else if (last) {
+                m_rows += rowsBelow;
+            }
         }
 
         if (m_snap.ruledLine > 0)
@@ -379,17 +496,17 @@ private:
     void snapLastRow(const QList<PlacedItem> &placed)
     {
         const int lastRow = placed.back().row;
-        double rowTop = 0;
+        double rowBottom = 0;
         for (const PlacedItem &entry : placed)
             if (entry.row == lastRow)
-                rowTop = m_page.texts[entry.valueIndex].rect.top();
-        const double shift = (m_snap.ruledLine + 2) - (rowTop + 26);
+                for (int index : boxesOf(entry))
+                    rowBottom = std::max(rowBottom, m_page.texts[index].rect.bottom());
+        const double shift = (m_snap.ruledLine + 2) - rowBottom;
         for (const PlacedItem &entry : placed) {
             if (entry.row != lastRow)
                 continue;
-            for (int index : {entry.labelIndex, entry.valueIndex})
-                if (index >= 0)
-                    m_page.texts[index].rect.translate(0, shift);
+            for (int index : boxesOf(entry))
+                m_page.texts[index].rect.translate(0, shift);
         }
     }
 
@@ -398,13 +515,18 @@ private:
     void underlineValues(const QList<PlacedItem> &placed)
     {
         for (const PlacedItem &entry : placed) {
-            const QRectF &value = m_page.texts[entry.valueIndex].rect;
-            extendBottom(value);
             if (entry.labelIndex >= 0)
                 extendBottom(m_page.texts[entry.labelIndex].rect);
-            const double lineY = value.bottom() - 3;
-            if (entry.hasField && lineY + num(m_style.gdnr_linespace, 40) <= kRuledPageHeight)
-                m_page.lines.append({entry.underlineName, {value.left(), lineY}, {value.right(), lineY}, 1});
+            QList<int> values{entry.valueIndex};
+            values += entry.continuations;
+            for (int k = 0; k < values.size(); ++k) {
+                const QRectF &value = m_page.texts[values[k]].rect;
+                extendBottom(value);
+                const double lineY = value.bottom() - 3;
+                const QString name = k == 0 ? entry.underlineName : entry.underlineName + u'_' + QString::number(k + 1);
+                if (entry.hasField && lineY + num(m_style.gdnr_linespace, 40) <= kRuledPageHeight)
+                    m_page.lines.append({name, {value.left(), lineY}, {value.right(), lineY}, 1});
+            }
         }
     }
 

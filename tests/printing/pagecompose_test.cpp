@@ -466,3 +466,63 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
         EXPECT_EQ(page.text(u"footer_qm1"_s)->rect.top(), ruledLinePositions()[20] + 2 * 40 + 20);
     EXPECT_EQ(p.style.footer_blqm_top, u"100"_s);
 }
+
+TEST_F(PageComposeTest, ParticularsValuesShrinkAgainstTheirFinalBoxAndWrapWhenTooLong)
+{
+    // 单位职务 starts a row of its own: its box reaches the right edge, far
+    // wider than the item's nominal 300 units; the value keeps its size there.
+    Transcript v = sampleValues();
+    v.subject.workUnit = u"某某市发展和改革委员会"_s;
+    v.subject.post = u"党组成员、副主任"_s;
+    TranscriptPages p = compose(v);
+    ASSERT_TRUE(p.ok);
+    const double nominal = sizeNamePoints(p.style.gdnr_size);
+    const TextItem *value = p.result.model.pages[0].text(u"thdx_gzdwzwa5_1"_s);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text, u"某某市发展和改革委员会 党组成员、副主任"_s);
+    EXPECT_DOUBLE_EQ(value->rect.right(), 605);
+    EXPECT_EQ(value->font.points, nominal);
+    const int rows = p.result.particularsRows;
+
+    // Longer than the box: smaller, but never below 9 pt.
+    v.subject.workUnit = u"某某省某某市某某区发展和改革委员会（区粮食和物资储备局）"_s;
+    p = compose(v);
+    ASSERT_TRUE(p.ok);
+    value = p.result.model.pages[0].text(u"thdx_gzdwzwa5_1"_s);
+    ASSERT_TRUE(value);
+    EXPECT_LT(value->font.points, nominal);
+    EXPECT_GE(value->font.points, 9);
+    EXPECT_LE(pagecompose::textWidth(value->text, value->font.points), value->rect.width());
+    EXPECT_FALSE(p.result.model.pages[0].text(u"thdx_gzdwzwa5_1_2"_s));
+    EXPECT_EQ(p.result.particularsRows, rows);
+
+    // Too long even at 9 pt: the value goes on in a box of the same left and
+    // width one particulars row lower, underlined as well; the rows count it
+    // and the body starts below it.
+    const QString unit =
+        u"某某省某某市某某区发展和改革委员会（区粮食和物资储备局、区价格监测中心、区重点项目建设服务中心）"_s;
+    v.subject.workUnit = unit;
+    v.subject.post = u"党组成员、副主任、一级调研员（主持全面工作）"_s;
+    p = compose(v);
+    ASSERT_TRUE(p.ok);
+    const Page &first = p.result.model.pages[0];
+    value = first.text(u"thdx_gzdwzwa5_1"_s);
+    const TextItem *more = first.text(u"thdx_gzdwzwa5_1_2"_s);
+    ASSERT_TRUE(value && more);
+    EXPECT_GE(value->font.points, 9);
+    EXPECT_EQ(more->font, value->font);
+    EXPECT_EQ(value->text + more->text, unit + u" 党组成员、副主任、一级调研员（主持全面工作）"_s);
+    EXPECT_EQ(more->rect.left(), value->rect.left());
+    EXPECT_EQ(more->rect.width(), value->rect.width());
+    EXPECT_EQ(more->rect.top(), value->rect.top() + 40);
+    for (const TextItem *box : {value, more})
+        EXPECT_LE(pagecompose::textWidth(box->text, box->font.points), box->rect.width());
+    ASSERT_TRUE(first.line(u"thdx_gzdwzwl_l5_2"_s));
+    EXPECT_EQ(first.line(u"thdx_gzdwzwl_l5_2"_s)->from.y(), more->rect.bottom() - 3);
+    EXPECT_EQ(p.result.particularsRows, rows + 1);
+    EXPECT_TRUE(ruledLinePositions().contains(int(more->rect.bottom() - 2)));
+    ASSERT_FALSE(first.body.isEmpty());
+    EXPECT_EQ(first.body.first().row.top(), more->rect.bottom() - 2);
+    // The label stays on the value's first row.
+    EXPECT_EQ(first.text(u"thdx_gzdwzwa5_0"_s)->rect.top(), value->rect.top());
+}
