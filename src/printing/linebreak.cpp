@@ -88,6 +88,10 @@ public:
         buildUnits(text);
         const int n = int(m_units.size()) - 1; // without the sentinel
         const bool hangs = m_hangingIndent && startsWithQuestionOrAnswer(text);
+        // The units the first line opens with before its text: the indent
+        // and "问："/"答：".
+        const int indentUnits = m_firstLineIndent ? int(kFourBlanks.size()) : 0;
+        const int openingUnits = indentUnits + (startsWithQuestionOrAnswer(text.mid(m_units[indentUnits].pos)) ? 2 : 0);
         int s = 0;
         bool first = true;
         while (s < n) {
@@ -107,7 +111,7 @@ public:
                 }
                 break;
             }
-            const int e = findBreak(s, w);
+            const int e = findBreak(s, w, first ? openingUnits : 0);
             if (out) {
                 Line line;
                 line.text = text.mid(m_units[s].pos, m_units[e].pos - m_units[s].pos);
@@ -179,8 +183,9 @@ private:
         return e;
     }
 
-    // The end (unit index) of the line starting at unit s with w cells.
-    int findBreak(int s, int w) const
+    // The end (unit index) of the line starting at unit s with w cells; the
+    // line opens with `opening` units of indent or "问：" before its text.
+    int findBreak(int s, int w, int opening) const
     {
         const int n = int(m_units.size()) - 1;
         // The most units that fit: a double-byte character is never split.
@@ -188,12 +193,35 @@ private:
         int e0 = int(limit - m_prefix.begin()) - 1;
         if (e0 <= s)
             e0 = s + 1; // a single character wider than the line
-        int e = applyRules(s, e0, n, true);
-        if (e <= s)
-            e = applyRules(s, e0, n, false); // a run longer than the line: break inside it
-        if (e <= s)
-            e = e0; // no valid break at all: break at the width
-        return e;
+        const int e = applyRules(s, e0, n, true);
+        if (e > s + opening)
+            return e;
+        const int withoutRuns = applyRules(s, e0, n, false);
+        if (e > s && withoutRuns <= s + opening)
+            return e; // the marks alone leave the line no more
+        // A run kept whole would leave the line nothing but its opening: break
+        // the run at its last blank, else inside it at the width.
+        const int textStart = std::min(s + opening, e0 - 1);
+        const int atBlank = lastBlankBreak(textStart, e0);
+        if (atBlank > textStart) {
+            const int checked = applyRules(s, atBlank, n, false);
+            if (checked > textStart)
+                return checked;
+        }
+        if (withoutRuns > s)
+            return withoutRuns;
+        return e0; // no valid break at all: break at the width
+    }
+
+    // The end of a line broken after the last blank of units [from, to) that
+    // follows something else; from when there is none.
+    int lastBlankBreak(int from, int to) const
+    {
+        for (int i = to - 1; i > from; --i) {
+            if (m_units[i].c == u' ' && m_units[i - 1].c != u' ')
+                return i + 1;
+        }
+        return from;
     }
 
     // Inserts the fillers of a short line (variant "2") or even spacing ("1").

@@ -121,6 +121,55 @@ TEST(LineBreak, BreakRulesTable)
     }
 }
 
+// A Latin run that would leave a line nothing but its opening ("问：", the
+// indent) breaks at its last blank, or at the width without one; a run after
+// other text still moves down whole.
+TEST(LineBreak, LatinRunsBreakAtABlankRatherThanLeaveTheOpeningAlone)
+{
+    struct Case
+    {
+        const char16_t *name;
+        const char16_t *indent;
+        const char16_t *paragraph;
+        QStringList lines;
+    };
+    // Ten characters (20 cells) per line.
+    const QList<Case> cases = {
+        {u"question then an English sentence",
+         u"悬挂缩进",
+         u"问：Please describe your account",
+         {u"问：Please describe "_s, u"    your account"_s}},
+        {u"an English sentence breaks between words",
+         u"无",
+         u"The account was opened in March.",
+         {u"The account was "_s, u"opened in March."_s}},
+        {u"answer then one long word breaks at the width",
+         u"悬挂缩进",
+         u"答：abcdefghijklmnopqrstuvwxyz",
+         {u"答：abcdefghijklmnop"_s, u"    qrstuvwxyz"_s}},
+        {u"first-line indent then English",
+         u"首行缩进",
+         u"Greetings to the whole world",
+         {u"    Greetings to "_s, u"the whole world"_s}},
+        {u"a run after other text still moves down whole",
+         u"悬挂缩进",
+         u"问：一二三Hello world",
+         {u"问：一二三"_s, u"    Hello world"_s}},
+        {u"continuation lines break between words",
+         u"悬挂缩进",
+         u"答：一二三四五六七八I went to the station after the meeting",
+         {u"答：一二三四五六七八"_s, u"    I went to the "_s, u"    station after "_s, u"    the meeting"_s}},
+    };
+    for (const auto &c : cases) {
+        const Result r =
+            layoutContent({QString::fromUtf16(c.paragraph)}, settingsFor(10, QString::fromUtf16(c.indent)));
+        EXPECT_EQ(texts(r), c.lines) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(r.contentLines, c.lines.size()) << QString::fromUtf16(c.name).toStdString();
+        for (const auto &l : r.content)
+            EXPECT_LE(cells(l.text), r.lineWidth) << QString::fromUtf16(c.name).toStdString();
+    }
+}
+
 TEST(LineBreak, OnlyShortenedLinesAreFilledAndLastLinesNever)
 {
     const Result r = layoutContent({u"一二三四五。"_s, u"一二三四五"_s}, settingsFor(5));
