@@ -116,6 +116,8 @@ public:
         if (num(m_style.blmc_topline) != 0) {
             placeRule(QStringLiteral("blmc_line"), m_style.blmc_topline, m_style.blmc_topline_top, 8);
             m_y += 16;
+        } else if (m_y > 0 && !m_style.blmc.trimmed().isEmpty()) {
+            m_y += kUnitNameToTitleGap; // the title does not touch the unit name above it
         }
         placeTitleElement(QStringLiteral("blmc"), m_style.blmc, m_style.blmc_align, m_style.blmc_left, m_style.blmc_top,
                           m_style.blmc_font, m_style.blmc_size, m_style.blmc_bold);
@@ -139,6 +141,8 @@ private:
     // most rows a wrapped value takes.
     static constexpr double kSmallestValuePoints = 9;
     static constexpr int kMostValueRows = 3;
+    // Space between the unit name lines and the title under them.
+    static constexpr double kUnitNameToTitleGap = 12;
 
     void placeTitleElement(const QString &name, const QString &text, const QString &align, QString &left, QString &top,
                            const QString &font, const QString &size, const QString &bold)

@@ -78,8 +78,8 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     ASSERT_TRUE(unit && title);
     EXPECT_EQ(unit->text, u"某某市纪律检查委员会"_s);
     EXPECT_EQ(unit->rect.top(), 0);
-    EXPECT_EQ(unit->rect.height(), 29); // 二号 = 22 pt
-    EXPECT_EQ(title->rect.top(), unit->rect.bottom());
+    EXPECT_EQ(unit->rect.height(), 29);                     // 二号 = 22 pt
+    EXPECT_EQ(title->rect.top(), unit->rect.bottom() + 12); // apart, not touching
     EXPECT_EQ(title->text, u"谈话笔录"_s);
     // The talk count is flush right under the title, the number underlined.
     EXPECT_EQ(first.text(u"thcs_2"_s)->text, u"3"_s);
@@ -87,7 +87,7 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     EXPECT_EQ(first.text(u"thcs_1"_s)->rect.top(), title->rect.bottom());
     // The centred positions are written back.
     EXPECT_EQ(p.style.dwmc_left, QString::number(qRound(pw / 2) - qRound(10 * 29 / 2.0)));
-    EXPECT_EQ(p.style.blmc_top, u"29"_s);
+    EXPECT_EQ(p.style.blmc_top, u"41"_s);
 
     // Particulars: 谈话人 and 记录人 share a row; 被谈话人 starts a new one and the
     // value box before it reaches the right edge.
@@ -136,11 +136,11 @@ TEST_F(PageComposeTest, BodyLinesSitInTheRuledRowsAndSignaturesEndTheLastPage)
         EXPECT_EQ(pages[1].body[i].row.top(), P[i]);
         EXPECT_EQ(pages[1].body[i].row.bottom(), P[i + 1]);
     }
-    // 末页尾部: the two signature lines fill the last two rows of the last page.
+    // 末页尾部: the four signature lines fill the last four rows of the last page.
     const Page &lastPage = pages.last();
     const int n = int(lastPage.body.size());
-    ASSERT_GE(n, 2);
-    EXPECT_EQ(lastPage.body[n - 2].text, u"以上笔录我已看过，与我所说的相符。"_s);
+    ASSERT_GE(n, 4);
+    EXPECT_EQ(lastPage.body[n - 4].text, u"以上笔录我已看过，与我所说的相符。"_s);
     EXPECT_EQ(lastPage.body[n - 1].row.bottom(), 854);
     // A broken line is justified across the width; a paragraph's last line is not.
     bool sawJustified = false, sawPlain = false;
@@ -233,8 +233,8 @@ TEST_F(PageComposeTest, TalkCountStylesAndKindWording)
     setStyle(u"谈话次数设置"_s, u"thcs_style"_s, u"不显示"_s);
     p = compose(v);
     EXPECT_FALSE(p.result.model.pages[0].text(u"thcs_2"_s));
-    // The particulars move up under the title.
-    EXPECT_LE(p.result.model.pages[0].text(u"thsja0_0"_s)->rect.top(), 29 * 2 + 20 + 3);
+    // The particulars move up under the title (12 units below the unit name).
+    EXPECT_LE(p.result.model.pages[0].text(u"thsja0_0"_s)->rect.top(), 29 * 2 + 12 + 20 + 3);
 }
 
 TEST_F(PageComposeTest, SignatureOnEveryPageTakesTheLastRows)
@@ -242,15 +242,42 @@ TEST_F(PageComposeTest, SignatureOnEveryPageTakesTheLastRows)
     setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
     const TranscriptPages p = compose(sampleValues(12));
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.style.footer_ym_top, u"100"_s); // 2 x 40 + 20
+    EXPECT_EQ(p.style.footer_ym_top, u"180"_s); // 4 x 40 + 20
     for (const Page &page : p.result.model.pages) {
-        ASSERT_GE(page.body.size(), 2);
-        EXPECT_EQ(page.body.back().text, u"被谈话人签名：　　　　　　年　　月　　日"_s);
+        ASSERT_GE(page.body.size(), 4);
+        EXPECT_EQ(page.body.back().text, u"记录人签名：　　　　　　　年　　月　　日"_s);
         EXPECT_EQ(page.body.back().row.bottom(), 854);
         EXPECT_LE(page.body.size(), 22);
         EXPECT_TRUE(page.line(u"footer_line"_s));
     }
-    EXPECT_EQ(p.result.model.pages[1].body.size(), 22); // 20 lines of text + 2 signature lines
+    EXPECT_EQ(p.result.model.pages[1].body.size(), 22); // 18 lines of text + 4 signature lines
+}
+
+TEST_F(PageComposeTest, ShippedSignatureLinesSignForEveryoneAtTheEndOfTheText)
+{
+    const QStringList signatures = {
+        u"以上笔录我已看过，与我所说的相符。"_s, u"被谈话人签名：　　　　　　年　　月　　日"_s,
+        u"谈话人签名：　　　　　　　年　　月　　日"_s, u"记录人签名：　　　　　　　年　　月　　日"_s};
+    EXPECT_EQ(readSignatureLines(m_home, {}), signatures);
+    for (const QString &kind : {u"谈话笔录"_s, u"调查笔录"_s}) {
+        Transcript v = sampleValues(12);
+        v.category = kind;
+        const TranscriptPages p = compose(v);
+        ASSERT_TRUE(p.ok);
+        // Each line on a ruled row of its own, the last on the last row of the last page.
+        const QList<BodyLine> &body = p.result.model.pages.last().body;
+        ASSERT_GE(body.size(), signatures.size());
+        QStringList printed;
+        for (qsizetype i = body.size() - signatures.size(); i < body.size(); ++i)
+            printed << body[i].text;
+        QStringList expected = signatures;
+        if (kind == u"调查笔录")
+            expected.replaceInStrings(u"谈话"_s, u"调查"_s);
+        EXPECT_EQ(printed, expected) << kind.toStdString();
+        EXPECT_EQ(body.back().row.bottom(), 854);
+        for (const QString &line : expected)
+            EXPECT_LE(pagecompose::textWidth(line, sizeNamePoints(p.style.thnr_size)), 605);
+    }
 }
 
 TEST_F(PageComposeTest, CustomPlacementStartsAtTheGivenPosition)
@@ -361,7 +388,7 @@ TEST_F(PageComposeFormTest, BlankFormFillsItsPagesWithBlankRows)
         ASSERT_TRUE(r.ok);
         const auto &pages = r.model.pages;
         ASSERT_EQ(pages.size(), c.pages);
-        const int signatureRows = c.signaturePosition == u"每页尾部" ? 2 : 0;
+        const int signatureRows = c.signaturePosition == u"每页尾部" ? 4 : 0;
         EXPECT_EQ(r.lines.contentLines, r.firstPageLines - signatureRows + (c.pages - 1) * (22 - signatureRows));
         for (const Page &page : pages) {
             // Every ruled row below the title band is taken, the last ones by the signatures.
@@ -376,7 +403,7 @@ TEST_F(PageComposeFormTest, BlankFormFillsItsPagesWithBlankRows)
                 }
             }
             if (signatureRows > 0) {
-                EXPECT_EQ(page.body[rows - 2].text, u"以上笔录我已看过，与我所说的相符。"_s);
+                EXPECT_EQ(page.body[rows - 4].text, u"以上笔录我已看过，与我所说的相符。"_s);
                 EXPECT_TRUE(page.line(u"footer_line"_s));
             }
             // The numbers stay blank for the pen.
@@ -463,8 +490,8 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
     EXPECT_EQ(p.result.model.ruling, Ruling::None);
     EXPECT_TRUE(p.result.model.backgroundImage.isEmpty());
     for (const Page &page : p.result.model.pages)
-        EXPECT_EQ(page.text(u"footer_qm1"_s)->rect.top(), ruledLinePositions()[20] + 2 * 40 + 20);
-    EXPECT_EQ(p.style.footer_blqm_top, u"100"_s);
+        EXPECT_EQ(page.text(u"footer_qm1"_s)->rect.top(), ruledLinePositions()[18] + 4 * 40 + 20);
+    EXPECT_EQ(p.style.footer_blqm_top, u"180"_s);
 }
 
 TEST_F(PageComposeTest, ParticularsValuesShrinkAgainstTheirFinalBoxAndWrapWhenTooLong)

@@ -62,7 +62,7 @@ TEST_F(PrintStyleTest, PerKindFilesOnlyWhenTheScopeSaysSoAndTheFileExists)
     ASSERT_TRUE(loadPrintStyle(m_home, u"询问笔录"_s, s)); // no file of its own
     EXPECT_EQ(s.suffix, QString());
     EXPECT_EQ(readParticulars(m_home, s.suffix).size(), 7);
-    EXPECT_EQ(readSignatureLines(m_home, s.suffix).size(), 2);
+    EXPECT_EQ(readSignatureLines(m_home, s.suffix).size(), 4);
 }
 
 TEST_F(PrintStyleTest, MissingStyleFileIsReported)
