@@ -338,12 +338,15 @@ private:
             }
         }
         if (lines.isEmpty()) {
-            // Not even the most rows hold it: smaller still, as many as it takes.
+            // Not even the most rows hold it: smaller still, down to 1 pt; what
+            // is left beyond the last row stays on it.
             double points = smallest;
             while (points > 1 && wrapToWidth(box.text, width, points).size() > kMostValueRows)
-                points -= 1;
+                points = std::max(1.0, points - 1);
             box.font.points = points;
             lines = wrapToWidth(box.text, width, points);
+            if (lines.size() > kMostValueRows)
+                lines = lines.mid(0, kMostValueRows - 1) << lines.mid(kMostValueRows - 1).join(QString());
         }
         const TextItem first = box;
         m_page.texts[entry.valueIndex].text = lines.first();

@@ -552,4 +552,19 @@ TEST_F(PageComposeTest, ParticularsValuesShrinkAgainstTheirFinalBoxAndWrapWhenTo
     EXPECT_EQ(first.body.first().row.top(), more->rect.bottom() - 2);
     // The label stays on the value's first row.
     EXPECT_EQ(first.text(u"thdx_gzdwzwa5_0"_s)->rect.top(), value->rect.top());
+
+    // A value no size holds takes three rows at most and keeps all its text.
+    v.subject.workUnit = QString(3000, QChar(0x5355));
+    v.subject.post.clear();
+    p = compose(v);
+    ASSERT_TRUE(p.ok);
+    const Page &crowded = p.result.model.pages[0];
+    QString all;
+    for (const QString &name : {u"thdx_gzdwzwa5_1"_s, u"thdx_gzdwzwa5_1_2"_s, u"thdx_gzdwzwa5_1_3"_s}) {
+        ASSERT_TRUE(crowded.text(name)) << name.toStdString();
+        all += crowded.text(name)->text;
+    }
+    EXPECT_FALSE(crowded.text(u"thdx_gzdwzwa5_1_4"_s));
+    EXPECT_EQ(all, v.subject.workUnit);
+    EXPECT_EQ(p.result.particularsRows, rows + 2);
 }
