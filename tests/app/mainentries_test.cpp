@@ -4,11 +4,15 @@
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
 #include "core/database.h"
+#include "core/gbkcodec.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
 #include "testhome.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -77,4 +81,48 @@ TEST_F(LibraryEntries, MainWindowEntriesOpenTheirWindowsModally)
     ASSERT_NE(users, nullptr);
     EXPECT_EQ(users->windowTitle(), u"用户管理"_s);
     users->close();
+}
+
+// Clicking a law's name or moving with the arrow keys keeps the grid where it
+// is: the number column stays whole.
+TEST_F(LibraryEntries, ClickingALawRowKeepsTheNumberColumnInView)
+{
+    QFile list(path(u"法律法规/zdxx.ini"_s));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    for (int i = 1; i <= 30; ++i)
+        list.write(gbk::encode(u"%1=某某规定第%2号\r\n"_s.arg(300 + i).arg(i)));
+    list.close();
+    m_main = std::make_unique<MainWindow>(*m_session);
+    m_main->show();
+    QTest::mouseClick(m_main->findChild<QToolButton *>(u"btnFLFG"_s), Qt::LeftButton);
+    auto *laws = visibleWindow<LawLibraryDialog>();
+    ASSERT_NE(laws, nullptr);
+    auto *grid = laws->findChild<QTableView *>(u"grdList"_s);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->model()->rowCount(), 3);
+    // The name column reaches past the grid's right edge.
+    ASSERT_GT(grid->columnViewportPosition(1) + grid->columnWidth(1), grid->viewport()->width());
+
+    const auto numberShown = [grid](int row) {
+        return grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(row, 0)));
+    };
+    for (int row : {1, 0}) {
+        const QModelIndex name = grid->model()->index(row, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).topLeft() + QPoint(20, 5));
+        QTest::qWait(QApplication::doubleClickInterval() + 250); // the view scrolls once no double click came
+        EXPECT_EQ(grid->currentIndex().row(), row);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(numberShown(row)) << row;
+    }
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(numberShown(1));
+    // Rows out of sight still come into view.
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    const int last = grid->model()->rowCount() - 1;
+    ASSERT_GT(last, 30);
+    EXPECT_EQ(grid->currentIndex().row(), last);
+    EXPECT_TRUE(numberShown(last));
+    laws->close();
 }

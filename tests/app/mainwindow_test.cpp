@@ -363,3 +363,39 @@ TEST_F(LockAndPasswordTest, FailedPasswordUpdateKeepsThePassword)
 }
 
 } // namespace
+
+// "法规查询" and "类案指导" stand beside the group headers and are drawn like
+// them; without their windows they are dimmed like every disabled entry.
+TEST_F(MainWindowTest, DisabledHeaderEntriesAreDrawnDimmed)
+{
+    WindowRegistry::remove(u"法规查询"_s);
+    WindowRegistry::remove(u"类案指导"_s);
+    MainWindow &w = openMain();
+    const auto brightPixels = [&w](QToolButton *b) {
+        // The caption, right of the icon.
+        const QRect caption =
+            QRect(b->mapTo(&w, QPoint(0, 0)), b->size()).adjusted(b->iconSize().width() + 16, 0, 0, 0);
+        const QImage image = w.grab(caption).toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() >= 0xF0 && c.green() >= 0xF0 && c.blue() >= 0xF0 ? 1 : 0;
+            }
+        return n;
+    };
+    QToolButton *group = w.entryButton(u"笔录管理"_s);
+    ASSERT_TRUE(group->isEnabled());
+    EXPECT_GT(brightPixels(group), 10); // an enabled header's white caption
+    for (const QString &caption : {u"法规查询"_s, u"类案指导"_s}) {
+        QToolButton *b = w.entryButton(caption);
+        ASSERT_TRUE(b);
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(brightPixels(b), 0) << caption.toStdString();
+        // Pointing at it does not light it up either.
+        QTest::mouseMove(b);
+        EXPECT_EQ(brightPixels(b), 0) << caption.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(w.tabCaption(), u"首页"_s);
+    }
+}

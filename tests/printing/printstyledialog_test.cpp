@@ -1,15 +1,21 @@
 #include "core/ui/shellopen.h"
 #include "core/utilities.h"
 #include "printing/transcriptprint.h"
+#include "printing/ui/printstylecontrols.h"
 #include "printing/ui/printstyledialog.h"
 #include "testhome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -209,4 +215,103 @@ TEST_F(StyleWindowTest, RestoreDefaultsRefillsWithoutWriting)
 
     click(u"btnExit"_s);
     EXPECT_EQ(m_window->result(), int(QDialog::Rejected));
+}
+
+TEST_F(StyleWindowTest, EveryFieldHasAChineseCaptionInTheGroupOfItsSection)
+{
+    const QHash<QString, QString> groupOfSection = {{u"页面设置"_s, u"1.页面设置"_s},
+                                                    {u"单位名称设置"_s, u"2.单位名称设置"_s},
+                                                    {u"笔录名称设置"_s, u"3.笔录名称设置"_s},
+                                                    {u"谈话次数设置"_s, u"谈话次数设置"_s},
+                                                    {u"笔录规定内容设置"_s, u"4.笔录基本信息"_s},
+                                                    {u"笔录内容设置"_s, u"5.笔录内容设置"_s},
+                                                    {u"页眉设置"_s, u"6.页眉设置"_s},
+                                                    {u"页脚设置"_s, u"7.页脚设置"_s}};
+    const QRegularExpression latin(u"[A-Za-z_]"_s);
+    const auto captionOf = [&](QWidget *control) {
+        if (auto *box = qobject_cast<QCheckBox *>(control))
+            return box->text();
+        for (QLabel *label : m_window->findChildren<QLabel *>())
+            if (label->buddy() == control && label->isVisible())
+                return label->text();
+        return QString();
+    };
+    int fields = 0;
+    for (const PrintStyleKey &k : printStyleKeys()) {
+        const QString key = QString::fromUtf16(k.key);
+        if (!isEditedStyleKey(k))
+            continue;
+        ++fields;
+        QWidget *control = m_window->control(key);
+        ASSERT_TRUE(control) << key.toStdString();
+        EXPECT_EQ(m_window->findChildren<QWidget *>(control->objectName()).size(), 1) << key.toStdString();
+        EXPECT_TRUE(control->isVisible()) << key.toStdString();
+        const QString caption = captionOf(control);
+        EXPECT_FALSE(caption.isEmpty()) << key.toStdString();
+        EXPECT_FALSE(caption.contains(latin)) << key.toStdString() << " " << caption.toStdString();
+        QWidget *p = control->parentWidget();
+        while (p && !qobject_cast<QGroupBox *>(p))
+            p = p->parentWidget();
+        ASSERT_TRUE(p) << key.toStdString();
+        EXPECT_EQ(static_cast<QGroupBox *>(p)->title(), groupOfSection.value(QString::fromUtf16(k.section)))
+            << key.toStdString();
+    }
+    EXPECT_GE(fields, 70);
+
+    // A few captions as the user reads them.
+    const QList<QPair<QString, QString>> captions = {
+        {u"leftmargin"_s, u"左"_s},         {u"bottommargin"_s, u"下"_s},       {u"dwmc"_s, u"第一行"_s},
+        {u"dwmc1_jj"_s, u"字间距"_s},       {u"blmc"_s, u"笔录名称"_s},         {u"thcs_style"_s, u"显示方式"_s},
+        {u"gdnr_linespace"_s, u"行距"_s},   {u"thnr_qm_wz"_s, u"签名位置"_s},   {u"header_syxs"_s, u"首页显示"_s},
+        {u"footer_blqm_top"_s, u"距上"_s},  {u"footer_ym_gs"_s, u"页码格式"_s}, {u"footer_ym_wz"_s, u"位置"_s},
+        {u"footer_height"_s, u"页脚高度"_s}};
+    for (const auto &[key, caption] : captions)
+        EXPECT_EQ(captionOf(m_window->control(key)), caption) << key.toStdString();
+    // No visible text of the window is a raw key.
+    for (QLabel *label : m_window->findChildren<QLabel *>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains(latin)) << label->text().toStdString();
+}
+
+TEST_F(StyleWindowTest, TitleIsEditedForAKindsOwnStyle)
+{
+    QLineEdit *title = find<QLineEdit>(u"edt_blmc"_s);
+    ASSERT_TRUE(title);
+    // One style for every kind prints the kind as the title.
+    EXPECT_EQ(title->text(), u"谈话笔录"_s);
+    EXPECT_TRUE(title->isReadOnly());
+
+    QTest::mouseClick(find<QRadioButton>(u"rbBTYS"_s), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(title->isReadOnly());
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_End);
+    title->insert(u"（二）"_s); // Chinese text arrives through the input method
+    click(u"btnSave"_s);
+    ASSERT_EQ(m_window->result(), int(QDialog::Accepted));
+    EXPECT_EQ(mainValue(u"笔录名称设置"_s, u"blmc"_s, u"sys/dysz_谈话笔录.ini"_s), u"谈话笔录（二）"_s);
+    PrintStyle reloaded;
+    ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, reloaded));
+    EXPECT_EQ(reloaded.blmc, u"谈话笔录（二）"_s);
+
+    // Back to one style: the field shows the kind again and is locked.
+    QTest::mouseClick(find<QRadioButton>(u"rbTYYS"_s), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(title->isReadOnly());
+    EXPECT_EQ(title->text(), u"谈话笔录"_s);
+}
+
+// A 1366x768 screen less a 40-pixel task bar and the window's title bar: the
+// whole form shows without scrolling.
+TEST_F(StyleWindowTest, WholeFormFitsA1366By728Screen)
+{
+    m_window->resize(1366 - 16, 728 - 38);
+    QCoreApplication::processEvents();
+    auto *scroll = find<QScrollArea>(u"scrStyle"_s);
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(m_window->minimumSizeHint().width(), 1366 - 16);
+    for (const QString &button : {u"btnSave"_s, u"btnRestore"_s, u"btnExit"_s}) {
+        const QRect r(find<QPushButton>(button)->mapTo(m_window.get(), QPoint(0, 0)),
+                      find<QPushButton>(button)->size());
+        EXPECT_TRUE(m_window->rect().contains(r)) << button.toStdString();
+    }
 }

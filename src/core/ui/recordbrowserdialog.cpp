@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/rowgridview.h"
 #include "core/ui/widgettools.h"
 
 #include <QAbstractItemModel>
@@ -43,7 +44,7 @@ RecordBrowserDialog::RecordBrowserDialog(Session &session, QWidget *parent) : QD
 
     auto *body = new QHBoxLayout;
     m_gridColumn = new QVBoxLayout;
-    m_grid = new QTableView(this);
+    m_grid = new RowGridView(this);
     m_grid->setObjectName(u"grdList"_s);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -54,11 +54,10 @@ QStringList chineseFontNames()
 
 bool isEditedStyleKey(const PrintStyleKey &k)
 {
-    static const QStringList notEdited = {
-        u"pagewidth"_s,    u"pageheight"_s,       u"blmc_topline"_s, u"blmc_topline_top"_s,
-        u"gdnr_topline"_s, u"gdnr_topline_top"_s, u"thnr_hs"_s,      u"thnr_linespace"_s,
-        u"footer_fgx"_s,   u"dyqmts"_s,           u"gdnr_blsy_hs"_s, u"dcthnrqz"_s,
-        u"blmc"_s};
+    static const QStringList notEdited = {u"pagewidth"_s,        u"pageheight"_s,     u"blmc_topline"_s,
+                                          u"blmc_topline_top"_s, u"gdnr_topline"_s,   u"gdnr_topline_top"_s,
+                                          u"thnr_hs"_s,          u"thnr_linespace"_s, u"footer_fgx"_s,
+                                          u"dyqmts"_s,           u"gdnr_blsy_hs"_s,   u"dcthnrqz"_s};
     return !notEdited.contains(QString::fromUtf16(k.key));
 }
 

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -27,6 +27,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kCustom = QStringLiteral("自定义");
+constexpr int kCaptionWidth = 64;
+constexpr int kFirstFieldWidth = 200;
+constexpr int kFontFieldWidth = 120;
+constexpr int kChoiceFieldWidth = 88;
+constexpr int kSizeFieldWidth = 64;
+constexpr int kNumberFieldWidth = 48;
+constexpr int kParticularsWidth = 760;
 
 // The element whose alignment choice unlocks a pair of position fields.
 const QList<QPair<QString, QString>> &positionOwners()
@@ -51,54 +58,11 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     setWindowTitle(u"笔录样式设置"_s);
 
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->addWidget(
-        buildGroup(u"1.页面设置（厘米）"_s, {u"leftmargin"_s, u"rightmargin"_s, u"topmargin"_s, u"bottommargin"_s}), 0,
-        0);
-    grid->addWidget(buildGroup(u"2.单位名称设置"_s,
-                               {u"dwmc"_s, u"dwmc_align"_s, u"dwmc_left"_s, u"dwmc_top"_s, u"dwmc_jj"_s, u"dwmc_font"_s,
-                                u"dwmc_size"_s, u"dwmc_bold"_s, u"dwmc1"_s, u"dwmc1_align"_s, u"dwmc1_left"_s,
-                                u"dwmc1_top"_s, u"dwmc1_jj"_s, u"dwmc1_font"_s, u"dwmc1_size"_s, u"dwmc1_bold"_s}),
-                    0, 1, 2, 1);
-    grid->addWidget(buildGroup(u"3.笔录名称设置"_s, {u"blmc_align"_s, u"blmc_left"_s, u"blmc_top"_s, u"blmc_jj"_s,
-                                                     u"blmc_font"_s, u"blmc_size"_s, u"blmc_bold"_s}),
-                    1, 0);
-    grid->addWidget(buildGroup(u"谈话次数设置"_s, {u"thcs_style"_s, u"thcs_align"_s, u"thcs_left"_s, u"thcs_top"_s,
-                                                   u"thcs_jj"_s, u"thcs_font"_s, u"thcs_size"_s, u"thcs_bold"_s}),
-                    2, 0);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(4);
 
-    QWidget *particulars =
-        buildGroup(u"4.笔录基本信息"_s, {u"gdnr_align"_s, u"gdnr_left"_s, u"gdnr_top"_s, u"gdnr_font"_s, u"gdnr_size"_s,
-                                         u"gdnr_bold"_s, u"gdnr_linespace"_s});
-    m_particularsArea = new QWidget;
-    m_particularsArea->setObjectName(u"pnlGdnr"_s);
-    m_particularsArea->setMinimumSize(420, 60);
-    auto *advanced = new QPushButton(u"高级设置"_s);
-    advanced->setObjectName(u"btnGJSZ"_s);
-    connect(advanced, &QPushButton::clicked, this, &PrintStyleDialog::openParticularsFile);
-    static_cast<QFormLayout *>(particulars->layout())->addRow(m_particularsArea);
-    static_cast<QFormLayout *>(particulars->layout())->addRow(advanced);
-    grid->addWidget(particulars, 2, 1);
-
-    QWidget *body = buildGroup(u"5.笔录内容设置"_s, {u"thnr_font"_s, u"thnr_size"_s, u"thnr_bold"_s, u"thnr_gs"_s,
-                                                     u"thnr_sj"_s, u"thnr_qm_wz"_s});
-    auto *signatures = new QPushButton(u"设置"_s);
-    signatures->setObjectName(u"btnQMSZ"_s);
-    connect(signatures, &QPushButton::clicked, this, &PrintStyleDialog::openSignatureFile);
-    static_cast<QFormLayout *>(body->layout())->addRow(signatures);
-    grid->addWidget(body, 3, 0);
-    grid->addWidget(
-        buildGroup(u"6.页眉设置"_s, {u"header"_s, u"header_align"_s, u"header_left"_s, u"header_top"_s,
-                                     u"header_font"_s, u"header_size"_s, u"header_bold"_s, u"header_syxs"_s}),
-        3, 1);
-    grid->addWidget(buildGroup(u"7.页脚设置"_s,
-                               {u"footer_blqmmc"_s, u"footer_blqm_align"_s, u"footer_blqm_left"_s, u"footer_blqm_top"_s,
-                                u"footer_blqm_font"_s, u"footer_blqm_size"_s, u"footer_blqm_bold"_s, u"footer_ym_gs"_s,
-                                u"footer_ym_wz"_s, u"footer_ym_left"_s, u"footer_ym_top"_s, u"footer_ym_font"_s,
-                                u"footer_ym_size"_s, u"footer_ym_bold"_s, u"footer_height"_s}),
-                    4, 0, 1, 2);
-
-    // Scope and the hidden transcript kind.
+    // Scope and page margins share the first row.
     auto *scope = new QGroupBox(u"笔录样式作用范围"_s);
     scope->setObjectName(u"rgZYFW"_s);
     auto *scopeLayout = new QHBoxLayout(scope);
@@ -113,11 +77,77 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     m_kindBox->setEditable(true);
     m_kindBox->hide();
     scopeLayout->addWidget(m_kindBox);
-    grid->addWidget(scope, 5, 0, 1, 2);
+    scopeLayout->addStretch();
+
+    QGridLayout *page = addGroup(nullptr, u"1.页面设置"_s, u"grpPage"_s);
+    page->addWidget(new QLabel(u"页边距（厘米）"_s), 0, 0);
+    addField(page, 0, 1, u"左"_s, u"leftmargin"_s);
+    addField(page, 0, 3, u"右"_s, u"rightmargin"_s);
+    addField(page, 0, 5, u"上"_s, u"topmargin"_s);
+    addField(page, 0, 7, u"下"_s, u"bottommargin"_s);
+    page->setColumnStretch(9, 1);
+    auto *firstRow = new QHBoxLayout;
+    firstRow->addWidget(page->parentWidget(), 1);
+    firstRow->addWidget(scope, 1);
+    column->addLayout(firstRow);
+
+    QGridLayout *unit = addGroup(column, u"2.单位名称设置"_s, u"grpUnit"_s);
+    addElementRow(unit, 0, u"第一行"_s, u"dwmc"_s, u"dwmc"_s);
+    addElementRow(unit, 1, u"第二行"_s, u"dwmc1"_s, u"dwmc1"_s);
+
+    QGridLayout *title = addGroup(column, u"3.笔录名称设置"_s, u"grpTitle"_s);
+    addElementRow(title, 0, u"笔录名称"_s, u"blmc"_s, u"blmc"_s);
+
+    QGridLayout *count = addGroup(column, u"谈话次数设置"_s, u"grpCount"_s);
+    addElementRow(count, 0, u"显示方式"_s, u"thcs_style"_s, u"thcs"_s);
+
+    QGridLayout *particulars = addGroup(column, u"4.笔录基本信息"_s, u"grpParticulars"_s);
+    addField(particulars, 0, 8, u"行距"_s, u"gdnr_linespace"_s);
+    particulars->setColumnMinimumWidth(8, fontMetrics().horizontalAdvance(u"字间距"_s));
+    addElementRow(particulars, 0, u"编排方式"_s, u"gdnr_align"_s, u"gdnr"_s);
+    auto *shownLabel = new QLabel(u"显示项目"_s);
+    particulars->addWidget(shownLabel, 1, 0, Qt::AlignTop);
+    m_particularsArea = new QWidget;
+    m_particularsArea->setObjectName(u"pnlGdnr"_s);
+    m_particularsArea->setMinimumSize(kParticularsWidth, 25);
+    particulars->addWidget(m_particularsArea, 1, 1, 1, 13);
+    auto *advanced = new QPushButton(u"高级设置"_s);
+    advanced->setObjectName(u"btnGJSZ"_s);
+    connect(advanced, &QPushButton::clicked, this, &PrintStyleDialog::openParticularsFile);
+    particulars->addWidget(advanced, 1, 14, 1, 2, Qt::AlignTop);
+
+    QGridLayout *body = addGroup(column, u"5.笔录内容设置"_s, u"grpContent"_s);
+    if (QWidget *font = addField(body, 0, 0, u"字体"_s, u"thnr_font"_s))
+        font->setFixedWidth(kFontFieldWidth);
+    if (QWidget *size = addField(body, 0, 2, u"字号"_s, u"thnr_size"_s))
+        size->setFixedWidth(kSizeFieldWidth);
+    addCheck(body, 0, 4, u"加粗"_s, u"thnr_bold"_s);
+    addField(body, 0, 5, u"行线"_s, u"thnr_gs"_s);
+    addField(body, 0, 7, u"缩进"_s, u"thnr_sj"_s);
+    addField(body, 0, 9, u"签名位置"_s, u"thnr_qm_wz"_s);
+    auto *signatures = new QPushButton(u"设置"_s);
+    signatures->setObjectName(u"btnQMSZ"_s);
+    signatures->setToolTip(u"签名内容设置"_s);
+    connect(signatures, &QPushButton::clicked, this, &PrintStyleDialog::openSignatureFile);
+    body->addWidget(signatures, 0, 11);
+    body->setColumnStretch(12, 1);
+
+    QGridLayout *header = addGroup(column, u"6.页眉设置"_s, u"grpHeader"_s);
+    addElementRow(header, 0, u"页眉内容"_s, u"header"_s, u"header"_s);
+    addCheck(header, 0, 15, u"首页显示"_s, u"header_syxs"_s);
+
+    QGridLayout *footer = addGroup(column, u"7.页脚设置"_s, u"grpFooter"_s);
+    addElementRow(footer, 0, u"签名文字"_s, u"footer_blqmmc"_s, u"footer_blqm"_s);
+    addElementRow(footer, 1, u"页码格式"_s, u"footer_ym_gs"_s, u"footer_ym"_s);
+    addField(footer, 2, 0, u"页脚高度"_s, u"footer_height"_s, Qt::AlignLeft);
+
+    column->addStretch();
 
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"scrStyle"_s);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
 
     auto *buttons = new QHBoxLayout;
     auto addButton = [&](const QString &name, const QString &caption, void (PrintStyleDialog::*slot)()) {
@@ -127,19 +157,20 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    addButton(u"btnSave"_s, u"保存(&S)"_s, &PrintStyleDialog::save);
-    addButton(u"btnRestore"_s, u"恢复默认设置(&R)"_s, &PrintStyleDialog::restoreDefaults);
     addButton(u"btnWordTemplate"_s, u"浏览导出WORD文件模版"_s, &PrintStyleDialog::openParticularsFile);
     addButton(u"btnStyleFolder"_s, u"浏览样式设置文件"_s, &PrintStyleDialog::openStyleFolder);
+    buttons->addStretch();
+    addButton(u"btnSave"_s, u"保存(&S)"_s, &PrintStyleDialog::save);
+    addButton(u"btnRestore"_s, u"恢复默认设置(&R)"_s, &PrintStyleDialog::restoreDefaults);
     auto *quit = new QPushButton(u"退出(&Q)"_s);
     quit->setObjectName(u"btnExit"_s);
     buttons->addWidget(quit);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 8);
     main->addWidget(scroll);
     main->addLayout(buttons);
-    resize(980, 720);
 
     // Kind list: the dictionary's categories, else the three usual kinds.
     QStringList kinds;
@@ -164,23 +195,135 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     if (auto *combo = qobject_cast<QComboBox *>(m_controls.value(u"thnr_qm_wz"_s)))
         connect(combo, &QComboBox::currentTextChanged, this, &PrintStyleDialog::signaturePositionChanged);
     applyLocks();
+    connect(m_perKindStyleButton, &QRadioButton::toggled, this, &PrintStyleDialog::applyTitleLock);
+    applyTitleLock();
+
+    // The whole form shows without scrolling where the screen has room for it.
+    scroll->setMinimumSize(content->sizeHint());
+    QSize size = sizeHint();
+    scroll->setMinimumSize(0, 0);
+    if (const QScreen *s = screen())
+        size = size.boundedTo(s->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 }
 
-QWidget *PrintStyleDialog::buildGroup(const QString &caption, const QStringList &keys)
+QWidget *PrintStyleDialog::makeControl(const QString &key)
 {
-    auto *box = new QGroupBox(caption);
-    auto *form = new QFormLayout(box);
-    for (const QString &key : keys) {
-        for (const auto &k : printStyleKeys()) {
-            if (QString::fromUtf16(k.key) == key && isEditedStyleKey(k)) {
-                QWidget *control = makeStyleControl(k);
-                m_controls.insert(key, control);
-                form->addRow(key, control);
-                break;
-            }
+    for (const auto &k : printStyleKeys()) {
+        if (QString::fromUtf16(k.key) == key && isEditedStyleKey(k)) {
+            QWidget *control = makeStyleControl(k);
+            m_controls.insert(key, control);
+            return control;
         }
     }
-    return box;
+    return nullptr;
+}
+
+QGridLayout *PrintStyleDialog::addGroup(QVBoxLayout *column, const QString &caption, const QString &name)
+{
+    auto *box = new QGroupBox(caption);
+    box->setObjectName(name);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    if (column)
+        column->addWidget(box);
+    return grid;
+}
+
+QWidget *PrintStyleDialog::addField(QGridLayout *grid, int row, int col, const QString &caption, const QString &key,
+                                    Qt::Alignment alignment)
+{
+    QWidget *control = makeControl(key);
+    if (!control)
+        return nullptr;
+    auto *label = new QLabel(caption);
+    label->setObjectName(u"lbl_"_s + key);
+    label->setBuddy(control);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(label, row, col);
+    if (auto *e = qobject_cast<QLineEdit *>(control)) {
+        const StyleValueType type = [&] {
+            for (const auto &k : printStyleKeys())
+                if (QString::fromUtf16(k.key) == key)
+                    return k.type;
+            return StyleValueType::Text;
+        }();
+        if (type != StyleValueType::Text)
+            e->setFixedWidth(type == StyleValueType::Decimal ? 56 : kNumberFieldWidth);
+    }
+    grid->addWidget(control, row, col + 1, alignment);
+    return control;
+}
+
+void PrintStyleDialog::addCheck(QGridLayout *grid, int row, int col, const QString &caption, const QString &key)
+{
+    if (auto *box = qobject_cast<QCheckBox *>(makeControl(key))) {
+        box->setText(caption);
+        grid->addWidget(box, row, col);
+    }
+}
+
+void PrintStyleDialog::addElementRow(QGridLayout *grid, int row, const QString &caption, const QString &first,
+                                     const QString &prefix)
+{
+    // The columns line up from one group to the next: the caption and the first
+    // field have fixed widths, the rest the same captions in the same order.
+    if (QWidget *control = addField(grid, row, 0, caption, first)) {
+        control->setFixedWidth(kFirstFieldWidth);
+        grid->itemAtPosition(row, 0)->widget()->setFixedWidth(kCaptionWidth);
+    }
+    const bool pageNumber = prefix == u"footer_ym";
+    const QString alignKey = prefix + (pageNumber ? u"_wz"_s : u"_align"_s);
+    if (alignKey == first)
+        addHole(grid, row, 2, u"对齐方式"_s, kChoiceFieldWidth);
+    else if (QWidget *align = addField(grid, row, 2, pageNumber ? u"位置"_s : u"对齐方式"_s, alignKey))
+        align->setFixedWidth(kChoiceFieldWidth);
+    addField(grid, row, 4, u"距左"_s, prefix + u"_left"_s);
+    addField(grid, row, 6, u"距上"_s, prefix + u"_top"_s);
+    if (!grid->itemAtPosition(row, 8) && !addField(grid, row, 8, u"字间距"_s, prefix + u"_jj"_s))
+        addHole(grid, row, 8, u"字间距"_s, kNumberFieldWidth);
+    if (QWidget *font = addField(grid, row, 10, u"字体"_s, prefix + u"_font"_s))
+        font->setFixedWidth(kFontFieldWidth);
+    if (QWidget *size = addField(grid, row, 12, u"字号"_s, prefix + u"_size"_s))
+        size->setFixedWidth(kSizeFieldWidth);
+    addCheck(grid, row, 14, u"加粗"_s, prefix + u"_bold"_s);
+    grid->setColumnStretch(16, 1);
+}
+
+void PrintStyleDialog::addHole(QGridLayout *grid, int row, int col, const QString &caption, int width)
+{
+    // The place of a field the element does not have, kept so that the columns
+    // after it line up with the other rows.
+    auto *label = new QLabel(caption);
+    auto *field = new QWidget;
+    field->setFixedWidth(width);
+    grid->addWidget(label, row, col);
+    grid->addWidget(field, row, col + 1);
+    for (QWidget *hole : {static_cast<QWidget *>(label), field}) {
+        QSizePolicy policy = hole->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        hole->setSizePolicy(policy);
+        hole->hide();
+    }
+}
+
+void PrintStyleDialog::applyTitleLock()
+{
+    // With one style for every kind the title printed is the transcript kind, so
+    // the title can be edited only for a kind's own style.
+    auto *title = qobject_cast<QLineEdit *>(m_controls.value(u"blmc"_s));
+    if (!title)
+        return;
+    if (m_perKindStyleButton->isChecked()) {
+        unlockEditControl(title);
+        title->setToolTip(QString());
+    } else {
+        title->setText(m_kindBox->currentText().trimmed());
+        lockEditControl(title);
+        title->setToolTip(u"所有类别笔录统一样式时，笔录名称为笔录类别"_s);
+    }
 }
 
 void PrintStyleDialog::fillControls()
@@ -207,7 +350,7 @@ void PrintStyleDialog::buildParticularsBoxes(const QStringList &values)
     m_particulars.clear();
     // Boxes flow from 10 units in, a new row 25 units lower when the next does not fit.
     int x = 10, y = 0;
-    const int width = std::max(420, m_particularsArea->width());
+    const int width = std::max(kParticularsWidth, m_particularsArea->width());
     for (int i = 0; i < values.size(); ++i) {
         const ParticularsItem item = parseParticularsItem(values[i]);
         QString caption = item.labelFirst() ? item.label : item.trailing;
@@ -304,6 +447,7 @@ void PrintStyleDialog::restoreDefaults()
     fillControls();
     buildParticularsBoxes(particulars);
     applyLocks();
+    applyTitleLock();
 }
 
 QString PrintStyleDialog::scopeFile(const QString &tail) const

@@ -10,8 +10,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QRadioButton;
+class QVBoxLayout;
 class QWidget;
 
 // Form TfrmDYSZ (笔录样式设置)
@@ -37,7 +39,14 @@ private Q_SLOTS:
     void signaturePositionChanged();
 
 private:
-    QWidget *buildGroup(const QString &caption, const QStringList &keys);
+    void applyTitleLock();
+    void addHole(QGridLayout *grid, int row, int col, const QString &caption, int width);
+    QWidget *makeControl(const QString &key);
+    QGridLayout *addGroup(QVBoxLayout *column, const QString &caption, const QString &name);
+    QWidget *addField(QGridLayout *grid, int row, int col, const QString &caption, const QString &key,
+                      Qt::Alignment alignment = {});
+    void addCheck(QGridLayout *grid, int row, int col, const QString &caption, const QString &key);
+    void addElementRow(QGridLayout *grid, int row, const QString &caption, const QString &first, const QString &prefix);
     void fillControls();
     void readControls();
     void buildParticularsBoxes(const QStringList &values);
