@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/ui/application.h"
 #include "core/ui/logindialog.h"
+#include "printing/bundledfonts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
     const QString exeDir = QApplication::applicationDirPath();
+    printing::loadBundledFonts(exeDir);
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     seedFolder(home, exeDir);
     Session session(home, localParamsOf(home));

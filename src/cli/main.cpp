@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/utilities.h"
+#include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
 #include "recordreader.h"
@@ -182,6 +183,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    printing::loadBundledFonts(QCoreApplication::applicationDirPath());
     StderrSink sink;
     ScopedMessageSink guard(&sink);
     const Args a = parse(app.arguments());

@@ -236,6 +236,39 @@ int weightClass(const QRawFont &raw)
     return os2.size() >= 6 ? int(be(os2, 4, 2)) : 400;
 }
 
+std::optional<QPair<quint32, quint32>> tableLocation(QByteArrayView d, QByteArrayView tag)
+{
+    if (d.size() < 12 || tag.size() != 4)
+        return std::nullopt;
+    const int count = int(be(d, 4, 2));
+    for (int i = 0; i < count; ++i) {
+        const qsizetype rec = 12 + 16 * qsizetype(i);
+        if (rec + 16 > d.size())
+            return std::nullopt;
+        if (d.sliced(rec, 4) == tag)
+            return QPair<quint32, quint32>(be(d, rec + 8, 4), be(d, rec + 12, 4));
+    }
+    return std::nullopt;
+}
+
+bool boldWithLighterWeight(QByteArrayView os2)
+{
+    if (os2.size() < 64)
+        return false;
+    const bool boldBit = (be(os2, 62, 2) & 0x20) != 0; // fsSelection BOLD
+    return boldBit && be(os2, 4, 2) < 600;
+}
+
+bool setWeightClass(QByteArray &file, int weight)
+{
+    const auto os2 = tableLocation(file, "OS/2");
+    if (!os2 || os2->second < 6 || qsizetype(os2->first) + 6 > file.size())
+        return false;
+    file[qsizetype(os2->first) + 4] = char((weight >> 8) & 0xff);
+    file[qsizetype(os2->first) + 5] = char(weight & 0xff);
+    return true;
+}
+
 QString postScriptName(QByteArrayView d)
 {
     if (d.size() < 6)

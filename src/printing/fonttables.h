@@ -32,6 +32,19 @@ std::optional<Head> readHead(QByteArrayView head);
 // weight it was asked for; 400 when it declares none.
 int weightClass(const QRawFont &raw);
 
+// Where a table lies in a font file, from the file's first bytes (its table
+// directory): offset and length; nullopt when the directory does not list it
+// or is cut.
+std::optional<QPair<quint32, quint32>> tableLocation(QByteArrayView fileStart, QByteArrayView tag);
+
+// True for an 'OS/2' table whose style bits say bold while its weight class
+// says less than bold.
+bool boldWithLighterWeight(QByteArrayView os2);
+
+// Sets the weight class in the 'OS/2' table of a whole font file; false when
+// the file has no such table.
+bool setWeightClass(QByteArray &file, int weight);
+
 // The PostScript name (name id 6) of a 'name' table; empty when there is none.
 QString postScriptName(QByteArrayView name);
 

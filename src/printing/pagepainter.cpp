@@ -1,5 +1,6 @@
 #include "printing/pagepainter.h"
 
+#include "printing/bundledfonts.h"
 #include "printing/fonttables.h"
 #include "printing/pagecanvas.h"
 
@@ -22,21 +23,46 @@ namespace {
 
 constexpr double kUnitsPerMm = 96.0 / 25.4;
 
+// The typefaces that draw the names of the Chinese faces, best first: the
+// name itself when a font of that name is installed, then the shipped Fandol
+// face, then the system's CJK fonts.
+struct FaceAliases
+{
+    QList<QStringView> names;
+    QStringList typefaces;
+};
+
+const QList<FaceAliases> &faceAliases()
+{
+    static const QString serif = QStringLiteral("Noto Serif CJK SC");
+    static const QString sans = QStringLiteral("Noto Sans CJK SC");
+    static const QString ming = QStringLiteral("AR PL UMing CN");
+    static const QString kai = QStringLiteral("AR PL UKai CN");
+    static const QList<FaceAliases> table = {
+        {{u"仿宋", u"仿宋_GB2312", u"FangSong", u"FangSong_GB2312", u"华文仿宋", u"STFangsong", u"方正仿宋_GBK",
+          u"方正仿宋简体"},
+         {QStringLiteral("FandolFang"), ming, serif, kai}},
+        {{u"楷体", u"楷体_GB2312", u"KaiTi", u"KaiTi_GB2312", u"华文楷体", u"STKaiti", u"方正楷体_GBK",
+          u"方正楷体简体"},
+         {QStringLiteral("FandolKai"), kai, ming, serif}},
+        {{u"黑体", u"SimHei", u"华文黑体", u"STHeiti", u"方正黑体_GBK", u"方正黑体简体"},
+         {QStringLiteral("FandolHei"), sans, serif, ming}},
+        {{u"微软雅黑", u"Microsoft YaHei"}, {sans, QStringLiteral("FandolHei"), serif, ming}},
+        {{u"宋体", u"新宋体", u"SimSun", u"NSimSun", u"华文宋体", u"STSong", u"方正书宋_GBK", u"方正小标宋简体",
+          u"方正小标宋_GBK"},
+         {QStringLiteral("FandolSong"), serif, ming, sans}},
+    };
+    return table;
+}
+
 QStringList candidatesFor(const QString &name)
 {
-    const QString serif = QStringLiteral("Noto Serif CJK SC");
-    const QString sans = QStringLiteral("Noto Sans CJK SC");
-    const QString ming = QStringLiteral("AR PL UMing CN");
-    const QString kai = QStringLiteral("AR PL UKai CN");
-    if (name == u"仿宋" || name == u"仿宋_GB2312" || name.compare(u"FangSong", Qt::CaseInsensitive) == 0)
-        return {ming, serif, kai};
-    if (name == u"楷体" || name == u"楷体_GB2312" || name.compare(u"KaiTi", Qt::CaseInsensitive) == 0)
-        return {kai, ming, serif};
-    if (name == u"黑体" || name == u"微软雅黑" || name.compare(u"SimHei", Qt::CaseInsensitive) == 0)
-        return {sans, serif, ming};
-    if (name == u"宋体" || name == u"新宋体" || name.compare(u"SimSun", Qt::CaseInsensitive) == 0)
-        return {serif, ming, sans};
-    return {name, serif, ming, sans};
+    const QList<FaceAliases> &table = faceAliases();
+    for (const FaceAliases &face : table)
+        for (QStringView alias : face.names)
+            if (name.compare(alias, Qt::CaseInsensitive) == 0)
+                return QStringList{name} + face.typefaces;
+    return QStringList{name} + table.last().typefaces; // the 宋体 stand-in
 }
 
 // Advances of the body font's characters, in report units, and its glyphs
@@ -156,12 +182,29 @@ public:
         return m_cache->advance(c);
     }
 
-    double textWidth(QStringView text) override { return m_cache->metrics().horizontalAdvance(text.toString()); }
+    double textWidth(QStringView text) override
+    {
+        // The glyphs at the exact size, as drawGlyphRun() places them (the
+        // text engine rounds the size to whole pixels).
+        if (!m_outlineBold && m_cache->rawFont().isValid()) {
+            double w = 0;
+            for (QChar c : text) {
+                quint32 index = 0;
+                qreal a = 0;
+                if (!m_cache->glyph(c, &index, &a))
+                    return m_cache->metrics().horizontalAdvance(text.toString());
+                w += a;
+            }
+            return w;
+        }
+        return m_cache->metrics().horizontalAdvance(text.toString());
+    }
 
     void drawText(QPointF baseline, QStringView text) override
     {
         if (!m_outlineBold) {
-            m_p.drawText(baseline, text.toString());
+            if (!drawGlyphRun(baseline, text, {}))
+                m_p.drawText(baseline, text.toString());
             return;
         }
         QPainterPath path;
@@ -275,6 +318,11 @@ void layBodyLine(PageCanvas &c, const BodyLine &b, QList<double> &extra)
 QString resolveFontFamily(const QString &styleName)
 {
     static QHash<QString, QString> resolved;
+    static int loads = 0;
+    if (loads != bundledFontLoads()) { // fonts loaded since: choose again
+        resolved.clear();
+        loads = bundledFontLoads();
+    }
     const QString name = styleName.trimmed().isEmpty() ? QStringLiteral("宋体") : styleName.trimmed();
     auto it = resolved.constFind(name);
     if (it != resolved.constEnd())
@@ -302,6 +350,15 @@ QStringList fontCandidates(const QString &styleName)
     for (const QString &c : candidatesFor(name))
         if (!out.contains(c, Qt::CaseInsensitive) && installed.contains(c, Qt::CaseInsensitive))
             out << c;
+    return out;
+}
+
+QStringList chineseFaceNames()
+{
+    QStringList out;
+    for (const FaceAliases &face : faceAliases())
+        for (QStringView alias : face.names)
+            out << alias.toString();
     return out;
 }
 

@@ -14,14 +14,17 @@ class QPaintDevice;
 // the origin at the paper's top-left corner; scaleFor() gives the factor.
 namespace printing {
 
-// The installed typeface used for a style's font name (宋体, 仿宋, 黑体, 楷体
-// map to the CJK fonts of the system; other names are used as they are when
-// installed, else the 宋体 stand-in).
+// The installed typeface used for a style's font name: a font of that name
+// when one is installed, else for 宋体, 仿宋, 黑体, 楷体 (and their _GB2312 and
+// Windows names) the shipped Fandol face, else the system's CJK fonts; other
+// names not installed get the 宋体 stand-in.
 QString resolveFontFamily(const QString &styleName);
 // The installed typefaces that may draw a style's font, best first (the first
 // is resolveFontFamily()); later ones stand in for characters it lacks.
 QStringList fontCandidates(const QString &styleName);
-// "仿宋=AR PL UMing CN; ..." for every font the model uses.
+// The names of Chinese faces that resolveFontFamily() maps (宋体, SimSun ...).
+QStringList chineseFaceNames();
+// "仿宋=FandolFang; ..." for every font the model uses.
 QString fontMappingNote(const PageModel &model);
 
 // The font a FontSpec names, for drawing on device under a world transform of scale().

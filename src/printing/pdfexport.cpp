@@ -40,7 +40,8 @@ public:
         m_inText = false;
         m_textFont = nullptr;
         m_textSize = -1;
-        m_stroked = false;
+        m_renderMode = kFilled;
+        m_outlined.clear();
         m_lineWidth = -1;
         m_flatCap = -1;
         m_dashed = false;
@@ -185,6 +186,8 @@ public:
                 inString = true;
             }
             pdf::appendHex4(m_out, g.code);
+            if (m_renderMode == kInvisible && g.code != 0)
+                m_outlined.append({g.font, g.code, QPointF(x, baseline.y())});
             x += g.advance * m_size + spacing;
             if (spacing != 0) {
                 const double adjust = -spacing * 1000 / m_size;
@@ -198,9 +201,55 @@ public:
         }
         if (runFont)
             m_out += inString ? "> ] TJ\n" : "] TJ\n";
+        drawOutlined();
     }
 
 private:
+    static constexpr int kFilled = 0, kStroked = 2, kInvisible = 3; // text render modes
+
+    struct Outlined
+    {
+        PdfFont *font = nullptr;
+        quint16 code = 0;
+        QPointF origin;
+    };
+
+    // Bold asked of a CFF face without a bold face: the text itself is
+    // invisible (it stays searchable) and its glyphs are filled as the
+    // thickened outlines the text engine makes of them (as printed and on
+    // screen), since some readers stroke the outlines of such glyphs with
+    // pieces missing.
+    void drawOutlined()
+    {
+        if (m_outlined.isEmpty())
+            return;
+        endText();
+        for (const Outlined &o : std::as_const(m_outlined)) {
+            const QPainterPath path = o.font->outline(o.code);
+            for (int i = 0; i < path.elementCount(); ++i) {
+                const QPainterPath::Element e = path.elementAt(i);
+                const QPointF p = o.origin + QPointF(e.x, e.y) * m_size;
+                if (e.type == QPainterPath::CurveToDataElement)
+                    continue; // written with its curve
+                appendPoint(p);
+                if (e.type == QPainterPath::MoveToElement) {
+                    m_out += " m ";
+                } else if (e.type == QPainterPath::LineToElement) {
+                    m_out += " l ";
+                } else if (i + 2 < path.elementCount()) { // curve: two control points follow
+                    for (int k = 1; k <= 2; ++k) {
+                        m_out += ' ';
+                        const QPainterPath::Element c = path.elementAt(i + k);
+                        appendPoint(o.origin + QPointF(c.x, c.y) * m_size);
+                    }
+                    m_out += " c ";
+                }
+            }
+            m_out += "f\n";
+        }
+        m_outlined.clear();
+    }
+
     struct Found
     {
         PdfFont *font = nullptr;
@@ -238,16 +287,18 @@ private:
             m_textFont = font;
             m_textSize = m_size;
         }
-        const bool stroked = m_bold && !font->isBoldFace();
-        if (stroked != m_stroked) {
-            if (stroked) {
+        int mode = kFilled;
+        if (m_bold && !font->isBoldFace())
+            mode = font->isCff() ? kInvisible : kStroked;
+        if (mode != m_renderMode) {
+            if (mode == kStroked) {
                 appendNumber(m_out, m_size / 24);
                 m_out += " w 2 Tr ";
                 m_lineWidth = m_size / 24;
             } else {
-                m_out += "0 Tr ";
+                m_out += QByteArray::number(mode) + " Tr ";
             }
-            m_stroked = stroked;
+            m_renderMode = mode;
         }
     }
 
@@ -293,7 +344,8 @@ private:
     bool m_inText = false;
     PdfFont *m_textFont = nullptr;
     double m_textSize = -1;
-    bool m_stroked = false;
+    int m_renderMode = kFilled;
+    QList<Outlined> m_outlined; // glyphs of the current text to draw as paths
     double m_lineWidth = -1;
     int m_flatCap = -1;
     bool m_dashed = false;

@@ -1,11 +1,14 @@
 #include "printing/pdffont.h"
 
+#include "printing/bundledfonts.h"
 #include "printing/fonttables.h"
 #include "printing/pdffile.h"
 
+#include <QFile>
 #include <QFont>
 #include <QMutex>
 #include <QPointF>
+#include <QTransform>
 
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
@@ -33,8 +36,41 @@ struct FontSource
 
 namespace {
 
-// The file fontconfig gives for the typeface, opened (mapped) by the font
-// library, when it holds exactly the typeface Qt draws with.
+// A font file opened (mapped) by the font library, when it holds exactly the
+// typeface Qt draws with.
+bool openFile(const QByteArray &fileName, int index, const QRawFont &raw, FontSource &source)
+{
+    hb_blob_t *blob = hb_blob_create_from_file_or_fail(fileName.constData());
+    if (!blob)
+        return false;
+    hb_face_t *face = hb_face_create(blob, unsigned(index) & 0xffff);
+    // The same typeface if its header (dates, checksum, metrics) is the same.
+    hb_blob_t *head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(head, &length);
+    const bool same = length > 0 && QByteArrayView(data, qsizetype(length)) == raw.fontTable("head");
+    hb_blob_destroy(head);
+    if (!same) {
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+        return false;
+    }
+    source.blob = blob;
+    source.face = face;
+    return true;
+}
+
+// The file the program loaded the typeface from (fonts shipped with it are
+// unknown to fontconfig).
+bool openShippedFile(const QRawFont &raw, FontSource &source)
+{
+    for (const QString &path : bundledFontFiles(raw.familyName()))
+        if (openFile(QFile::encodeName(path), 0, raw, source))
+            return true;
+    return false;
+}
+
+// The file fontconfig gives for the typeface.
 bool openInstalledFile(const QRawFont &raw, FontSource &source)
 {
     FcPattern *pattern = FcPatternCreate();
@@ -55,26 +91,7 @@ bool openInstalledFile(const QRawFont &raw, FontSource &source)
                        FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch;
     const QByteArray fileName = found ? QByteArray(reinterpret_cast<const char *>(file)) : QByteArray();
     FcPatternDestroy(match);
-    if (!found)
-        return false;
-    hb_blob_t *blob = hb_blob_create_from_file_or_fail(fileName.constData());
-    if (!blob)
-        return false;
-    hb_face_t *face = hb_face_create(blob, unsigned(index) & 0xffff);
-    // The same typeface if its header (dates, checksum, metrics) is the same.
-    hb_blob_t *head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
-    unsigned length = 0;
-    const char *data = hb_blob_get_data(head, &length);
-    const bool same = length > 0 && QByteArrayView(data, qsizetype(length)) == raw.fontTable("head");
-    hb_blob_destroy(head);
-    if (!same) {
-        hb_face_destroy(face);
-        hb_blob_destroy(blob);
-        return false;
-    }
-    source.blob = blob;
-    source.face = face;
-    return true;
+    return found && openFile(fileName, index, raw, source);
 }
 
 // The typeface's tables copied from Qt into a font file of their own.
@@ -117,7 +134,7 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
         return nullptr;
     source->head = *head;
     source->cff = raw.fontTable("maxp").size() == 6; // version 0.5: CFF outlines
-    if (!openInstalledFile(raw, *source) && !assembleFromTables(raw, *source))
+    if (!openShippedFile(raw, *source) && !openInstalledFile(raw, *source) && !assembleFromTables(raw, *source))
         return nullptr;
     if (source->cff) {
         hb_blob_t *cff = hb_face_reference_table(source->face, HB_TAG('C', 'F', 'F', ' '));
@@ -183,6 +200,21 @@ std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
 }
 
 PdfFont::~PdfFont() = default;
+
+bool PdfFont::isCff() const
+{
+    return m_source->cff;
+}
+
+QPainterPath PdfFont::outline(quint16 code) const
+{
+    const auto it = m_used.constFind(code);
+    if (it == m_used.constEnd())
+        return {};
+    QPainterPath path = m_raw.pathForGlyph(it->glyphIndex);
+    const double scale = 1.0 / m_raw.unitsPerEm();
+    return QTransform::fromScale(scale, scale).map(path);
+}
 
 QString PdfFont::identity() const
 {

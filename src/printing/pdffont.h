@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 
@@ -36,6 +37,11 @@ public:
     double descent() const; // em, positive
     // Bold asked of a typeface that is not bold is drawn stroked.
     bool isBoldFace() const { return m_faceWeight >= 600; }
+    // CFF outlines (readers may not stroke such glyphs whole).
+    bool isCff() const;
+    // The outline of a glyph given by glyph(), in em with y downwards from
+    // the origin on the baseline.
+    QPainterPath outline(quint16 code) const;
     // Equal for the same typeface, however it was asked for.
     QString identity() const;
     QString familyName() const { return m_raw.familyName(); }
