@@ -69,8 +69,19 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     openEditor();
     EXPECT_EQ(header()->text(u"ajmc"_s), u"关于与XX核实情况的笔录"_s);
     EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s);
-    EXPECT_EQ(header()->text(u"thdx_mz"_s), u"汉族"_s);
     EXPECT_EQ(header()->text(u"thdd"_s), m_session->unit.askAddress);
+    // The particulars of the person hold nothing the user did not choose.
+    for (const QString &col :
+         {u"thdx_xb"_s, u"thdx_mz"_s, u"thdx_zzmm"_s, u"thdx_xl"_s, u"thdx_zj"_s, u"thdx_rddb"_s}) {
+        EXPECT_EQ(header()->text(col), QString()) << qPrintable(col);
+        EXPECT_GT(static_cast<QComboBox *>(header()->control(col))->count(), 0) << qPrintable(col);
+    }
+    EXPECT_EQ(static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s))->text().trimmed(), QString());
+    auto *career = static_cast<QPlainTextEdit *>(header()->control(u"thdx_gzll"_s));
+    EXPECT_EQ(career->toPlainText(), QString());
+    EXPECT_EQ(career->placeholderText(), u"例：2000.01-2006.09 XXXX镇办公室科员"_s);
+    EXPECT_EQ(static_cast<QPlainTextEdit *>(header()->control(u"thdx_jtcy"_s))->placeholderText(),
+              u"例：妻子 李某 XXX单位职员 133XXXXX"_s);
     fillRequired();
     body()->setFocus();
     QTest::keyClick(body(), Qt::Key_Return);
@@ -85,7 +96,9 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三\r\n"_s);
     EXPECT_EQ(thxx(u"cuserno"_s, no), u"admin"_s);
     EXPECT_EQ(thxx(u"thcs"_s, no), u"1"_s);
-    EXPECT_EQ(thxx(u"thdx_gzll"_s, no), u"例：2000.01-2006.09 XXXX镇办公室科员"_s); // the example is content
+    for (const QString &col : {u"thdx_gzll"_s, u"thdx_jtcy"_s, u"thdx_xb"_s, u"thdx_xl"_s, u"thdx_zj"_s, u"thdx_nl"_s})
+        EXPECT_EQ(thxx(col, no), QString()) << qPrintable(col);
+    EXPECT_TRUE(scalar(u"select thdx_csrq from thxx where AJBH=?"_s, {no}).isNull());
 
     typeText(body(), u"。"_s);
     m_messages.clear();
@@ -304,12 +317,7 @@ TEST_F(EditorWindowTest, ReopeningShowsTheRecordedAgeUntilTheUserChangesTheBirth
     openEditor();
     fillRequired();
     auto *birth = static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s));
-    birth->setFocus();
-    QTest::keyClick(birth, Qt::Key_Home);
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(birth, Qt::Key_PageDown); // ten years a step
-    QTest::keyClick(birth, Qt::Key_Down);
-    ASSERT_EQ(birth->date(), QDate(1975, 3, 9));
+    birth->setDate(QDate(1975, 3, 9));
     EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
     clickSave();
     ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);

@@ -185,13 +185,15 @@ TEST_F(PersonWindows, QueryFailureReportsAndCloses)
     EXPECT_FALSE(PersonPickerDialog::pick(nullptr, *m_session, &person));
 }
 
-TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
+TEST_F(PersonWindows, ManagementAddsPersonsWithoutUnchosenValuesAndConsecutiveNumbers)
 {
     QWidget *w = openManage();
-    EXPECT_EQ(child<QComboBox>(w, u"cmbXB"_s)->currentText(), u"男"_s);
-    EXPECT_EQ(child<QComboBox>(w, u"cmbMZ"_s)->currentText(), u"汉族"_s);
-    EXPECT_EQ(child<QComboBox>(w, u"cmbZZMM"_s)->currentText(), u"中共党员"_s);
-    EXPECT_EQ(child<QComboBox>(w, u"cmbGJ"_s)->currentText(), u"中国"_s);
+    // Filled pick lists that show no choice until the user makes one.
+    for (const QString &name :
+         {u"cmbXB"_s, u"cmbMZ"_s, u"cmbZZMM"_s, u"cmbGJ"_s, u"cmbXL"_s, u"cmbZJ"_s, u"cmbRDDB"_s}) {
+        EXPECT_GT(child<QComboBox>(w, name)->count(), 0) << qPrintable(name);
+        EXPECT_EQ(child<QComboBox>(w, name)->currentText(), QString()) << qPrintable(name);
+    }
 
     const QStringList names{u"王一"_s, u"王二"_s, u"王三"_s};
     for (int i = 0; i < names.size(); ++i) {
@@ -204,7 +206,15 @@ TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
         typeText(child<QLineEdit>(w, u"edtSFZH"_s), u"32010219750309001"_s + QString::number(i));
         child<QPlainTextEdit>(w, u"memZW"_s)->setPlainText(u"科员\n兼出纳"_s);
         child<QPlainTextEdit>(w, u"memGZLL"_s)->setPlainText(u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
-        child<QDateEdit>(w, u"dtCSRQ"_s)->setDate(QDate(1975, 3, 9));
+        if (i < 2)
+            child<QDateEdit>(w, u"dtCSRQ"_s)->setDate(QDate(1975, 3, 9));
+        if (i == 1) {
+            // The user picks 学历 in the list: that value is saved.
+            auto *education = child<QComboBox>(w, u"cmbXL"_s);
+            education->setFocus();
+            QTest::keyClick(education, Qt::Key_Down);
+            EXPECT_EQ(education->currentIndex(), 0);
+        }
         click(w, u"btnEdit"_s);
         EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
     }
@@ -212,8 +222,23 @@ TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
     EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_ZW"_s).toString(), u"科员兼出纳"_s);
     EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_GZLL"_s).toString(),
               u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
-    EXPECT_EQ(personColumn(u"320100000001"_s, u"THDX_MZ"_s).toString(), u"汉族"_s);
+    for (const QString &col : {u"THDX_XB"_s, u"THDX_MZ"_s, u"THDX_ZZMM"_s, u"THDX_GJ"_s, u"THDX_XL"_s, u"THDX_ZJ"_s})
+        EXPECT_EQ(personColumn(u"320100000001"_s, col).toString(), QString()) << qPrintable(col);
+    EXPECT_FALSE(personColumn(u"320100000002"_s, u"THDX_XL"_s).toString().isEmpty());
     EXPECT_EQ(Db::fromDbDateTime(personColumn(u"320100000001"_s, u"THDX_CSRQ"_s)).date(), QDate(1975, 3, 9));
+    // A birth date nobody entered is no date.
+    EXPECT_TRUE(personColumn(u"320100000003"_s, u"THDX_CSRQ"_s).isNull());
+
+    // Adding after browsing the person with a 学历 starts without it again.
+    auto *grid = child<QTableView>(w, u"grdList"_s);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    EXPECT_FALSE(child<QComboBox>(w, u"cmbXL"_s)->currentText().isEmpty());
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    EXPECT_EQ(child<QComboBox>(w, u"cmbXL"_s)->currentText(), QString());
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    click(w, u"btnAdd"_s);
+    EXPECT_EQ(child<QComboBox>(w, u"cmbXL"_s)->currentText(), QString());
+    EXPECT_EQ(child<QDateEdit>(w, u"dtCSRQ"_s)->text().trimmed(), QString());
 }
 
 TEST_F(PersonWindows, DuplicateIdCardIsRefusedOnAddAndEdit)

@@ -32,7 +32,8 @@ public:
     enum class Kind { Text, List, Combo, Memo };
 
     // Fills the pick lists from the dictionaries and applies the defaults of a
-    // new transcript; times are set to now, the birth date to today.
+    // new transcript (kind and types); times are set to now; the particulars
+    // of the person start without a choice and the birth date empty.
     void fillForNewTranscript();
     // Shows a stored transcript's header (load). withTimes: take the stored
     // times, else now.

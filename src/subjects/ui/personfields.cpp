@@ -49,6 +49,11 @@ const QString kPartyDateHint = u"如果不是党员或者不知入党时间，�
 const QString kCareerHint = u"请输入工作经历：2000.01-2006.09 XXXX镇办公室科员 "_s;
 const QString kFamilyHint = u"请输入家庭主要成员及职业、联系方式：妻子 李某 XXX单位职员 133XXXXX"_s;
 const QString kDeputyLabel = u"是否党代表、人大代表、政协委员:"_s;
+// The examples the editor's header shows in its empty history memos; never content.
+const QString kCareerExample = u"例：2000.01-2006.09 XXXX镇办公室科员"_s;
+const QString kFamilyExample = u"例：妻子 李某 XXX单位职员 133XXXXX"_s;
+// The lowest date of a date box: shown blank, it stands for "no date".
+const QDate kBlankDate(1800, 1, 1);
 
 QList<Spec> headerSpecs()
 {
@@ -124,14 +129,17 @@ QPlainTextEdit *makeMemo(QWidget *parent, int maxLength)
     return m;
 }
 
-QDateEdit *makeDate(QWidget *parent, const QString &name, PersonFields::Style style)
+// A date box; a blank one (the birth date) starts without a date.
+QDateEdit *makeDate(QWidget *parent, const QString &name, bool blank)
 {
     auto *d = new QDateEdit(parent);
     d->setObjectName(name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(DateFormats::date());
-    if (style == PersonFields::Style::TranscriptHeader) {
-        d->setMinimumDate(QDate(1800, 1, 1));
+    d->setMinimumDate(kBlankDate);
+    if (blank) {
+        d->setSpecialValueText(u" "_s);
+        d->setDate(kBlankDate);
     } else {
         d->setDate(Clock::today());
     }
@@ -179,20 +187,24 @@ PersonFields::PersonFields(Style style, QWidget *parent) : QWidget(parent), m_st
         case Kind::Memo: {
             QPlainTextEdit *m = makeMemo(this, header ? s.maxLength : 0);
             m->setMaximumHeight(header ? (s.maxLength > 100 ? 90 : 46) : (s.maxLength > 0 ? 80 : 40));
-            if (!header && !s.hint.isEmpty())
+            if (header && s.part == Part::Career)
+                m->setPlaceholderText(kCareerExample);
+            else if (header && s.part == Part::Family)
+                m->setPlaceholderText(kFamilyExample);
+            else if (!header && !s.hint.isEmpty())
                 m->setPlaceholderText(s.hint);
             e.control = placed = m;
             break;
         }
         case Kind::Date:
-            e.control = placed = makeDate(this, s.name, style);
+            e.control = placed = makeDate(this, s.name, true);
             break;
         case Kind::OptionalDate: {
             QWidget *holder = header ? this : new QWidget(this);
             e.check = new QCheckBox(holder);
             e.check->setObjectName(u"chk"_s + s.name);
             e.check->setToolTip(s.hint);
-            auto *date = makeDate(holder, u"dt"_s + s.name, style);
+            auto *date = makeDate(holder, u"dt"_s + s.name, false);
             e.control = date;
             if (header) {
                 date->setToolTip(s.hint);
@@ -295,6 +307,41 @@ QCheckBox *PersonFields::check(Part part) const
 QDateEdit *PersonFields::date(Part part) const
 {
     return qobject_cast<QDateEdit *>(control(part));
+}
+
+QDate PersonFields::dateValue(Part part) const
+{
+    const QDateEdit *d = date(part);
+    if (!d || (kind(part) == Kind::OptionalDate && !check(part)->isChecked()))
+        return {};
+    return d->date() == kBlankDate && !d->specialValueText().isEmpty() ? QDate() : d->date();
+}
+
+void PersonFields::setDateValue(Part part, const QDate &value)
+{
+    QDateEdit *d = date(part);
+    if (!d)
+        return;
+    if (kind(part) == Kind::OptionalDate) {
+        d->setDate(value.isValid() ? value : Clock::today());
+        check(part)->setChecked(value.isValid());
+    } else {
+        d->setDate(value.isValid() ? value : kBlankDate);
+    }
+}
+
+void PersonFields::clearChoices()
+{
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.kind == Kind::List || e.kind == Kind::Combo) {
+            auto *c = static_cast<QComboBox *>(e.control);
+            c->setCurrentIndex(-1);
+            if (c->isEditable())
+                c->setEditText(QString());
+        } else if (e.kind == Kind::Date || e.kind == Kind::OptionalDate) {
+            setDateValue(e.part, QDate());
+        }
+    }
 }
 
 QString PersonFields::section(Part part) const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class QCheckBox;
-class QDate;
 class QDateEdit;
 class QLabel;
 
@@ -15,8 +15,9 @@ class QLabel;
 // deputy, career, family), laid out as one of the two forms that show them:
 //  - Style::TranscriptHeader: one column, editable pick lists with maximum
 //    lengths, a pick button beside the name (the editor's header);
-//  - Style::Register: two columns, fixed pick lists, a blank birth date for
-//    persons stored without one, the read-only person number (the register).
+//  - Style::Register: two columns, fixed pick lists, the read-only person
+//    number (the register).
+// The birth date starts blank (no date) in both.
 // The controls keep the object names of their form (edtXM, cmbXB, mZW or
 // memZW, ...).
 class PersonFields : public QWidget
@@ -63,6 +64,13 @@ public:
     QLabel *label(Part part) const;
     QCheckBox *check(Part part) const;
     QDateEdit *date(Part part) const;
+    // The date of a date part: invalid when the box is blank (birth date) or
+    // unticked (optional dates); setting an invalid date blanks or unticks it.
+    QDate dateValue(Part part) const;
+    void setDateValue(Part part, const QDate &value);
+    // Leaves every pick list without a choice and every date without a date:
+    // nothing stands in a box that the user did not choose.
+    void clearChoices();
     // The dictionary section that fills a pick list (empty when none).
     QString section(Part part) const;
 
