@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "core/transcriptfields.h"
+#include "core/ui/datefield.h"
 #include "core/utilities.h"
 #include "library/keyliststore.h"
 #include "subjects/ui/personfields.h"
@@ -15,7 +16,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,18 +183,15 @@ void HeaderPane::fillForNewTranscript()
 void HeaderPane::setOptionalDate(const QString &name, const std::optional<QDate> &d)
 {
     const auto pair = m_optional.value(name);
-    if (d)
-        pair.first->setDate(*d);
-    else
-        pair.first->setDate(Clock::today());
+    pair.first->setDate(d ? *d : QDate());
     pair.second->setChecked(d.has_value());
 }
 
 void HeaderPane::setTimes(const QDateTime &start, const QDateTime &end)
 {
-    m_startDate->setDate(start.date());
+    m_startDate->setDate(start.isValid() ? start.date() : QDate());
     m_startTime->setTime(start.time());
-    m_endDate->setDate(end.date());
+    m_endDate->setDate(end.isValid() ? end.date() : QDate());
     m_endTime->setTime(end.time());
 }
 
@@ -212,14 +209,15 @@ void HeaderPane::setEndNow()
     m_endTime->setTime(now.time());
 }
 
+// An empty date box: no time (NULL), whatever the time box shows.
 QDateTime HeaderPane::startTime() const
 {
-    return QDateTime(m_startDate->date(), m_startTime->time());
+    return m_startDate->date().isValid() ? QDateTime(m_startDate->date(), m_startTime->time()) : QDateTime();
 }
 
 QDateTime HeaderPane::endTime() const
 {
-    return QDateTime(m_endDate->date(), m_endTime->time());
+    return m_endDate->date().isValid() ? QDateTime(m_endDate->date(), m_endTime->time()) : QDateTime();
 }
 
 void HeaderPane::setCountEditable(bool on)
@@ -253,9 +251,9 @@ Transcript HeaderPane::transcript() const
     t.subject.birthDate = m_person->dateValue(PersonFields::Part::BirthDate);
     const auto party = m_optional.value(u"dtRDSJ"_s);
     const auto work = m_optional.value(u"dtGZSJ"_s);
-    if (party.second->isChecked())
+    if (party.second->isChecked() && party.first->date().isValid())
         t.subject.partyDate = party.first->date();
-    if (work.second->isChecked())
+    if (work.second->isChecked() && work.first->date().isValid())
         t.subject.workDate = work.first->date();
     return t;
 }

@@ -1,11 +1,9 @@
 #include "subjects/ui/personfields.h"
 
-#include "core/clock.h"
-#include "core/dateformats.h"
+#include "core/ui/datefield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,8 +50,6 @@ const QString kDeputyLabel = u"是否党代表、人大代表、政协委员:"_s
 // The examples the editor's header shows in its empty history memos; never content.
 const QString kCareerExample = u"例：2000.01-2006.09 XXXX镇办公室科员"_s;
 const QString kFamilyExample = u"例：妻子 李某 XXX单位职员 133XXXXX"_s;
-// The lowest date of a date box: shown blank, it stands for "no date".
-const QDate kBlankDate(1800, 1, 1);
 
 QList<Spec> headerSpecs()
 {
@@ -129,20 +125,10 @@ QPlainTextEdit *makeMemo(QWidget *parent, int maxLength)
     return m;
 }
 
-// A date box; a blank one (the birth date) starts without a date.
-QDateEdit *makeDate(QWidget *parent, const QString &name, bool blank)
+DateField *makeDate(QWidget *parent, const QString &name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateField(parent);
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(DateFormats::date());
-    d->setMinimumDate(kBlankDate);
-    if (blank) {
-        d->setSpecialValueText(u" "_s);
-        d->setDate(kBlankDate);
-    } else {
-        d->setDate(Clock::today());
-    }
     return d;
 }
 
@@ -197,14 +183,14 @@ PersonFields::PersonFields(Style style, QWidget *parent) : QWidget(parent), m_st
             break;
         }
         case Kind::Date:
-            e.control = placed = makeDate(this, s.name, true);
+            e.control = placed = makeDate(this, s.name);
             break;
         case Kind::OptionalDate: {
             QWidget *holder = header ? this : new QWidget(this);
             e.check = new QCheckBox(holder);
             e.check->setObjectName(u"chk"_s + s.name);
             e.check->setToolTip(s.hint);
-            auto *date = makeDate(holder, u"dt"_s + s.name, false);
+            auto *date = makeDate(holder, u"dt"_s + s.name);
             e.control = date;
             if (header) {
                 date->setToolTip(s.hint);
@@ -304,30 +290,27 @@ QCheckBox *PersonFields::check(Part part) const
     return e ? e->check : nullptr;
 }
 
-QDateEdit *PersonFields::date(Part part) const
+DateField *PersonFields::date(Part part) const
 {
-    return qobject_cast<QDateEdit *>(control(part));
+    return qobject_cast<DateField *>(control(part));
 }
 
 QDate PersonFields::dateValue(Part part) const
 {
-    const QDateEdit *d = date(part);
+    const DateField *d = date(part);
     if (!d || (kind(part) == Kind::OptionalDate && !check(part)->isChecked()))
         return {};
-    return d->date() == kBlankDate && !d->specialValueText().isEmpty() ? QDate() : d->date();
+    return d->date();
 }
 
 void PersonFields::setDateValue(Part part, const QDate &value)
 {
-    QDateEdit *d = date(part);
+    DateField *d = date(part);
     if (!d)
         return;
-    if (kind(part) == Kind::OptionalDate) {
-        d->setDate(value.isValid() ? value : Clock::today());
+    d->setDate(value);
+    if (kind(part) == Kind::OptionalDate)
         check(part)->setChecked(value.isValid());
-    } else {
-        d->setDate(value.isValid() ? value : kBlankDate);
-    }
 }
 
 void PersonFields::clearChoices()

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QCheckBox;
-class QDateEdit;
+class DateField;
 class QLabel;
 
 // The particulars of a person (name, former name, sex, birth date, identity
@@ -17,7 +17,7 @@ class QLabel;
 //    lengths, a pick button beside the name (the editor's header);
 //  - Style::Register: two columns, fixed pick lists, the read-only person
 //    number (the register).
-// The birth date starts blank (no date) in both.
+// Every date box takes typed dates and starts empty (no date).
 // The controls keep the object names of their form (edtXM, cmbXB, mZW or
 // memZW, ...).
 class PersonFields : public QWidget
@@ -63,9 +63,9 @@ public:
     QWidget *control(Part part) const;
     QLabel *label(Part part) const;
     QCheckBox *check(Part part) const;
-    QDateEdit *date(Part part) const;
-    // The date of a date part: invalid when the box is blank (birth date) or
-    // unticked (optional dates); setting an invalid date blanks or unticks it.
+    DateField *date(Part part) const;
+    // The date of a date part: invalid when the box is empty or, for an
+    // optional date, unticked; setting an invalid date empties and unticks it.
     QDate dateValue(Part part) const;
     void setDateValue(Part part, const QDate &value);
     // Leaves every pick list without a choice and every date without a date:
