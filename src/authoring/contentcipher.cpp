@@ -49,6 +49,12 @@ LockedContent lockContent(const QString &body, const QString &password)
     return {encryptText(body, password), hashPassword(password)};
 }
 
+bool unlockIsVerified(const QString &checkValue)
+{
+    const QString check = checkValue.trimmed();
+    return !check.isEmpty() && isPasswordHash(check);
+}
+
 std::optional<QString> unlockContent(const QString &cipherText, const QString &checkValue, const QString &password)
 {
     const QString stored = cipherText.trimmed();

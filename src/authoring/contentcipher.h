@@ -22,6 +22,12 @@ LockedContent lockContent(const QString &body, const QString &password);
 // cipher gives back exactly and that holds no bytes a typed body cannot hold.
 std::optional<QString> unlockContent(const QString &cipherText, const QString &checkValue, const QString &password);
 
+// Whether an unlock with this check value proves the password. Without one the
+// text check lets some passwords that differ from the right one in a single
+// character through, with a few characters of the body changed: such an
+// unlocked text may be wrong and must not replace the cipher text unasked.
+bool unlockIsVerified(const QString &checkValue);
+
 // Shown by the content viewer for a locked transcript.
 inline QString lockedViewerLine()
 {

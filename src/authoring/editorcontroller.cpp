@@ -59,6 +59,11 @@ void EditorController::unlock()
     m_lockCheck.clear();
 }
 
+void EditorController::unlockKeepingCipher()
+{
+    m_contentEncrypted = 0;
+}
+
 std::optional<EditorController::Loaded> EditorController::load(QSqlDatabase db, bool carryOver,
                                                                const QString &talkPrefix, QString *error)
 {
@@ -128,7 +133,8 @@ EditorController::Saved EditorController::save(QSqlDatabase db, Transcript heade
 {
     header.rowId = m_rowId;
     header.number = m_transcriptNo;
-    header.enciphered = isLocked();
+    const bool keepCipher = keepsStoredCipher() && !context.byUser;
+    header.enciphered = isLocked() || keepCipher;
     header.setStoredBody(header.enciphered ? m_cipherText : storedBody);
     header.lockCheck = header.enciphered ? m_lockCheck : QString();
 
@@ -152,6 +158,12 @@ EditorController::Saved EditorController::save(QSqlDatabase db, Transcript heade
     for (const auto &w : DictionaryHistory::writesAfterSave(header)) {
         if (!DictionarySource::write(context.dictionaryFile, w.section, w.key, w.value, &out.dictionaryError))
             break;
+    }
+    if (keepCipher)
+        return out; // the open body is not stored yet
+    if (!isLocked()) {
+        m_cipherText.clear();
+        m_lockCheck.clear();
     }
     m_dirty = false;
     m_recoveryIdle.stop();

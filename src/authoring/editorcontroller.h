@@ -39,6 +39,11 @@ public:
     QString lockCheck() const { return m_lockCheck; }
     void lock(const QString &cipherText, const QString &lockCheck);
     void unlock();
+    // An unlock whose password could not be verified: the body is open, but
+    // the stored cipher text is kept and written again by every save until the
+    // user saves with the save button.
+    void unlockKeepingCipher();
+    bool keepsStoredCipher() const { return m_contentEncrypted == 0 && !m_cipherText.isEmpty(); }
 
     // A stored transcript as the editor shows it.
     struct Loaded
@@ -67,6 +72,7 @@ public:
         QString loginUserNo;
         QDateTime now;
         QString dictionaryFile; // the interviewer and place history is written here
+        bool byUser = false;    // the save button (not a save before printing, locking, ...)
     };
     struct Saved
     {
@@ -75,8 +81,9 @@ public:
         QString dictionaryError; // saved, but the history was not written
     };
     // Stores the header with the editor's body (the cipher text instead when
-    // locked); on success the row and numbers are taken over, the work counts
-    // as saved and the recovery copy is removed.
+    // locked, or when a kept cipher text is not replaced by the user's save);
+    // on success the row and numbers are taken over and, when the body shown
+    // was stored, the work counts as saved and the recovery copy is removed.
     Saved save(QSqlDatabase db, Transcript header, const QString &storedBody, const SaveContext &context);
 
     // Changes made while loading are not the user's.

@@ -47,8 +47,9 @@ Result check(const Input &in)
 
     const bool old = no.size() == 15;
     const QString birthInNumber = old ? no.mid(6, 6) : no.mid(6, 8);
+    // A birth date left empty has nothing to disagree with.
     const QString birthChosen = in.birthDate.toString(old ? QStringLiteral("yyMMdd") : QStringLiteral("yyyyMMdd"));
-    if (birthInNumber != birthChosen)
+    if (in.birthDate.isValid() && birthInNumber != birthChosen)
         return fault(QStringLiteral("身份证号中的出生日期与所选择的出生日期不一致，请确认！"));
 
     const QString sex = in.sex.trimmed();

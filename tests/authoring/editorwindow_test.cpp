@@ -10,6 +10,7 @@
 #include "authoring/ui/bodytoolbar.h"
 #include "authoring/ui/templatepane.h"
 #include "core/gbkcodec.h"
+#include "core/ui/datefield.h"
 #include "core/ui/wheelneedsfocus.h"
 #include "core/utilities.h"
 #include "subjects/ui/personpickerdialog.h"
@@ -17,13 +18,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -69,8 +70,19 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     openEditor();
     EXPECT_EQ(header()->text(u"ajmc"_s), u"关于与XX核实情况的笔录"_s);
     EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s);
-    EXPECT_EQ(header()->text(u"thdx_mz"_s), u"汉族"_s);
     EXPECT_EQ(header()->text(u"thdd"_s), m_session->unit.askAddress);
+    // The particulars of the person hold nothing the user did not choose.
+    for (const QString &col :
+         {u"thdx_xb"_s, u"thdx_mz"_s, u"thdx_zzmm"_s, u"thdx_xl"_s, u"thdx_zj"_s, u"thdx_rddb"_s}) {
+        EXPECT_EQ(header()->text(col), QString()) << qPrintable(col);
+        EXPECT_GT(static_cast<QComboBox *>(header()->control(col))->count(), 0) << qPrintable(col);
+    }
+    EXPECT_EQ(static_cast<DateField *>(header()->control(u"dtCSRQ"_s))->text().trimmed(), QString());
+    auto *career = static_cast<QPlainTextEdit *>(header()->control(u"thdx_gzll"_s));
+    EXPECT_EQ(career->toPlainText(), QString());
+    EXPECT_EQ(career->placeholderText(), u"例：2000.01-2006.09 XXXX镇办公室科员"_s);
+    EXPECT_EQ(static_cast<QPlainTextEdit *>(header()->control(u"thdx_jtcy"_s))->placeholderText(),
+              u"例：妻子 李某 XXX单位职员 133XXXXX"_s);
     fillRequired();
     body()->setFocus();
     QTest::keyClick(body(), Qt::Key_Return);
@@ -85,7 +97,9 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三\r\n"_s);
     EXPECT_EQ(thxx(u"cuserno"_s, no), u"admin"_s);
     EXPECT_EQ(thxx(u"thcs"_s, no), u"1"_s);
-    EXPECT_EQ(thxx(u"thdx_gzll"_s, no), u"例：2000.01-2006.09 XXXX镇办公室科员"_s); // the example is content
+    for (const QString &col : {u"thdx_gzll"_s, u"thdx_jtcy"_s, u"thdx_xb"_s, u"thdx_xl"_s, u"thdx_zj"_s, u"thdx_nl"_s})
+        EXPECT_EQ(thxx(col, no), QString()) << qPrintable(col);
+    EXPECT_TRUE(scalar(u"select thdx_csrq from thxx where AJBH=?"_s, {no}).isNull());
 
     typeText(body(), u"。"_s);
     m_messages.clear();
@@ -126,7 +140,7 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtSFZH"_s));
 
     typeInto("edtSFZH", u"11010519491231002X"_s);
-    static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s))->setDate(QDate(1950, 1, 1));
+    static_cast<DateField *>(header()->control(u"dtCSRQ"_s))->setDate(QDate(1950, 1, 1));
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"身份证号中的出生日期与所选择的出生日期不一致，请确认！"_s);
     EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
@@ -149,7 +163,7 @@ TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
     EXPECT_TRUE(scalar(u"select THDX_RDSJ from RYXX"_s).isNull());
 
     QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s), Qt::LeftButton, {}, QPoint(4, 6));
-    static_cast<QDateEdit *>(header()->control(u"dtRDSJ"_s))->setDate(QDate(1975, 3, 9));
+    static_cast<DateField *>(header()->control(u"dtRDSJ"_s))->setDate(QDate(1975, 3, 9));
     clickSave();
     EXPECT_EQ(Db::fromDbDateTime(scalar(u"select thdx_rdsj from thxx where AJBH=?"_s, {no})).date(), QDate(1975, 3, 9));
     EXPECT_EQ(Db::fromDbDateTime(scalar(u"select THDX_RDSJ from RYXX"_s)).date(), QDate(1975, 3, 9));
@@ -208,7 +222,7 @@ TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
     EXPECT_EQ(header()->text(u"thdx_sfzm"_s), u"110105194912310021"_s);
     EXPECT_EQ(header()->text(u"thdx_jg"_s), u"天津"_s); // NULL in the register: the box keeps its text
     EXPECT_TRUE(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s)->isChecked());
-    EXPECT_EQ(static_cast<QDateEdit *>(header()->control(u"dtRDSJ"_s))->date(), QDate(1980, 7, 1));
+    EXPECT_EQ(static_cast<DateField *>(header()->control(u"dtRDSJ"_s))->date(), QDate(1980, 7, 1));
     EXPECT_EQ(m_window->currentPersonNo(), u"110101000007"_s);
 }
 
@@ -303,13 +317,12 @@ TEST_F(EditorWindowTest, ReopeningShowsTheRecordedAgeUntilTheUserChangesTheBirth
 {
     openEditor();
     fillRequired();
-    auto *birth = static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s));
-    birth->setFocus();
-    QTest::keyClick(birth, Qt::Key_Home);
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(birth, Qt::Key_PageDown); // ten years a step
-    QTest::keyClick(birth, Qt::Key_Down);
+    auto *birth = static_cast<DateField *>(header()->control(u"dtCSRQ"_s));
+    QTest::mouseClick(birth, Qt::LeftButton);
+    typeText(birth, u"1975.03.09"_s);
+    QTest::keyClick(birth, Qt::Key_Tab);
     ASSERT_EQ(birth->date(), QDate(1975, 3, 9));
+    EXPECT_EQ(birth->text(), u"1975-03-09"_s);
     EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
     clickSave();
     ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
@@ -326,10 +339,12 @@ TEST_F(EditorWindowTest, ReopeningShowsTheRecordedAgeUntilTheUserChangesTheBirth
     EXPECT_EQ(thxx(u"thdx_nl"_s, no), u"51岁"_s);
 
     // A date the user changes gives the age of today.
-    birth = static_cast<QDateEdit *>(header()->control(u"dtCSRQ"_s));
-    birth->setFocus();
-    QTest::keyClick(birth, Qt::Key_Home);
-    QTest::keyClick(birth, Qt::Key_Up);
+    birth = static_cast<DateField *>(header()->control(u"dtCSRQ"_s));
+    QTest::mouseClick(birth, Qt::LeftButton);
+    QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+    typeText(birth, u"19760309"_s);
+    QTest::keyClick(birth, Qt::Key_Return); // Enter moves on in the header, keeping the date
+    EXPECT_NE(QApplication::focusWidget(), birth);
     EXPECT_EQ(birth->date(), QDate(1976, 3, 9));
     EXPECT_EQ(header()->text(u"thdx_nl"_s), u"55岁"_s);
 }
@@ -497,15 +512,19 @@ TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)
     openEditor();
     auto *sex = static_cast<QComboBox *>(header()->control(u"cmbXB"_s));
     const QString before = sex->currentText();
-    auto *start = static_cast<QDateEdit *>(header()->findChildren<QDateEdit *>().value(0));
+    auto *start = static_cast<QTimeEdit *>(header()->control(u"dtkssjfz"_s));
     ASSERT_NE(start, nullptr);
-    const QDate startBefore = start->date();
+    const QTime startBefore = start->time();
+    auto *startDate = static_cast<DateField *>(header()->control(u"dtKSSJ"_s));
+    const QDate startDateBefore = startDate->date();
 
     body()->setFocus();
     wheelDown(sex);
     wheelDown(start);
+    wheelDown(startDate);
     EXPECT_EQ(sex->currentText(), before);
-    EXPECT_EQ(start->date(), startBefore);
+    EXPECT_EQ(start->time(), startBefore);
+    EXPECT_EQ(startDate->date(), startDateBefore);
     // Turning the wheel does not hand such a field the focus.
     EXPECT_NE(sex->focusPolicy(), Qt::WheelFocus);
     EXPECT_NE(start->focusPolicy(), Qt::WheelFocus);

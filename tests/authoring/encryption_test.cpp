@@ -1,7 +1,9 @@
 #include "editorfixture.h"
 
+#include "authoring/contentcipher.h"
 #include "authoring/transcriptbody.h"
 #include "authoring/ui/encryptionaction.h"
+#include "core/cipher.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +31,29 @@ protected:
     }
     static std::optional<QString> TfrmJM_ask(QWidget *, const QString &) { return std::nullopt; }
 
+    // Makes the stored body of row id a body locked by an older installation
+    // (no check value) with the password; answers the cipher text stored.
+    QString lockWithoutCheckValue(const QString &id, const QString &password, int seed)
+    {
+        const QString stored = scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString();
+        const QString cipher = encryptTextWithSeed(stored, password, seed);
+        EXPECT_TRUE(Db::exec(m_session->database(),
+                             QStringLiteral("update thxx set thnr=?,sfjm=1,jmyz=NULL where id=?"), {cipher, id}));
+        return cipher;
+    }
+    QString stored(const QString &column, const QString &id)
+    {
+        return scalar(QStringLiteral("select ") + column + QStringLiteral(" from thxx where id=?"), {id}).toString();
+    }
+    QString status() const { return m_window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+
     QStringList m_passwords;
     QStringList m_instructions;
 };
+
+const QString kUnverified =
+    QStringLiteral("无法验证密码是否正确（此笔录加密时未保存密码校验信息），显示的内容可能有误；"
+                   "原加密内容仍保留，核对无误后请点击“保存笔录”保存。");
 
 TEST_F(EncryptionTest, EmptyBodyIsRefusedWithoutAskingForAPassword)
 {
@@ -148,6 +170,109 @@ TEST_F(EncryptionTest, CheckValueIsSavedWithTheLockedBodyWhicheverSaveWritesIt)
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     EXPECT_EQ(body()->toPlainText(), text);
     EXPECT_TRUE(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).isNull());
+}
+
+// A body locked without check value: a password one character off can pass
+// the text check with a few characters changed. Such an unlock shows the text
+// but leaves the cipher text stored until the user presses the save button.
+TEST_F(EncryptionTest, UnlockWithoutCheckValueKeepsTheCipherTextUntilTheUserSaves)
+{
+    openEditor();
+    fillRequired();
+    const QString text = QStringLiteral("问：你的电话？\n答：13912345678");
+    body()->setPlainText(text);
+    clickSave();
+    const QString id = m_window->currentRowId();
+    ASSERT_FALSE(id.isEmpty());
+    closeEditor();
+
+    // A start value and a password one character off that pass the text check.
+    const QString plainStored = stored(QStringLiteral("thnr"), id);
+    const QString right = QStringLiteral("ab12cd");
+    int seed = -1;
+    QString wrong;
+    for (int s = 0; s < 256 && wrong.isEmpty(); ++s) {
+        const QString cipher = encryptTextWithSeed(plainStored, right, s);
+        for (int at = 0; at < right.size() && wrong.isEmpty(); ++at)
+            for (const QChar c : QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")) {
+                QString candidate = right;
+                candidate[at] = c;
+                const auto plain = candidate == right ? std::nullopt : unlockContent(cipher, QString(), candidate);
+                if (plain && *plain != plainStored) {
+                    seed = s;
+                    wrong = candidate;
+                    break;
+                }
+            }
+    }
+    ASSERT_FALSE(wrong.isEmpty());
+    const QString cipher = lockWithoutCheckValue(id, right, seed);
+
+    openEditor(id, EditorRequest::Mode::Correct);
+    m_passwords << wrong;
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_NE(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
+    EXPECT_NE(body()->toPlainText(), text); // the altered text
+    EXPECT_EQ(status(), kUnverified);
+    EXPECT_EQ(stored(QStringLiteral("thnr"), id), cipher);
+    EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
+    // The save made before printing or recording does not replace it either.
+    ASSERT_TRUE(m_window->saveTranscript(false));
+    EXPECT_EQ(stored(QStringLiteral("thnr"), id), cipher);
+    EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
+    closeEditor();
+    EXPECT_EQ(stored(QStringLiteral("thnr"), id), cipher);
+
+    // The right password: the text is shown, still unverified; the save button
+    // stores it, and the next lock stores a check value with it.
+    openEditor(id, EditorRequest::Mode::Correct);
+    EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
+    m_passwords << right;
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(body()->toPlainText(), text);
+    EXPECT_EQ(status(), kUnverified);
+    EXPECT_EQ(stored(QStringLiteral("thnr"), id), cipher);
+    clickSave();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
+    EXPECT_TRUE(status().isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 0);
+    EXPECT_EQ(TranscriptBody::toEditorText(stored(QStringLiteral("thnr"), id)), text);
+
+    m_passwords << right;
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
+    EXPECT_TRUE(stored(QStringLiteral("jmyz"), id).startsWith(QStringLiteral("pbkdf2")));
+    closeEditor();
+    // With the check value the near-miss password is refused.
+    openEditor(id, EditorRequest::Mode::Correct);
+    m_passwords << wrong;
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
+    EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
+}
+
+// Locked directly after an unverified unlock: the lock stores the check value.
+TEST_F(EncryptionTest, LockAfterAnUnverifiedUnlockStoresACheckValue)
+{
+    openEditor();
+    fillRequired();
+    const QString text = QStringLiteral("问：你叫什么名字？\n答：张三。");
+    body()->setPlainText(text);
+    clickSave();
+    const QString id = m_window->currentRowId();
+    closeEditor();
+    lockWithoutCheckValue(id, QStringLiteral("ab12cd"), 7);
+
+    openEditor(id, EditorRequest::Mode::Correct);
+    m_passwords << QStringLiteral("ab12cd") << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(body()->toPlainText(), text);
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
+    EXPECT_TRUE(stored(QStringLiteral("jmyz"), id).startsWith(QStringLiteral("pbkdf2")));
+    EXPECT_EQ(
+        unlockContent(stored(QStringLiteral("thnr"), id), stored(QStringLiteral("jmyz"), id), QStringLiteral("ab12cd")),
+        TranscriptBody::toStored(text));
 }
 
 } // namespace

@@ -156,6 +156,9 @@ TEST(SaveCheckTest, ChecksInOrder)
     SaveCheck::Input noSex = validInput();
     noSex.sex.clear();
     EXPECT_TRUE(SaveCheck::check(noSex).ok()); // an 18-digit number's sex is only checked with a sex chosen
+    SaveCheck::Input noBirthDate = validInput();
+    noBirthDate.birthDate = QDate();
+    EXPECT_TRUE(SaveCheck::check(noBirthDate).ok()); // an empty birth date disagrees with no number
     SaveCheck::Input badNumber = validInput();
     badNumber.idCardNo = u"110105194912310021"_s;
     EXPECT_TRUE(SaveCheck::check(badNumber).plain);

@@ -4,13 +4,14 @@
 #include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/ui/datefield.h"
+#include "keyinput.h"
 #include "records/transcriptquery.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,9 +233,9 @@ TEST_F(QueryTest, DateConditions)
         child<QCheckBox>(w.get(), "chkKSSJ")->setChecked(c.useStart);
         child<QCheckBox>(w.get(), "chkJSSJ")->setChecked(c.useEnd);
         if (c.useStart)
-            child<QDateEdit>(w.get(), "dtKSSJ")->setDate(c.start);
+            child<DateField>(w.get(), "dtKSSJ")->setDate(c.start);
         if (c.useEnd)
-            child<QDateEdit>(w.get(), "dtJSSJ")->setDate(c.end);
+            child<DateField>(w.get(), "dtJSSJ")->setDate(c.end);
         QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
         EXPECT_EQ(shownIds(w.get()), c.expected)
             << c.start.toString().toStdString() << " " << c.end.toString().toStdString();
@@ -243,10 +244,24 @@ TEST_F(QueryTest, DateConditions)
     m_messages.clear();
     child<QCheckBox>(w.get(), "chkKSSJ")->setChecked(true);
     child<QCheckBox>(w.get(), "chkJSSJ")->setChecked(true);
-    child<QDateEdit>(w.get(), "dtKSSJ")->setDate(QDate(2026, 12, 12));
-    child<QDateEdit>(w.get(), "dtJSSJ")->setDate(QDate(2026, 12, 11));
+    // Dates typed in any of the usual forms.
+    ASSERT_TRUE(showActive(w.get()));
+    for (const auto &[name, typed] : {std::pair{"dtKSSJ", "2026.12.12"}, std::pair{"dtJSSJ", "20261211"}}) {
+        auto *field = child<DateField>(w.get(), name);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        typeText(field, QString::fromLatin1(typed));
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    EXPECT_EQ(child<DateField>(w.get(), "dtKSSJ")->text(), QStringLiteral("2026-12-12"));
     QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("问话日期（止）不能早于问话日期（起），请重新输入!"));
+    auto *end = child<DateField>(w.get(), "dtJSSJ"); // an emptied end bounds nothing
+    QTest::mouseClick(end, Qt::LeftButton);
+    QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(end, Qt::Key_Delete);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{b});
 }
 
 TEST_F(QueryTest, PageSizeBoxAndSearchKeepsPage)

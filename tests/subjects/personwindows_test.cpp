@@ -4,13 +4,14 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/ui/datefield.h"
 #include "keyinput.h"
 #include "testhome.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -185,13 +186,15 @@ TEST_F(PersonWindows, QueryFailureReportsAndCloses)
     EXPECT_FALSE(PersonPickerDialog::pick(nullptr, *m_session, &person));
 }
 
-TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
+TEST_F(PersonWindows, ManagementAddsPersonsWithoutUnchosenValuesAndConsecutiveNumbers)
 {
     QWidget *w = openManage();
-    EXPECT_EQ(child<QComboBox>(w, u"cmbXB"_s)->currentText(), u"男"_s);
-    EXPECT_EQ(child<QComboBox>(w, u"cmbMZ"_s)->currentText(), u"汉族"_s);
-    EXPECT_EQ(child<QComboBox>(w, u"cmbZZMM"_s)->currentText(), u"中共党员"_s);
-    EXPECT_EQ(child<QComboBox>(w, u"cmbGJ"_s)->currentText(), u"中国"_s);
+    // Filled pick lists that show no choice until the user makes one.
+    for (const QString &name :
+         {u"cmbXB"_s, u"cmbMZ"_s, u"cmbZZMM"_s, u"cmbGJ"_s, u"cmbXL"_s, u"cmbZJ"_s, u"cmbRDDB"_s}) {
+        EXPECT_GT(child<QComboBox>(w, name)->count(), 0) << qPrintable(name);
+        EXPECT_EQ(child<QComboBox>(w, name)->currentText(), QString()) << qPrintable(name);
+    }
 
     const QStringList names{u"王一"_s, u"王二"_s, u"王三"_s};
     for (int i = 0; i < names.size(); ++i) {
@@ -204,7 +207,15 @@ TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
         typeText(child<QLineEdit>(w, u"edtSFZH"_s), u"32010219750309001"_s + QString::number(i));
         child<QPlainTextEdit>(w, u"memZW"_s)->setPlainText(u"科员\n兼出纳"_s);
         child<QPlainTextEdit>(w, u"memGZLL"_s)->setPlainText(u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
-        child<QDateEdit>(w, u"dtCSRQ"_s)->setDate(QDate(1975, 3, 9));
+        if (i < 2)
+            child<DateField>(w, u"dtCSRQ"_s)->setDate(QDate(1975, 3, 9));
+        if (i == 1) {
+            // The user picks 学历 in the list: that value is saved.
+            auto *education = child<QComboBox>(w, u"cmbXL"_s);
+            education->setFocus();
+            QTest::keyClick(education, Qt::Key_Down);
+            EXPECT_EQ(education->currentIndex(), 0);
+        }
         click(w, u"btnEdit"_s);
         EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
     }
@@ -212,8 +223,90 @@ TEST_F(PersonWindows, ManagementAddsPersonsWithDefaultsAndConsecutiveNumbers)
     EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_ZW"_s).toString(), u"科员兼出纳"_s);
     EXPECT_EQ(personColumn(u"320100000003"_s, u"THDX_GZLL"_s).toString(),
               u"2000.01-2006.09 某镇科员\n2006.10至今 某局"_s);
-    EXPECT_EQ(personColumn(u"320100000001"_s, u"THDX_MZ"_s).toString(), u"汉族"_s);
+    for (const QString &col : {u"THDX_XB"_s, u"THDX_MZ"_s, u"THDX_ZZMM"_s, u"THDX_GJ"_s, u"THDX_XL"_s, u"THDX_ZJ"_s})
+        EXPECT_EQ(personColumn(u"320100000001"_s, col).toString(), QString()) << qPrintable(col);
+    EXPECT_FALSE(personColumn(u"320100000002"_s, u"THDX_XL"_s).toString().isEmpty());
     EXPECT_EQ(Db::fromDbDateTime(personColumn(u"320100000001"_s, u"THDX_CSRQ"_s)).date(), QDate(1975, 3, 9));
+    // A birth date nobody entered is no date.
+    EXPECT_TRUE(personColumn(u"320100000003"_s, u"THDX_CSRQ"_s).isNull());
+
+    // Adding after browsing the person with a 学历 starts without it again.
+    auto *grid = child<QTableView>(w, u"grdList"_s);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    EXPECT_FALSE(child<QComboBox>(w, u"cmbXL"_s)->currentText().isEmpty());
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    EXPECT_EQ(child<QComboBox>(w, u"cmbXL"_s)->currentText(), QString());
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    click(w, u"btnAdd"_s);
+    EXPECT_EQ(child<QComboBox>(w, u"cmbXL"_s)->currentText(), QString());
+    EXPECT_EQ(child<DateField>(w, u"dtCSRQ"_s)->text().trimmed(), QString());
+}
+
+// The birth date is typed as people write dates; Tab and a click elsewhere
+// leave the box with the date kept; an emptied box stores no date.
+TEST_F(PersonWindows, BirthDateTakesTypedDatesAndMayBeEmptied)
+{
+    QWidget *w = openManage();
+    click(w, u"btnAdd"_s);
+    typeText(child<QLineEdit>(w, u"edtXM"_s), u"赵六"_s);
+    typeText(child<QLineEdit>(w, u"edtSFZH"_s), u"ID-赵六"_s);
+    auto *birth = child<DateField>(w, u"dtCSRQ"_s);
+    QTest::mouseClick(birth, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), birth);
+    typeText(birth, u"1980-01-01"_s);
+    QTest::keyClick(birth, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), birth);
+    EXPECT_EQ(birth->text(), u"1980-01-01"_s);
+    click(w, u"btnEdit"_s);
+    ASSERT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
+    const QString no = u"320100000001"_s;
+    EXPECT_EQ(Db::fromDbDateTime(personColumn(no, u"THDX_CSRQ"_s)).date(), QDate(1980, 1, 1));
+
+    const struct
+    {
+        QString typed;
+        QString shown;
+        QDate stored;
+    } cases[] = {
+        {u"19800102"_s, u"1980-01-02"_s, QDate(1980, 1, 2)},
+        {u"1980.01.03"_s, u"1980-01-03"_s, QDate(1980, 1, 3)},
+        {u"1980.1.4"_s, u"1980-01-04"_s, QDate(1980, 1, 4)},
+        {u"1980-02-30"_s, u"1980-01-04"_s, QDate(1980, 1, 4)}, // no such day: the last date stays
+        {u"1980"_s, u"1980-01-04"_s, QDate(1980, 1, 4)},
+        {QString(), QString(), QDate()}, // emptied: no date
+    };
+    for (const auto &c : cases) {
+        click(w, u"btnEdit"_s); // 修改
+        QTest::mouseClick(birth, Qt::LeftButton);
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(birth, Qt::Key_Backspace);
+        typeText(birth, c.typed);
+        // Clicking another box keeps what was typed.
+        QTest::mouseClick(child<QLineEdit>(w, u"edtCYM"_s), Qt::LeftButton);
+        EXPECT_EQ(birth->text(), c.shown) << qPrintable(c.typed);
+        click(w, u"btnEdit"_s); // 保存
+        EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));
+        const QVariant v = personColumn(no, u"THDX_CSRQ"_s);
+        if (c.stored.isValid())
+            EXPECT_EQ(Db::fromDbDateTime(v).date(), c.stored) << qPrintable(c.typed);
+        else
+            EXPECT_TRUE(v.isNull()) << qPrintable(c.typed);
+    }
+
+    // F4 opens the calendar only while the person is edited; Enter takes its day.
+    birth->setFocus();
+    QTest::keyClick(birth, Qt::Key_F4);
+    EXPECT_EQ(birth->findChild<QCalendarWidget *>(), nullptr);
+    click(w, u"btnEdit"_s);
+    birth->setFocus();
+    QTest::keyClick(birth, Qt::Key_F4);
+    auto *calendar = birth->findChild<QCalendarWidget *>(u"calDate"_s);
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    ASSERT_TRUE(calendar->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(birth->date(), Clock::today());
 }
 
 TEST_F(PersonWindows, DuplicateIdCardIsRefusedOnAddAndEdit)
@@ -250,13 +343,13 @@ TEST_F(PersonWindows, OptionalDatesAreNullWhenUntickedAndEditStampsUpdateTime)
     // Browsing a person with dates, then one without: no date is carried over.
     grid->setCurrentIndex(grid->model()->index(1, 0));
     EXPECT_TRUE(child<QCheckBox>(w, u"chkRDSJ"_s)->isChecked());
-    EXPECT_EQ(child<QDateEdit>(w, u"dtCSRQ"_s)->date(), QDate(1980, 1, 2));
+    EXPECT_EQ(child<DateField>(w, u"dtCSRQ"_s)->date(), QDate(1980, 1, 2));
     grid->setCurrentIndex(grid->model()->index(0, 0));
     EXPECT_FALSE(child<QCheckBox>(w, u"chkRDSJ"_s)->isChecked());
-    EXPECT_EQ(child<QDateEdit>(w, u"dtCSRQ"_s)->text().trimmed(), QString());
+    EXPECT_EQ(child<DateField>(w, u"dtCSRQ"_s)->text().trimmed(), QString());
     click(w, u"btnEdit"_s);
     QTest::keyClick(child<QCheckBox>(w, u"chkGZSJ"_s), Qt::Key_Space);
-    child<QDateEdit>(w, u"dtGZSJ"_s)->setDate(QDate(1996, 8, 1));
+    child<DateField>(w, u"dtGZSJ"_s)->setDate(QDate(1996, 8, 1));
     child<QLineEdit>(w, u"edtNL"_s)->setText(u"51岁"_s);
     click(w, u"btnEdit"_s);
     EXPECT_EQ(m_messages.lastText(), tableMessageText(24, u"保存成功"_s));

@@ -40,6 +40,10 @@ void lockOrUnlockBody(TranscriptEditor &editor)
         showMessage({QStringLiteral("提示"), QStringLiteral("密码不正确，无法解密！"), MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    editor.setPlainBody(*plain);
-    editor.saveTranscript(false);
+    // Without a check value the password is not proven: the text is shown and
+    // the cipher text stays stored until the user saves it with the save button.
+    const bool verified = unlockIsVerified(editor.lockCheck());
+    editor.setPlainBody(*plain, verified);
+    if (verified)
+        editor.saveTranscript(false);
 }

@@ -5,12 +5,12 @@
 #include "authoring/transcriptkind.h"
 #include "core/clock.h"
 #include "core/session.h"
+#include "core/ui/datefield.h"
 #include "core/utilities.h"
 #include "subjects/ui/personfields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,13 +45,10 @@ void markRequired(QLabel *label)
     label->setPalette(p);
 }
 
-QDateEdit *makeDate(const QString &name, QWidget *parent)
+DateField *makeDate(const QString &name, QWidget *parent)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateField(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(QDate(1800, 1, 1));
     return d;
 }
 
@@ -178,7 +175,7 @@ QWidget *HeaderPane::buildTalkGroup()
     if (QLabel *l = m_labels.value(u"edtAJMC"_s))
         markRequired(l);
 
-    auto timeRow = [&](const QString &label, const QString &caption, const QString &captionName, QDateEdit **d,
+    auto timeRow = [&](const QString &label, const QString &caption, const QString &captionName, DateField **d,
                        const QString &dn, QTimeEdit **t, const QString &tn) {
         grid->addWidget(makeLabel(label, box), r, 0);
         auto *w = new QWidget(box);
@@ -190,7 +187,7 @@ QWidget *HeaderPane::buildTalkGroup()
         (*t)->setToolTip(kTimeHint);
         (*d)->installEventFilter(this);
         (*t)->installEventFilter(this);
-        connect(*d, &QDateEdit::dateChanged, this, &HeaderPane::changed);
+        connect(*d, &DateField::dateChanged, this, &HeaderPane::changed);
         connect(*t, &QTimeEdit::timeChanged, this, &HeaderPane::changed);
         h->addWidget(*d);
         h->addWidget(*t);
@@ -296,18 +293,18 @@ QWidget *HeaderPane::buildSubjectGroup()
         w->installEventFilter(this);
 
     m_birth = m_person->date(Part::BirthDate);
-    connect(m_birth, &QDateEdit::dateChanged, this, &HeaderPane::updateAge);
-    connect(m_birth, &QDateEdit::dateChanged, this, &HeaderPane::changed);
+    connect(m_birth, &DateField::dateChanged, this, &HeaderPane::updateAge);
+    connect(m_birth, &DateField::dateChanged, this, &HeaderPane::changed);
     connect(static_cast<QLineEdit *>(control(u"edtSFZH"_s)), &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!m_filling && !t.trimmed().isEmpty())
             Q_EMIT idCardEdited(t.trimmed());
     });
     for (const Part part : {Part::WorkDate, Part::PartyDate}) {
-        QDateEdit *d = m_person->date(part);
+        DateField *d = m_person->date(part);
         QCheckBox *c = m_person->check(part);
         m_optional.insert(d->objectName(), {d, c});
-        connect(d, &QDateEdit::dateChanged, this, &HeaderPane::updateAge);
-        connect(d, &QDateEdit::dateChanged, this, &HeaderPane::changed);
+        connect(d, &DateField::dateChanged, this, &HeaderPane::updateAge);
+        connect(d, &DateField::dateChanged, this, &HeaderPane::changed);
         connect(c, &QCheckBox::toggled, this, &HeaderPane::changed);
     }
     return box;

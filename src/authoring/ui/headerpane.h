@@ -10,7 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,7 +32,8 @@ public:
     enum class Kind { Text, List, Combo, Memo };
 
     // Fills the pick lists from the dictionaries and applies the defaults of a
-    // new transcript; times are set to now, the birth date to today.
+    // new transcript (kind and types); times are set to now; the particulars
+    // of the person start without a choice and the birth date empty.
     void fillForNewTranscript();
     // Shows a stored transcript's header (load). withTimes: take the stored
     // times, else now.
@@ -92,7 +93,7 @@ private:
     QString value(const Field &f) const;
     void interviewerChanged(const QString &nameColumn);
     void updateAge();
-    QDateEdit *optionalDate(const QString &name) const;
+    DateField *optionalDate(const QString &name) const;
     QCheckBox *optionalCheck(const QString &name) const;
     void setOptionalDate(const QString &name, const std::optional<QDate> &d);
 
@@ -101,13 +102,13 @@ private:
     QHash<QString, int> m_byColumn;
     QHash<QString, int> m_byName;
     QHash<QString, QLabel *> m_labels;
-    QDateEdit *m_startDate;
+    DateField *m_startDate;
     QTimeEdit *m_startTime;
-    QDateEdit *m_endDate;
+    DateField *m_endDate;
     QTimeEdit *m_endTime;
     PersonFields *m_person = nullptr;
-    QDateEdit *m_birth;
-    QMap<QString, QPair<QDateEdit *, QCheckBox *>> m_optional;
+    DateField *m_birth;
+    QMap<QString, QPair<DateField *, QCheckBox *>> m_optional;
     QLineEdit *m_count;
     bool m_filling = false;
 };

@@ -8,13 +8,14 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "core/transcriptfields.h"
+#include "core/ui/datefield.h"
 #include "core/utilities.h"
 #include "library/keyliststore.h"
+#include "subjects/ui/personfields.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,9 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kWorkHistoryExample = u"例：2000.01-2006.09 XXXX镇办公室科员"_s;
-const QString kFamilyExample = u"例：妻子 李某 XXX单位职员 133XXXXX"_s;
 
 // Memo texts are kept with CR LF like the body.
 QString fromMemo(const QString &t)
@@ -165,40 +163,35 @@ void HeaderPane::fillForNewTranscript()
     m_filling = true;
     fillLists();
     const std::pair<const char16_t *, const char16_t *> defaults[] = {
-        {u"cmbbllb", u"谈话笔录"}, {u"cmbRYLX", u"当事人"},   {u"cmbTHLX", u"一般谈话"}, {u"cmbXB", u"男"},
-        {u"cmbMZ", u"汉族"},       {u"cmbZZMM", u"中共党员"}, {u"cmbXL", u"专科"},       {u"cmbGJ", u"中国"},
-        {u"cmbZJ", u"无"},         {u"edtRDDB", u""},         {u"edtTHR", u""},          {u"edtTHR1", u""},
-        {u"edtJLR", u""},
+        {u"cmbbllb", u"谈话笔录"}, {u"cmbRYLX", u"当事人"}, {u"cmbTHLX", u"一般谈话"},
+        {u"edtTHR", u""},          {u"edtTHR1", u""},       {u"edtJLR", u""},
     };
     for (const auto &[name, def] : defaults)
         applyDefault(static_cast<QComboBox *>(control(QString::fromUtf16(name))), QString::fromUtf16(def));
+    // The particulars of the person start without a choice and without a birth
+    // date; the history memos show their examples as placeholders only.
+    m_person->clearChoices();
     static_cast<QComboBox *>(control(u"edtTHDD"_s))->setEditText(m_session.unit.askAddress);
     m_count->setText(u"1"_s);
     const QDateTime now = Clock::now();
     setTimes(now, now);
-    m_birth->setDate(now.date());
-    setOptionalDate(u"dtGZSJ"_s, std::nullopt);
-    setOptionalDate(u"dtRDSJ"_s, std::nullopt);
-    setText(u"thdx_gzll"_s, kWorkHistoryExample);
-    setText(u"thdx_jtcy"_s, kFamilyExample);
+    setText(u"thdx_gzll"_s, QString());
+    setText(u"thdx_jtcy"_s, QString());
     m_filling = false;
 }
 
 void HeaderPane::setOptionalDate(const QString &name, const std::optional<QDate> &d)
 {
     const auto pair = m_optional.value(name);
-    if (d)
-        pair.first->setDate(*d);
-    else
-        pair.first->setDate(Clock::today());
+    pair.first->setDate(d ? *d : QDate());
     pair.second->setChecked(d.has_value());
 }
 
 void HeaderPane::setTimes(const QDateTime &start, const QDateTime &end)
 {
-    m_startDate->setDate(start.date());
+    m_startDate->setDate(start.isValid() ? start.date() : QDate());
     m_startTime->setTime(start.time());
-    m_endDate->setDate(end.date());
+    m_endDate->setDate(end.isValid() ? end.date() : QDate());
     m_endTime->setTime(end.time());
 }
 
@@ -216,14 +209,15 @@ void HeaderPane::setEndNow()
     m_endTime->setTime(now.time());
 }
 
+// An empty date box: no time (NULL), whatever the time box shows.
 QDateTime HeaderPane::startTime() const
 {
-    return QDateTime(m_startDate->date(), m_startTime->time());
+    return m_startDate->date().isValid() ? QDateTime(m_startDate->date(), m_startTime->time()) : QDateTime();
 }
 
 QDateTime HeaderPane::endTime() const
 {
-    return QDateTime(m_endDate->date(), m_endTime->time());
+    return m_endDate->date().isValid() ? QDateTime(m_endDate->date(), m_endTime->time()) : QDateTime();
 }
 
 void HeaderPane::setCountEditable(bool on)
@@ -241,8 +235,7 @@ void HeaderPane::showTranscript(const Transcript &t, bool withTimes)
         setTimes(t.start, t.end);
     else
         setTimes(Clock::now(), Clock::now());
-    if (t.subject.birthDate.isValid())
-        m_birth->setDate(t.subject.birthDate);
+    m_person->setDateValue(PersonFields::Part::BirthDate, t.subject.birthDate);
     setOptionalDate(u"dtRDSJ"_s, t.subject.partyDate);
     setOptionalDate(u"dtGZSJ"_s, t.subject.workDate);
     m_filling = false;
@@ -255,12 +248,12 @@ Transcript HeaderPane::transcript() const
         TranscriptFields::setText(t, f.column, value(f).trimmed());
     t.start = startTime();
     t.end = endTime();
-    t.subject.birthDate = m_birth->date();
+    t.subject.birthDate = m_person->dateValue(PersonFields::Part::BirthDate);
     const auto party = m_optional.value(u"dtRDSJ"_s);
     const auto work = m_optional.value(u"dtGZSJ"_s);
-    if (party.second->isChecked())
+    if (party.second->isChecked() && party.first->date().isValid())
         t.subject.partyDate = party.first->date();
-    if (work.second->isChecked())
+    if (work.second->isChecked() && work.first->date().isValid())
         t.subject.workDate = work.first->date();
     return t;
 }
@@ -271,7 +264,7 @@ void HeaderPane::showPerson(const SubjectRecord::Found &person)
     for (auto it = person.text.cbegin(); it != person.text.cend(); ++it)
         setText(it.key(), it.value());
     if (person.birthDate)
-        m_birth->setDate(*person.birthDate);
+        m_person->setDateValue(PersonFields::Part::BirthDate, *person.birthDate);
     setOptionalDate(u"dtRDSJ"_s, person.partyDate);
     setOptionalDate(u"dtGZSJ"_s, person.workDate);
     m_filling = false;
@@ -288,7 +281,7 @@ QMap<QString, QString> HeaderPane::fieldValues() const
         out.insert(f.name, value(f));
     out.insert(u"dtKSSJ"_s, startTime().toString(Qt::ISODate));
     out.insert(u"dtJSSJ"_s, endTime().toString(Qt::ISODate));
-    out.insert(u"dtCSRQ"_s, m_birth->date().toString(Qt::ISODate));
+    out.insert(u"dtCSRQ"_s, m_person->dateValue(PersonFields::Part::BirthDate).toString(Qt::ISODate));
     for (auto it = m_optional.cbegin(); it != m_optional.cend(); ++it)
         out.insert(it.key(),
                    it.value().second->isChecked() ? it.value().first->date().toString(Qt::ISODate) : QString());
@@ -306,9 +299,7 @@ void HeaderPane::setFieldValues(const QMap<QString, QString> &values)
     const QDateTime e = QDateTime::fromString(values.value(u"dtJSSJ"_s), Qt::ISODate);
     if (s.isValid() && e.isValid())
         setTimes(s, e);
-    const QDate b = QDate::fromString(values.value(u"dtCSRQ"_s), Qt::ISODate);
-    if (b.isValid())
-        m_birth->setDate(b);
+    m_person->setDateValue(PersonFields::Part::BirthDate, QDate::fromString(values.value(u"dtCSRQ"_s), Qt::ISODate));
     for (const QString &n : m_optional.keys()) {
         const QDate d = QDate::fromString(values.value(n), Qt::ISODate);
         setOptionalDate(n, d.isValid() ? std::optional<QDate>(d) : std::nullopt);
@@ -362,7 +353,7 @@ void HeaderPane::updateAge()
     // changes gives the age of today.
     if (m_filling)
         return;
-    setText(u"thdx_nl"_s, ageText(Clock::now(), m_birth->date()));
+    setText(u"thdx_nl"_s, ageText(Clock::now(), m_person->dateValue(PersonFields::Part::BirthDate)));
 }
 
 bool HeaderPane::eventFilter(QObject *watched, QEvent *event)

@@ -267,18 +267,31 @@ QString TranscriptEditor::encryptButtonText() const
     return m_controller->isLocked() ? u"解密"_s : u"加密"_s;
 }
 
+QString TranscriptEditor::unverifiedUnlockNote()
+{
+    return u"无法验证密码是否正确（此笔录加密时未保存密码校验信息），显示的内容可能有误；"
+           u"原加密内容仍保留，核对无误后请点击“保存笔录”保存。"_s;
+}
+
 void TranscriptEditor::setEncryptedBody(const QString &cipherText, const QString &lockCheck)
 {
     m_controller->lock(cipherText, lockCheck);
+    if (m_statusLine->text() == unverifiedUnlockNote())
+        m_statusLine->clear();
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
     c.insertText(TranscriptBody::encryptedPlaceholder());
     m_encryptButton->setText(encryptButtonText());
 }
 
-void TranscriptEditor::setPlainBody(const QString &text)
+void TranscriptEditor::setPlainBody(const QString &text, bool verified)
 {
-    m_controller->unlock();
+    if (verified) {
+        m_controller->unlock();
+    } else {
+        m_controller->unlockKeepingCipher();
+        m_statusLine->setText(unverifiedUnlockNote());
+    }
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
     c.insertText(TranscriptBody::toEditorText(text));

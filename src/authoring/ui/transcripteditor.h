@@ -59,7 +59,11 @@ public:
     // The locked body and the check value of its password, saved together
     // with the transcript.
     void setEncryptedBody(const QString &cipherText, const QString &lockCheck);
-    void setPlainBody(const QString &text);
+    // The status line after an unlock that could not verify the password.
+    static QString unverifiedUnlockNote();
+    // Shows the unlocked body. verified false: the password could not be
+    // checked, so the stored cipher text stays until the user saves.
+    void setPlainBody(const QString &text, bool verified = true);
 
     bool saveTranscript(bool showSuccess);
     void loadTranscript();

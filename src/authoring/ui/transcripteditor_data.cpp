@@ -226,6 +226,8 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     context.loginUserNo = m_session.user.number;
     context.now = Clock::now();
     context.dictionaryFile = m_session.paths.dictionaryFile();
+    context.byUser = showSuccess;
+    const bool replacesKeptCipher = showSuccess && m_controller->keepsStoredCipher();
     const EditorController::Saved saved = m_controller->save(db, header, m_body->storedText(), context);
     if (!saved.ok) {
         showFailure(saved.error);
@@ -233,6 +235,8 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     }
     if (!saved.dictionaryError.isEmpty())
         showFailure(saved.dictionaryError);
+    if (replacesKeptCipher)
+        m_statusLine->clear();
     if (showSuccess)
         showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
     return true;

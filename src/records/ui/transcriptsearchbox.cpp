@@ -1,13 +1,12 @@
 #include "records/ui/transcriptsearchbox.h"
 
 #include "core/clock.h"
-#include "core/dateformats.h"
+#include "core/ui/datefield.h"
 #include "core/ui/widgettools.h"
 #include "core/utilities.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,16 +18,14 @@ TranscriptSearchBox::TranscriptSearchBox(QWidget *parent) : QGroupBox(QStringLit
     m_titleEdit->setObjectName(QStringLiteral("edtAJMC"));
     m_useStartBox = new QCheckBox(QStringLiteral("问话日期(起)："), this);
     m_useStartBox->setObjectName(QStringLiteral("chkKSSJ"));
-    m_startDateEdit = new QDateEdit(Clock::today().addDays(-60), this);
+    m_startDateEdit = new DateField(this);
+    m_startDateEdit->setDate(Clock::today().addDays(-60));
     m_startDateEdit->setObjectName(QStringLiteral("dtKSSJ"));
     m_useEndBox = new QCheckBox(QStringLiteral("至"), this);
     m_useEndBox->setObjectName(QStringLiteral("chkJSSJ"));
-    m_endDateEdit = new QDateEdit(Clock::today(), this);
+    m_endDateEdit = new DateField(this);
+    m_endDateEdit->setDate(Clock::today());
     m_endDateEdit->setObjectName(QStringLiteral("dtJSSJ"));
-    for (QDateEdit *d : {m_startDateEdit, m_endDateEdit}) {
-        d->setDisplayFormat(DateFormats::date());
-        d->setCalendarPopup(true);
-    }
     m_kindBox = new QComboBox(this);
     m_kindBox->setObjectName(QStringLiteral("cmbBLLB"));
     m_subjectNameEdit = new QLineEdit(this);
@@ -70,10 +67,11 @@ TranscriptSearch TranscriptSearchBox::conditions() const
     s.kind = m_kindBox->currentText();
     s.subjectName = m_subjectNameEdit->text();
     s.sex = m_sexBox->currentText();
-    s.useStart = m_useStartBox->isChecked();
+    // A ticked but empty date bounds nothing.
     s.start = m_startDateEdit->date();
-    s.useEnd = m_useEndBox->isChecked();
+    s.useStart = m_useStartBox->isChecked() && s.start.isValid();
     s.end = m_endDateEdit->date();
+    s.useEnd = m_useEndBox->isChecked() && s.end.isValid();
     return s;
 }
 

@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 
 // The conditions of the transcript query ("查询条件"): part of the title, the
@@ -27,9 +27,9 @@ public:
 private:
     QLineEdit *m_titleEdit = nullptr;
     QCheckBox *m_useStartBox = nullptr;
-    QDateEdit *m_startDateEdit = nullptr;
+    DateField *m_startDateEdit = nullptr;
     QCheckBox *m_useEndBox = nullptr;
-    QDateEdit *m_endDateEdit = nullptr;
+    DateField *m_endDateEdit = nullptr;
     QComboBox *m_kindBox = nullptr;
     QLineEdit *m_subjectNameEdit = nullptr;
     QComboBox *m_sexBox = nullptr;

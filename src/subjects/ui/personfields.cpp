@@ -1,11 +1,9 @@
 #include "subjects/ui/personfields.h"
 
-#include "core/clock.h"
-#include "core/dateformats.h"
+#include "core/ui/datefield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +47,9 @@ const QString kPartyDateHint = u"如果不是党员或者不知入党时间，�
 const QString kCareerHint = u"请输入工作经历：2000.01-2006.09 XXXX镇办公室科员 "_s;
 const QString kFamilyHint = u"请输入家庭主要成员及职业、联系方式：妻子 李某 XXX单位职员 133XXXXX"_s;
 const QString kDeputyLabel = u"是否党代表、人大代表、政协委员:"_s;
+// The examples the editor's header shows in its empty history memos; never content.
+const QString kCareerExample = u"例：2000.01-2006.09 XXXX镇办公室科员"_s;
+const QString kFamilyExample = u"例：妻子 李某 XXX单位职员 133XXXXX"_s;
 
 QList<Spec> headerSpecs()
 {
@@ -124,17 +125,10 @@ QPlainTextEdit *makeMemo(QWidget *parent, int maxLength)
     return m;
 }
 
-QDateEdit *makeDate(QWidget *parent, const QString &name, PersonFields::Style style)
+DateField *makeDate(QWidget *parent, const QString &name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateField(parent);
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(DateFormats::date());
-    if (style == PersonFields::Style::TranscriptHeader) {
-        d->setMinimumDate(QDate(1800, 1, 1));
-    } else {
-        d->setDate(Clock::today());
-    }
     return d;
 }
 
@@ -179,20 +173,24 @@ PersonFields::PersonFields(Style style, QWidget *parent) : QWidget(parent), m_st
         case Kind::Memo: {
             QPlainTextEdit *m = makeMemo(this, header ? s.maxLength : 0);
             m->setMaximumHeight(header ? (s.maxLength > 100 ? 90 : 46) : (s.maxLength > 0 ? 80 : 40));
-            if (!header && !s.hint.isEmpty())
+            if (header && s.part == Part::Career)
+                m->setPlaceholderText(kCareerExample);
+            else if (header && s.part == Part::Family)
+                m->setPlaceholderText(kFamilyExample);
+            else if (!header && !s.hint.isEmpty())
                 m->setPlaceholderText(s.hint);
             e.control = placed = m;
             break;
         }
         case Kind::Date:
-            e.control = placed = makeDate(this, s.name, style);
+            e.control = placed = makeDate(this, s.name);
             break;
         case Kind::OptionalDate: {
             QWidget *holder = header ? this : new QWidget(this);
             e.check = new QCheckBox(holder);
             e.check->setObjectName(u"chk"_s + s.name);
             e.check->setToolTip(s.hint);
-            auto *date = makeDate(holder, u"dt"_s + s.name, style);
+            auto *date = makeDate(holder, u"dt"_s + s.name);
             e.control = date;
             if (header) {
                 date->setToolTip(s.hint);
@@ -292,9 +290,41 @@ QCheckBox *PersonFields::check(Part part) const
     return e ? e->check : nullptr;
 }
 
-QDateEdit *PersonFields::date(Part part) const
+DateField *PersonFields::date(Part part) const
 {
-    return qobject_cast<QDateEdit *>(control(part));
+    return qobject_cast<DateField *>(control(part));
+}
+
+QDate PersonFields::dateValue(Part part) const
+{
+    const DateField *d = date(part);
+    if (!d || (kind(part) == Kind::OptionalDate && !check(part)->isChecked()))
+        return {};
+    return d->date();
+}
+
+void PersonFields::setDateValue(Part part, const QDate &value)
+{
+    DateField *d = date(part);
+    if (!d)
+        return;
+    d->setDate(value);
+    if (kind(part) == Kind::OptionalDate)
+        check(part)->setChecked(value.isValid());
+}
+
+void PersonFields::clearChoices()
+{
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.kind == Kind::List || e.kind == Kind::Combo) {
+            auto *c = static_cast<QComboBox *>(e.control);
+            c->setCurrentIndex(-1);
+            if (c->isEditable())
+                c->setEditText(QString());
+        } else if (e.kind == Kind::Date || e.kind == Kind::OptionalDate) {
+            setDateValue(e.part, QDate());
+        }
+    }
 }
 
 QString PersonFields::section(Part part) const

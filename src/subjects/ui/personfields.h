@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class QCheckBox;
-class QDate;
-class QDateEdit;
+class DateField;
 class QLabel;
 
 // The particulars of a person (name, former name, sex, birth date, identity
@@ -15,8 +15,9 @@ class QLabel;
 // deputy, career, family), laid out as one of the two forms that show them:
 //  - Style::TranscriptHeader: one column, editable pick lists with maximum
 //    lengths, a pick button beside the name (the editor's header);
-//  - Style::Register: two columns, fixed pick lists, a blank birth date for
-//    persons stored without one, the read-only person number (the register).
+//  - Style::Register: two columns, fixed pick lists, the read-only person
+//    number (the register).
+// Every date box takes typed dates and starts empty (no date).
 // The controls keep the object names of their form (edtXM, cmbXB, mZW or
 // memZW, ...).
 class PersonFields : public QWidget
@@ -62,7 +63,14 @@ public:
     QWidget *control(Part part) const;
     QLabel *label(Part part) const;
     QCheckBox *check(Part part) const;
-    QDateEdit *date(Part part) const;
+    DateField *date(Part part) const;
+    // The date of a date part: invalid when the box is empty or, for an
+    // optional date, unticked; setting an invalid date empties and unticks it.
+    QDate dateValue(Part part) const;
+    void setDateValue(Part part, const QDate &value);
+    // Leaves every pick list without a choice and every date without a date:
+    // nothing stands in a box that the user did not choose.
+    void clearChoices();
     // The dictionary section that fills a pick list (empty when none).
     QString section(Part part) const;
 

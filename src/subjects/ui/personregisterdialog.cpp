@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -22,8 +21,6 @@ using Part = PersonFields::Part;
 
 namespace {
 
-const QDate kNoBirthDate(1900, 1, 1);
-
 QString withoutLineBreaks(const QString &text)
 {
     QString out = text;
@@ -33,17 +30,6 @@ QString withoutLineBreaks(const QString &text)
 }
 
 } // namespace
-
-const QList<PersonDictionaryBox> &personDictionaryBoxes()
-{
-    static const QList<PersonDictionaryBox> boxes{
-        {u"cmbXL"_s, u"学历"_s, u"专科"_s}, {u"cmbXB"_s, u"性别"_s, u"男"_s},
-        {u"cmbMZ"_s, u"民族"_s, u"汉族"_s}, {u"cmbZZMM"_s, u"政治面貌"_s, u"中共党员"_s},
-        {u"cmbGJ"_s, u"国籍"_s, u"中国"_s}, {u"cmbZJ"_s, u"职级"_s, {}},
-        {u"cmbRDDB"_s, u"人大代表"_s, {}},
-    };
-    return boxes;
-}
 
 PersonRegisterDialog::PersonRegisterDialog(Session &session, QWidget *parent) : RecordBrowserDialog(session, parent)
 {
@@ -67,11 +53,6 @@ void PersonRegisterDialog::buildFields()
     column->setContentsMargins(0, 0, 0, 0);
     m_person = new PersonFields(PersonFields::Style::Register, fieldsPanel());
     column->addWidget(m_person);
-    // A person stored without a birth date shows a blank picker (its lowest
-    // date) rather than the date of the row shown before.
-    QDateEdit *birth = m_person->date(Part::BirthDate);
-    birth->setMinimumDate(kNoBirthDate);
-    birth->setSpecialValueText(u" "_s);
 }
 
 QLineEdit *PersonRegisterDialog::line(Part part) const
@@ -92,12 +73,11 @@ QPlainTextEdit *PersonRegisterDialog::memo(Part part) const
 void PersonRegisterDialog::fillDictionaries()
 {
     const IniDocument dictionary = IniDocument::load(session().paths.dictionaryFile());
-    for (const PersonDictionaryBox &b : personDictionaryBoxes()) {
-        auto *combo = fieldsPanel()->findChild<QComboBox *>(b.objectName);
-        combo->addItems(dictionaryValues(dictionary, b.section));
-        if (!b.defaultItem.isEmpty())
-            selectComboText(combo, b.defaultItem);
-    }
+    for (const Part part : m_person->parts())
+        if (!m_person->section(part).isEmpty())
+            list(part)->addItems(dictionaryValues(dictionary, m_person->section(part)));
+    // A pick list shows no item until the user or a stored person chooses one.
+    m_person->clearChoices();
 }
 
 void PersonRegisterDialog::setFieldsLocked(bool locked)
@@ -129,6 +109,7 @@ void PersonRegisterDialog::showCurrentRow(int row)
 {
     setFieldsLocked(true);
     const PersonRecord p = row >= 0 && row < m_rows.size() ? m_rows[row] : PersonRecord();
+    m_person->clearChoices(); // a value the row lacks never stays from the row shown before
     line(Part::PersonNo)->setText(p.rybh);
     line(Part::Name)->setText(p.xm);
     line(Part::FormerName)->setText(p.cym);
@@ -148,13 +129,9 @@ void PersonRegisterDialog::showCurrentRow(int row)
     selectComboText(list(Part::Nationality), p.gj);
     selectComboText(list(Part::Rank), p.zj);
     selectComboText(list(Part::Deputy), p.rddb);
-    m_person->date(Part::BirthDate)->setDate(p.csrq.isValid() ? p.csrq : kNoBirthDate);
-    m_person->check(Part::PartyDate)->setChecked(p.rdsj.isValid());
-    if (p.rdsj.isValid())
-        m_person->date(Part::PartyDate)->setDate(p.rdsj);
-    m_person->check(Part::WorkDate)->setChecked(p.gzsj.isValid());
-    if (p.gzsj.isValid())
-        m_person->date(Part::WorkDate)->setDate(p.gzsj);
+    m_person->setDateValue(Part::BirthDate, p.csrq);
+    m_person->setDateValue(Part::PartyDate, p.rdsj);
+    m_person->setDateValue(Part::WorkDate, p.gzsj);
 }
 
 void PersonRegisterDialog::beginInsert()
@@ -165,7 +142,7 @@ void PersonRegisterDialog::beginInsert()
     for (QPlainTextEdit *m : {memo(Part::Post), memo(Part::WorkUnit), memo(Part::Address), memo(Part::Phone),
                               memo(Part::Career), memo(Part::Family)})
         m->clear();
-    list(Part::Deputy)->setCurrentIndex(-1);
+    m_person->clearChoices();
     setFieldsLocked(false);
     line(Part::Name)->setFocus();
 }
@@ -184,8 +161,7 @@ PersonRecord PersonRegisterDialog::fieldValues() const
     p.cym = line(Part::FormerName)->text().trimmed();
     p.xb = list(Part::Sex)->currentText().trimmed();
     p.xl = list(Part::Education)->currentText().trimmed();
-    p.csrq =
-        m_person->date(Part::BirthDate)->date() == kNoBirthDate ? QDate() : m_person->date(Part::BirthDate)->date();
+    p.csrq = m_person->dateValue(Part::BirthDate);
     p.nl = line(Part::Age)->text().trimmed();
     p.mz = list(Part::Nation)->currentText().trimmed();
     p.zzmm = list(Part::PoliticalStatus)->currentText().trimmed();
@@ -198,8 +174,8 @@ PersonRecord PersonRegisterDialog::fieldValues() const
     p.gzdw = memo(Part::WorkUnit)->toPlainText().trimmed();
     p.zj = list(Part::Rank)->currentText().trimmed();
     p.rddb = list(Part::Deputy)->currentText().trimmed();
-    p.rdsj = m_person->check(Part::PartyDate)->isChecked() ? m_person->date(Part::PartyDate)->date() : QDate();
-    p.gzsj = m_person->check(Part::WorkDate)->isChecked() ? m_person->date(Part::WorkDate)->date() : QDate();
+    p.rdsj = m_person->dateValue(Part::PartyDate);
+    p.gzsj = m_person->dateValue(Part::WorkDate);
     p.gzll = memo(Part::Career)->toPlainText().trimmed();
     p.jtcy = memo(Part::Family)->toPlainText().trimmed();
     return p;

@@ -39,13 +39,3 @@ private:
 
     PersonFields *m_person = nullptr;
 };
-
-// The pick lists of the person particulars: the dictionary section of each
-// box and the item it selects after filling (empty: none).
-struct PersonDictionaryBox
-{
-    QString objectName;
-    QString section;
-    QString defaultItem;
-};
-const QList<PersonDictionaryBox> &personDictionaryBoxes();
