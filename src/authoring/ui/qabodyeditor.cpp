@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <utility>
+
 namespace {
 
 const QColor kActiveLine(128, 0, 0);  // maroon
@@ -278,12 +280,16 @@ void QaBodyEditor::highlightActiveLine()
 void QaBodyEditor::showEvent(QShowEvent *event)
 {
     QPlainTextEdit::showEvent(event);
+    // A text loaded or recovered before the window showed opens at its caret.
+    m_keepCaret = true;
     fillViewToEndLater();
 }
 
 void QaBodyEditor::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
+    // A caret in view stays in view when the pane changes size.
+    m_keepCaret = m_keepCaret || m_caretShown;
     fillViewToEndLater();
 }
 
@@ -296,7 +302,10 @@ void QaBodyEditor::fillViewToEndLater()
         this,
         [this] {
             m_fillPending = false;
+            if (std::exchange(m_keepCaret, false))
+                ensureCursorVisible();
             fillViewToEnd();
+            m_caretShown = viewport()->rect().contains(cursorRect());
         },
         Qt::QueuedConnection);
 }

@@ -80,6 +80,8 @@ private:
     bool m_underline = true;
     bool m_enterPressed = false;
     bool m_fillPending = false;
+    bool m_keepCaret = false;
+    bool m_caretShown = true;
     QString m_findText;
     QString m_replaceText;
     QTextDocument::FindFlags m_findFlags;
