@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/ui/shellopen.h"
 #include "core/ui/widgettools.h"
+#include "core/ui/windowfit.h"
 #include "printing/printstylesave.h"
 #include "printing/ui/printstylecontrols.h"
 
@@ -139,7 +140,7 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     auto *main = new QVBoxLayout(this);
     main->addWidget(scroll);
     main->addLayout(buttons);
-    resize(980, 720);
+    fitWindowToScreen(this, QSize(980, 680));
 
     // Kind list: the dictionary's categories, else the three usual kinds.
     QStringList kinds;

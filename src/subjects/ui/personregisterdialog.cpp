@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/widgettools.h"
+#include "core/ui/windowfit.h"
 #include "library/keyliststore.h"
 #include "subjects/ui/personfields.h"
 
@@ -13,6 +14,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -57,7 +60,7 @@ PersonRegisterDialog::PersonRegisterDialog(Session &session, QWidget *parent) : 
         grid()->setColumnWidth(c, widths[c]);
     buildFields();
     fillDictionaries();
-    resize(1000, 640);
+    fitWindowToScreen(this, QSize(1000, 640));
     initialise();
 }
 
@@ -65,8 +68,16 @@ void PersonRegisterDialog::buildFields()
 {
     auto *column = new QVBoxLayout(fieldsPanel());
     column->setContentsMargins(0, 0, 0, 0);
-    m_person = new PersonFields(PersonFields::Style::Register, fieldsPanel());
-    column->addWidget(m_person);
+    // The fields scroll where the screen is too low for all of them.
+    auto *scroll = new QScrollArea(fieldsPanel());
+    scroll->setObjectName(u"scrFields"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_person = new PersonFields(PersonFields::Style::Register, scroll);
+    scroll->setWidget(m_person);
+    scroll->setMinimumWidth(m_person->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    column->addWidget(scroll);
     // A person stored without a birth date shows a blank picker (its lowest
     // date) rather than the date of the row shown before.
     QDateEdit *birth = m_person->date(Part::BirthDate);
