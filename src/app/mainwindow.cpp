@@ -7,6 +7,7 @@
 #include "core/ui/lockdialog.h"
 #include "core/ui/programexit.h"
 #include "core/ui/shellopen.h"
+#include "core/ui/windowfit.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -102,11 +104,20 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QWidget(parent), m_s
     outer->addWidget(buildTitle());
     auto *body = new QHBoxLayout;
     body->setSpacing(0);
-    body->addWidget(buildNavigation());
+    // The entries scroll where the screen is too low for all of them.
+    auto *navigation = new QScrollArea(this);
+    navigation->setObjectName(u"scrNavigation"_s);
+    navigation->setFrameShape(QFrame::NoFrame);
+    navigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navigation->setWidgetResizable(true);
+    navigation->setWidget(buildNavigation());
+    navigation->setFixedWidth(navigation->widget()->minimumWidth());
+    navigation->setStyleSheet(u"QScrollArea{background:#1f4e8c;}"_s);
+    body->addWidget(navigation);
     body->addWidget(buildPageArea(), 1);
     outer->addLayout(body, 1);
 
-    resize(1200, 780);
+    fitWindowToScreen(this, QSize(1200, 680));
 }
 
 MainWindow::~MainWindow()

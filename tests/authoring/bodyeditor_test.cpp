@@ -9,9 +9,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -175,6 +177,93 @@ TEST_F(BodyEditorTest, CaretStaysInViewWhenTypingAtTheEndOfALongBody)
     body()->moveCursor(QTextCursor::Start);
     body()->ensureCursorVisible();
     EXPECT_GE(body()->cursorRect().top(), 0);
+}
+
+// Paragraphs long enough to wrap over several lines of the pane, each
+// followed by a short answer.
+QString wrappedParagraphs(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += u"问：第%1个问题，请你把当时的情况从头到尾详细地讲一遍，包括时间、地点、在场的人、各人说了什么话、"
+                u"做了什么事，以及事后有没有人和你联系过，联系的内容是什么。\n答：好的。\n"_s.arg(i);
+    return text;
+}
+
+// Every line of the pane, wrapped or not, has a rule right under its text and
+// the rules follow one another at one even spacing: no rule through the text,
+// no blank space after a long paragraph.
+TEST_F(BodyEditorTest, RulesSitUnderEveryLineAtEvenSpacing)
+{
+    openEditor();
+    m_window->resize(1366 - 16, 728 - 39);
+    body()->setBodyText(wrappedParagraphs(6));
+    QApplication::processEvents();
+    ASSERT_GE(body()->document()->firstBlock().layout()->lineCount(), 2); // the paragraphs wrap
+    const int lineHeight = qRound(body()->document()->firstBlock().layout()->lineAt(0).height());
+
+    const QImage pane = body()->viewport()->grab().toImage();
+    const QRgb rule = qRgb(0xA6, 0xCA, 0xF0);
+    QList<int> rules;
+    QList<bool> ink(pane.height());
+    for (int y = 0; y < pane.height(); ++y) {
+        int ruled = 0;
+        for (int x = 0; x < pane.width(); ++x) {
+            const QRgb c = pane.pixel(x, y) & RGB_MASK;
+            ruled += c == (rule & RGB_MASK);
+            ink[y] = ink[y] || qGray(c) < 160;
+        }
+        if (ruled > pane.width() * 9 / 10)
+            rules << y;
+    }
+    ASSERT_GE(rules.size(), 10);
+    for (qsizetype i = 1; i < rules.size(); ++i)
+        EXPECT_NEAR(rules[i] - rules[i - 1], 2 * lineHeight, 1) << "rule " << i << " at " << rules[i];
+    for (const int y : rules) {
+        bool textAbove = false;
+        for (int t = qMax(0, y - lineHeight); t < y; ++t)
+            textAbove = textAbove || ink[t];
+        EXPECT_TRUE(textAbove) << "rule at " << y;
+        for (int t = y + 1; t < qMin(pane.height(), y + lineHeight / 2); ++t)
+            EXPECT_FALSE(ink[t]) << "text under the rule at " << y << ", row " << t;
+    }
+}
+
+// After a recovery and after a paste at the end, the pane is full of text
+// down to the caret at its bottom rather than showing the caret line alone.
+TEST_F(BodyEditorTest, PaneShowsTheTextAfterARecoveryAndAPasteAtTheEnd)
+{
+    openEditor();
+    body()->setBodyText(wrappedParagraphs(8));
+    ASSERT_TRUE(m_window->writeRecoveryCopy());
+    m_window.reset(); // as by a crash
+
+    const auto caretNearTheBottom = [this](const char *when) {
+        QApplication::processEvents();
+        const int lineHeight = QFontMetrics(body()->font()).lineSpacing();
+        const QRect caret = body()->cursorRect();
+        const int pane = body()->viewport()->height();
+        EXPECT_LE(caret.bottom(), pane) << when;
+        // Lines are two line heights apart; below the last one is half a line.
+        EXPECT_GE(caret.top(), pane - 4 * lineHeight) << when << ": caret at " << caret.top() << " of " << pane;
+    };
+    openEditor();
+    ASSERT_EQ(m_messages.lastText(), u"检测到上次未保存的笔录内容，是否恢复？"_s);
+    const qsizetype recovered = body()->bodyLines().size();
+    ASSERT_GE(recovered, 16);
+    caretNearTheBottom("recovered");
+
+    body()->setFocus();
+    QTest::keyClick(body(), Qt::Key_Home, Qt::ControlModifier);
+    QApplication::clipboard()->setText(wrappedParagraphs(3));
+    QTest::keyClick(body(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(body(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(body()->bodyLines().size(), recovered + 6);
+    caretNearTheBottom("pasted");
+
+    // Scrolled past the end, the pane comes back to the text.
+    body()->verticalScrollBar()->setValue(body()->verticalScrollBar()->maximum());
+    caretNearTheBottom("scrolled");
 }
 
 TEST_F(BodyEditorTest, FontListOffersChineseFamilies)

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/windowfit.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -14,7 +15,7 @@ ContentViewDialog::ContentViewDialog(Session &session, const QString &transcript
     setObjectName(QStringLiteral("TfrmNRCK"));
     setWindowTitle(QStringLiteral("问话内容查看"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(760, 560);
+    fitWindowToScreen(this, QSize(760, 560));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("memNR"));
     m_text->setReadOnly(true);

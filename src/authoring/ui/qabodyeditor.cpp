@@ -8,8 +8,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <utility>
 
 namespace {
 
@@ -68,8 +71,10 @@ int bookmarkDigit(const QKeyEvent *e)
 }
 
 // Plain-text layout with double line spacing: every line gets a line of space
-// of its own height, half above and half below it. The lines are placed when a
-// block's rectangle is first asked for after the plain layout has laid it out.
+// of its own height, half above and half below it. The plain layout puts the
+// lines one under the other whenever it lays a block out; they are placed
+// again each time the block's rectangle is asked for, so the rectangle, the
+// drawn text and the rules always agree, however often it is asked.
 class DoubleSpacedLayout : public QPlainTextDocumentLayout
 {
 public:
@@ -82,19 +87,16 @@ public:
         const int n = tl ? tl->lineCount() : 0;
         if (n == 0 || r.isEmpty())
             return r;
-        qreal plain = 0;
-        for (int i = 0; i < n; ++i)
-            plain += tl->lineAt(i).height();
-        if (tl->lineAt(0).y() == 0) {
-            qreal y = 0;
-            for (int i = 0; i < n; ++i) {
-                QTextLine line = tl->lineAt(i);
-                const qreal h = line.height();
-                line.setPosition(QPointF(line.x(), y + h / 2));
-                y += 2 * h;
-            }
+        qreal y = 0;
+        for (int i = 0; i < n; ++i) {
+            QTextLine line = tl->lineAt(i);
+            const qreal h = line.height();
+            line.setPosition(QPointF(line.x(), y + h / 2));
+            y += 2 * h;
         }
-        r.setHeight(r.height() + plain);
+        // The last block keeps the document margin below it.
+        const qreal below = block.next().isValid() ? 0 : document()->documentMargin();
+        r.setHeight(y + below);
         return r;
     }
 };
@@ -108,10 +110,11 @@ QaBodyEditor::QaBodyEditor(QWidget *parent) : QPlainTextEdit(parent)
     doc->setDocumentLayout(new DoubleSpacedLayout(doc));
     setDocument(doc);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The scroll range of the plain editor counts single-spaced lines: with
-    // double spacing the last lines could not be scrolled fully into view.
-    // Scrolling may go past the end, and the caret is brought to the middle
-    // when it leaves the view.
+    // The plain editor's scroll range and caret scrolling assume lines that
+    // touch: with double spacing the last lines could not be scrolled fully
+    // into view. Scrolling may go past the end, the caret is brought to the
+    // middle when it leaves the view, and fillViewToEnd() takes back blank
+    // space below the end wherever text above it could fill the pane.
     setCenterOnScroll(true);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,6 +122,11 @@ QaBodyEditor::QaBodyEditor(QWidget *parent) : QPlainTextEdit(parent)
     setTabChangesFocus(false);
     setUndoRedoEnabled(true);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QaBodyEditor::highlightActiveLine);
+    // After the editor has scrolled the caret into view (a paste, a load, a
+    // jump to the end) and before the pane is drawn again.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QaBodyEditor::fillViewToEndLater);
+    connect(this, &QPlainTextEdit::textChanged, this, &QaBodyEditor::fillViewToEndLater);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &QaBodyEditor::fillViewToEndLater);
     highlightActiveLine();
 }
 
@@ -267,6 +275,76 @@ void QaBodyEditor::highlightActiveLine()
     sel.cursor = textCursor();
     sel.cursor.clearSelection();
     setExtraSelections({sel});
+}
+
+void QaBodyEditor::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    // A text loaded or recovered before the window showed opens at its caret.
+    m_keepCaret = true;
+    fillViewToEndLater();
+}
+
+void QaBodyEditor::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // A caret in view stays in view when the pane changes size.
+    m_keepCaret = m_keepCaret || m_caretShown;
+    fillViewToEndLater();
+}
+
+void QaBodyEditor::fillViewToEndLater()
+{
+    if (m_fillPending)
+        return;
+    m_fillPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fillPending = false;
+            if (std::exchange(m_keepCaret, false))
+                ensureCursorVisible();
+            fillViewToEnd();
+            m_caretShown = viewport()->rect().contains(cursorRect());
+        },
+        Qt::QueuedConnection);
+}
+
+void QaBodyEditor::fillViewToEnd()
+{
+    if (!isVisible())
+        return;
+    // The earliest line the pane can start at with the end of the text whole
+    // in it, found from the end backwards. The pane starts at a line's top
+    // block or right below the line before it in its block.
+    const qreal height = viewport()->height();
+    QTextBlock fitBlock;
+    int fitLine = 0;
+    qreal below = 0; // from the top of the block looked at to the end
+    for (QTextBlock block = document()->lastBlock(); block.isValid(); block = block.previous()) {
+        if (!block.isVisible())
+            continue;
+        const qreal total = below + blockBoundingRect(block).height();
+        const QTextLayout *layout = block.layout();
+        bool full = false;
+        for (int i = layout->lineCount() - 1; i >= 0 && !full; --i) {
+            const qreal start = i == 0 ? 0 : layout->lineAt(i - 1).naturalTextRect().bottom();
+            full = total - start > height;
+            if (!full) {
+                fitBlock = block;
+                fitLine = i;
+            }
+        }
+        if (full)
+            break;
+        below = total;
+    }
+    // Read after the walk: laying blocks out updates their line counts.
+    if (!fitBlock.isValid())
+        return;
+    const int fit = fitBlock.firstLineNumber() + fitLine;
+    if (verticalScrollBar()->value() > fit)
+        verticalScrollBar()->setValue(fit);
 }
 
 void QaBodyEditor::paintEvent(QPaintEvent *event)

@@ -62,17 +62,26 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void newLineWithIndent();
     void insertPrefix(QaAlternation::Prefix prefix);
     void highlightActiveLine();
+    // Blank space below the end of the text is scrolled back as long as text
+    // above it can take its place (the end stays whole in the pane).
+    void fillViewToEnd();
+    void fillViewToEndLater();
     bool findFrom(const QString &text, QTextDocument::FindFlags flags, const QTextCursor &from);
 
     QString m_talkPrefix;
     bool m_underline = true;
     bool m_enterPressed = false;
+    bool m_fillPending = false;
+    bool m_keepCaret = false;
+    bool m_caretShown = true;
     QString m_findText;
     QString m_replaceText;
     QTextDocument::FindFlags m_findFlags;

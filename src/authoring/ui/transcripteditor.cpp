@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/windowfit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -151,15 +152,16 @@ void TranscriptEditor::buildWindow()
 
     connect(m_controller, &EditorController::fiveMinuteCopyDue, this, &TranscriptEditor::writeFiveMinuteCopy);
     connect(m_controller, &EditorController::recoveryCopyDue, this, &TranscriptEditor::writeRecoveryCopy);
-    // As large as the design wants, but never beyond the screen.
-    const QSize wanted(1280, 800);
-    resize(screen() ? wanted.boundedTo(screen()->availableSize()) : wanted);
+    // As large as the design wants where the screen has room, else maximised.
+    fitWindowToScreen(this, QSize(1280, 680));
 }
 
 void TranscriptEditor::fitToScreen()
 {
     // On a narrow screen the template pane starts folded (its strip shows it).
-    if (screen() && minimumSizeHint().width() > screen()->availableSize().width() && templatePaneVisible())
+    const QMargins frame = windowFrameAllowance();
+    const int room = workArea(screen()).width() - frame.left() - frame.right();
+    if (minimumSizeHint().width() > room && templatePaneVisible())
         toggleTemplatePane();
 }
 

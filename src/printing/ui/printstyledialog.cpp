@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/ui/shellopen.h"
 #include "core/ui/widgettools.h"
+#include "core/ui/windowfit.h"
 #include "printing/printstylesave.h"
 #include "printing/ui/printstylecontrols.h"
 
@@ -202,9 +203,7 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     scroll->setMinimumSize(content->sizeHint());
     QSize size = sizeHint();
     scroll->setMinimumSize(0, 0);
-    if (const QScreen *s = screen())
-        size = size.boundedTo(s->availableGeometry().size() - QSize(16, 40));
-    resize(size);
+    fitWindowToScreen(this, size);
 }
 
 QWidget *PrintStyleDialog::makeControl(const QString &key)

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/widgettools.h"
+#include "core/ui/windowfit.h"
 #include "library/keyliststore.h"
 #include "subjects/ui/personfields.h"
 
@@ -12,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -43,7 +46,7 @@ PersonRegisterDialog::PersonRegisterDialog(Session &session, QWidget *parent) : 
         grid()->setColumnWidth(c, widths[c]);
     buildFields();
     fillDictionaries();
-    resize(1000, 640);
+    fitWindowToScreen(this, QSize(1000, 640));
     initialise();
 }
 
@@ -51,8 +54,16 @@ void PersonRegisterDialog::buildFields()
 {
     auto *column = new QVBoxLayout(fieldsPanel());
     column->setContentsMargins(0, 0, 0, 0);
-    m_person = new PersonFields(PersonFields::Style::Register, fieldsPanel());
-    column->addWidget(m_person);
+    // The fields scroll where the screen is too low for all of them.
+    auto *scroll = new QScrollArea(fieldsPanel());
+    scroll->setObjectName(u"scrFields"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_person = new PersonFields(PersonFields::Style::Register, scroll);
+    scroll->setWidget(m_person);
+    scroll->setMinimumWidth(m_person->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    column->addWidget(scroll);
 }
 
 QLineEdit *PersonRegisterDialog::line(Part part) const

@@ -1,0 +1,233 @@
+// Every window of the program on a 1366×768 screen less a 40-pixel task bar,
+// at 100 % and at 125 % scaling.
+//
+// The offscreen platform takes its screen size from a configuration file at
+// start-up and the scaling from QT_SCALE_FACTOR, so the check runs in a child
+// process of this test program started for each scaling.
+#include "loginwindowfixture.h"
+
+#include "admin/ui/usermanagementdialog.h"
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "authoring/ui/contentviewdialog.h"
+#include "authoring/ui/lockpassworddialog.h"
+#include "authoring/ui/transcripteditor.h"
+#include "core/login.h"
+#include "core/ui/changepassworddialog.h"
+#include "core/ui/lockdialog.h"
+#include "core/ui/logindialog.h"
+#include "core/ui/windowfit.h"
+#include "library/ui/caseguidancedialog.h"
+#include "library/ui/dictionarydialog.h"
+#include "library/ui/lawlibrarydialog.h"
+#include "library/ui/talktemplatedialog.h"
+#include "printing/printstyle.h"
+#include "printing/ui/blankformpreviewdialog.h"
+#include "printing/ui/blanktranscriptwindow.h"
+#include "printing/ui/printpreviewdialog.h"
+#include "printing/ui/printstyledialog.h"
+#include "subjects/ui/personpickerdialog.h"
+#include "subjects/ui/personregisterdialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize kScreen(1366, 768); // device pixels
+constexpr int kTaskBar = 40;        // device pixels, at the bottom
+// A title bar and resize borders as a desktop adds them round a window, in
+// device-independent pixels.
+constexpr QMargins kFrame(8, 31, 8, 8);
+
+// The offscreen platform has no task bar: its work area is the whole screen.
+QRect workAreaWithTaskBar(const QScreen *screen)
+{
+    const QRect g = screen->geometry();
+    return QRect(g.topLeft(), QSize(g.width(), g.height() - qRound(kTaskBar / screen->devicePixelRatio())));
+}
+
+// A window of the program and the commands that must be on the screen.
+struct Window
+{
+    QString name;
+    std::function<QWidget *()> open;
+    QStringList commands; // object names of buttons; all other buttons are checked too
+};
+
+class ScreenFitOnScreen : public LoginFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoginFixture::SetUp();
+        ASSERT_EQ(Login::authenticate(*m_session, u"admin"_s, u"907318"_s), Login::Fault::None);
+        registerProgramWindows();
+        setWorkAreaProvider(workAreaWithTaskBar);
+        ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, m_style));
+    }
+
+    void TearDown() override
+    {
+        setWorkAreaProvider({});
+        LoginFixture::TearDown();
+    }
+
+    void check(QWidget *w, const Window &window)
+    {
+        const std::string name = window.name.toStdString();
+        QApplication::processEvents();
+        const QRect area = workAreaWithTaskBar(w->screen());
+        const QSize room = area.size().shrunkBy(kFrame);
+        const QSize minimum = w->minimumSize().expandedTo(w->minimumSizeHint());
+        EXPECT_TRUE(minimum.width() <= room.width() && minimum.height() <= room.height())
+            << name << ": minimum " << minimum.width() << "x" << minimum.height() << ", room " << room.width() << "x"
+            << room.height();
+        // A maximised window takes the work area whatever its size.
+        if (!(w->windowState() & Qt::WindowMaximized)) {
+            EXPECT_TRUE(w->width() <= room.width() && w->height() <= room.height())
+                << name << ": size " << w->width() << "x" << w->height() << ", room " << room.width() << "x"
+                << room.height();
+        }
+
+        // Placed at the top left of the work area and no larger than it, every
+        // command shows whole within the area.
+        w->setWindowState(Qt::WindowNoState);
+        w->move(area.topLeft());
+        w->resize(w->size().boundedTo(room));
+        QApplication::processEvents();
+        const QRect visible = QRect(QPoint(0, 0), room);
+        for (const QString &command : window.commands) {
+            auto *b = w->findChild<QAbstractButton *>(command);
+            ASSERT_NE(b, nullptr) << name << ": " << command.toStdString();
+            EXPECT_TRUE(b->isVisibleTo(w)) << name << ": " << command.toStdString();
+        }
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(w) || b->window() != w || insideScrollArea(b, w))
+                continue;
+            const QRect at(b->mapTo(w, QPoint(0, 0)), b->size());
+            const std::string label = (b->objectName().isEmpty() ? b->text() : b->objectName()).toStdString();
+            EXPECT_TRUE(visible.contains(at)) << name << ": " << label << " at " << at.x() << "," << at.y() << " "
+                                              << at.width() << "x" << at.height();
+            EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << name << ": " << label << " is cut";
+        }
+    }
+
+    static bool insideScrollArea(QWidget *b, QWidget *window)
+    {
+        for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea *>(p))
+                return true;
+        return false;
+    }
+
+    void checkAll(const QList<Window> &windows)
+    {
+        for (const Window &window : windows) {
+            std::unique_ptr<QWidget> w(window.open());
+            ASSERT_NE(w, nullptr) << window.name.toStdString();
+            w->show();
+            check(w.get(), window);
+            w->close();
+        }
+    }
+
+    PrintStyle m_style;
+};
+
+// Run by EveryWindowFitsThe1366x768ScreenAt100And125Percent in a child
+// process with the screen configured.
+TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ((QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize(), kScreen);
+    ASSERT_EQ(kFrame, windowFrameAllowance());
+
+    Session &s = *m_session;
+    const QList<Window> windows{
+        {u"login"_s, [&] { return new LoginDialog(s); }, {}},
+        {u"lock"_s, [&] { return new LockDialog(s); }, {}},
+        {u"password"_s, [&] { return new ChangePasswordDialog(s); }, {}},
+        {u"main window"_s, [&] { return new MainWindow(s); }, {}},
+        {u"editor"_s,
+         [&] {
+             auto *e = new TranscriptEditor(s, EditorRequest{});
+             e->fitToScreen();
+             return e;
+         },
+         {u"btnSave"_s, u"btnPrint"_s}},
+        {u"lock password"_s, [] { return new LockPasswordDialog(u"请输入6位(英文+数字)加密密码。"_s); }, {}},
+        {u"content"_s, [&] { return new ContentViewDialog(s, QString()); }, {}},
+        {u"persons register"_s, [&] { return new PersonRegisterDialog(s); }, {}},
+        {u"person picker"_s, [&] { return new PersonPickerDialog(s); }, {}},
+        {u"dictionary"_s, [&] { return new DictionaryDialog(s); }, {}},
+        {u"law library"_s, [&] { return new LawLibraryDialog(s); }, {}},
+        {u"case guidance"_s, [&] { return new CaseGuidanceDialog(s); }, {}},
+        {u"talk templates"_s, [&] { return new TalkTemplateDialog(s); }, {}},
+        {u"user management"_s, [&] { return new UserManagementDialog(s); }, {}},
+        {u"blank transcript"_s, [&] { return new BlankTranscriptWindow(s); }, {}},
+        {u"blank preview"_s, [&] { return new BlankFormPreviewDialog(s, u"谈话笔录"_s, 1); }, {}},
+        {u"preview"_s,
+         [&] {
+             PreviewSource source;
+             source.blank = true;
+             source.kind = u"谈话笔录"_s;
+             return new PrintPreviewDialog(s, source);
+         },
+         {}},
+        {u"print style"_s, [&] { return new PrintStyleDialog(m_home, m_style); }, {}},
+    };
+    checkAll(windows);
+
+    // The main window with each of its pages.
+    MainWindow window(s);
+    window.show();
+    for (const MainEntry &entry : mainEntries()) {
+        if (entry.kind != OpenKind::Docked || !WindowRegistry::contains(entry.caption))
+            continue;
+        QToolButton *b = window.entryButton(entry.caption);
+        if (!b->isVisible() && !entry.group.isEmpty())
+            window.entryButton(entry.group)->click();
+        b->click();
+        check(&window, Window{u"main window, "_s + entry.caption, {}, {}});
+    }
+}
+
+TEST(ScreenFit, EveryWindowFitsThe1366x768ScreenAt100And125Percent)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(u"screen.json"_s);
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                .arg(kScreen.width())
+                .arg(kScreen.height())
+                .toUtf8());
+    f.close();
+    for (const QString &scale : {u"1"_s, u"1.25"_s}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config);
+        env.insert(u"QT_SCALE_FACTOR"_s, scale);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=ScreenFitOnScreen.*"_s});
+        ASSERT_TRUE(child.waitForFinished(300000)) << scale.toStdString();
+        const QString out = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << "scale " << scale.toStdString() << "\n" << out.toStdString();
+        EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test."_s)) << out.toStdString();
+    }
+}
+
+} // namespace
