@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -390,6 +391,13 @@ TEST_F(MainWindowTest, DisabledHeaderEntriesAreDrawnDimmed)
     for (const QString &caption : {u"法规查询"_s, u"类案指导"_s}) {
         QToolButton *b = w.entryButton(caption);
         ASSERT_TRUE(b);
+        // On a small screen the navigation column scrolls: bring the entry into view first.
+        for (QWidget *p = b->parentWidget(); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                area->ensureWidgetVisible(b);
+                break;
+            }
+        QCoreApplication::processEvents();
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(brightPixels(b), 0) << caption.toStdString();
         // Pointing at it does not light it up either.

@@ -302,6 +302,7 @@ TEST_F(StyleWindowTest, TitleIsEditedForAKindsOwnStyle)
 // whole form shows without scrolling.
 TEST_F(StyleWindowTest, WholeFormFitsA1366By728Screen)
 {
+    m_window->setWindowState(Qt::WindowNoState); // the test screen is smaller than the one simulated
     m_window->resize(1366 - 16, 728 - 38);
     QCoreApplication::processEvents();
     auto *scroll = find<QScrollArea>(u"scrStyle"_s);
