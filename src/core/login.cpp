@@ -96,8 +96,11 @@ bool writeLoginLog(Session &session)
 void makeWorkingFolders(const QString &programFolder)
 {
     const QDir dir(programFolder);
-    for (const QString &name : {u"导出文件"_s, u"视频照片"_s, u"temp"_s})
+    for (const QString &name : {u"导出文件"_s, u"视频照片"_s})
         dir.mkpath(name);
+    // Working copies of transcripts pass through temp: readable by the owner only.
+    if (!dir.exists(u"temp"_s) && dir.mkpath(u"."_s))
+        dir.mkdir(u"temp"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace Login

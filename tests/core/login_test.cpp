@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -140,6 +141,9 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
 
     for (const QString &folder : {u"导出文件"_s, u"视频照片"_s, u"temp"_s})
         EXPECT_TRUE(QDir(path(folder)).exists()) << folder.toStdString();
+    // The working copies in temp are for the owner's eyes only.
+    EXPECT_EQ(int(QFileInfo(path(u"temp"_s)).permissions()) & 0x7077,
+              int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 TEST_F(LoginWindowTest, RememberedAccountAcrossStarts)
