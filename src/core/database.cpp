@@ -24,8 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long a statement waits for another process's lock before it fails.
-constexpr int kBusyTimeoutMs = 800;
+// How long a statement waits for another process's lock before it fails:
+// longer than any one save of another process takes.
+constexpr int kBusyTimeoutMs = 5000;
 
 QString errorText(const QSqlError &e)
 {
@@ -43,9 +44,14 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
         m_error = u"the database is not open"_s;
         return;
     }
-    m_active = m_db.transaction();
+    // The write lock is taken at the start (waiting the busy timeout while
+    // another process holds it), so that what the transaction reads cannot be
+    // changed by another writer before it writes: a deferred transaction that
+    // reads first would fail at its first write instead of waiting.
+    QSqlQuery begin(m_db);
+    m_active = begin.exec(u"begin immediate"_s);
     if (!m_active)
-        m_error = errorText(m_db.lastError());
+        m_error = errorText(begin.lastError());
 }
 
 Transaction::~Transaction()

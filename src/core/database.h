@@ -10,7 +10,8 @@
 
 class Session;
 
-// A database transaction that rolls back unless it is committed. Every change
+// A database write transaction (it takes the write lock at its start, waiting
+// while another process writes) that rolls back unless it is committed. Every change
 // of the program's data runs inside one:
 //
 //     Transaction tx(session.database());
