@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/ui/entermovesfocus.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -119,7 +120,12 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
 void LoginDialog::login()
 {
     QString detail;
-    switch (Login::authenticate(m_session, m_userNumberEdit->text(), m_passwordEdit->text(), &detail)) {
+    // After repeated failures the attempt waits before the check.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Login::Fault fault =
+        Login::authenticate(m_session, m_userNumberEdit->text(), m_passwordEdit->text(), &detail);
+    QApplication::restoreOverrideCursor();
+    switch (fault) {
     case Login::Fault::None:
         break;
     case Login::Fault::EmptyUserNo:
