@@ -167,6 +167,32 @@ QDateTime fromDbDateTime(const QVariant &v)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
+QString failureReason(const QString &databaseError)
+{
+    const QString e = databaseError.trimmed();
+    struct Cause
+    {
+        QStringList marks;
+        QString reason;
+    };
+    const QList<Cause> causes{
+        {{u"locked"_s, u"busy"_s, u"in use"_s}, u"数据库文件正被其他程序使用"_s},
+        {{u"disk I/O error"_s}, u"磁盘读写出错"_s},
+        {{u"not a database"_s, u"malformed"_s, u"not a file"_s}, u"数据库文件已损坏或不是数据库文件"_s},
+        {{u"full"_s}, u"磁盘空间不足"_s},
+        {{u"readonly"_s, u"read-only"_s, u"unable to open"_s, u"cannot create folder"_s},
+         u"数据库文件或其所在文件夹不能读写"_s},
+        {{u"not found"_s}, u"数据库文件不存在"_s},
+    };
+    for (const Cause &c : causes) {
+        for (const QString &mark : c.marks) {
+            if (e.contains(mark, Qt::CaseInsensitive))
+                return c.reason + u"（"_s + e + u"）"_s;
+        }
+    }
+    return e;
+}
+
 QString likeEscaped(const QString &text)
 {
     QString out;

@@ -63,6 +63,16 @@ QVariant toDbDate(const QDate &d);
 // the ISO form with "T". NULL, empty or malformed text gives an invalid value.
 QDateTime fromDbDateTime(const QVariant &v);
 
+// The longest text a search box takes: its LIKE pattern then stays far below
+// SQLite's limit (50,000 bytes) whatever the characters.
+constexpr int kSearchTextMaxLength = 255;
+
+// The reason of a database failure for the user: a short Chinese sentence for
+// the usual causes (file locked by another program, disk error, damaged file,
+// read-only file or folder, full disk, missing file) followed by the
+// database's own text in brackets; the database's text alone otherwise.
+QString failureReason(const QString &databaseError);
+
 // Escapes the LIKE wildcards of a text for use with ESCAPE '\':
 //     "... where ajmc like ? escape '\\'", {"%" + Db::likeEscaped(text) + "%"}
 QString likeEscaped(const QString &text);

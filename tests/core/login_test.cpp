@@ -203,10 +203,16 @@ TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
     const QString connectFailure = u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s;
     auto w = openLogin();
 
+    // The message says why: the usual causes in words, with the database's own text.
+    const auto expectReason = [&](const QString &reason) {
+        EXPECT_TRUE(m_messages.lastText().startsWith(connectFailure + u"\n错误原因："_s + reason + u"（"_s))
+            << m_messages.lastText().toStdString();
+    };
+
     // Held locked by another program.
     ASSERT_TRUE(Db::exec(raw(), u"begin exclusive"_s));
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    expectReason(u"数据库文件正被其他程序使用"_s);
     ASSERT_TRUE(Db::exec(raw(), u"rollback"_s));
     closeRaw();
 
@@ -219,14 +225,14 @@ TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
     f.close();
     m_messages.clear();
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    expectReason(u"数据库文件已损坏或不是数据库文件"_s);
     EXPECT_EQ(m_messages.shown().front().icon, MsgIcon::Error);
 
     // Missing: the login does not make an empty one.
     ASSERT_TRUE(QFile::remove(db));
     m_messages.clear();
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    expectReason(u"数据库文件不存在"_s);
     EXPECT_FALSE(QFile::exists(db));
 
     EXPECT_TRUE(w->isVisible());
@@ -240,7 +246,9 @@ TEST_F(LoginWindowTest, DatabaseWithoutUsersTableIsAnUnexpectedError)
     closeRaw();
     auto w = openLogin();
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), u"意外错误,请确定数据库用户表存在!"_s);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"意外错误,请确定数据库用户表存在!\n错误原因："_s))
+        << m_messages.lastText().toStdString();
+    EXPECT_TRUE(m_messages.lastText().contains(u"sysuser"_s)) << m_messages.lastText().toStdString();
     EXPECT_TRUE(w->isVisible());
 }
 

@@ -1,6 +1,7 @@
 #include "records/ui/transcriptsearchbox.h"
 
 #include "core/clock.h"
+#include "core/database.h"
 #include "core/dateformats.h"
 #include "core/ui/widgettools.h"
 #include "core/utilities.h"
@@ -17,6 +18,7 @@ TranscriptSearchBox::TranscriptSearchBox(QWidget *parent) : QGroupBox(QStringLit
     auto *grid = new QGridLayout(this);
     m_titleEdit = new QLineEdit(this);
     m_titleEdit->setObjectName(QStringLiteral("edtAJMC"));
+    m_titleEdit->setMaxLength(Db::kSearchTextMaxLength);
     m_useStartBox = new QCheckBox(QStringLiteral("问话日期(起)："), this);
     m_useStartBox->setObjectName(QStringLiteral("chkKSSJ"));
     m_startDateEdit = new QDateEdit(Clock::today().addDays(-60), this);
