@@ -1,6 +1,7 @@
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
 #include "core/database.h"
+#include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/ui/application.h"
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Installs what the program folder lacks of the shipped data.
@@ -26,16 +29,22 @@ bool seedFolder(const QString &home, const QString &exeDir)
     return seeded.failed.isEmpty();
 }
 
-// A program folder without a database gets one at its first start.
-bool createDatabaseIfMissing(const Session &session)
+// A program folder without a database gets one at its first start; one that
+// an interrupted first start left incomplete is set aside and built anew.
+bool prepareDatabase(const Session &session, bool withWindows)
 {
-    if (QFileInfo::exists(session.paths.databaseFile()))
-        return true;
+    QString notice;
     QString error;
-    if (createProgramDatabase(session.paths.databaseFile(), session.initialPassword(), &error))
-        return true;
-    std::fprintf(stderr, "cannot create the database: %s\n", qUtf8Printable(error));
-    return false;
+    const bool ok = ensureProgramDatabase(session.paths.databaseFile(), session.initialPassword(), &notice, &error);
+    if (!notice.isEmpty()) {
+        if (withWindows)
+            showMessage({u"提示"_s, notice, MsgIcon::Warning, MsgButtons::Ok});
+        else
+            std::fprintf(stderr, "%s\n", qUtf8Printable(notice));
+    }
+    if (!ok)
+        std::fprintf(stderr, "cannot create the database: %s\n", qUtf8Printable(error));
+    return ok;
 }
 
 QString localParamsOf(const QString &home)
@@ -58,7 +67,7 @@ int main(int argc, char *argv[])
             const QString home = ProgramFolder::resolve(QCoreApplication::arguments(), exeDir);
             const bool seeded = seedFolder(home, exeDir);
             const Session session(home, localParamsOf(home));
-            return seeded && createDatabaseIfMissing(session) ? 0 : 1;
+            return seeded && prepareDatabase(session, false) ? 0 : 1;
         }
     }
 
@@ -69,7 +78,7 @@ int main(int argc, char *argv[])
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     seedFolder(home, exeDir);
     Session session(home, localParamsOf(home));
-    createDatabaseIfMissing(session);
+    prepareDatabase(session, true);
 
     registerProgramWindows();
     int result = 0;

@@ -10,7 +10,11 @@ CipherKeys g_keys;
 
 QByteArray keyBytes(const QString &key)
 {
-    return gbk::encode(key.isEmpty() ? g_keys.emptyKeyDefault : key);
+    QByteArray bytes = gbk::encode(key.isEmpty() ? g_keys.emptyKeyDefault : key);
+    // The scrambler cycles through the key's bytes: it needs at least one.
+    if (bytes.isEmpty())
+        bytes = gbk::encode(CipherKeys().emptyKeyDefault);
+    return bytes;
 }
 
 int hexValue(char16_t c)
@@ -35,7 +39,10 @@ const CipherKeys &cipherKeys()
 
 void setCipherKeys(const CipherKeys &keys)
 {
-    g_keys = keys;
+    // An empty key means the shipped one.
+    const CipherKeys shipped;
+    g_keys.programKey = keys.programKey.isEmpty() ? shipped.programKey : keys.programKey;
+    g_keys.emptyKeyDefault = keys.emptyKeyDefault.isEmpty() ? shipped.emptyKeyDefault : keys.emptyKeyDefault;
 }
 
 QString encryptTextWithSeed(const QString &plain, const QString &key, int seed)

@@ -14,7 +14,8 @@ struct CipherKeys
     QString emptyKeyDefault = QStringLiteral("quenta");
 };
 
-// The keys in force for this process (loaded with the local settings).
+// The keys in force for this process (loaded with the local settings). An
+// empty key given to setCipherKeys means the shipped one.
 const CipherKeys &cipherKeys();
 void setCipherKeys(const CipherKeys &keys);
 

@@ -6,18 +6,27 @@
 #include "core/schema.h"
 #include "core/session.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long a statement waits for another process's lock before it fails.
-constexpr int kBusyTimeoutMs = 800;
+// How long a statement waits for another process's lock before it fails:
+// longer than any one save of another process takes.
+constexpr int kBusyTimeoutMs = 5000;
 
 QString errorText(const QSqlError &e)
 {
@@ -35,9 +44,14 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
         m_error = u"the database is not open"_s;
         return;
     }
-    m_active = m_db.transaction();
+    // The write lock is taken at the start (waiting the busy timeout while
+    // another process holds it), so that what the transaction reads cannot be
+    // changed by another writer before it writes: a deferred transaction that
+    // reads first would fail at its first write instead of waiting.
+    QSqlQuery begin(m_db);
+    m_active = begin.exec(u"begin immediate"_s);
     if (!m_active)
-        m_error = errorText(m_db.lastError());
+        m_error = errorText(begin.lastError());
 }
 
 Transaction::~Transaction()
@@ -153,6 +167,32 @@ QDateTime fromDbDateTime(const QVariant &v)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
+QString failureReason(const QString &databaseError)
+{
+    const QString e = databaseError.trimmed();
+    struct Cause
+    {
+        QStringList marks;
+        QString reason;
+    };
+    const QList<Cause> causes{
+        {{u"locked"_s, u"busy"_s, u"in use"_s}, u"数据库文件正被其他程序使用"_s},
+        {{u"disk I/O error"_s}, u"磁盘读写出错"_s},
+        {{u"not a database"_s, u"malformed"_s, u"not a file"_s}, u"数据库文件已损坏或不是数据库文件"_s},
+        {{u"full"_s}, u"磁盘空间不足"_s},
+        {{u"readonly"_s, u"read-only"_s, u"unable to open"_s, u"cannot create folder"_s},
+         u"数据库文件或其所在文件夹不能读写"_s},
+        {{u"not found"_s}, u"数据库文件不存在"_s},
+    };
+    for (const Cause &c : causes) {
+        for (const QString &mark : c.marks) {
+            if (e.contains(mark, Qt::CaseInsensitive))
+                return c.reason + u"（"_s + e + u"）"_s;
+        }
+    }
+    return e;
+}
+
 QString likeEscaped(const QString &text)
 {
     QString out;
@@ -232,11 +272,72 @@ bool checkpoint(const QSqlDatabase &db, QString *error)
 
 // ---------------------------------------------------------------- program database
 
-bool createProgramDatabase(const QString &path, const QString &adminPassword, QString *error)
+namespace {
+
+// Makes the folder of a database file, readable by its owner only.
+bool makeDatabaseFolder(const QString &folder)
 {
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QFileInfo info(folder);
+    return QDir().mkpath(info.absolutePath()) &&
+           QDir().mkdir(info.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Writes the entries of a folder (a rename in it) through to the disk.
+void syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+const QStringList &sideFileSuffixes()
+{
+    static const QStringList suffixes{u"-wal"_s, u"-shm"_s, u"-journal"_s};
+    return suffixes;
+}
+
+void removeWithSideFiles(const QString &path)
+{
+    QFile::remove(path);
+    for (const QString &suffix : sideFileSuffixes())
+        QFile::remove(path + suffix);
+}
+
+// The temporary files of creations that were ended before they were complete
+// (their process is gone) are removed.
+void removeAbandonedBuilds(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + u".new-"_s;
+    const QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList({prefix + u"*"_s}, QDir::Files | QDir::Hidden)) {
+        bool isNumber = false;
+        const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+#ifdef Q_OS_UNIX
+        if (pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) == 0)
+            continue; // another process is building it now
+#endif
+        QFile::remove(folder.filePath(name));
+    }
+}
+
+bool buildDatabase(const QString &path, const QString &adminPassword, QString *error)
+{
+    // The slow password hash comes first, outside of any transaction.
+    const QString hash = hashPassword(adminPassword);
+    if (hash.isEmpty()) {
         if (error)
-            *error = u"the database file exists already: "_s + path;
+            *error = u"the password cannot be hashed"_s;
         return false;
     }
     const QString name = u"qindral-create-"_s + QString::number(quintptr(&path), 16);
@@ -252,18 +353,87 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
                 break;
             ok = Db::exec(db, sql, {}, error);
         }
-        const QString hash = hashPassword(adminPassword);
-        ok = ok && !hash.isEmpty() &&
-             Db::exec(db, u"insert into sysuser(YHBH,YHMC,YHMM,BZ,SFYX,BMBH) values(?,?,?,?,?,?)"_s,
-                      {u"admin"_s, u"系统管理员"_s, hash, QString(), 1, QString()}, error);
+        ok = ok && Db::exec(db, u"insert into sysuser(YHBH,YHMC,YHMM,BZ,SFYX,BMBH) values(?,?,?,?,?,?)"_s,
+                            {u"admin"_s, u"系统管理员"_s, hash, QString(), 1, QString()}, error);
         ok = ok && tx.commit(error);
+        // Everything into the one file before it is moved into place.
+        ok = ok && Db::checkpoint(db, error);
     }
     Db::closeConnection(name);
-    if (!ok) {
-        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
-            QFile::remove(path + suffix);
-    }
     return ok;
+}
+
+// True when path is an SQLite file that holds no table at all (or no byte).
+bool isEmptyDatabase(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    if (info.size() == 0)
+        return true;
+    const QString name = u"qindral-probe-"_s + QString::number(quintptr(&path), 16);
+    if (!Db::openConnection(name, path, nullptr))
+        return false;
+    bool ok = false;
+    const int tables = Db::scalar(QSqlDatabase::database(name, false),
+                                  u"select count(*) from sqlite_master where type='table'"_s, {}, &ok)
+                           .toInt();
+    Db::closeConnection(name);
+    return ok && tables == 0;
+}
+
+} // namespace
+
+bool createProgramDatabase(const QString &path, const QString &adminPassword, QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = u"the database file exists already: "_s + path;
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!makeDatabaseFolder(info.absolutePath())) {
+        if (error)
+            *error = u"cannot create folder "_s + info.absolutePath();
+        return false;
+    }
+    removeAbandonedBuilds(path);
+    const QString building = path + u".new-"_s + QString::number(QCoreApplication::applicationPid());
+    removeWithSideFiles(building);
+    bool ok = buildDatabase(building, adminPassword, error);
+    if (ok) {
+        QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
+        // No replacing: a database that appeared meanwhile is kept.
+        ok = QFile::rename(building, path);
+        if (!ok && error)
+            *error = u"cannot move the new database into place: "_s + path;
+    }
+    removeWithSideFiles(building);
+    if (ok)
+        syncFolder(info.absolutePath());
+    return ok;
+}
+
+bool ensureProgramDatabase(const QString &path, const QString &adminPassword, QString *notice, QString *error)
+{
+    if (notice)
+        notice->clear();
+    if (QFileInfo::exists(path)) {
+        if (!isEmptyDatabase(path))
+            return true;
+        const QString aside = path + u".broken-"_s + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+        if (!QFile::rename(path, aside)) {
+            if (error)
+                *error = u"cannot rename the incomplete database "_s + path;
+            return false;
+        }
+        for (const QString &suffix : sideFileSuffixes())
+            QFile::rename(path + suffix, aside + suffix);
+        if (notice)
+            *notice = u"数据库文件不完整（没有数据表），已改名为"_s + QFileInfo(aside).fileName() +
+                      u"保存，并重新建立了数据库。"_s;
+    }
+    return createProgramDatabase(path, adminPassword, error);
 }
 
 bool openSharedConnection(Session &session, QString *error)
@@ -278,8 +448,7 @@ bool openSharedConnection(Session &session, QString *error)
 
 bool openProgramDatabase(Session &session, QString *error)
 {
-    if (!QFileInfo::exists(session.paths.databaseFile()) &&
-        !createProgramDatabase(session.paths.databaseFile(), session.initialPassword(), error))
+    if (!ensureProgramDatabase(session.paths.databaseFile(), session.initialPassword(), nullptr, error))
         return false;
     if (!openSharedConnection(session, error))
         return false;

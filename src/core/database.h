@@ -10,7 +10,8 @@
 
 class Session;
 
-// A database transaction that rolls back unless it is committed. Every change
+// A database write transaction (it takes the write lock at its start, waiting
+// while another process writes) that rolls back unless it is committed. Every change
 // of the program's data runs inside one:
 //
 //     Transaction tx(session.database());
@@ -62,6 +63,16 @@ QVariant toDbDate(const QDate &d);
 // the ISO form with "T". NULL, empty or malformed text gives an invalid value.
 QDateTime fromDbDateTime(const QVariant &v);
 
+// The longest text a search box takes: its LIKE pattern then stays far below
+// SQLite's limit (50,000 bytes) whatever the characters.
+constexpr int kSearchTextMaxLength = 255;
+
+// The reason of a database failure for the user: a short Chinese sentence for
+// the usual causes (file locked by another program, disk error, damaged file,
+// read-only file or folder, full disk, missing file) followed by the
+// database's own text in brackets; the database's text alone otherwise.
+QString failureReason(const QString &databaseError);
+
 // Escapes the LIKE wildcards of a text for use with ESCAPE '\':
 //     "... where ajmc like ? escape '\\'", {"%" + Db::likeEscaped(text) + "%"}
 QString likeEscaped(const QString &text);
@@ -83,9 +94,21 @@ bool checkpoint(const QSqlDatabase &db, QString *error = nullptr);
 
 // Creates the database file of a new installation with the whole current
 // schema and the administrator account "admin" whose password is
-// adminPassword. Fails (and leaves no file behind) when the file exists or
-// cannot be created.
+// adminPassword. The database is built in a temporary file beside path and
+// renamed to path only when complete, so that path is never a part-built
+// database, also when the program is ended in the middle. The file is readable
+// by its owner only, and so is its folder when this makes it. Fails (and
+// leaves no file behind) when the file exists or cannot be created.
 bool createProgramDatabase(const QString &path, const QString &adminPassword, QString *error = nullptr);
+
+// For the start-up: makes sure path is the program's database. A missing file
+// is created. A file of 0 bytes or an SQLite file without any table (what an
+// interrupted creation of an older version left) is renamed to
+// "<name>.broken-<yyyyMMddHHmmss>" and a new database is created; notice then
+// receives the message for the user (empty otherwise). Any other file is left
+// as it is: the login reports what is wrong with it.
+bool ensureProgramDatabase(const QString &path, const QString &adminPassword, QString *notice,
+                           QString *error = nullptr);
 
 // Opens the session's shared connection on data/local.db of the program folder
 // (the file must exist), sets connectionString. No schema work, nothing written.

@@ -11,10 +11,69 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace Login {
+
+namespace {
+
+// Failed attempts that go without a wait.
+constexpr int kFreeAttempts = 5;
+constexpr int kLongestDelayMs = 30000;
+
+Sleeper &sleeper()
+{
+    static Sleeper s;
+    return s;
+}
+
+void waitBeforeAttempt(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (sleeper())
+        sleeper()(ms);
+    else
+        QThread::msleep(ulong(ms));
+}
+
+} // namespace
+
+void setSleeper(Sleeper s)
+{
+    sleeper() = std::move(s);
+}
+
+int attemptDelayMs(int failures)
+{
+    if (failures < kFreeAttempts)
+        return 0;
+    const int doublings = failures - kFreeAttempts;
+    return doublings >= 5 ? kLongestDelayMs : std::min(kLongestDelayMs, 1000 << doublings);
+}
+
+int failuresSinceLastLogin(const QSqlDatabase &db, const QString &userNo)
+{
+    // Times are stored as "yyyy-MM-dd HH:mm:ss" text, which sorts as time does.
+    return Db::scalar(db,
+                      u"select count(*) from sysLoginFail where YHBH=? collate nocase and dlrq > "
+                      "coalesce((select max(dlrq) from sysLog where YHBH=? collate nocase), '')"_s,
+                      {userNo, userNo})
+        .toInt();
+}
+
+bool recordFailure(const QSqlDatabase &db, const QString &userNo, const QString &address)
+{
+    Transaction tx(db);
+    return tx.isActive() && Db::exec(db, Schema::loginFailureTableIfMissing()) &&
+           Db::exec(db, u"insert into sysLoginFail(YHBH,dlrq,DLIP) values(?,?,?)"_s,
+                    {userNo, Db::toDbDateTime(Clock::now()), address}) &&
+           tx.commit();
+}
 
 Fault authenticate(Session &session, const QString &userNo, const QString &password, QString *detail)
 {
@@ -30,6 +89,7 @@ Fault authenticate(Session &session, const QString &userNo, const QString &passw
         return Fault::NoConnection;
 
     QSqlDatabase db = session.database();
+    waitBeforeAttempt(attemptDelayMs(failuresSinceLastLogin(db, number)));
     QString storedUserNo;
     QString userName;
     QString storedPassword;
@@ -38,15 +98,20 @@ Fault authenticate(Session &session, const QString &userNo, const QString &passw
         q.setForwardOnly(true);
         if (!Db::run(q, u"select YHBH, YHMC, YHMM from sysuser where SFYX=1 and YHBH=?"_s, {number}, detail))
             return Fault::Unexpected;
-        if (!q.next())
+        if (!q.next()) {
+            q.finish();
+            recordFailure(db, number, localIpAddress());
             return Fault::NoSuchUser;
+        }
         storedUserNo = q.value(0).toString().trimmed();
         userName = q.value(1).toString().trimmed();
         storedPassword = q.value(2).toString().trimmed();
     }
     bool needsRehash = false;
-    if (!verifyPassword(pass, storedPassword, &needsRehash))
+    if (!verifyPassword(pass, storedPassword, &needsRehash)) {
+        recordFailure(db, number, localIpAddress());
         return Fault::WrongPassword;
+    }
     if (needsRehash) {
         // An older stored form is replaced at once; when that fails the login
         // still goes on and the next login tries again.
@@ -96,8 +161,11 @@ bool writeLoginLog(Session &session)
 void makeWorkingFolders(const QString &programFolder)
 {
     const QDir dir(programFolder);
-    for (const QString &name : {u"导出文件"_s, u"视频照片"_s, u"temp"_s})
+    for (const QString &name : {u"导出文件"_s, u"视频照片"_s})
         dir.mkpath(name);
+    // Working copies of transcripts pass through temp: readable by the owner only.
+    if (!dir.exists(u"temp"_s) && dir.mkpath(u"."_s))
+        dir.mkdir(u"temp"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace Login

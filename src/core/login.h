@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -22,9 +23,27 @@ enum class Fault {
 // Opens a new shared connection and checks the user number and password
 // (both trimmed). On success the session holds the user (number, name,
 // password hash, ip); a stored password in an older form is replaced by a
-// hash. Nothing else is written. detail receives the
-// database's own reason for NoConnection and Unexpected.
+// hash. detail receives the database's own reason for NoConnection and
+// Unexpected.
+//
+// Guessing is slowed down: after five failed attempts for one user number
+// since its last successful login, each further attempt for it first waits
+// (attemptDelayMs). Every failed attempt (NoSuchUser, WrongPassword) is
+// recorded in sysLoginFail with the time, the user number and the address.
 Fault authenticate(Session &session, const QString &userNo, const QString &password, QString *detail = nullptr);
+
+// How long an attempt waits after failures failed attempts: nothing for the
+// first five, then 1 s, 2 s, 4 s … doubling up to 30 s.
+int attemptDelayMs(int failures);
+// The failed attempts for userNo since its last successful login.
+int failuresSinceLastLogin(const QSqlDatabase &db, const QString &userNo);
+// Records one failed attempt in its own transaction; false when that fails.
+bool recordFailure(const QSqlDatabase &db, const QString &userNo, const QString &address);
+
+// The wait before an attempt; tests replace it so that they do not wait. An
+// empty function restores the real wait.
+using Sleeper = std::function<void(int ms)>;
+void setSleeper(Sleeper sleeper);
 
 // What follows a successful check: the local parameters file (remembered user
 // number, version, remember switch), the schema check and upgrade, the login

@@ -48,6 +48,13 @@ QString sysLogTable()
            u",YHBH varchar(255),dlrq datetime,yHMC varchar(255),DLIP varchar(255))"_s;
 }
 
+// One row per failed login attempt (unknown user number or wrong password).
+QString loginFailureTable(bool ifMissing = false)
+{
+    return u"create table "_s + (ifMissing ? u"if not exists "_s : QString()) + u"sysLoginFail(id "_s + kKey +
+           u",YHBH varchar(255),dlrq datetime,DLIP varchar(255))"_s;
+}
+
 QString ryxxTable()
 {
     return u"create table RYXX(id "_s + kKey +
@@ -88,6 +95,7 @@ QStringList indexStatements()
         u"create index if not exists ix_wsbg_rybh on WSBG(RYBH)"_s,
         u"create index if not exists ix_lylx_ajbh on THXX_LYLX(AJBH)"_s,
         u"create index if not exists ix_syslog_yhbh on sysLog(YHBH)"_s,
+        u"create index if not exists ix_sysloginfail_yhbh on sysLoginFail(YHBH)"_s,
     };
 }
 
@@ -108,9 +116,15 @@ namespace Schema {
 
 QStringList creationStatements()
 {
-    QStringList all{thxxTable(), sysuserTable(), sysLogTable(), ryxxTable(), wsbgTable(), lylxTable()};
+    QStringList all{thxxTable(), sysuserTable(), sysLogTable(), loginFailureTable(),
+                    ryxxTable(), wsbgTable(),    lylxTable()};
     all += indexStatements();
     return all;
+}
+
+QString loginFailureTableIfMissing()
+{
+    return loginFailureTable(true);
 }
 
 QList<UpgradeStep> upgradeSteps()
@@ -132,6 +146,7 @@ QList<UpgradeStep> upgradeSteps()
     steps.append({{ryxxTable()}});
     steps.append({{wsbgTable()}});
     steps.append({{lylxTable()}});
+    steps.append({{loginFailureTable(true)}});
     for (const QString &ix : indexStatements())
         steps.append({{ix}});
     // The check value of an enciphered body (a salted hash of its password), by

@@ -9,9 +9,13 @@
 namespace Schema {
 
 // The statements that create the whole current schema of a new database:
-// thxx with every column, sysuser, sysLog, RYXX, WSBG, THXX_LYLX and the
-// indexes. Run them in one transaction.
+// thxx with every column, sysuser, sysLog, sysLoginFail, RYXX, WSBG, THXX_LYLX
+// and the indexes. Run them in one transaction.
 QStringList creationStatements();
+
+// Creates the table of failed login attempts when the database lacks it (an
+// older database, before its upgrade at the first successful login).
+QString loginFailureTableIfMissing();
 
 // One step of the upgrade: its statements run in order inside one
 // transaction; the first failure rolls the step back and skips its rest.
@@ -19,7 +23,8 @@ struct UpgradeStep
 {
     QStringList statements;
 };
-// The 21 steps of the upgrade, then one step per index.
+// The 21 steps of the upgrade, the table of failed logins, one step per index
+// and the check-value column.
 QList<UpgradeStep> upgradeSteps();
 
 struct UpgradeReport

@@ -32,11 +32,10 @@ QString localParamsFilePath(const QString &programFolder, const QString &executa
 
 LocalSettings loadLocalSettings(const QString &localParamsFile)
 {
+    // A key written but left empty means the shipped one (setCipherKeys).
     CipherKeys keys;
-    keys.programKey =
-        readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("ProgramKey"), keys.programKey);
-    keys.emptyKeyDefault =
-        readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("DefaultKey"), keys.emptyKeyDefault);
+    keys.programKey = readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("ProgramKey"));
+    keys.emptyKeyDefault = readIni(localParamsFile, QStringLiteral("Security"), QStringLiteral("DefaultKey"));
     setCipherKeys(keys);
 
     LocalSettings info;

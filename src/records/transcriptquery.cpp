@@ -26,7 +26,7 @@ QString filterKey(const SqlFilter &f, int pageSize)
 
 QString containsPattern(const QString &text)
 {
-    return u'%' + Db::likeEscaped(text) + u'%';
+    return u'%' + Db::likeEscaped(text.left(Db::kSearchTextMaxLength)) + u'%';
 }
 
 SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)

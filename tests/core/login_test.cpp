@@ -1,15 +1,18 @@
 #include "loginwindowfixture.h"
 
 #include "core/cipher.h"
+#include "core/login.h"
 #include "core/ui/logindialog.h"
 #include "core/utilities.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -140,6 +143,9 @@ TEST_F(LoginWindowTest, SuccessfulLoginFillsSessionRecordsAndLogsOnce)
 
     for (const QString &folder : {u"导出文件"_s, u"视频照片"_s, u"temp"_s})
         EXPECT_TRUE(QDir(path(folder)).exists()) << folder.toStdString();
+    // The working copies in temp are for the owner's eyes only.
+    EXPECT_EQ(int(QFileInfo(path(u"temp"_s)).permissions()) & 0x7077,
+              int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 TEST_F(LoginWindowTest, RememberedAccountAcrossStarts)
@@ -197,10 +203,16 @@ TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
     const QString connectFailure = u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s;
     auto w = openLogin();
 
+    // The message says why: the usual causes in words, with the database's own text.
+    const auto expectReason = [&](const QString &reason) {
+        EXPECT_TRUE(m_messages.lastText().startsWith(connectFailure + u"\n错误原因："_s + reason + u"（"_s))
+            << m_messages.lastText().toStdString();
+    };
+
     // Held locked by another program.
     ASSERT_TRUE(Db::exec(raw(), u"begin exclusive"_s));
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    expectReason(u"数据库文件正被其他程序使用"_s);
     ASSERT_TRUE(Db::exec(raw(), u"rollback"_s));
     closeRaw();
 
@@ -213,14 +225,14 @@ TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
     f.close();
     m_messages.clear();
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    expectReason(u"数据库文件已损坏或不是数据库文件"_s);
     EXPECT_EQ(m_messages.shown().front().icon, MsgIcon::Error);
 
     // Missing: the login does not make an empty one.
     ASSERT_TRUE(QFile::remove(db));
     m_messages.clear();
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), connectFailure);
+    expectReason(u"数据库文件不存在"_s);
     EXPECT_FALSE(QFile::exists(db));
 
     EXPECT_TRUE(w->isVisible());
@@ -234,7 +246,9 @@ TEST_F(LoginWindowTest, DatabaseWithoutUsersTableIsAnUnexpectedError)
     closeRaw();
     auto w = openLogin();
     attempt(*w, u"admin"_s, u"907318"_s);
-    EXPECT_EQ(m_messages.lastText(), u"意外错误,请确定数据库用户表存在!"_s);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"意外错误,请确定数据库用户表存在!\n错误原因："_s))
+        << m_messages.lastText().toStdString();
+    EXPECT_TRUE(m_messages.lastText().contains(u"sysuser"_s)) << m_messages.lastText().toStdString();
     EXPECT_TRUE(w->isVisible());
 }
 
@@ -282,6 +296,69 @@ TEST_F(LoginWindowTest, LoginBringsAnOlderDatabaseUpToDateWithTheNoteShown)
     Db::scalar(raw(), u"select count(*) from RYXX"_s, {}, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), u"标准版v2019110703BZ"_s);
+}
+
+TEST_F(LoginWindowTest, RepeatedFailuresWaitLongerAndEveryFailureIsRecorded)
+{
+    QList<int> waits;
+    Login::setSleeper([&waits](int ms) { waits.append(ms); });
+    const auto restoreSleeper = qScopeGuard([] { Login::setSleeper({}); });
+    setFixedLocalIpAddress(u"10.0.0.7"_s);
+    auto w = openLogin();
+
+    for (int i = 0; i < 12; ++i) {
+        attempt(*w, u"zhang"_s, u"wrong"_s);
+        EXPECT_EQ(m_messages.lastText(), u"密码不正确！"_s);
+    }
+    // Five attempts go free, then each one waits twice as long, up to 30 s.
+    EXPECT_EQ(waits, (QList<int>{1000, 2000, 4000, 8000, 16000, 30000, 30000}));
+    // Counted per user number (in any letter case); unknown numbers are failures too.
+    waits.clear();
+    attempt(*w, u"ZHANG"_s, u"wrong"_s);
+    EXPECT_EQ(waits, QList<int>{30000});
+    waits.clear();
+    attempt(*w, u"admin"_s, u"wrong"_s);
+    attempt(*w, u"ghost"_s, u"907318"_s);
+    EXPECT_EQ(m_messages.lastText(), u"编号为ghost的用户不存在！"_s);
+    EXPECT_TRUE(waits.isEmpty());
+
+    {
+        QSqlQuery q(raw());
+        ASSERT_TRUE(Db::run(q, u"select YHBH, dlrq, DLIP from sysLoginFail order by id"_s));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+        ASSERT_EQ(rows.size(), 15);
+        EXPECT_EQ(rows.front(), u"zhang|2026-03-04 09:30:15|10.0.0.7"_s);
+        EXPECT_EQ(rows.mid(12),
+                  (QStringList{u"ZHANG|2026-03-04 09:30:15|10.0.0.7"_s, u"admin|2026-03-04 09:30:15|10.0.0.7"_s,
+                               u"ghost|2026-03-04 09:30:15|10.0.0.7"_s}));
+    }
+    closeRaw();
+
+    // The right password still gets in after its wait, and the count starts again.
+    Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(9, 31)));
+    attempt(*w, u"zhang"_s, u"Pass1"_s);
+    ASSERT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(waits, QList<int>{30000});
+    Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(9, 32)));
+    waits.clear();
+    auto again = openLogin();
+    for (int i = 0; i < 5; ++i)
+        attempt(*again, u"zhang"_s, u"wrong"_s);
+    EXPECT_TRUE(waits.isEmpty());
+    attempt(*again, u"zhang"_s, u"wrong"_s);
+    EXPECT_EQ(waits, QList<int>{1000});
+}
+
+TEST_F(LoginWindowTest, FailuresAreRecordedInADatabaseNotYetUpgraded)
+{
+    ASSERT_TRUE(Db::exec(raw(), u"drop table sysLoginFail"_s));
+    closeRaw();
+    auto w = openLogin();
+    attempt(*w, u"zhang"_s, u"wrong"_s);
+    EXPECT_EQ(m_messages.lastText(), u"密码不正确！"_s);
+    EXPECT_EQ(Db::scalar(raw(), u"select count(*) from sysLoginFail where YHBH='zhang'"_s).toInt(), 1);
 }
 
 TEST_F(LoginWindowTest, ClosingWithoutLoginAbortsAndVersionLabelOpensUpdateWindowOnce)

@@ -55,6 +55,7 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
         EXPECT_TRUE(thxx.contains(c)) << c.toStdString();
     EXPECT_EQ(columnsOf(db, u"THXX_LYLX"_s),
               (QStringList{u"ID"_s, u"AJBH"_s, u"AJMC"_s, u"KSSJ"_s, u"JSSJ"_s, u"LXWJ"_s, u"YHBH"_s}));
+    EXPECT_EQ(columnsOf(db, u"sysLoginFail"_s), (QStringList{u"ID"_s, u"YHBH"_s, u"DLRQ"_s, u"DLIP"_s}));
     EXPECT_EQ(Db::scalar(db, u"pragma journal_mode"_s).toString(), u"wal"_s);
 
     QSqlQuery q(db);
@@ -122,6 +123,7 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
                      u"THDX_JTCY"_s, u"CJSJ"_s,      u"GXSJ"_s}));
     EXPECT_EQ(columnsOf(db, u"WSBG"_s), (QStringList{u"ID"_s, u"XH"_s, u"RYBH"_s, u"WJM"_s, u"WH"_s, u"WJNR"_s, u"BZ"_s,
                                                      u"YHBH"_s, u"CJSJ"_s, u"GXSJ"_s}));
+    EXPECT_EQ(columnsOf(db, u"sysLoginFail"_s), (QStringList{u"ID"_s, u"YHBH"_s, u"DLRQ"_s, u"DLIP"_s}));
     // The creation time is filled by the engine in the stored form.
     ASSERT_TRUE(Db::exec(db, u"insert into RYXX(RYBH) values(?)"_s, {u"110101000001"_s}));
     const QDateTime created = Db::fromDbDateTime(Db::scalar(db, u"select CJSJ from RYXX"_s));

@@ -86,6 +86,34 @@ TEST_F(StartupTest, EncipheredLocalParametersAreRead)
     EXPECT_EQ(restart().localSettings.dbPassword, QStringLiteral("vorb"));
 }
 
+TEST_F(StartupTest, EmptyCipherKeysMeanTheDefaultKeys)
+{
+    const QString local = path(QStringLiteral("qindral.ini"));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("UserNo"),
+                         encryptText(QStringLiteral("zhang"), QStringLiteral("pewtermarsh"))));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("Login"), QStringLiteral("jzzh"), QStringLiteral("1")));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("Security"), QStringLiteral("ProgramKey"), QString()));
+    ASSERT_TRUE(writeIni(local, QStringLiteral("Security"), QStringLiteral("DefaultKey"), QString()));
+    // The program starts with these settings (it reads them before anything else).
+    QProcess p;
+    p.start(QStringLiteral(QINDRAL_BIN_DIR) + QStringLiteral("/qindral"),
+            {QStringLiteral("--seed-only"), QStringLiteral("--home"), m_home});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    EXPECT_EQ(p.exitCode(), 0);
+
+    const LocalSettings &info = restart().localSettings;
+    EXPECT_EQ(info.rememberedUserNo, QStringLiteral("zhang"));
+    EXPECT_EQ(cipherKeys().programKey, QStringLiteral("pewtermarsh"));
+    EXPECT_EQ(cipherKeys().emptyKeyDefault, QStringLiteral("quenta"));
+    // Keys set empty by a caller are no fault either.
+    setCipherKeys({QString(), QString()});
+    const QString hidden = encryptText(QStringLiteral("王五"), QString());
+    EXPECT_EQ(decryptText(hidden, QString()), QStringLiteral("王五"));
+    EXPECT_EQ(decryptText(hidden, QStringLiteral("quenta")), QStringLiteral("王五"));
+    setCipherKeys({});
+}
+
 TEST(ConnectionString, FormatAndPath)
 {
     const QString s = buildConnectionString(QStringLiteral("/p/data/local.db"), QStringLiteral("vorb"));

@@ -10,7 +10,9 @@
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -199,6 +201,31 @@ TEST_F(QueryTest, TextConditionsMatchLiterallyAndSexContains)
     child<QComboBox>(w.get(), "cmbXB")->setCurrentText(QStringLiteral("男"));
     QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
     EXPECT_EQ(shownIds(w.get()), QList<qint64>{percent});
+}
+
+TEST_F(QueryTest, PastedSearchTextIsCutToTheBoxLength)
+{
+    Row a;
+    a.title = QStringLiteral("关于100%核实的笔录");
+    insert(a); // matched by no search for 255 "%" in a row
+    auto w = openWindow();
+    // Every character doubles in the pattern: 30,000 of them would pass SQLite's limit.
+    QApplication::clipboard()->setText(QStringLiteral("%").repeated(30000));
+    auto *title = child<QLineEdit>(w.get(), "edtAJMC");
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(title->text().size(), Db::kSearchTextMaxLength);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{});
+    // The query itself cuts a longer text given to it.
+    TranscriptSearch s;
+    s.userNo = QStringLiteral("admin");
+    s.name = QStringLiteral("%").repeated(30000);
+    const SqlFilter f = buildTranscriptFilter(s);
+    bool ok = false;
+    Db::scalar(m_session->database(), QStringLiteral("select count(*) from thxx where ") + f.where, f.values, &ok);
+    EXPECT_TRUE(ok);
 }
 
 TEST_F(QueryTest, DateConditions)

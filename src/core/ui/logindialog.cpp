@@ -1,10 +1,12 @@
 #include "core/ui/logindialog.h"
 
+#include "core/database.h"
 #include "core/login.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/entermovesfocus.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,6 +25,13 @@ namespace {
 void showError(const QString &text)
 {
     showMessage({u"提示"_s, text, MsgIcon::Error, MsgButtons::Ok});
+}
+
+// The message followed by the database's reason, when there is one.
+void showError(const QString &text, const QString &databaseError)
+{
+    const QString reason = Db::failureReason(databaseError);
+    showError(reason.isEmpty() ? text : text + u"\n错误原因："_s + reason);
 }
 
 } // namespace
@@ -119,7 +128,12 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
 void LoginDialog::login()
 {
     QString detail;
-    switch (Login::authenticate(m_session, m_userNumberEdit->text(), m_passwordEdit->text(), &detail)) {
+    // After repeated failures the attempt waits before the check.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Login::Fault fault =
+        Login::authenticate(m_session, m_userNumberEdit->text(), m_passwordEdit->text(), &detail);
+    QApplication::restoreOverrideCursor();
+    switch (fault) {
     case Login::Fault::None:
         break;
     case Login::Fault::EmptyUserNo:
@@ -131,7 +145,7 @@ void LoginDialog::login()
         m_passwordEdit->setFocus();
         return;
     case Login::Fault::NoConnection:
-        showError(u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s);
+        showError(u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s, detail);
         return;
     case Login::Fault::NoSuchUser:
         showError(u"编号为"_s + m_userNumberEdit->text() + u"的用户不存在！"_s);
@@ -142,7 +156,7 @@ void LoginDialog::login()
         m_passwordEdit->setFocus();
         return;
     case Login::Fault::Unexpected:
-        showError(u"意外错误,请确定数据库用户表存在!"_s);
+        showError(u"意外错误,请确定数据库用户表存在!"_s, detail);
         return;
     }
     Login::complete(m_session, m_rememberAccountBox->isChecked(), [this](bool checking) {

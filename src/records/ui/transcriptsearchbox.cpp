@@ -1,6 +1,7 @@
 #include "records/ui/transcriptsearchbox.h"
 
 #include "core/clock.h"
+#include "core/database.h"
 #include "core/ui/datefield.h"
 #include "core/ui/widgettools.h"
 #include "core/utilities.h"
@@ -16,6 +17,7 @@ TranscriptSearchBox::TranscriptSearchBox(QWidget *parent) : QGroupBox(QStringLit
     auto *grid = new QGridLayout(this);
     m_titleEdit = new QLineEdit(this);
     m_titleEdit->setObjectName(QStringLiteral("edtAJMC"));
+    m_titleEdit->setMaxLength(Db::kSearchTextMaxLength);
     m_useStartBox = new QCheckBox(QStringLiteral("问话日期(起)："), this);
     m_useStartBox->setObjectName(QStringLiteral("chkKSSJ"));
     m_startDateEdit = new DateField(this);
