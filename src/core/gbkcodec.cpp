@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 namespace gbk {
 namespace {
@@ -162,27 +164,36 @@ QString readTextFile(const QString &path, bool *ok)
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
+    auto fail = [&](const QString &reason) {
         if (error)
-            *error = QStringLiteral("无法创建文件夹：") + info.absolutePath();
+            *error = QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
         return false;
-    }
+    };
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("无法创建文件夹 ") + info.absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(f.errorString());
+    // The device buffers small writes, so a full disk may show only when the
+    // buffer is written out: flush and check before the new file replaces the
+    // old one, and have the data on the disk before the rename.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+        const QString reason = f.errorString();
         f.cancelWriting();
-        return false;
+        return fail(reason);
     }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    if (::fsync(f.handle()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        f.cancelWriting();
+        return fail(reason);
+    }
+    if (!f.commit())
+        return fail(f.errorString());
+    // The rename itself is durable only once the folder is written out.
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

@@ -26,7 +26,10 @@ int cellCount(const QString &text);
 // missing or unreadable file. writeTextFile replaces the file atomically.
 QString readTextFile(const QString &path, bool *ok = nullptr);
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
-// Writes raw bytes atomically (QSaveFile): on failure the old file stays whole.
+// Writes raw bytes atomically (QSaveFile): the data is flushed, checked and
+// synced to the disk before it replaces the old file, and the folder is synced
+// after the rename. On any failure (a full disk included) the old file stays
+// whole and error names the file and the reason.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace gbk

@@ -7,11 +7,37 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "qtprinters.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+// Runs work in a child process whose files may not grow beyond limit bytes
+// (as on a full disk: writes fail with "file too large" instead of a signal).
+// The child's exit code is work's result.
+int runWithFileSizeLimit(rlim_t limit, const std::function<int()> &work)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            _exit(99);
+        _exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 class IniTest : public ::testing::Test
 {
@@ -117,6 +143,50 @@ TEST_F(IniTest, FailedWriteLeavesOldFileWhole)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readIni(path, QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(IniTest, FullDiskKeepsOldFileAndReportsTheReason)
+{
+    // An ini file, a library text and a raw file, each replaced by content
+    // larger than the disk allows: every write fails with a reason and the old
+    // file stays whole.
+    QString old = QStringLiteral("[谈话人]\r\n");
+    for (int i = 1; i <= 128; ++i)
+        old += QString::number(i) + QStringLiteral("=张三") + QString::number(i) + QStringLiteral("\r\n");
+    const QByteArray oldBytes = gbk::encode(old);
+    const QString big(6000, QChar(u'李'));
+    const std::function<bool(const QString &, QString *)> writers[] = {
+        [&](const QString &p, QString *e) {
+            return writeIni(p, QStringLiteral("谈话人"), QStringLiteral("200"), big, e);
+        },
+        [&](const QString &p, QString *e) { return gbk::writeTextFile(p, big, e); },
+        [&](const QString &p, QString *e) { return gbk::writeFileAtomically(p, gbk::encode(big), e); },
+    };
+    int n = 0;
+    for (const auto &write : writers) {
+        const QString name = QStringLiteral("w%1.ini").arg(++n);
+        writeRaw(oldBytes, name);
+        const QString errorFile = file(name + QStringLiteral(".error"));
+        const int code = runWithFileSizeLimit(static_cast<rlim_t>(oldBytes.size()) + 1024, [&] {
+            QString error;
+            const bool ok = write(file(name), &error);
+            QFile out(errorFile);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(error.toUtf8().left(200));
+            return ok ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0) << "write " << n << " reported success";
+        EXPECT_EQ(readRaw(name), oldBytes) << "write " << n;
+        EXPECT_FALSE(readRaw(name + QStringLiteral(".error")).isEmpty()) << "write " << n << " gave no reason";
+        EXPECT_EQ(QDir(m_dir.path()).entryList({name + QStringLiteral("*")}, QDir::Files).size(), 2)
+            << "temporary file left behind";
+    }
+    // Within the limit the same write succeeds.
+    const int code = runWithFileSizeLimit(1 << 20, [&] {
+        return writeIni(file(QStringLiteral("w1.ini")), QStringLiteral("谈话人"), QStringLiteral("200"), big) ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readIni(file(QStringLiteral("w1.ini")), QStringLiteral("谈话人"), QStringLiteral("200")), big);
 }
 
 } // namespace
