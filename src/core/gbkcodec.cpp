@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -148,7 +149,53 @@ int cellCount(const QString &text)
     return n;
 }
 
-QString readTextFile(const QString &path, bool *ok)
+Encoding detectEncoding(const QByteArray &bytes)
+{
+    if (hasUtf8Bom(bytes))
+        return Encoding::Utf8Bom;
+    if (isAscii(bytes))
+        return Encoding::Gbk;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return Encoding::Gbk;
+    // Chinese text in UTF-8 has sequences of three bytes or more; GBK text
+    // that happens to be valid UTF-8 (pairs only) is taken as GBK unless it
+    // is not valid GBK.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x800)
+            return Encoding::Utf8;
+    }
+    return decode(bytes).contains(QChar::ReplacementCharacter) ? Encoding::Utf8 : Encoding::Gbk;
+}
+
+QString decode(const QByteArray &bytes, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    case Encoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case Encoding::Gbk:
+        break;
+    }
+    return decode(bytes);
+}
+
+QByteArray encode(const QString &text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Gbk:
+        break;
+    }
+    return encode(text);
+}
+
+QString readTextFile(const QString &path, bool *ok, Encoding *encoding)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -158,7 +205,11 @@ QString readTextFile(const QString &path, bool *ok)
     }
     if (ok)
         *ok = true;
-    return decode(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const Encoding e = detectEncoding(bytes);
+    if (encoding)
+        *encoding = e;
+    return decode(bytes, e);
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
@@ -200,7 +251,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 
 bool writeTextFile(const QString &path, const QString &text, QString *error)
 {
-    return writeFileAtomically(path, encode(text), error);
+    // An existing file keeps its encoding.
+    Encoding encoding = Encoding::Gbk;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly))
+        encoding = detectEncoding(old.read(1 << 20));
+    return writeFileAtomically(path, encode(text, encoding), error);
 }
 
 } // namespace gbk

@@ -5,8 +5,16 @@
 
 // The program's files (ini files, dictionaries, templates, libraries, logs) are
 // kept in GBK, the code page of the offices' Windows machines. A file that starts
-// with a UTF-8 byte-order mark is read as UTF-8.
+// with a UTF-8 byte-order mark, or that is valid UTF-8 holding Chinese text
+// (as text editors on Linux save it), is read as UTF-8 and written back so.
 namespace gbk {
+
+enum class Encoding { Gbk, Utf8, Utf8Bom };
+// The encoding a file's bytes are in. GBK text practically never is valid
+// UTF-8 with sequences of three bytes; text that is ASCII only counts as GBK.
+Encoding detectEncoding(const QByteArray &bytes);
+QString decode(const QByteArray &bytes, Encoding encoding);
+QByteArray encode(const QString &text, Encoding encoding);
 
 QString decode(const QByteArray &bytes);
 // Characters that GBK cannot represent are written as '?'.
@@ -23,8 +31,9 @@ inline int cellWidth(QChar c)
 int cellCount(const QString &text);
 
 // Whole-file helpers. readTextFile gives an empty text (and ok=false) for a
-// missing or unreadable file. writeTextFile replaces the file atomically.
-QString readTextFile(const QString &path, bool *ok = nullptr);
+// missing or unreadable file. writeTextFile replaces the file atomically, in
+// the encoding of the file it replaces (GBK for a new file).
+QString readTextFile(const QString &path, bool *ok = nullptr, Encoding *encoding = nullptr);
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
 // Writes raw bytes atomically (QSaveFile): the data is flushed, checked and
 // synced to the disk before it replaces the old file, and the folder is synced

@@ -64,8 +64,9 @@ IniDocument IniDocument::load(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.readAll();
-    IniDocument doc = parse(gbk::decode(bytes));
-    doc.m_utf8 = gbk::hasUtf8Bom(bytes);
+    const gbk::Encoding encoding = gbk::detectEncoding(bytes);
+    IniDocument doc = parse(gbk::decode(bytes, encoding));
+    doc.m_encoding = encoding;
     return doc;
 }
 
@@ -219,7 +220,5 @@ QString IniDocument::toText() const
 
 bool IniDocument::save(const QString &path, QString *error) const
 {
-    const QString text = toText();
-    const QByteArray bytes = m_utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : gbk::encode(text);
-    return gbk::writeFileAtomically(path, bytes, error);
+    return gbk::writeFileAtomically(path, gbk::encode(toText(), m_encoding), error);
 }

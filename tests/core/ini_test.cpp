@@ -95,6 +95,41 @@ TEST_F(IniTest, GbkOnDiskAndUtf8BomRead)
               QStringLiteral("女"));
 }
 
+TEST_F(IniTest, Utf8WithoutBomIsReadAsUtf8AndWrittenBackSo)
+{
+    // As a text editor on Linux saves it: UTF-8, no byte-order mark, LF.
+    const QByteArray utf8 = QStringLiteral("; 说明\n[UnitInfo]\nUnitName=某某市纪委\n[性别]\n1=男\n").toUtf8();
+    writeRaw(utf8);
+    EXPECT_EQ(readIni(file(), QStringLiteral("UnitInfo"), QStringLiteral("UnitName")), QStringLiteral("某某市纪委"));
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("UnitInfo"), QStringLiteral("ver"), QStringLiteral("2.0")));
+    EXPECT_EQ(readRaw(),
+              QStringLiteral("; 说明\r\n[UnitInfo]\r\nUnitName=某某市纪委\r\nver=2.0\r\n[性别]\r\n1=男\r\n").toUtf8());
+
+    // A library text file keeps its encoding too.
+    writeRaw(QStringLiteral("第一条\n").toUtf8(), QStringLiteral("t.txt"));
+    gbk::Encoding encoding = gbk::Encoding::Gbk;
+    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("t.txt")), nullptr, &encoding), QStringLiteral("第一条\n"));
+    EXPECT_EQ(encoding, gbk::Encoding::Utf8);
+    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("t.txt")), QStringLiteral("第二条\r\n")));
+    EXPECT_EQ(readRaw(QStringLiteral("t.txt")), QStringLiteral("第二条\r\n").toUtf8());
+
+    // GBK text that happens to be valid UTF-8 ("说谈" is two byte pairs) stays GBK.
+    const struct
+    {
+        QByteArray bytes;
+        gbk::Encoding expected;
+    } cases[] = {
+        {gbk::encode(QStringLiteral("1=说谈\r\n")), gbk::Encoding::Gbk},
+        {gbk::encode(QStringLiteral("1=张三\r\n")), gbk::Encoding::Gbk},
+        {QByteArray("1=abc\r\n"), gbk::Encoding::Gbk},
+        {QStringLiteral("1=张三").toUtf8(), gbk::Encoding::Utf8},
+        {QByteArray("\xEF\xBB\xBF" "1=a"), gbk::Encoding::Utf8Bom},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(gbk::detectEncoding(c.bytes), c.expected) << c.bytes.toHex().constData();
+    ASSERT_EQ(QByteArray("\xCB\xB5\xCC\xB8"), gbk::encode(QStringLiteral("说谈")));
+}
+
 TEST(GbkCodec, RoundTripAndBadInput)
 {
     const QString text = QStringLiteral("问：谈话笔录 ABC 123，「」《》…—");
