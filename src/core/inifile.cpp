@@ -70,9 +70,24 @@ IniDocument IniDocument::load(const QString &path)
     return doc;
 }
 
+QString IniDocument::cleanName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'\r' || c == u'\n' || c == u'=' || c == u']')
+            continue;
+        out += c;
+    }
+    qsizetype start = 0;
+    while (start < out.size() && (out[start] == u'[' || out[start] == u';' || out[start].isSpace()))
+        ++start;
+    return out.mid(start).trimmed();
+}
+
 int IniDocument::findSection(const QString &section) const
 {
-    const QString s = section.trimmed();
+    const QString s = cleanName(section);
     for (int i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Section && m_lines[i].name.compare(s, Qt::CaseInsensitive) == 0)
             return i;
@@ -90,7 +105,7 @@ int IniDocument::sectionEnd(int sectionLine) const
 
 int IniDocument::findKey(int sectionLine, const QString &key) const
 {
-    const QString k = key.trimmed();
+    const QString k = cleanName(key);
     const int end = sectionEnd(sectionLine);
     for (int i = sectionLine + 1; i < end; ++i) {
         if (m_lines[i].kind == Line::Entry && m_lines[i].name.compare(k, Qt::CaseInsensitive) == 0)
@@ -110,13 +125,16 @@ QString IniDocument::value(const QString &section, const QString &key, const QSt
 
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
-    const QString k = key.trimmed();
+    const QString k = cleanName(key);
+    const QString name = cleanName(section);
+    if (k.isEmpty() || name.isEmpty())
+        return;
     const QString v = oneLine(value);
     int s = findSection(section);
     if (s < 0) {
         Line head;
         head.kind = Line::Section;
-        head.name = section.trimmed();
+        head.name = name;
         head.raw = u'[' + head.name + u']';
         m_lines.append(head);
         s = m_lines.size() - 1;

@@ -21,6 +21,12 @@ public:
     // A missing or unreadable file gives an empty document.
     static IniDocument load(const QString &path);
 
+    // A section name or key as it can stand in a file: line breaks and "="
+    // removed, and no "[", "]" or ";" at its start (they would make it a
+    // section line or a comment). Every lookup and write uses it; a name that
+    // cleans to nothing is not written.
+    static QString cleanName(const QString &name);
+
     QString value(const QString &section, const QString &key, const QString &defaultValue = {},
                   bool *found = nullptr) const;
     void setValue(const QString &section, const QString &key, const QString &value);

@@ -123,11 +123,53 @@ TEST_F(IniTest, Utf8WithoutBomIsReadAsUtf8AndWrittenBackSo)
         {gbk::encode(QStringLiteral("1=张三\r\n")), gbk::Encoding::Gbk},
         {QByteArray("1=abc\r\n"), gbk::Encoding::Gbk},
         {QStringLiteral("1=张三").toUtf8(), gbk::Encoding::Utf8},
-        {QByteArray("\xEF\xBB\xBF" "1=a"), gbk::Encoding::Utf8Bom},
+        {QByteArray("\xEF\xBB\xBF"
+                    "1=a"),
+         gbk::Encoding::Utf8Bom},
     };
     for (const auto &c : cases)
         EXPECT_EQ(gbk::detectEncoding(c.bytes), c.expected) << c.bytes.toHex().constData();
     ASSERT_EQ(QByteArray("\xCB\xB5\xCC\xB8"), gbk::encode(QStringLiteral("说谈")));
+}
+
+TEST_F(IniTest, KeysCannotBreakTheFileApart)
+{
+    // Names typed by a user become keys (remembered interviewers, places): none
+    // of them may make a section line, a comment, a split key or new lines.
+    writeRaw(gbk::encode(QStringLiteral("[谈话人]\r\n张三=张三\r\n")));
+    const struct
+    {
+        QString key;
+        QString stored; // the key as written; empty: refused
+    } cases[] = {
+        {QStringLiteral("[笔录类别]"), QStringLiteral("笔录类别")},
+        {QStringLiteral("a=b"), QStringLiteral("ab")},
+        {QStringLiteral(";x"), QStringLiteral("x")},
+        {QStringLiteral(" ;[y"), QStringLiteral("y")},
+        {QStringLiteral("李四\r\n[Security]\r\nProgramKey=x"), QStringLiteral("李四[SecurityProgramKeyx")},
+        {QStringLiteral("王\n五"), QStringLiteral("王五")},
+        {QStringLiteral("[]"), QString()},
+        {QStringLiteral("=;"), QString()},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const bool written =
+            writeIni(file(), QStringLiteral("谈话人"), c.key, QStringLiteral("v\r\n[Security]"), &error);
+        EXPECT_EQ(written, !c.stored.isEmpty()) << qPrintable(c.key);
+        EXPECT_EQ(written, error.isEmpty()) << qPrintable(c.key);
+        if (written) {
+            EXPECT_EQ(readIni(file(), QStringLiteral("谈话人"), c.stored), QStringLiteral("v [Security]"));
+            EXPECT_EQ(readIni(file(), QStringLiteral("谈话人"), c.key), QStringLiteral("v [Security]"));
+        }
+    }
+    EXPECT_EQ(readIniSections(file()), QStringList{QStringLiteral("谈话人")});
+    QStringList expected{QStringLiteral("张三")};
+    for (const auto &c : cases) {
+        if (!c.stored.isEmpty())
+            expected.append(c.stored);
+    }
+    EXPECT_EQ(readIniSectionKeys(file(), QStringLiteral("谈话人")), expected);
+    EXPECT_EQ(QString::fromLatin1(readRaw()).count(u'\n'), expected.size() + 1);
 }
 
 TEST(GbkCodec, RoundTripAndBadInput)
