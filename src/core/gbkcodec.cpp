@@ -65,7 +65,7 @@ bool isAscii(const QByteArray &bytes)
 // cannot take, `replacement` is written and `skip(in, left)` input bytes are
 // passed over, so that bad input never stops the conversion.
 QByteArray convert(Converter &conv, const QByteArray &input, qsizetype sizeHint, const QByteArray &replacement,
-                   size_t (*skip)(const char *in, size_t left))
+                   size_t (*skip)(const char *in, size_t left), int *replaced = nullptr)
 {
     iconv_t cd = conv.handle();
     QByteArray out;
@@ -89,6 +89,8 @@ QByteArray convert(Converter &conv, const QByteArray &input, qsizetype sizeHint,
         }
         if (outLeft < static_cast<size_t>(replacement.size()))
             grow(64);
+        if (replaced)
+            ++*replaced;
         memcpy(outPtr, replacement.constData(), static_cast<size_t>(replacement.size()));
         outPtr += replacement.size();
         outLeft -= static_cast<size_t>(replacement.size());
@@ -114,7 +116,9 @@ QString decode(const QByteArray &bytes)
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    thread_local Converter conv("UTF-8", "GBK");
+    // GB18030 reads every GBK byte pair as GBK does, and the four-byte
+    // sequences that hold the characters GBK lacks.
+    thread_local Converter conv("UTF-8", "GB18030");
     if (!conv.valid())
         return QString::fromLocal8Bit(bytes);
     // An invalid or truncated byte becomes U+FFFD.
@@ -122,18 +126,47 @@ QString decode(const QByteArray &bytes)
                                      [](const char *, size_t) -> size_t { return 1; }));
 }
 
-QByteArray encode(const QString &text)
+namespace {
+
+// GB18030: the GBK bytes for every character GBK has, four bytes for the
+// others. replaced counts the characters it cannot hold (written as '?').
+QByteArray encodeGb18030(const QString &text, int *replaced)
 {
     const QByteArray utf8 = text.toUtf8();
     if (isAscii(utf8))
         return utf8;
-    thread_local Converter conv("GBK", "UTF-8");
-    if (!conv.valid())
+    thread_local Converter conv("GB18030", "UTF-8");
+    if (!conv.valid()) {
+        ++*replaced;
         return text.toLocal8Bit();
-    // A character GBK cannot hold becomes '?'.
-    return convert(conv, utf8, utf8.size(), QByteArray("?"), [](const char *in, size_t) -> size_t {
-        return static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)));
-    });
+    }
+    return convert(
+        conv, utf8, utf8.size(), QByteArray("?"),
+        [](const char *in, size_t) -> size_t {
+            return static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)));
+        },
+        replaced);
+}
+
+// Whether bytes in the given encoding read back to the same bytes: a file
+// that does not cannot be rewritten without losing what could not be read.
+bool decodesWithoutLoss(const QByteArray &bytes, Encoding encoding)
+{
+    return encode(decode(bytes, encoding), encoding) == bytes;
+}
+
+QString undecodableFileMessage(const QString &path)
+{
+    return QStringLiteral("文件“%1”含有无法识别的字符，为免丢失内容，程序未改写该文件。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+QByteArray encode(const QString &text)
+{
+    int replaced = 0;
+    return encodeGb18030(text, &replaced);
 }
 
 int cellCount(const QString &text)
@@ -192,7 +225,13 @@ QByteArray encode(const QString &text, Encoding encoding)
     case Encoding::Gbk:
         break;
     }
-    return encode(text);
+    // Nothing is ever written as '?': text that GB18030 cannot hold is
+    // written in UTF-8 with a byte-order mark.
+    int replaced = 0;
+    QByteArray bytes = encodeGb18030(text, &replaced);
+    if (replaced > 0)
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return bytes;
 }
 
 QString readTextFile(const QString &path, bool *ok, Encoding *encoding)
@@ -251,11 +290,19 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 
 bool writeTextFile(const QString &path, const QString &text, QString *error)
 {
-    // An existing file keeps its encoding.
+    // An existing file keeps its encoding, and one that cannot be read
+    // without loss is kept as it is.
     Encoding encoding = Encoding::Gbk;
     QFile old(path);
-    if (old.open(QIODevice::ReadOnly))
-        encoding = detectEncoding(old.read(1 << 20));
+    if (old.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = old.readAll();
+        encoding = detectEncoding(bytes);
+        if (!decodesWithoutLoss(bytes, encoding)) {
+            if (error)
+                *error = undecodableFileMessage(path);
+            return false;
+        }
+    }
     return writeFileAtomically(path, encode(text, encoding), error);
 }
 

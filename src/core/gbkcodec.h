@@ -17,7 +17,11 @@ QString decode(const QByteArray &bytes, Encoding encoding);
 QByteArray encode(const QString &text, Encoding encoding);
 
 QString decode(const QByteArray &bytes);
-// Characters that GBK cannot represent are written as '?'.
+// GB18030: the GBK bytes for every character GBK has, four bytes for the
+// characters it lacks; decode reads old GBK bytes exactly as GBK does. Only a
+// character that GB18030 cannot hold at all (a few private-use ones) becomes
+// '?' here; encode(text, Encoding::Gbk), used for files, writes such text in
+// UTF-8 with a byte-order mark instead.
 QByteArray encode(const QString &text);
 bool hasUtf8Bom(const QByteArray &bytes);
 
@@ -32,7 +36,8 @@ int cellCount(const QString &text);
 
 // Whole-file helpers. readTextFile gives an empty text (and ok=false) for a
 // missing or unreadable file. writeTextFile replaces the file atomically, in
-// the encoding of the file it replaces (GBK for a new file).
+// the encoding of the file it replaces (GBK for a new file); an existing file
+// that cannot be read without loss is not rewritten (false, and error says so).
 QString readTextFile(const QString &path, bool *ok = nullptr, Encoding *encoding = nullptr);
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
 // Writes raw bytes atomically (QSaveFile): the data is flushed, checked and

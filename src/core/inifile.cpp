@@ -3,6 +3,7 @@
 #include "core/gbkcodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -238,5 +239,9 @@ QString IniDocument::toText() const
 
 bool IniDocument::save(const QString &path, QString *error) const
 {
+    // An existing file is rewritten in its own encoding, and not at all when
+    // it cannot be read without loss.
+    if (QFileInfo::exists(path))
+        return gbk::writeTextFile(path, toText(), error);
     return gbk::writeFileAtomically(path, gbk::encode(toText(), m_encoding), error);
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iconv.h>
 
 #include "qtprinters.h"
 
@@ -177,8 +178,10 @@ TEST(GbkCodec, RoundTripAndBadInput)
     const QString text = QStringLiteral("问：谈话笔录 ABC 123，「」《》…—");
     EXPECT_EQ(gbk::decode(gbk::encode(text)), text);
     EXPECT_EQ(gbk::encode(QStringLiteral("张三")), QByteArray("\xD5\xC5\xC8\xFD"));
-    // Characters GBK cannot hold become '?'; invalid bytes become U+FFFD.
-    EXPECT_EQ(gbk::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
+    // Characters GBK cannot hold take four bytes (GB18030); invalid bytes become U+FFFD.
+    EXPECT_EQ(gbk::encode(QStringLiteral("a😀b")), QByteArray("a\x94\x39\xFC\x36"
+                                                             "b"));
+    EXPECT_EQ(gbk::decode(gbk::encode(QStringLiteral("王𠇔，😀"))), QStringLiteral("王𠇔，😀"));
     EXPECT_EQ(gbk::decode(QByteArray("a\xFF\xD5\xC5")), QStringLiteral("a\uFFFD张"));
     EXPECT_EQ(gbk::decode(QByteArray("\xD5")), QStringLiteral("\uFFFD"));
     EXPECT_EQ(gbk::cellCount(QStringLiteral("问：a1")), 6);
@@ -264,6 +267,72 @@ TEST_F(IniTest, FullDiskKeepsOldFileAndReportsTheReason)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(readIni(file(QStringLiteral("w1.ini")), QStringLiteral("谈话人"), QStringLiteral("200")), big);
+}
+
+TEST(GbkCodec, OldGbkBytesReadExactlyAsBefore)
+{
+    // Every double-byte GBK character reads as the system's GBK converter reads it.
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            char out[8];
+            char *inPtr = in;
+            char *outPtr = out;
+            size_t inLeft = 2;
+            size_t outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+                continue;
+            const QByteArray bytes(in, 2);
+            const QString expected = QString::fromUtf8(out, outPtr - out);
+            ASSERT_EQ(gbk::decode(bytes), expected) << bytes.toHex().constData();
+            ASSERT_EQ(gbk::encode(expected), bytes) << bytes.toHex().constData();
+            ++checked;
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(checked, 21000);
+}
+
+TEST_F(IniTest, NoCharacterIsLostInFiles)
+{
+    // Beyond GBK in an ini file and a library text: kept, and GBK text stays GBK bytes.
+    const QString name = QStringLiteral("王𠇔，😀");
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("谈话人"), QStringLiteral("1"), name));
+    EXPECT_EQ(readIni(file(), QStringLiteral("谈话人"), QStringLiteral("1")), name);
+    EXPECT_TRUE(readRaw().startsWith(gbk::encode(QStringLiteral("[谈话人]\r\n1=王"))));
+    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("t.txt")), name));
+    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("t.txt"))), name);
+
+    // A character not even GB18030 holds: the file is written in UTF-8 instead.
+    const QString privateUse = QStringLiteral("甲\uE78D乙");
+    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("p.txt")), privateUse));
+    EXPECT_TRUE(readRaw(QStringLiteral("p.txt")).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("p.txt"))), privateUse);
+}
+
+TEST_F(IniTest, FileThatCannotBeReadWithoutLossIsNotRewritten)
+{
+    // A stray byte (0x80, 0xFF) or a cut character: reading shows what it can,
+    // writing keeps the file as it is and says why.
+    const QByteArray damaged[] = {
+        QByteArray("[A]\r\nx=1\r\ny=\x80\r\n"),
+        QByteArray("[A]\r\nx=1\r\ny=\xFF\xD5\xC5\r\n"),
+        QByteArray("[A]\r\nx=1\r\ny=\xD5"),
+    };
+    for (const QByteArray &bytes : damaged) {
+        writeRaw(bytes);
+        EXPECT_EQ(readIni(file(), QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+        QString error;
+        EXPECT_FALSE(writeIni(file(), QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"), &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("无法识别"))) << qPrintable(error);
+        EXPECT_EQ(readRaw(), bytes);
+        EXPECT_FALSE(gbk::writeTextFile(file(), QStringLiteral("new"), &error));
+        EXPECT_EQ(readRaw(), bytes);
+    }
 }
 
 } // namespace
