@@ -136,8 +136,13 @@ RepairResult repairDamaged(const QString &programFolder, const QString &shippedD
             continue;
         const QByteArray bytes = current.readAll();
         current.close();
-        if (!looksDamaged(bytes))
+        if (!looksDamaged(bytes)) {
+            const gbk::Encoding encoding = gbk::detectEncoding(bytes);
+            if (gbk::encode(gbk::decode(bytes, encoding), encoding) != bytes)
+                result.messages.append(
+                    QStringLiteral("文件 %1 含有无法识别的字符，程序不会改写该文件，请检查。").arg(rel));
             continue;
+        }
         QByteArray factory;
         QString copy;
         const QString mr = rel.left(rel.size() - 4) + QStringLiteral("_mr.ini");

@@ -30,7 +30,8 @@ struct RepairResult
 // An ini file that exists but is empty or cut (a write that ran out of disk
 // space) is set aside as "<name>.bad-<time>" and replaced by its factory copy:
 // "<name>_mr.ini" beside it, else the shipped file. A damaged file without a
-// sound factory copy is left as it is and reported.
+// sound factory copy is left as it is and reported, and so is one that cannot
+// be read without loss (the program does not rewrite it).
 RepairResult repairDamaged(const QString &programFolder, const QString &shippedDir);
 // Whether the bytes of an ini file look empty or cut short.
 bool looksDamaged(const QByteArray &bytes);

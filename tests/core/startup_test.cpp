@@ -175,6 +175,14 @@ TEST_F(StartupTest, EmptyOrCutIniFilesAreRestoredFromTheirFactoryCopies)
 
     // Sound files are left alone.
     EXPECT_TRUE(ProgramFolder::repairDamaged(m_home, shippedDataDir()).messages.isEmpty());
+
+    // A whole file with a byte that cannot be read is kept, and reported.
+    const QByteArray unreadable = "[UnitInfo]\r\nUnitName=\x80\r\n";
+    write(QStringLiteral("sys/dwsz.ini"), unreadable);
+    const QStringList messages = ProgramFolder::repairDamaged(m_home, shippedDataDir()).messages;
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("文件 sys/dwsz.ini 含有无法识别的字符，程序不会改写该文件，请检查。")});
+    EXPECT_EQ(read(QStringLiteral("sys/dwsz.ini")), unreadable);
 }
 
 TEST(ProgramBinary, StartRestoresAnEmptiedDictionaryAndSaysSo)
