@@ -20,12 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Installs what the program folder lacks of the shipped data.
+// Installs what the program folder lacks of the shipped data, and restores
+// ini files left empty or cut from their factory copies.
 bool seedFolder(const QString &home, const QString &exeDir)
 {
-    const ProgramFolder::SeedResult seeded = ProgramFolder::seed(home, ProgramFolder::shippedDataDir(exeDir));
+    const QString shipped = ProgramFolder::shippedDataDir(exeDir);
+    const ProgramFolder::SeedResult seeded = ProgramFolder::seed(home, shipped);
     for (const QString &f : seeded.failed)
         std::fprintf(stderr, "cannot install %s\n", qUtf8Printable(f));
+    for (const QString &m : ProgramFolder::repairDamaged(home, shipped).messages)
+        showMessage({QStringLiteral("提示"), m, MsgIcon::Warning, MsgButtons::Ok});
     return seeded.failed.isEmpty();
 }
 

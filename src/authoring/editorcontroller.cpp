@@ -240,11 +240,8 @@ bool EditorController::writeFiveMinuteCopy(const QString &path, const QString &b
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString text = body + u"\r\n"_s;
-    // GBK like the program's other files, unless the text holds characters
-    // that GBK cannot write: then UTF-8 with a byte-order mark, so nothing is
-    // lost from the copy.
-    QByteArray bytes = gbk::encode(text);
-    if (gbk::decode(bytes) != text)
-        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return gbk::writeFileAtomically(path, bytes, error);
+    // Like the program's other files: GBK, four-byte GB18030 for characters
+    // GBK lacks, UTF-8 with a byte-order mark for text GB18030 cannot hold, so
+    // nothing is lost from the copy.
+    return gbk::writeFileAtomically(path, gbk::encode(text, gbk::Encoding::Gbk), error);
 }

@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 namespace gbk {
 namespace {
@@ -62,7 +65,7 @@ bool isAscii(const QByteArray &bytes)
 // cannot take, `replacement` is written and `skip(in, left)` input bytes are
 // passed over, so that bad input never stops the conversion.
 QByteArray convert(Converter &conv, const QByteArray &input, qsizetype sizeHint, const QByteArray &replacement,
-                   size_t (*skip)(const char *in, size_t left))
+                   size_t (*skip)(const char *in, size_t left), int *replaced = nullptr)
 {
     iconv_t cd = conv.handle();
     QByteArray out;
@@ -86,6 +89,8 @@ QByteArray convert(Converter &conv, const QByteArray &input, qsizetype sizeHint,
         }
         if (outLeft < static_cast<size_t>(replacement.size()))
             grow(64);
+        if (replaced)
+            ++*replaced;
         memcpy(outPtr, replacement.constData(), static_cast<size_t>(replacement.size()));
         outPtr += replacement.size();
         outLeft -= static_cast<size_t>(replacement.size());
@@ -111,7 +116,9 @@ QString decode(const QByteArray &bytes)
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    thread_local Converter conv("UTF-8", "GBK");
+    // GB18030 reads every GBK byte pair as GBK does, and the four-byte
+    // sequences that hold the characters GBK lacks.
+    thread_local Converter conv("UTF-8", "GB18030");
     if (!conv.valid())
         return QString::fromLocal8Bit(bytes);
     // An invalid or truncated byte becomes U+FFFD.
@@ -119,18 +126,47 @@ QString decode(const QByteArray &bytes)
                                      [](const char *, size_t) -> size_t { return 1; }));
 }
 
-QByteArray encode(const QString &text)
+namespace {
+
+// GB18030: the GBK bytes for every character GBK has, four bytes for the
+// others. replaced counts the characters it cannot hold (written as '?').
+QByteArray encodeGb18030(const QString &text, int *replaced)
 {
     const QByteArray utf8 = text.toUtf8();
     if (isAscii(utf8))
         return utf8;
-    thread_local Converter conv("GBK", "UTF-8");
-    if (!conv.valid())
+    thread_local Converter conv("GB18030", "UTF-8");
+    if (!conv.valid()) {
+        ++*replaced;
         return text.toLocal8Bit();
-    // A character GBK cannot hold becomes '?'.
-    return convert(conv, utf8, utf8.size(), QByteArray("?"), [](const char *in, size_t) -> size_t {
-        return static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)));
-    });
+    }
+    return convert(
+        conv, utf8, utf8.size(), QByteArray("?"),
+        [](const char *in, size_t) -> size_t {
+            return static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)));
+        },
+        replaced);
+}
+
+// Whether bytes in the given encoding read back to the same bytes: a file
+// that does not cannot be rewritten without losing what could not be read.
+bool decodesWithoutLoss(const QByteArray &bytes, Encoding encoding)
+{
+    return encode(decode(bytes, encoding), encoding) == bytes;
+}
+
+QString undecodableFileMessage(const QString &path)
+{
+    return QStringLiteral("文件“%1”含有无法识别的字符，为免丢失内容，程序未改写该文件。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+QByteArray encode(const QString &text)
+{
+    int replaced = 0;
+    return encodeGb18030(text, &replaced);
 }
 
 int cellCount(const QString &text)
@@ -146,7 +182,59 @@ int cellCount(const QString &text)
     return n;
 }
 
-QString readTextFile(const QString &path, bool *ok)
+Encoding detectEncoding(const QByteArray &bytes)
+{
+    if (hasUtf8Bom(bytes))
+        return Encoding::Utf8Bom;
+    if (isAscii(bytes))
+        return Encoding::Gbk;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return Encoding::Gbk;
+    // Chinese text in UTF-8 has sequences of three bytes or more; GBK text
+    // that happens to be valid UTF-8 (pairs only) is taken as GBK unless it
+    // is not valid GBK.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x800)
+            return Encoding::Utf8;
+    }
+    return decode(bytes).contains(QChar::ReplacementCharacter) ? Encoding::Utf8 : Encoding::Gbk;
+}
+
+QString decode(const QByteArray &bytes, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    case Encoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case Encoding::Gbk:
+        break;
+    }
+    return decode(bytes);
+}
+
+QByteArray encode(const QString &text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Gbk:
+        break;
+    }
+    // Nothing is ever written as '?': text that GB18030 cannot hold is
+    // written in UTF-8 with a byte-order mark.
+    int replaced = 0;
+    QByteArray bytes = encodeGb18030(text, &replaced);
+    if (replaced > 0)
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return bytes;
+}
+
+QString readTextFile(const QString &path, bool *ok, Encoding *encoding)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -156,40 +244,66 @@ QString readTextFile(const QString &path, bool *ok)
     }
     if (ok)
         *ok = true;
-    return decode(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const Encoding e = detectEncoding(bytes);
+    if (encoding)
+        *encoding = e;
+    return decode(bytes, e);
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
+    auto fail = [&](const QString &reason) {
         if (error)
-            *error = QStringLiteral("无法创建文件夹：") + info.absolutePath();
+            *error = QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
         return false;
-    }
+    };
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("无法创建文件夹 ") + info.absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(f.errorString());
+    // The device buffers small writes, so a full disk may show only when the
+    // buffer is written out: flush and check before the new file replaces the
+    // old one, and have the data on the disk before the rename.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+        const QString reason = f.errorString();
         f.cancelWriting();
-        return false;
+        return fail(reason);
     }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    if (::fsync(f.handle()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        f.cancelWriting();
+        return fail(reason);
+    }
+    if (!f.commit())
+        return fail(f.errorString());
+    // The rename itself is durable only once the folder is written out.
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }
 
 bool writeTextFile(const QString &path, const QString &text, QString *error)
 {
-    return writeFileAtomically(path, encode(text), error);
+    // An existing file keeps its encoding, and one that cannot be read
+    // without loss is kept as it is.
+    Encoding encoding = Encoding::Gbk;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = old.readAll();
+        encoding = detectEncoding(bytes);
+        if (!decodesWithoutLoss(bytes, encoding)) {
+            if (error)
+                *error = undecodableFileMessage(path);
+            return false;
+        }
+    }
+    return writeFileAtomically(path, encode(text, encoding), error);
 }
 
 } // namespace gbk

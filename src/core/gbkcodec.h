@@ -5,11 +5,23 @@
 
 // The program's files (ini files, dictionaries, templates, libraries, logs) are
 // kept in GBK, the code page of the offices' Windows machines. A file that starts
-// with a UTF-8 byte-order mark is read as UTF-8.
+// with a UTF-8 byte-order mark, or that is valid UTF-8 holding Chinese text
+// (as text editors on Linux save it), is read as UTF-8 and written back so.
 namespace gbk {
 
+enum class Encoding { Gbk, Utf8, Utf8Bom };
+// The encoding a file's bytes are in. GBK text practically never is valid
+// UTF-8 with sequences of three bytes; text that is ASCII only counts as GBK.
+Encoding detectEncoding(const QByteArray &bytes);
+QString decode(const QByteArray &bytes, Encoding encoding);
+QByteArray encode(const QString &text, Encoding encoding);
+
 QString decode(const QByteArray &bytes);
-// Characters that GBK cannot represent are written as '?'.
+// GB18030: the GBK bytes for every character GBK has, four bytes for the
+// characters it lacks; decode reads old GBK bytes exactly as GBK does. Only a
+// character that GB18030 cannot hold at all (a few private-use ones) becomes
+// '?' here; encode(text, Encoding::Gbk), used for files, writes such text in
+// UTF-8 with a byte-order mark instead.
 QByteArray encode(const QString &text);
 bool hasUtf8Bom(const QByteArray &bytes);
 
@@ -23,10 +35,15 @@ inline int cellWidth(QChar c)
 int cellCount(const QString &text);
 
 // Whole-file helpers. readTextFile gives an empty text (and ok=false) for a
-// missing or unreadable file. writeTextFile replaces the file atomically.
-QString readTextFile(const QString &path, bool *ok = nullptr);
+// missing or unreadable file. writeTextFile replaces the file atomically, in
+// the encoding of the file it replaces (GBK for a new file); an existing file
+// that cannot be read without loss is not rewritten (false, and error says so).
+QString readTextFile(const QString &path, bool *ok = nullptr, Encoding *encoding = nullptr);
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
-// Writes raw bytes atomically (QSaveFile): on failure the old file stays whole.
+// Writes raw bytes atomically (QSaveFile): the data is flushed, checked and
+// synced to the disk before it replaces the old file, and the folder is synced
+// after the rename. On any failure (a full disk included) the old file stays
+// whole and error names the file and the reason.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace gbk

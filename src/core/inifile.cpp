@@ -3,6 +3,7 @@
 #include "core/gbkcodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -64,14 +65,30 @@ IniDocument IniDocument::load(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.readAll();
-    IniDocument doc = parse(gbk::decode(bytes));
-    doc.m_utf8 = gbk::hasUtf8Bom(bytes);
+    const gbk::Encoding encoding = gbk::detectEncoding(bytes);
+    IniDocument doc = parse(gbk::decode(bytes, encoding));
+    doc.m_encoding = encoding;
     return doc;
+}
+
+QString IniDocument::cleanName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'\r' || c == u'\n' || c == u'=' || c == u']')
+            continue;
+        out += c;
+    }
+    qsizetype start = 0;
+    while (start < out.size() && (out[start] == u'[' || out[start] == u';' || out[start].isSpace()))
+        ++start;
+    return out.mid(start).trimmed();
 }
 
 int IniDocument::findSection(const QString &section) const
 {
-    const QString s = section.trimmed();
+    const QString s = cleanName(section);
     for (int i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Section && m_lines[i].name.compare(s, Qt::CaseInsensitive) == 0)
             return i;
@@ -89,7 +106,7 @@ int IniDocument::sectionEnd(int sectionLine) const
 
 int IniDocument::findKey(int sectionLine, const QString &key) const
 {
-    const QString k = key.trimmed();
+    const QString k = cleanName(key);
     const int end = sectionEnd(sectionLine);
     for (int i = sectionLine + 1; i < end; ++i) {
         if (m_lines[i].kind == Line::Entry && m_lines[i].name.compare(k, Qt::CaseInsensitive) == 0)
@@ -109,13 +126,16 @@ QString IniDocument::value(const QString &section, const QString &key, const QSt
 
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
-    const QString k = key.trimmed();
+    const QString k = cleanName(key);
+    const QString name = cleanName(section);
+    if (k.isEmpty() || name.isEmpty())
+        return;
     const QString v = oneLine(value);
     int s = findSection(section);
     if (s < 0) {
         Line head;
         head.kind = Line::Section;
-        head.name = section.trimmed();
+        head.name = name;
         head.raw = u'[' + head.name + u']';
         m_lines.append(head);
         s = m_lines.size() - 1;
@@ -219,7 +239,9 @@ QString IniDocument::toText() const
 
 bool IniDocument::save(const QString &path, QString *error) const
 {
-    const QString text = toText();
-    const QByteArray bytes = m_utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : gbk::encode(text);
-    return gbk::writeFileAtomically(path, bytes, error);
+    // An existing file is rewritten in its own encoding, and not at all when
+    // it cannot be read without loss.
+    if (QFileInfo::exists(path))
+        return gbk::writeTextFile(path, toText(), error);
+    return gbk::writeFileAtomically(path, gbk::encode(toText(), m_encoding), error);
 }

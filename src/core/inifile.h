@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/gbkcodec.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -8,8 +10,8 @@
 // An ini file with the Windows semantics: sections and keys are matched without
 // regard to case (the first matching section and key win), the file order of
 // sections, keys, comments and other lines is kept, a new key is appended at the
-// end of its section, values are text. Files are GBK on disk; a file that starts
-// with a UTF-8 byte-order mark is read and written back as UTF-8.
+// end of its section, values are text. Files are GBK on disk; a file in UTF-8
+// (with or without a byte-order mark) is read and written back as UTF-8.
 class IniDocument
 {
 public:
@@ -18,6 +20,12 @@ public:
     static IniDocument parse(const QString &text);
     // A missing or unreadable file gives an empty document.
     static IniDocument load(const QString &path);
+
+    // A section name or key as it can stand in a file: line breaks and "="
+    // removed, and no "[", "]" or ";" at its start (they would make it a
+    // section line or a comment). Every lookup and write uses it; a name that
+    // cleans to nothing is not written.
+    static QString cleanName(const QString &name);
 
     QString value(const QString &section, const QString &key, const QString &defaultValue = {},
                   bool *found = nullptr) const;
@@ -49,5 +57,5 @@ private:
     int findKey(int sectionLine, const QString &key) const;
 
     QList<Line> m_lines;
-    bool m_utf8 = false;
+    gbk::Encoding m_encoding = gbk::Encoding::Gbk;
 };

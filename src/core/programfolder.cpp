@@ -4,6 +4,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/gbkcodec.h"
 
 namespace ProgramFolder {
 
@@ -63,6 +69,100 @@ SeedResult seed(const QString &programFolder, const QString &shippedDir)
         } else {
             result.failed.append(rel);
         }
+    }
+    return result;
+}
+
+bool looksDamaged(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return true; // a crash after the size was set but before the data was written
+    const QByteArray trimmed = bytes.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    if (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        return false;
+    // The program ends every line with a line break: a last line without one
+    // is cut when it is not a whole section line or entry, or ends inside a
+    // character.
+    const qsizetype lastBreak = trimmed.lastIndexOf('\n');
+    const QByteArray last = trimmed.mid(lastBreak + 1).trimmed();
+    if (last.startsWith('['))
+        return !last.contains(']');
+    if (last.startsWith(';'))
+        return false;
+    if (!last.contains('='))
+        return true;
+    const QString text = gbk::decode(last);
+    return text.contains(QChar::ReplacementCharacter);
+}
+
+RepairResult repairDamaged(const QString &programFolder, const QString &shippedDir)
+{
+    RepairResult result;
+    const QDir home(programFolder);
+    // Every ini file that has a factory copy: the shipped ones, and those with
+    // a "_mr" copy beside them.
+    QStringList candidates;
+    if (!shippedDir.isEmpty()) {
+        const QDir shipped(shippedDir);
+        QDirIterator it(shippedDir, {QStringLiteral("*.ini")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            candidates.append(shipped.relativeFilePath(it.next()));
+    }
+    QDirIterator own(programFolder, {QStringLiteral("*_mr.ini")}, QDir::Files, QDirIterator::Subdirectories);
+    while (own.hasNext()) {
+        QString rel = home.relativeFilePath(own.next());
+        rel.replace(rel.size() - 7, 7, QStringLiteral(".ini"));
+        if (!candidates.contains(rel))
+            candidates.append(rel);
+    }
+    // Factory copies first, so that a damaged copy is mended before it is used.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const QString &a, const QString &b) {
+        return a.endsWith(QStringLiteral("_mr.ini")) && !b.endsWith(QStringLiteral("_mr.ini"));
+    });
+
+    auto soundBytes = [](const QString &path, QByteArray *out) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        *out = f.readAll();
+        return !looksDamaged(*out);
+    };
+    for (const QString &rel : std::as_const(candidates)) {
+        const QString path = home.filePath(rel);
+        QFile current(path);
+        if (!QFileInfo(path).isFile() || !current.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = current.readAll();
+        current.close();
+        if (!looksDamaged(bytes)) {
+            const gbk::Encoding encoding = gbk::detectEncoding(bytes);
+            if (gbk::encode(gbk::decode(bytes, encoding), encoding) != bytes)
+                result.messages.append(
+                    QStringLiteral("文件 %1 含有无法识别的字符，程序不会改写该文件，请检查。").arg(rel));
+            continue;
+        }
+        QByteArray factory;
+        QString copy;
+        const QString mr = rel.left(rel.size() - 4) + QStringLiteral("_mr.ini");
+        if (!rel.endsWith(QStringLiteral("_mr.ini")) && soundBytes(home.filePath(mr), &factory))
+            copy = mr;
+        else if (!shippedDir.isEmpty() && soundBytes(QDir(shippedDir).filePath(rel), &factory))
+            copy = QStringLiteral("程序的安装文件");
+        if (copy.isEmpty()) {
+            result.messages.append(QStringLiteral("文件 %1 为空或不完整，且没有可用的出厂副本，请检查。").arg(rel));
+            continue;
+        }
+        const QString aside = path + QStringLiteral(".bad-") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        QString error;
+        if (!QFile::copy(path, aside) || !gbk::writeFileAtomically(path, factory, &error)) {
+            result.messages.append(QStringLiteral("文件 %1 为空或不完整，恢复失败：%2").arg(rel, error));
+            continue;
+        }
+        result.restored.append(rel);
+        result.messages.append(QStringLiteral("文件 %1 为空或不完整，已用 %2 恢复，原文件另存为 %3。")
+                                   .arg(rel, copy, QFileInfo(aside).fileName()));
     }
     return result;
 }

@@ -22,6 +22,20 @@ struct SeedResult
 // lacks. The user's files are never overwritten.
 SeedResult seed(const QString &programFolder, const QString &shippedDir);
 
+struct RepairResult
+{
+    QStringList restored; // relative paths restored from a factory copy
+    QStringList messages; // one sentence for each file restored or found damaged
+};
+// An ini file that exists but is empty or cut (a write that ran out of disk
+// space) is set aside as "<name>.bad-<time>" and replaced by its factory copy:
+// "<name>_mr.ini" beside it, else the shipped file. A damaged file without a
+// sound factory copy is left as it is and reported, and so is one that cannot
+// be read without loss (the program does not rewrite it).
+RepairResult repairDamaged(const QString &programFolder, const QString &shippedDir);
+// Whether the bytes of an ini file look empty or cut short.
+bool looksDamaged(const QByteArray &bytes);
+
 // Path of a file in the program folder ("sys/dwsz.ini").
 QString filePath(const QString &programFolder, const QString &relative);
 

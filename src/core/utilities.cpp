@@ -23,6 +23,11 @@ QString readIni(const QString &path, const QString &section, const QString &key,
 
 bool writeIni(const QString &path, const QString &section, const QString &key, const QString &value, QString *error)
 {
+    if (IniDocument::cleanName(key).isEmpty() || IniDocument::cleanName(section).isEmpty()) {
+        if (error)
+            *error = QStringLiteral("“%1”不能作为设置项的名称。").arg(key.trimmed());
+        return false;
+    }
     IniDocument doc = IniDocument::load(path);
     bool found = false;
     const QString old = doc.value(section, key, {}, &found);

@@ -176,13 +176,16 @@ TEST_F(EditorControllerTest, FiveMinuteCopyKeepsCharactersThatGbkCannotHold)
         QByteArray expected;
     } cases[] = {
         {u"问：甲"_s, gbk::encode(u"问：甲\r\n"_s)},
-        {u"问：𠀀"_s, QByteArray("\xEF\xBB\xBF") + u"问：𠀀\r\n"_s.toUtf8()},
+        {u"问：𠀀"_s, gbk::encode(u"问：\r\n"_s).insert(4, QByteArray("\x95\x32\x82\x36"))},
+        {u"问：\uE78D"_s, QByteArray("\xEF\xBB\xBF") + u"问：\uE78D\r\n"_s.toUtf8()}, // beyond GB18030
     };
     for (const auto &tc : cases) {
         QString error;
         ASSERT_TRUE(EditorController::writeFiveMinuteCopy(c->fiveMinuteFile(), tc.body, &error)) << error.toStdString();
         QFile f(c->fiveMinuteFile());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), tc.expected) << qPrintable(tc.body);
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes, tc.expected) << qPrintable(tc.body);
+        EXPECT_EQ(gbk::readTextFile(c->fiveMinuteFile()), tc.body + u"\r\n"_s);
     }
 }

@@ -7,11 +7,38 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <iconv.h>
+
 #include "qtprinters.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+// Runs work in a child process whose files may not grow beyond limit bytes
+// (as on a full disk: writes fail with "file too large" instead of a signal).
+// The child's exit code is work's result.
+int runWithFileSizeLimit(rlim_t limit, const std::function<int()> &work)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            _exit(99);
+        _exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 class IniTest : public ::testing::Test
 {
@@ -69,13 +96,92 @@ TEST_F(IniTest, GbkOnDiskAndUtf8BomRead)
               QStringLiteral("女"));
 }
 
+TEST_F(IniTest, Utf8WithoutBomIsReadAsUtf8AndWrittenBackSo)
+{
+    // As a text editor on Linux saves it: UTF-8, no byte-order mark, LF.
+    const QByteArray utf8 = QStringLiteral("; 说明\n[UnitInfo]\nUnitName=某某市纪委\n[性别]\n1=男\n").toUtf8();
+    writeRaw(utf8);
+    EXPECT_EQ(readIni(file(), QStringLiteral("UnitInfo"), QStringLiteral("UnitName")), QStringLiteral("某某市纪委"));
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("UnitInfo"), QStringLiteral("ver"), QStringLiteral("2.0")));
+    EXPECT_EQ(readRaw(),
+              QStringLiteral("; 说明\r\n[UnitInfo]\r\nUnitName=某某市纪委\r\nver=2.0\r\n[性别]\r\n1=男\r\n").toUtf8());
+
+    // A library text file keeps its encoding too.
+    writeRaw(QStringLiteral("第一条\n").toUtf8(), QStringLiteral("t.txt"));
+    gbk::Encoding encoding = gbk::Encoding::Gbk;
+    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("t.txt")), nullptr, &encoding), QStringLiteral("第一条\n"));
+    EXPECT_EQ(encoding, gbk::Encoding::Utf8);
+    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("t.txt")), QStringLiteral("第二条\r\n")));
+    EXPECT_EQ(readRaw(QStringLiteral("t.txt")), QStringLiteral("第二条\r\n").toUtf8());
+
+    // GBK text that happens to be valid UTF-8 ("说谈" is two byte pairs) stays GBK.
+    const struct
+    {
+        QByteArray bytes;
+        gbk::Encoding expected;
+    } cases[] = {
+        {gbk::encode(QStringLiteral("1=说谈\r\n")), gbk::Encoding::Gbk},
+        {gbk::encode(QStringLiteral("1=张三\r\n")), gbk::Encoding::Gbk},
+        {QByteArray("1=abc\r\n"), gbk::Encoding::Gbk},
+        {QStringLiteral("1=张三").toUtf8(), gbk::Encoding::Utf8},
+        {QByteArray("\xEF\xBB\xBF"
+                    "1=a"),
+         gbk::Encoding::Utf8Bom},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(gbk::detectEncoding(c.bytes), c.expected) << c.bytes.toHex().constData();
+    ASSERT_EQ(QByteArray("\xCB\xB5\xCC\xB8"), gbk::encode(QStringLiteral("说谈")));
+}
+
+TEST_F(IniTest, KeysCannotBreakTheFileApart)
+{
+    // Names typed by a user become keys (remembered interviewers, places): none
+    // of them may make a section line, a comment, a split key or new lines.
+    writeRaw(gbk::encode(QStringLiteral("[谈话人]\r\n张三=张三\r\n")));
+    const struct
+    {
+        QString key;
+        QString stored; // the key as written; empty: refused
+    } cases[] = {
+        {QStringLiteral("[笔录类别]"), QStringLiteral("笔录类别")},
+        {QStringLiteral("a=b"), QStringLiteral("ab")},
+        {QStringLiteral(";x"), QStringLiteral("x")},
+        {QStringLiteral(" ;[y"), QStringLiteral("y")},
+        {QStringLiteral("李四\r\n[Security]\r\nProgramKey=x"), QStringLiteral("李四[SecurityProgramKeyx")},
+        {QStringLiteral("王\n五"), QStringLiteral("王五")},
+        {QStringLiteral("[]"), QString()},
+        {QStringLiteral("=;"), QString()},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const bool written =
+            writeIni(file(), QStringLiteral("谈话人"), c.key, QStringLiteral("v\r\n[Security]"), &error);
+        EXPECT_EQ(written, !c.stored.isEmpty()) << qPrintable(c.key);
+        EXPECT_EQ(written, error.isEmpty()) << qPrintable(c.key);
+        if (written) {
+            EXPECT_EQ(readIni(file(), QStringLiteral("谈话人"), c.stored), QStringLiteral("v [Security]"));
+            EXPECT_EQ(readIni(file(), QStringLiteral("谈话人"), c.key), QStringLiteral("v [Security]"));
+        }
+    }
+    EXPECT_EQ(readIniSections(file()), QStringList{QStringLiteral("谈话人")});
+    QStringList expected{QStringLiteral("张三")};
+    for (const auto &c : cases) {
+        if (!c.stored.isEmpty())
+            expected.append(c.stored);
+    }
+    EXPECT_EQ(readIniSectionKeys(file(), QStringLiteral("谈话人")), expected);
+    EXPECT_EQ(QString::fromLatin1(readRaw()).count(u'\n'), expected.size() + 1);
+}
+
 TEST(GbkCodec, RoundTripAndBadInput)
 {
     const QString text = QStringLiteral("问：谈话笔录 ABC 123，「」《》…—");
     EXPECT_EQ(gbk::decode(gbk::encode(text)), text);
     EXPECT_EQ(gbk::encode(QStringLiteral("张三")), QByteArray("\xD5\xC5\xC8\xFD"));
-    // Characters GBK cannot hold become '?'; invalid bytes become U+FFFD.
-    EXPECT_EQ(gbk::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
+    // Characters GBK cannot hold take four bytes (GB18030); invalid bytes become U+FFFD.
+    EXPECT_EQ(gbk::encode(QStringLiteral("a😀b")), QByteArray("a\x94\x39\xFC\x36"
+                                                             "b"));
+    EXPECT_EQ(gbk::decode(gbk::encode(QStringLiteral("王𠇔，😀"))), QStringLiteral("王𠇔，😀"));
     EXPECT_EQ(gbk::decode(QByteArray("a\xFF\xD5\xC5")), QStringLiteral("a\uFFFD张"));
     EXPECT_EQ(gbk::decode(QByteArray("\xD5")), QStringLiteral("\uFFFD"));
     EXPECT_EQ(gbk::cellCount(QStringLiteral("问：a1")), 6);
@@ -117,6 +223,116 @@ TEST_F(IniTest, FailedWriteLeavesOldFileWhole)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readIni(path, QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(IniTest, FullDiskKeepsOldFileAndReportsTheReason)
+{
+    // An ini file, a library text and a raw file, each replaced by content
+    // larger than the disk allows: every write fails with a reason and the old
+    // file stays whole.
+    QString old = QStringLiteral("[谈话人]\r\n");
+    for (int i = 1; i <= 128; ++i)
+        old += QString::number(i) + QStringLiteral("=张三") + QString::number(i) + QStringLiteral("\r\n");
+    const QByteArray oldBytes = gbk::encode(old);
+    const QString big(6000, QChar(u'李'));
+    const std::function<bool(const QString &, QString *)> writers[] = {
+        [&](const QString &p, QString *e) {
+            return writeIni(p, QStringLiteral("谈话人"), QStringLiteral("200"), big, e);
+        },
+        [&](const QString &p, QString *e) { return gbk::writeTextFile(p, big, e); },
+        [&](const QString &p, QString *e) { return gbk::writeFileAtomically(p, gbk::encode(big), e); },
+    };
+    int n = 0;
+    for (const auto &write : writers) {
+        const QString name = QStringLiteral("w%1.ini").arg(++n);
+        writeRaw(oldBytes, name);
+        const QString errorFile = file(name + QStringLiteral(".error"));
+        const int code = runWithFileSizeLimit(static_cast<rlim_t>(oldBytes.size()) + 1024, [&] {
+            QString error;
+            const bool ok = write(file(name), &error);
+            QFile out(errorFile);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(error.toUtf8().left(200));
+            return ok ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0) << "write " << n << " reported success";
+        EXPECT_EQ(readRaw(name), oldBytes) << "write " << n;
+        EXPECT_FALSE(readRaw(name + QStringLiteral(".error")).isEmpty()) << "write " << n << " gave no reason";
+        EXPECT_EQ(QDir(m_dir.path()).entryList({name + QStringLiteral("*")}, QDir::Files).size(), 2)
+            << "temporary file left behind";
+    }
+    // Within the limit the same write succeeds.
+    const int code = runWithFileSizeLimit(1 << 20, [&] {
+        return writeIni(file(QStringLiteral("w1.ini")), QStringLiteral("谈话人"), QStringLiteral("200"), big) ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readIni(file(QStringLiteral("w1.ini")), QStringLiteral("谈话人"), QStringLiteral("200")), big);
+}
+
+TEST(GbkCodec, OldGbkBytesReadExactlyAsBefore)
+{
+    // Every double-byte GBK character reads as the system's GBK converter reads it.
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            char out[8];
+            char *inPtr = in;
+            char *outPtr = out;
+            size_t inLeft = 2;
+            size_t outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+                continue;
+            const QByteArray bytes(in, 2);
+            const QString expected = QString::fromUtf8(out, outPtr - out);
+            ASSERT_EQ(gbk::decode(bytes), expected) << bytes.toHex().constData();
+            ASSERT_EQ(gbk::encode(expected), bytes) << bytes.toHex().constData();
+            ++checked;
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(checked, 21000);
+}
+
+TEST_F(IniTest, NoCharacterIsLostInFiles)
+{
+    // Beyond GBK in an ini file and a library text: kept, and GBK text stays GBK bytes.
+    const QString name = QStringLiteral("王𠇔，😀");
+    ASSERT_TRUE(writeIni(file(), QStringLiteral("谈话人"), QStringLiteral("1"), name));
+    EXPECT_EQ(readIni(file(), QStringLiteral("谈话人"), QStringLiteral("1")), name);
+    EXPECT_TRUE(readRaw().startsWith(gbk::encode(QStringLiteral("[谈话人]\r\n1=王"))));
+    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("t.txt")), name));
+    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("t.txt"))), name);
+
+    // A character not even GB18030 holds: the file is written in UTF-8 instead.
+    const QString privateUse = QStringLiteral("甲\uE78D乙");
+    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("p.txt")), privateUse));
+    EXPECT_TRUE(readRaw(QStringLiteral("p.txt")).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("p.txt"))), privateUse);
+}
+
+TEST_F(IniTest, FileThatCannotBeReadWithoutLossIsNotRewritten)
+{
+    // A stray byte (0x80, 0xFF) or a cut character: reading shows what it can,
+    // writing keeps the file as it is and says why.
+    const QByteArray damaged[] = {
+        QByteArray("[A]\r\nx=1\r\ny=\x80\r\n"),
+        QByteArray("[A]\r\nx=1\r\ny=\xFF\xD5\xC5\r\n"),
+        QByteArray("[A]\r\nx=1\r\ny=\xD5"),
+    };
+    for (const QByteArray &bytes : damaged) {
+        writeRaw(bytes);
+        EXPECT_EQ(readIni(file(), QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+        QString error;
+        EXPECT_FALSE(writeIni(file(), QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"), &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("无法识别"))) << qPrintable(error);
+        EXPECT_EQ(readRaw(), bytes);
+        EXPECT_FALSE(gbk::writeTextFile(file(), QStringLiteral("new"), &error));
+        EXPECT_EQ(readRaw(), bytes);
+    }
 }
 
 } // namespace

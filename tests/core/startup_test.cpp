@@ -2,6 +2,8 @@
 
 #include "core/cipher.h"
 #include "core/connectionstring.h"
+#include "core/gbkcodec.h"
+#include "core/programfolder.h"
 #include "core/session.h"
 #include "core/utilities.h"
 
@@ -153,6 +155,79 @@ TEST(ProgramBinary, SeedsAFreshProgramFolderWithoutOverwriting)
     for (const char16_t *list :
          {u"笔录类别", u"人员类型", u"性别", u"政治面貌", u"学历", u"国籍", u"职级", u"人大代表", u"谈话地点"})
         EXPECT_FALSE(readIniSection(zdxx, QString::fromUtf16(list)).isEmpty()) << qPrintable(QString::fromUtf16(list));
+}
+
+TEST_F(StartupTest, EmptyOrCutIniFilesAreRestoredFromTheirFactoryCopies)
+{
+    auto write = [this](const QString &rel, const QByteArray &bytes) {
+        QFile f(path(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto read = [this](const QString &rel) {
+        QFile f(path(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray factoryDictionary = read(QStringLiteral("sys/zdxx_mr.ini"));
+    ASSERT_FALSE(factoryDictionary.isEmpty());
+    const QByteArray cutDictionary = gbk::encode(QStringLiteral("[谈话人]\r\n1=张三\r\n2"));
+    write(QStringLiteral("sys/zdxx.ini"), cutDictionary);
+    write(QStringLiteral("sys/dwsz.ini"), QByteArray());               // shipped copy only
+    write(QStringLiteral("sys/dysz_gdnr.ini"), QByteArray(300, '\0')); // zero-filled after a crash
+    write(QStringLiteral("sys/dysz.ini"), "[A]\r\nx=1\r\n[B");         // and its factory copy cut too
+    write(QStringLiteral("sys/dysz_mr.ini"), "[A]\r\nx");
+    write(QStringLiteral("提问模板/zdxx.ini"), "[谈话类型]\r\n1=a"); // whole last line: sound
+    write(QStringLiteral("sys/other.ini"), QByteArray());            // no factory copy
+
+    const ProgramFolder::RepairResult r = ProgramFolder::repairDamaged(m_home, shippedDataDir());
+    EXPECT_EQ(read(QStringLiteral("sys/zdxx.ini")), factoryDictionary);
+    const QString shipped = shippedDataDir();
+    auto shippedBytes = [&shipped](const QString &rel) {
+        QFile f(QDir(shipped).filePath(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(read(QStringLiteral("sys/dwsz.ini")), shippedBytes(QStringLiteral("sys/dwsz.ini")));
+    EXPECT_EQ(read(QStringLiteral("sys/dysz_gdnr.ini")), shippedBytes(QStringLiteral("sys/dysz_gdnr_mr.ini")));
+    EXPECT_EQ(read(QStringLiteral("sys/dysz_mr.ini")), shippedBytes(QStringLiteral("sys/dysz_mr.ini")));
+    EXPECT_EQ(read(QStringLiteral("sys/dysz.ini")), shippedBytes(QStringLiteral("sys/dysz_mr.ini")));
+    EXPECT_EQ(read(QStringLiteral("提问模板/zdxx.ini")), QByteArray("[谈话类型]\r\n1=a"));
+    EXPECT_TRUE(read(QStringLiteral("sys/other.ini")).isEmpty());
+    EXPECT_EQ(r.restored.size(), 5) << qPrintable(r.restored.join(u' '));
+    // The damaged file is kept beside the restored one, and each restore is reported.
+    const QStringList aside = QDir(path(QStringLiteral("sys"))).entryList({QStringLiteral("zdxx.ini.bad-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read(QStringLiteral("sys/") + aside.front()), cutDictionary);
+    EXPECT_EQ(r.messages.size(), 5);
+    EXPECT_TRUE(r.messages.join(u'\n').contains(QStringLiteral("sys/zdxx.ini 为空或不完整，已用 sys/zdxx_mr.ini 恢复")))
+        << qPrintable(r.messages.join(u'\n'));
+
+    // Sound files are left alone.
+    EXPECT_TRUE(ProgramFolder::repairDamaged(m_home, shippedDataDir()).messages.isEmpty());
+
+    // A whole file with a byte that cannot be read is kept, and reported.
+    const QByteArray unreadable = "[UnitInfo]\r\nUnitName=\x80\r\n";
+    write(QStringLiteral("sys/dwsz.ini"), unreadable);
+    const QStringList messages = ProgramFolder::repairDamaged(m_home, shippedDataDir()).messages;
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("文件 sys/dwsz.ini 含有无法识别的字符，程序不会改写该文件，请检查。")});
+    EXPECT_EQ(read(QStringLiteral("sys/dwsz.ini")), unreadable);
+}
+
+TEST(ProgramBinary, StartRestoresAnEmptiedDictionaryAndSaysSo)
+{
+    QTemporaryDir home;
+    const QString exe = QStringLiteral(QINDRAL_BIN_DIR) + QStringLiteral("/qindral");
+    auto run = [&] {
+        QProcess p;
+        p.start(exe, {QStringLiteral("--home"), home.path(), QStringLiteral("--seed-only")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardError());
+    };
+    run();
+    const QString zdxx = home.filePath(QStringLiteral("sys/zdxx.ini"));
+    ASSERT_TRUE(QFile::resize(zdxx, 0));
+    EXPECT_TRUE(run().contains(QStringLiteral("sys/zdxx.ini 为空或不完整")));
+    EXPECT_EQ(readIni(zdxx, QStringLiteral("笔录类别"), QStringLiteral("1")), QStringLiteral("谈话笔录"));
 }
 
 } // namespace
