@@ -81,17 +81,36 @@ TEST(LineBreak, WidthCheckLowersTooLargeLineCountsUntilTheLineFits)
     EXPECT_EQ(layoutContent({QStringLiteral("问：好")}, settingsFor(56)).lineWidth, 56);
 }
 
+namespace {
+
+// One paragraph broken at a given number of characters per line.
+struct BreakCase
+{
+    const char16_t *name;
+    const char16_t *indent;
+    const char16_t *paragraph;
+    QStringList lines;
+};
+
+void expectBreaks(const QList<BreakCase> &cases, int charsPerLine)
+{
+    for (const auto &c : cases) {
+        const Result r =
+            layoutContent({QString::fromUtf16(c.paragraph)}, settingsFor(charsPerLine, QString::fromUtf16(c.indent)));
+        const std::string name = QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(texts(r), c.lines) << name;
+        EXPECT_EQ(r.contentLines, c.lines.size()) << name;
+        for (const auto &l : r.content)
+            EXPECT_LE(cells(l.text), r.lineWidth) << name;
+    }
+}
+
+} // namespace
+
 TEST(LineBreak, BreakRulesTable)
 {
-    struct Case
-    {
-        const char16_t *name;
-        const char16_t *indent;
-        const char16_t *paragraph;
-        QStringList lines;
-    };
     // Five characters (10 cells) per line.
-    const QList<Case> cases = {
+    const QList<BreakCase> cases = {
         {u"exact width is one unfilled line", u"无", u"一二三四五", {u"一二三四五"_s}},
         {u"full stop goes down with the character before it", u"无", u"一二三四五。", {u"一二三四"_s, u"五。"_s}},
         {u"runs of closing marks go down together", u"无", u"一二三四五。”", {u"一二三四"_s, u"五。”"_s}},
@@ -114,11 +133,7 @@ TEST(LineBreak, BreakRulesTable)
         {u"a long ASCII run breaks at the width", u"无", u"abcdefghijklmno", {u"abcdefghij"_s, u"klmno"_s}},
         {u"an ASCII run after text moves down whole", u"无", u"一二abcdefghij", {u"一二"_s, u"abcdefghij"_s}},
     };
-    for (const auto &c : cases) {
-        const Result r = layoutContent({QString::fromUtf16(c.paragraph)}, settingsFor(5, QString::fromUtf16(c.indent)));
-        EXPECT_EQ(texts(r), c.lines) << QString::fromUtf16(c.name).toStdString();
-        EXPECT_EQ(r.contentLines, c.lines.size()) << QString::fromUtf16(c.name).toStdString();
-    }
+    expectBreaks(cases, 5);
 }
 
 // A Latin run that would leave a line nothing but its opening ("问：", the
@@ -126,15 +141,8 @@ TEST(LineBreak, BreakRulesTable)
 // other text still moves down whole.
 TEST(LineBreak, LatinRunsBreakAtABlankRatherThanLeaveTheOpeningAlone)
 {
-    struct Case
-    {
-        const char16_t *name;
-        const char16_t *indent;
-        const char16_t *paragraph;
-        QStringList lines;
-    };
     // Ten characters (20 cells) per line.
-    const QList<Case> cases = {
+    const QList<BreakCase> cases = {
         {u"question then an English sentence",
          u"悬挂缩进",
          u"问：Please describe your account",
@@ -160,14 +168,7 @@ TEST(LineBreak, LatinRunsBreakAtABlankRatherThanLeaveTheOpeningAlone)
          u"答：一二三四五六七八I went to the station after the meeting",
          {u"答：一二三四五六七八"_s, u"    I went to the "_s, u"    station after "_s, u"    the meeting"_s}},
     };
-    for (const auto &c : cases) {
-        const Result r =
-            layoutContent({QString::fromUtf16(c.paragraph)}, settingsFor(10, QString::fromUtf16(c.indent)));
-        EXPECT_EQ(texts(r), c.lines) << QString::fromUtf16(c.name).toStdString();
-        EXPECT_EQ(r.contentLines, c.lines.size()) << QString::fromUtf16(c.name).toStdString();
-        for (const auto &l : r.content)
-            EXPECT_LE(cells(l.text), r.lineWidth) << QString::fromUtf16(c.name).toStdString();
-    }
+    expectBreaks(cases, 10);
 }
 
 TEST(LineBreak, OnlyShortenedLinesAreFilledAndLastLinesNever)
