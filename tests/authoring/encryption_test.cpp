@@ -4,6 +4,7 @@
 #include "authoring/transcriptbody.h"
 #include "authoring/ui/encryptionaction.h"
 #include "core/cipher.h"
+#include "core/passwordhash.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,8 @@ TEST_F(EncryptionTest, CheckValueIsSavedWithTheLockedBodyWhicheverSaveWritesIt)
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
     const QString check = scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString();
-    EXPECT_TRUE(check.startsWith(QStringLiteral("pbkdf2")));
+    EXPECT_EQ(check, lockCheckGcm());
+    EXPECT_TRUE(isAuthenticatedLock(stored(QStringLiteral("thnr"), id)));
 
     clickSave(); // an ordinary save of the locked transcript keeps it
     EXPECT_EQ(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).toString(), check);
@@ -241,7 +243,8 @@ TEST_F(EncryptionTest, UnlockWithoutCheckValueKeepsTheCipherTextUntilTheUserSave
     m_passwords << right;
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
-    EXPECT_TRUE(stored(QStringLiteral("jmyz"), id).startsWith(QStringLiteral("pbkdf2")));
+    EXPECT_EQ(stored(QStringLiteral("jmyz"), id), lockCheckGcm());
+    EXPECT_TRUE(isAuthenticatedLock(stored(QStringLiteral("thnr"), id)));
     closeEditor();
     // With the check value the near-miss password is refused.
     openEditor(id, EditorRequest::Mode::Correct);
@@ -269,10 +272,44 @@ TEST_F(EncryptionTest, LockAfterAnUnverifiedUnlockStoresACheckValue)
     ASSERT_EQ(body()->toPlainText(), text);
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
-    EXPECT_TRUE(stored(QStringLiteral("jmyz"), id).startsWith(QStringLiteral("pbkdf2")));
+    EXPECT_EQ(stored(QStringLiteral("jmyz"), id), lockCheckGcm());
+    EXPECT_TRUE(isAuthenticatedLock(stored(QStringLiteral("thnr"), id)));
     EXPECT_EQ(
         unlockContent(stored(QStringLiteral("thnr"), id), stored(QStringLiteral("jmyz"), id), QStringLiteral("ab12cd")),
         TranscriptBody::toStored(text));
+}
+
+// A body locked by the previous installation (password cipher with a password
+// hash as check value) unlocks as before and is locked in the authenticated
+// form the next time.
+TEST_F(EncryptionTest, OldLockWithCheckValueUnlocksAndIsLockedInTheNewFormNextTime)
+{
+    openEditor();
+    fillRequired();
+    const QString text = QStringLiteral("问：我们是纪委的工作人员。\n答：知道。");
+    body()->setPlainText(text);
+    clickSave();
+    const QString id = m_window->currentRowId();
+    closeEditor();
+    lockWithoutCheckValue(id, QStringLiteral("ab12cd"), 0x5A);
+    const QString hash = hashPasswordWith(QStringLiteral("ab12cd"), 1000, QByteArray(16, 's'));
+    ASSERT_TRUE(Db::exec(m_session->database(), QStringLiteral("update thxx set jmyz=? where id=?"), {hash, id}));
+
+    openEditor(id, EditorRequest::Mode::Correct);
+    m_passwords << QStringLiteral("ab12ce") << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(body()->toPlainText(), text);
+    EXPECT_TRUE(status().isEmpty()); // the hash proves the password: stored at once
+    EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 0);
+    EXPECT_EQ(TranscriptBody::toEditorText(stored(QStringLiteral("thnr"), id)), text);
+
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
+    EXPECT_TRUE(stored(QStringLiteral("thnr"), id).startsWith(QStringLiteral("v2$")));
+    EXPECT_EQ(stored(QStringLiteral("jmyz"), id), lockCheckGcm());
 }
 
 } // namespace

@@ -27,8 +27,13 @@ void lockOrUnlockBody(TranscriptEditor &editor)
         const auto password = passwordAsker()(&editor, QStringLiteral("请输入6位(英文+数字)加密密码。"));
         if (!password)
             return;
-        const LockedContent locked = lockContent(TranscriptBody::toStored(text), *password);
-        editor.setEncryptedBody(locked.cipherText, locked.checkValue);
+        const auto locked = lockContent(TranscriptBody::toStored(text), *password);
+        if (!locked) {
+            showMessage(
+                {QStringLiteral("提示"), QStringLiteral("加密失败，内容未加密。"), MsgIcon::Error, MsgButtons::Ok});
+            return;
+        }
+        editor.setEncryptedBody(locked->cipherText, locked->checkValue);
         editor.saveTranscript(false);
         return;
     }
@@ -40,9 +45,9 @@ void lockOrUnlockBody(TranscriptEditor &editor)
         showMessage({QStringLiteral("提示"), QStringLiteral("密码不正确，无法解密！"), MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    // Without a check value the password is not proven: the text is shown and
+    // Without a tag or check value the password is not proven: the text is shown and
     // the cipher text stays stored until the user saves it with the save button.
-    const bool verified = unlockIsVerified(editor.lockCheck());
+    const bool verified = unlockIsVerified(editor.cipherText(), editor.lockCheck());
     editor.setPlainBody(*plain, verified);
     if (verified)
         editor.saveTranscript(false);
