@@ -91,6 +91,15 @@ TEST(ContentCipher, ChangedTextAndWrongPasswordsAreAlwaysRefused)
     EXPECT_EQ(tried, 24);
 }
 
+// Every character survives a lock: the body is locked as UTF-8.
+TEST(ContentCipher, CharactersOutsideTheNationalSetSurviveALock)
+{
+    const QString body = QStringLiteral("问：姓名？\r\n答：王𠇔，😀，王喆，住龘村。");
+    const auto c = lockContent(body, QStringLiteral("pw"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(unlockContent(c->cipherText, c->checkValue, QStringLiteral("pw")), body);
+}
+
 // Bodies locked by an older installation with a password hash as check value
 // still unlock; the right password is proven by the hash.
 TEST(ContentCipher, OldBodiesWithCheckValueStillUnlock)

@@ -312,4 +312,30 @@ TEST_F(EncryptionTest, OldLockWithCheckValueUnlocksAndIsLockedInTheNewFormNextTi
     EXPECT_EQ(stored(QStringLiteral("jmyz"), id), lockCheckGcm());
 }
 
+// Characters outside the national set (a rare given name, an emoji) come back
+// from a lock and an unlock through the window unchanged, and so are stored.
+TEST_F(EncryptionTest, CharactersOutsideTheNationalSetSurviveLockAndUnlock)
+{
+    openEditor();
+    fillRequired();
+    const QString text = QStringLiteral("问：你叫什么名字？\n答：王𠇔，😀");
+    body()->setPlainText(text);
+    clickSave();
+    const QString id = m_window->currentRowId();
+    ASSERT_FALSE(id.isEmpty());
+
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
+    EXPECT_FALSE(stored(QStringLiteral("thnr"), id).contains(QStringLiteral("王")));
+    closeEditor();
+
+    openEditor(id, EditorRequest::Mode::Correct);
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    EXPECT_EQ(body()->toPlainText(), text);
+    EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 0);
+    EXPECT_EQ(TranscriptBody::toEditorText(stored(QStringLiteral("thnr"), id)), text);
+}
+
 } // namespace
