@@ -75,6 +75,37 @@ TEST(Cipher, EnciphermentsDifferAndBadInputIsReported)
     }
 }
 
+// Every character survives the cipher (GB18030 bytes), and values stored by
+// older installations, GBK bytes, read exactly as before: the single byte 0x80
+// was the euro sign there.
+TEST(Cipher, KeepsEveryCharacterAndReadsOldValuesAsBefore)
+{
+    for (const QString &text : {QStringLiteral("王𠇔，😀"), QStringLiteral("€100元"), QStringLiteral("a\u00B7b—c")}) {
+        bool ok = false;
+        EXPECT_EQ(decryptText(encryptText(text, QStringLiteral("k")), QStringLiteral("k"), &ok), text)
+            << qPrintable(text);
+        EXPECT_TRUE(ok);
+    }
+    // The scrambler over raw bytes, as older installations stored them.
+    const auto oldCipher = [](const QByteArray &bytes, const QByteArray &key, int seed) {
+        QString hex = QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper();
+        int a = seed;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            a = (a + static_cast<unsigned char>(bytes[i])) % 255;
+            a ^= static_cast<unsigned char>(key[i % key.size()]);
+            hex += QStringLiteral("%1").arg(a, 2, 16, QLatin1Char('0')).toUpper();
+        }
+        return hex;
+    };
+    EXPECT_EQ(decryptText(oldCipher(QByteArray("\x80"
+                                               "100\xD4\xAA"),
+                                    "k", 0x21),
+                          QStringLiteral("k")),
+              QStringLiteral("€100元"));
+    EXPECT_EQ(decryptText(oldCipher(QByteArray("\xCD\xF5?\xA3\xAC?"), "k", 0x21), QStringLiteral("k")),
+              QStringLiteral("王?，?"));
+}
+
 TEST(IdCard, NationalCheckCases)
 {
     const QDate today(2026, 12, 14);
