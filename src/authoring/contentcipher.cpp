@@ -15,10 +15,11 @@
 namespace {
 
 const QString kFormTag = QStringLiteral("v2");
-// About a tenth of a second on an office computer; stored with each body, so
-// that it can be raised without touching older bodies.
+// Under a tenth of a second here, a few tenths on an old office computer;
+// stored with each body, so that it can be raised without touching older
+// bodies. A stored count above the bound is refused rather than run for long.
 constexpr int kIterations = 200000;
-constexpr int kMaxIterations = 5'000'000;
+constexpr int kMaxIterations = 2'000'000;
 constexpr int kSaltBytes = 16;
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
