@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,4 +197,19 @@ TEST_F(UnitInfoWindow, ExitWritesNothingAndAMissingFactoryStyleIsNotCreated)
     EXPECT_EQ(m_endRequests, 1);
     EXPECT_EQ(styleUnitName(u"sys/dysz.ini"_s), u"别的单位"_s);
     EXPECT_FALSE(QFile::exists(path(u"sys/dysz_mr.ini"_s)));
+}
+
+TEST_F(UnitInfoWindow, AStyleFileThatCannotBeWrittenIsReportedAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(QFile::remove(path(u"sys/dysz.ini"_s)));
+    ASSERT_TRUE(QDir().mkdir(path(u"sys/dysz.ini"_s))); // no file can take its place
+    open();
+    retype(u"edtDWQC"_s, u"别的单位"_s);
+    click(u"btnSave"_s);
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
+    EXPECT_TRUE(m_messages.lastText().contains(u"dysz.ini"_s));
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(m_endRequests, 0);
+    EXPECT_EQ(m_session->unit.name, u"某某市纪律检查委员会"_s);
 }
