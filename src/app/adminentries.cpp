@@ -1,5 +1,7 @@
 #include "app/adminentries.h"
 
+#include "admin/ui/datamanagementdialog.h"
+#include "admin/ui/unitinfodialog.h"
 #include "admin/ui/usermanagementdialog.h"
 #include "app/mainentries.h"
 
@@ -7,11 +9,17 @@ using namespace Qt::StringLiterals;
 
 void registerAdminEntries()
 {
+    WindowRegistry::add(u"单位信息"_s, [](Session &session, QWidget *parent) -> QWidget * {
+        return new UnitInfoDialog(session, parent);
+    });
     WindowRegistry::add(u"用户管理"_s, [](Session &session, QWidget *parent) -> QWidget * {
         auto *window = new UserManagementDialog(session, parent);
         if (window->isUsable())
             return window;
         delete window; // the failure has been reported
         return nullptr;
+    });
+    WindowRegistry::add(u"数据管理"_s, [](Session &session, QWidget *parent) -> QWidget * {
+        return new DataManagementDialog(session, parent);
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
 
-// Hooks the administration windows into the main window's entries ("用户管理").
+// Hooks the administration windows into the main window's entries ("单位信息",
+// "用户管理", "数据管理").
 void registerAdminEntries();

@@ -1,3 +1,5 @@
+#include "admin/ui/datamanagementdialog.h"
+#include "admin/ui/unitinfodialog.h"
 #include "admin/ui/usermanagementdialog.h"
 #include "app/adminentries.h"
 #include "app/libraryentries.h"
@@ -40,7 +42,7 @@ protected:
                 w->close();
         }
         m_main.reset();
-        for (const QString &c : {u"字典管理"_s, u"法规管理"_s, u"用户管理"_s})
+        for (const QString &c : {u"字典管理"_s, u"法规管理"_s, u"用户管理"_s, u"单位信息"_s, u"数据管理"_s})
             WindowRegistry::remove(c);
         TestHome::TearDown();
     }
@@ -81,6 +83,17 @@ TEST_F(LibraryEntries, MainWindowEntriesOpenTheirWindowsModally)
     ASSERT_NE(users, nullptr);
     EXPECT_EQ(users->windowTitle(), u"用户管理"_s);
     users->close();
+    open(u"btnDWSZ"_s);
+    auto *unit = visibleWindow<UnitInfoDialog>();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->windowTitle(), u"单位信息设置"_s);
+    EXPECT_EQ(unit->windowModality(), Qt::ApplicationModal);
+    unit->close();
+    open(u"btnSJBF"_s);
+    auto *data = visibleWindow<DataManagementDialog>();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->windowTitle(), u"数据管理"_s);
+    data->close();
 }
 
 // Clicking a law's name or moving with the arrow keys keeps the grid where it

@@ -1,0 +1,177 @@
+#include "admin/ui/datamanagementdialog.h"
+#include "findchild.h"
+
+#include "core/database.h"
+#include "core/ui/programexit.h"
+#include "keyinput.h"
+#include "testhome.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class DataWindow : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        QString error;
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        m_db = m_session->database();
+        ASSERT_TRUE(
+            Db::exec(m_db, u"insert into thxx(AJBH, thdx_xm) values('A1','张三'),('A2','李四'),('A3','王五')"_s));
+        ASSERT_TRUE(Db::exec(m_db, u"insert into RYXX(RYBH, THDX_XM) values('110101001','张三')"_s));
+        ASSERT_TRUE(Db::exec(m_db, u"insert into WSBG(XH, RYBH, WJM) values('1','110101001','呈批表')"_s));
+        ASSERT_TRUE(Db::exec(m_db, u"insert into THXX_LYLX(AJBH, LXWJ) values('A1','a.mp4')"_s));
+        ASSERT_TRUE(Db::exec(m_db, u"insert into sysuser(YHBH, YHMC) values('zs','张三')"_s));
+        // The office has changed its dictionary since the start.
+        QFile dict(path(u"sys/zdxx.ini"_s));
+        ASSERT_TRUE(dict.open(QIODevice::Append));
+        dict.write("\r\n[extra]\r\n1=x\r\n");
+        dict.close();
+        m_dictionaryBefore = fileBytes(path(u"sys/zdxx.ini"_s));
+        m_factoryDictionary = fileBytes(path(u"sys/zdxx_mr.ini"_s));
+        ASSERT_NE(m_dictionaryBefore, m_factoryDictionary);
+        setEndProgramHandler([this] { ++m_endRequests; });
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_db = {};
+        setEndProgramHandler({});
+        TestHome::TearDown();
+    }
+    void open()
+    {
+        m_window = std::make_unique<DataManagementDialog>(*m_session);
+        ASSERT_TRUE(showActive(m_window.get()));
+    }
+    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
+    void showTab(const QString &caption) const
+    {
+        QTabBar *bar = child<QTabWidget>(u"pcSJBF"_s)->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == caption) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                return;
+            }
+        ADD_FAILURE() << "no tab " << qPrintable(caption);
+    }
+    void clickClear() const
+    {
+        showTab(u"重置"_s);
+        auto *button = child<QPushButton>(u"btnClear"_s);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    int rows(const QString &table) const { return Db::scalar(m_db, u"select count(*) from "_s + table).toInt(); }
+    void expectOthersKept() const
+    {
+        EXPECT_EQ(rows(u"RYXX"_s), 1);
+        EXPECT_EQ(rows(u"WSBG"_s), 1);
+        EXPECT_EQ(rows(u"THXX_LYLX"_s), 1);
+        EXPECT_EQ(rows(u"sysuser"_s), 2);
+    }
+
+    QSqlDatabase m_db;
+    std::unique_ptr<DataManagementDialog> m_window;
+    QByteArray m_dictionaryBefore;
+    QByteArray m_factoryDictionary;
+    int m_endRequests = 0;
+};
+
+} // namespace
+
+TEST_F(DataWindow, ClearingDeletesOnlyTranscriptsRestoresTheFactoryDictionaryAndEndsTheProgram)
+{
+    open();
+    m_messages.queueAnswer(MsgResult::Cancel);
+    clickClear();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"真的要清除吗，清除后当前数据将会被删除？"_s});
+    EXPECT_EQ(rows(u"thxx"_s), 3);
+    EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), m_dictionaryBefore);
+    EXPECT_EQ(m_endRequests, 0);
+    EXPECT_TRUE(m_window->isVisible());
+
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Ok);
+    clickClear();
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要清除吗，清除后当前数据将会被删除？"_s,
+                                               u"清除成功！系统将关闭，关闭后请重新登录系统!"_s}));
+    EXPECT_EQ(rows(u"thxx"_s), 0);
+    expectOthersKept();
+    EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), m_factoryDictionary);
+    EXPECT_EQ(m_endRequests, 1);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(DataWindow, ClearingWithoutTheFactoryDictionaryKeepsTheDictionaryAndEndsTheProgram)
+{
+    ASSERT_TRUE(QFile::remove(path(u"sys/zdxx_mr.ini"_s)));
+    open();
+    clickClear();
+    EXPECT_EQ(m_messages.lastText(), u"参数文件不存在，程序退出！"_s);
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(rows(u"thxx"_s), 0);
+    EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), m_dictionaryBefore);
+    EXPECT_EQ(m_endRequests, 1);
+}
+
+TEST_F(DataWindow, AFailedDeleteKeepsEveryTranscriptAndReportsTheReason)
+{
+    // The second row refuses to go: the rows deleted before it come back.
+    ASSERT_TRUE(Db::exec(m_db, u"create trigger keep_a2 before delete on thxx when old.AJBH = 'A2' "
+                               "begin select raise(abort, 'A2 is kept'); end"_s));
+    open();
+    clickClear();
+    ASSERT_GE(m_messages.texts().size(), 2);
+    EXPECT_TRUE(m_messages.texts().at(1).startsWith(u"连接服务器失败，错误原因："_s));
+    EXPECT_TRUE(m_messages.texts().at(1).contains(u"A2 is kept"_s));
+    EXPECT_FALSE(m_messages.texts().contains(u"清除成功！系统将关闭，关闭后请重新登录系统!"_s));
+    EXPECT_EQ(rows(u"thxx"_s), 3);
+    expectOthersKept();
+    EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), m_factoryDictionary);
+    EXPECT_EQ(m_endRequests, 1);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(DataWindow, BackupAndRestoreAreShownButNotOffered)
+{
+    open();
+    showTab(u"备份"_s);
+    for (const QString &name : {u"edtBackupPath"_s, u"btnBackupChoose"_s, u"btnBackup"_s}) {
+        auto *w = child<QWidget>(name);
+        EXPECT_TRUE(w->isVisible()) << qPrintable(name);
+        EXPECT_FALSE(w->isEnabled()) << qPrintable(name);
+        EXPECT_EQ(w->toolTip(), u"尚未提供"_s);
+    }
+    showTab(u"恢复"_s);
+    for (const QString &name : {u"lstBackups"_s, u"edtRestorePath"_s, u"btnRestoreChoose"_s, u"btnRestore"_s}) {
+        auto *w = child<QWidget>(name);
+        EXPECT_TRUE(w->isVisible()) << qPrintable(name);
+        EXPECT_FALSE(w->isEnabled()) << qPrintable(name);
+        EXPECT_EQ(w->toolTip(), u"尚未提供"_s);
+    }
+    QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
+    EXPECT_TRUE(m_messages.texts().isEmpty());
+    EXPECT_EQ(rows(u"thxx"_s), 3);
+}
