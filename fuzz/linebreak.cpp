@@ -1,7 +1,8 @@
 // Breaking arbitrary body text into printed lines. Input parts, separated by
 // NUL bytes: the body, then the style values print_line_zs, print_zwhyys,
-// thnr_sj, thnr_qm_wz, print_bdfh, print_bdfh_, print_yfh, print_zfh1, and a
-// last part whose first bytes choose the page width and the font size.
+// thnr_sj, thnr_qm_wz, print_bdfh, print_bdfh_, print_yfh, print_zfh1, a part
+// whose first three bytes choose the page width, the font size and the lines of
+// the first page, and a signature line.
 #include "fuzzinput.h"
 
 #include "printing/linebreak.h"

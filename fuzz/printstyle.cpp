@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const ParticularsItem item = parseParticularsItem(value);
         (void)item.fieldNames();
         (void)relabel(item.label, style.kind);
-        // An item rebuilt with its own flag reads back as the same item.
-        const ParticularsItem again = parseParticularsItem(rebuildParticularsItem(item, item.shown));
-        fuzzinput::expect(again.shown == item.shown && again.field == item.field);
+        // Saved, an item reads back with its flag, label and field, and saving it again writes the same.
+        const QString saved = rebuildParticularsItem(item, item.shown);
+        const ParticularsItem again = parseParticularsItem(saved);
+        fuzzinput::expect(again.shown == item.shown && again.label == item.label && again.field == item.field);
+        fuzzinput::expect(rebuildParticularsItem(again, again.shown) == saved);
     }
     return 0;
 }
