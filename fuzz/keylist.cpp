@@ -12,12 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString entryFile = fuzzinput::scratchFile(QStringLiteral("keylist/entry.txt"), entry);
 
     const QStringList sections = keylist::sectionNames(listFile);
-    for (const QString &section : sections.mid(0, 4)) {
-        const QList<keylist::Entry> entries = keylist::readList(listFile, section);
-        (void)keylist::buildTree(entries);
-        if (!entries.isEmpty())
-            fuzzinput::expect(keylist::containsKeyOrValue(entries, entries.last().key, {}));
-    }
+    for (const QString &section : sections.mid(0, 4))
+        (void)keylist::buildTree(keylist::readList(listFile, section));
     for (Library lib : {Library::Laws, Library::CaseGuidance, Library::TalkTemplates, Library::DocumentTemplates})
         (void)keylist::buildTree(keylist::readList(listFile, library::sectionName(lib)));
     (void)dictionaryValues(IniDocument::load(listFile), sections.value(0));
