@@ -316,23 +316,25 @@ ParticularsItem parseParticularsItem(const QString &value)
         ++pos;
     }
     const QString body = v.mid(pos);
-    const qsizetype dash = body.indexOf(u'-');
-    item.valid = dash >= 0;
-    item.widthText = dash >= 0 ? body.mid(dash + 1).trimmed() : QString();
+    qsizetype dash = body.indexOf(u'-');
     const qsizetype open = body.indexOf(u'{');
     if (open >= 0 && (dash < 0 || open < dash)) {
+        item.braced = true;
         item.label = body.left(open);
         const qsizetype close = body.indexOf(u'}', open + 1);
         item.field =
             close >= 0 ? body.mid(open + 1, close - open - 1) : body.mid(open + 1, dash < 0 ? -1 : dash - open - 1);
         const qsizetype last = body.lastIndexOf(u'}');
-        if (last >= 0) {
-            const qsizetype end = body.indexOf(u'-', last);
-            item.trailing = body.mid(last + 1, end < 0 ? -1 : end - last - 1);
+        if (last > open) {
+            // The width follows the first "-" after the field: a "-" inside the braces belongs to the field.
+            dash = body.indexOf(u'-', last);
+            item.trailing = body.mid(last + 1, dash < 0 ? -1 : dash - last - 1);
         }
     } else {
         item.label = dash >= 0 ? body.left(dash) : body;
     }
+    item.valid = dash >= 0;
+    item.widthText = dash >= 0 ? body.mid(dash + 1).trimmed() : QString();
     return item;
 }
 
@@ -357,7 +359,7 @@ QString rebuildParticularsItem(const ParticularsItem &item, bool shown)
     QString out = shown ? QStringLiteral("S") : QStringLiteral("F");
     out += item.alignment.isNull() ? QChar(u'L') : item.alignment;
     const QString width = u'-' + item.widthText;
-    if (item.raw.contains(u'[')) {
+    if (item.braced) {
         if (!item.label.isEmpty())
             out += item.label + u'{' + item.field + u'}' + item.trailing + width;
         else

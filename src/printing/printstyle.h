@@ -126,12 +126,13 @@ struct ParticularsItem
 {
     QString raw;
     bool shown = false;
-    QChar alignment;   // 'L', 'R', 'C' or null (justified)
-    QString label;     // text before "{" (or before "-" without a field)
-    QString field;     // between the first "{" and the following "}"
-    QString trailing;  // after the last "}" up to "-"
-    QString widthText; // after the first "-"
-    bool valid = true; // false when the item has no "-"
+    QChar alignment;     // 'L', 'R', 'C' or null (justified)
+    QString label;       // text before "{" (or before "-" without a field)
+    QString field;       // between the first "{" and the following "}"
+    QString trailing;    // after the last "}" up to "-"
+    QString widthText;   // after the first "-"
+    bool valid = true;   // false when the item has no "-"
+    bool braced = false; // the value has a field in braces (before the width)
     bool labelFirst() const { return !label.isEmpty() || field.isEmpty(); }
     // Every [name] of the field, in order.
     QStringList fieldNames() const;

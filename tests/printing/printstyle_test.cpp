@@ -129,4 +129,22 @@ TEST(PrintStyleValues, ParticularsItems)
     EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"FR{[thdx_xm]}同志-100"_s), true),
               u"SR{[thdx_xm]}同志-100"_s);
     EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"SC备注-80"_s), true), u"SC备注-80"_s);
+
+    // Saving keeps what the item holds: a field in braces whether or not it names a column, square
+    // brackets outside braces as label text, a "-" inside the braces as part of the field. Saved
+    // twice, an item is written the same way.
+    const QList<QPair<QString, QString>> kept = {
+        {u"S时间：{thsj}-500"_s, u"SL时间：{thsj}-500"_s},
+        {u"S时间：[thsj]-500"_s, u"SL时间：[thsj]-500"_s},
+        {u"SR{[dw-zw]}同志-100"_s, u"SR{[dw-zw]}同志-100"_s},
+    };
+    for (const auto &[value, saved] : kept) {
+        const QString once = rebuildParticularsItem(parseParticularsItem(value), true);
+        EXPECT_EQ(once, saved) << value.toStdString();
+        EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(once), true), once) << value.toStdString();
+    }
+    const ParticularsItem dashed = parseParticularsItem(u"SR{[dw-zw]}同志-100"_s);
+    EXPECT_EQ(dashed.field, u"[dw-zw]"_s);
+    EXPECT_EQ(dashed.trailing, u"同志"_s);
+    EXPECT_EQ(dashed.widthText, u"100"_s);
 }

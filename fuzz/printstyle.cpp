@@ -1,0 +1,36 @@
+// The print style files of the program folder: sys/dysz.ini, sys/dwsz.ini and
+// the particulars list sys/dysz_gdnr.ini (input parts separated by NUL bytes).
+#include "fuzzinput.h"
+
+#include "core/messages.h"
+#include "printing/printstyle.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QList<QByteArray> parts = fuzzinput::bytes(data, size).split('\0');
+    const QString folder = fuzzinput::scratchFolder() + QStringLiteral("/printstyle");
+    fuzzinput::scratchFile(QStringLiteral("printstyle/sys/dysz.ini"), parts.value(0));
+    fuzzinput::scratchFile(QStringLiteral("printstyle/sys/dwsz.ini"), parts.value(1));
+    fuzzinput::scratchFile(QStringLiteral("printstyle/sys/dysz_gdnr.ini"), parts.value(2));
+
+    PrintStyle style;
+    fuzzinput::expect(loadPrintStyle(folder, QStringLiteral("谈话笔录"), style, false));
+    (void)invalidNumericValues(style);
+    for (const PrintStyleKey &k : printStyleKeys()) {
+        if (k.type == StyleValueType::SizeName)
+            (void)sizeNamePoints(style.*k.field);
+        if (k.type == StyleValueType::Integer || k.type == StyleValueType::Decimal)
+            (void)styleNumber(style.*k.field, 0);
+    }
+    for (const QString &value : readParticulars(folder, style.suffix)) {
+        const ParticularsItem item = parseParticularsItem(value);
+        (void)item.fieldNames();
+        (void)relabel(item.label, style.kind);
+        // Saved, an item reads back with its flag, label and field, and saving it again writes the same.
+        const QString saved = rebuildParticularsItem(item, item.shown);
+        const ParticularsItem again = parseParticularsItem(saved);
+        fuzzinput::expect(again.shown == item.shown && again.label == item.label && again.field == item.field);
+        fuzzinput::expect(rebuildParticularsItem(again, again.shown) == saved);
+    }
+    return 0;
+}
