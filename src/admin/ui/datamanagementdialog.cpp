@@ -1,14 +1,21 @@
 #include "admin/ui/datamanagementdialog.h"
 
+#include "admin/backup.h"
 #include "admin/dataclearing.h"
+#include "core/clock.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/filedialogs.h"
 #include "core/ui/programexit.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -34,7 +41,7 @@ QLabel *makeNote(const QString &text, QWidget *parent)
 
 // A row "caption [read-only box] [选择] [action]" of the backup and restore pages.
 QHBoxLayout *makeFolderRow(QWidget *page, const QString &caption, const QString &boxName, const QString &chooseName,
-                           const QString &actionText, const QString &actionName)
+                           const QString &actionText, const QString &actionName, bool offered)
 {
     auto *box = new QLineEdit(page);
     box->setObjectName(boxName);
@@ -43,8 +50,11 @@ QHBoxLayout *makeFolderRow(QWidget *page, const QString &caption, const QString 
     choose->setObjectName(chooseName);
     auto *action = new QPushButton(actionText, page);
     action->setObjectName(actionName);
-    for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(choose), static_cast<QWidget *>(action)})
-        markNotOffered(w);
+    action->setAutoDefault(false);
+    choose->setAutoDefault(false);
+    if (!offered)
+        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(choose), static_cast<QWidget *>(action)})
+            markNotOffered(w);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(caption, page));
     row->addWidget(box, 1);
@@ -78,10 +88,14 @@ QWidget *DataManagementDialog::makeBackupPage()
     auto *page = new QWidget(this);
     page->setObjectName(u"tsBackup"_s);
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(
-        makeFolderRow(page, u"文件备份位置："_s, u"edtBackupPath"_s, u"btnBackupChoose"_s, u"备份"_s, u"btnBackup"_s));
+    layout->addLayout(makeFolderRow(page, u"文件备份位置："_s, u"edtBackupPath"_s, u"btnBackupChoose"_s, u"备份"_s,
+                                    u"btnBackup"_s, true));
     layout->addWidget(makeNote(u"提示：请不要把数据备份到操作系统安装盘。"_s, page));
     layout->addStretch();
+    m_backupPathEdit = page->findChild<QLineEdit *>(u"edtBackupPath"_s);
+    connect(page->findChild<QPushButton *>(u"btnBackupChoose"_s), &QPushButton::clicked, this,
+            &DataManagementDialog::chooseBackupFolder);
+    connect(page->findChild<QPushButton *>(u"btnBackup"_s), &QPushButton::clicked, this, &DataManagementDialog::backUp);
     return page;
 }
 
@@ -96,7 +110,7 @@ QWidget *DataManagementDialog::makeRestorePage()
     layout->addWidget(new QLabel(u"备份列表"_s, page));
     layout->addWidget(list, 1);
     layout->addLayout(makeFolderRow(page, u"恢复文件位置："_s, u"edtRestorePath"_s, u"btnRestoreChoose"_s, u"恢复"_s,
-                                    u"btnRestore"_s));
+                                    u"btnRestore"_s, false));
     layout->addWidget(makeNote(u"提示：恢复时请关闭其他页面及操作。"_s, page));
     return page;
 }
@@ -151,4 +165,63 @@ void DataManagementDialog::clearTestData()
     }
     close();
     endProgram();
+}
+
+void DataManagementDialog::chooseBackupFolder()
+{
+    QString folder = FileDialogs::getExistingDirectory(this, u"选择"_s, m_backupPathEdit->text());
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    m_backupPathEdit->setText(folder);
+}
+
+void DataManagementDialog::backUp()
+{
+    const QString folder = m_backupPathEdit->text();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        showMessage({u"提示"_s, u"文件夹不存在，备份失败！"_s, MsgIcon::Error, MsgButtons::Ok});
+        return;
+    }
+
+    QProgressDialog progress(u"正在备份……"_s, u"取消"_s, 0, 1000, this);
+    progress.setObjectName(u"dlgBackupProgress"_s);
+    progress.setWindowTitle(u"备份"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    QElapsedTimer shown;
+    const auto onProgress = [&](const BackupProgress &p) {
+        // The display follows at most every 50 ms: a folder of many small
+        // files is not slowed down by drawing.
+        if (!shown.isValid() || shown.elapsed() >= 50 || p.filesDone == p.filesTotal) {
+            const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); };
+            progress.setLabelText(u"正在备份：%1 / %2 个文件，%3 / %4 MB"_s.arg(
+                QString::number(p.filesDone), QString::number(p.filesTotal), mb(p.bytesDone), mb(p.bytesTotal)));
+            progress.setValue(p.bytesTotal > 0 ? int(p.bytesDone * 1000 / p.bytesTotal) : 0);
+            QCoreApplication::processEvents();
+            shown.start();
+        }
+        return !progress.wasCanceled();
+    };
+    const BackupResult result = backupProgramFolder(m_session.paths.programFolder, folder, Clock::now(), onProgress);
+    progress.close();
+
+    switch (result.status) {
+    case BackupResult::Status::Done:
+        showMessage({u"提示"_s, u"备份成功!"_s, MsgIcon::Information, MsgButtons::Ok});
+        break;
+    case BackupResult::Status::FolderMissing:
+        showMessage({u"提示"_s, u"文件夹不存在，备份失败！"_s, MsgIcon::Error, MsgButtons::Ok});
+        break;
+    case BackupResult::Status::Cancelled:
+        break;
+    case BackupResult::Status::InsideProgramFolder:
+    case BackupResult::Status::Failed:
+        showMessage({u"提示"_s, u"备份失败！"_s + result.error, MsgIcon::Error, MsgButtons::Ok});
+        break;
+    }
 }

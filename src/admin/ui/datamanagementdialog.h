@@ -2,14 +2,17 @@
 
 #include <QDialog>
 
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class Session;
 
 // Form TfrmSJBF (数据管理)
-// Backup, restore and clearing of the program's data. Clearing deletes the
-// transcripts, puts the factory dictionary back and ends the program. Backup
-// and restore are not offered yet: their controls are shown disabled.
+// Backup, restore and clearing of the program's data. A backup copies the whole
+// program folder into the chosen folder (admin/backup.h) with a progress dialog
+// that can cancel it. Clearing deletes the transcripts, puts the factory
+// dictionary back and ends the program. Restore is not offered yet: its
+// controls are shown disabled.
 class DataManagementDialog : public QDialog
 {
     Q_OBJECT
@@ -18,6 +21,8 @@ public:
 
 public Q_SLOTS:
     void clearTestData();
+    void chooseBackupFolder();
+    void backUp();
 
 private:
     QWidget *makeBackupPage();
@@ -26,5 +31,6 @@ private:
 
     Session &m_session;
     QTabWidget *m_tabs = nullptr;
+    QLineEdit *m_backupPathEdit = nullptr;
     QPushButton *m_clearButton = nullptr;
 };
