@@ -163,21 +163,6 @@ TEST_F(DataWindow, AFailedDeleteKeepsEveryTranscriptAndReportsTheReason)
     EXPECT_FALSE(m_window->isVisible());
 }
 
-TEST_F(DataWindow, RestoreIsShownButNotOffered)
-{
-    open();
-    showTab(u"恢复"_s);
-    for (const QString &name : {u"lstBackups"_s, u"edtRestorePath"_s, u"btnRestoreChoose"_s, u"btnRestore"_s}) {
-        auto *w = child<QWidget>(name);
-        EXPECT_TRUE(w->isVisible()) << qPrintable(name);
-        EXPECT_FALSE(w->isEnabled()) << qPrintable(name);
-        EXPECT_EQ(w->toolTip(), u"尚未提供"_s);
-    }
-    QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
-    EXPECT_TRUE(m_messages.texts().isEmpty());
-    EXPECT_EQ(rows(u"thxx"_s), 3);
-}
-
 class BackupWindow : public DataWindow
 {
 protected:
@@ -274,4 +259,79 @@ TEST_F(BackupWindow, TheCancelButtonOfTheProgressDialogRemovesTheHalfMadeCopy)
     EXPECT_TRUE(QDir(m_target.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path(u"backuplog.txt"_s)));
     EXPECT_TRUE(m_window->isVisible());
+}
+
+class RestoreWindow : public BackupWindow
+{
+protected:
+    void SetUp() override
+    {
+        BackupWindow::SetUp();
+        QDir().mkpath(path(u"视频照片"_s));
+        QFile recording(path(u"视频照片/谈话.mp4"_s));
+        ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
+        recording.write(QByteArray(1000, 'v'));
+        recording.close();
+        choose(m_target.path());
+        clickBackup();
+        ASSERT_EQ(m_messages.texts(), QStringList{u"备份成功!"_s});
+        m_messages.clear();
+        // Work after the backup.
+        ASSERT_TRUE(Db::exec(m_session->database(), u"delete from thxx where AJBH = 'A1'"_s));
+        m_window.reset();
+        m_db = {};
+        open();
+    }
+    void restoreFromList()
+    {
+        showTab(u"恢复"_s);
+        auto *list = child<QListWidget>(u"lstBackups"_s);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), copyFolder());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        EXPECT_EQ(child<QLineEdit>(u"edtRestorePath"_s)->text(), copyFolder());
+        QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
+    }
+    int transcripts() { return Db::scalar(m_session->database(), u"select count(*) from thxx"_s).toInt(); }
+};
+
+TEST_F(RestoreWindow, ABackupPickedFromTheListIsRestoredAndTheProgramEnds)
+{
+    showTab(u"恢复"_s);
+    QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts(), QStringList{u"文件夹不存在，恢复失败！"_s});
+    m_messages.clear();
+
+    m_messages.queueAnswer(MsgResult::Cancel);
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s});
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(m_endRequests, 0);
+
+    m_messages.clear();
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s,
+                                               u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s}));
+    EXPECT_EQ(transcripts(), 3);
+    EXPECT_EQ(m_endRequests, 1);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(RestoreWindow, ABackupWithoutItsRecordingsFolderIsRefusedAndNothingChanges)
+{
+    ASSERT_TRUE(QDir(copyFolder() + u"/视频照片"_s).removeRecursively());
+    const QByteArray dictionary = fileBytes(path(u"sys/zdxx.ini"_s));
+    restoreFromList();
+    ASSERT_EQ(m_messages.texts().size(), 2);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"恢复失败！文件夹“视频照片”"_s)) << qPrintable(m_messages.lastText());
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), dictionary);
+    EXPECT_EQ(m_endRequests, 0);
+    EXPECT_TRUE(m_window->isVisible());
+
+    // A folder chosen with "选择" goes into the same box.
+    FileDialogs::queueAnswer(m_target.path());
+    QTest::mouseClick(child<QPushButton>(u"btnRestoreChoose"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(u"edtRestorePath"_s)->text(), m_target.path() + u'/');
 }

@@ -2,13 +2,16 @@
 
 #include "admin/backup.h"
 #include "admin/dataclearing.h"
+#include "admin/restore.h"
 #include "core/clock.h"
+#include "core/gbkcodec.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/programexit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,13 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A control of a feature that is not offered yet.
-void markNotOffered(QWidget *control)
-{
-    control->setEnabled(false);
-    control->setToolTip(u"尚未提供"_s);
-}
-
 QLabel *makeNote(const QString &text, QWidget *parent)
 {
     auto *note = new QLabel(text, parent);
@@ -41,7 +37,7 @@ QLabel *makeNote(const QString &text, QWidget *parent)
 
 // A row "caption [read-only box] [选择] [action]" of the backup and restore pages.
 QHBoxLayout *makeFolderRow(QWidget *page, const QString &caption, const QString &boxName, const QString &chooseName,
-                           const QString &actionText, const QString &actionName, bool offered)
+                           const QString &actionText, const QString &actionName)
 {
     auto *box = new QLineEdit(page);
     box->setObjectName(boxName);
@@ -52,9 +48,6 @@ QHBoxLayout *makeFolderRow(QWidget *page, const QString &caption, const QString 
     action->setObjectName(actionName);
     action->setAutoDefault(false);
     choose->setAutoDefault(false);
-    if (!offered)
-        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(choose), static_cast<QWidget *>(action)})
-            markNotOffered(w);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(caption, page));
     row->addWidget(box, 1);
@@ -81,6 +74,7 @@ DataManagementDialog::DataManagementDialog(Session &session, QWidget *parent) : 
     resize(560, 320);
 
     connect(m_clearButton, &QPushButton::clicked, this, &DataManagementDialog::clearTestData);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &DataManagementDialog::loadBackupList);
 }
 
 QWidget *DataManagementDialog::makeBackupPage()
@@ -88,8 +82,8 @@ QWidget *DataManagementDialog::makeBackupPage()
     auto *page = new QWidget(this);
     page->setObjectName(u"tsBackup"_s);
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(makeFolderRow(page, u"文件备份位置："_s, u"edtBackupPath"_s, u"btnBackupChoose"_s, u"备份"_s,
-                                    u"btnBackup"_s, true));
+    layout->addLayout(
+        makeFolderRow(page, u"文件备份位置："_s, u"edtBackupPath"_s, u"btnBackupChoose"_s, u"备份"_s, u"btnBackup"_s));
     layout->addWidget(makeNote(u"提示：请不要把数据备份到操作系统安装盘。"_s, page));
     layout->addStretch();
     m_backupPathEdit = page->findChild<QLineEdit *>(u"edtBackupPath"_s);
@@ -105,13 +99,20 @@ QWidget *DataManagementDialog::makeRestorePage()
     page->setObjectName(u"tsRestore"_s);
     auto *list = new QListWidget(page);
     list->setObjectName(u"lstBackups"_s);
-    markNotOffered(list);
+    m_backupList = list;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(u"备份列表"_s, page));
     layout->addWidget(list, 1);
     layout->addLayout(makeFolderRow(page, u"恢复文件位置："_s, u"edtRestorePath"_s, u"btnRestoreChoose"_s, u"恢复"_s,
-                                    u"btnRestore"_s, false));
+                                    u"btnRestore"_s));
     layout->addWidget(makeNote(u"提示：恢复时请关闭其他页面及操作。"_s, page));
+    m_restorePathEdit = page->findChild<QLineEdit *>(u"edtRestorePath"_s);
+    connect(list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_restorePathEdit->setText(item->text()); });
+    connect(page->findChild<QPushButton *>(u"btnRestoreChoose"_s), &QPushButton::clicked, this,
+            &DataManagementDialog::chooseRestoreFolder);
+    connect(page->findChild<QPushButton *>(u"btnRestore"_s), &QPushButton::clicked, this,
+            &DataManagementDialog::restore);
     return page;
 }
 
@@ -169,12 +170,60 @@ void DataManagementDialog::clearTestData()
 
 void DataManagementDialog::chooseBackupFolder()
 {
-    QString folder = FileDialogs::getExistingDirectory(this, u"选择"_s, m_backupPathEdit->text());
+    chooseFolderInto(m_backupPathEdit);
+}
+
+void DataManagementDialog::chooseRestoreFolder()
+{
+    chooseFolderInto(m_restorePathEdit);
+}
+
+void DataManagementDialog::chooseFolderInto(QLineEdit *box)
+{
+    QString folder = FileDialogs::getExistingDirectory(this, u"选择"_s, box->text());
     if (folder.isEmpty())
         return;
     if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
         folder += u'/';
-    m_backupPathEdit->setText(folder);
+    box->setText(folder);
+}
+
+void DataManagementDialog::loadBackupList()
+{
+    const QString log = QDir(m_session.paths.programFolder).filePath(backupLogFileName());
+    if (!QFileInfo::exists(log))
+        return;
+    m_backupList->clear();
+    const QStringList lines = gbk::readTextFile(log).split(u'\n');
+    for (QString line : lines) {
+        line.remove(u'\r');
+        if (!line.trimmed().isEmpty())
+            m_backupList->addItem(line);
+    }
+}
+
+void DataManagementDialog::restore()
+{
+    const QString folder = m_restorePathEdit->text();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        showMessage({u"提示"_s, u"文件夹不存在，恢复失败！"_s, MsgIcon::Error, MsgButtons::Ok});
+        return;
+    }
+    if (showMessage({u"提示"_s, u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s, MsgIcon::Question,
+                     MsgButtons::OkCancel}) != MsgResult::Ok)
+        return;
+    // The database file is replaced: no connection may hold it meanwhile. The
+    // next use opens it again (after a failed restore, the unchanged one).
+    m_session.connection.drop();
+    const RestoreResult result = restoreProgramFolder(m_session.paths.programFolder, folder);
+    if (!result.ok) {
+        showMessage({u"提示"_s, u"恢复失败！文件夹“%1”：%2"_s.arg(result.folder, result.error), MsgIcon::Error,
+                     MsgButtons::Ok});
+        return;
+    }
+    showMessage({u"提示"_s, u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s, MsgIcon::Information, MsgButtons::Ok});
+    close();
+    endProgram();
 }
 
 void DataManagementDialog::backUp()
