@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,7 +216,9 @@ void DataManagementDialog::restore()
     // The database file is replaced: no connection may hold it meanwhile. The
     // next use opens it again (after a failed restore, the unchanged one).
     m_session.connection.drop();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const RestoreResult result = restoreProgramFolder(m_session.paths.programFolder, folder);
+    QGuiApplication::restoreOverrideCursor();
     if (!result.ok) {
         showMessage({u"提示"_s, u"恢复失败！文件夹“%1”：%2"_s.arg(result.folder, result.error), MsgIcon::Error,
                      MsgButtons::Ok});
