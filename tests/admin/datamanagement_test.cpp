@@ -1,21 +1,30 @@
 #include "admin/ui/datamanagementdialog.h"
 #include "findchild.h"
 
+#include "admin/backup.h"
+#include "core/clock.h"
 #include "core/database.h"
+#include "core/gbkcodec.h"
+#include "core/ui/filedialogs.h"
 #include "core/ui/programexit.h"
 #include "keyinput.h"
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -154,24 +163,175 @@ TEST_F(DataWindow, AFailedDeleteKeepsEveryTranscriptAndReportsTheReason)
     EXPECT_FALSE(m_window->isVisible());
 }
 
-TEST_F(DataWindow, BackupAndRestoreAreShownButNotOffered)
+class BackupWindow : public DataWindow
 {
-    open();
-    showTab(u"备份"_s);
-    for (const QString &name : {u"edtBackupPath"_s, u"btnBackupChoose"_s, u"btnBackup"_s}) {
-        auto *w = child<QWidget>(name);
-        EXPECT_TRUE(w->isVisible()) << qPrintable(name);
-        EXPECT_FALSE(w->isEnabled()) << qPrintable(name);
-        EXPECT_EQ(w->toolTip(), u"尚未提供"_s);
+protected:
+    void SetUp() override
+    {
+        DataWindow::SetUp();
+        ASSERT_TRUE(m_target.isValid());
+        Clock::setFixed(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        open();
+        showTab(u"备份"_s);
     }
+    void choose(const QString &folder) const
+    {
+        FileDialogs::queueAnswer(folder);
+        QTest::mouseClick(child<QPushButton>(u"btnBackupChoose"_s), Qt::LeftButton);
+        EXPECT_FALSE(FileDialogs::hasQueuedAnswers());
+    }
+    void clickBackup() const { QTest::mouseClick(child<QPushButton>(u"btnBackup"_s), Qt::LeftButton); }
+    QString copyFolder() const { return m_target.path() + u"/20260506070809"_s; }
+
+    QTemporaryDir m_target;
+};
+
+TEST_F(BackupWindow, ChoosingAFolderAndBackingUpMakesACheckedCopyAndLogsIt)
+{
+    choose(m_target.path());
+    EXPECT_EQ(child<QLineEdit>(u"edtBackupPath"_s)->text(), m_target.path() + u'/');
+    // A cancelled chooser keeps the folder chosen before.
+    choose(QString());
+    EXPECT_EQ(child<QLineEdit>(u"edtBackupPath"_s)->text(), m_target.path() + u'/');
+
+    clickBackup();
+    ASSERT_EQ(m_messages.texts(), QStringList{u"备份成功!"_s});
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Information);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(fileBytes(copyFolder() + u"/sys/zdxx.ini"_s), m_dictionaryBefore);
+    EXPECT_TRUE(QFileInfo(copyFolder() + u'/' + backupChecksumFileName()).isFile());
+    ASSERT_TRUE(Db::openConnection(u"window-copy"_s, copyFolder() + u"/data/local.db"_s, nullptr));
+    EXPECT_EQ(Db::scalar(QSqlDatabase::database(u"window-copy"_s, false), u"select count(*) from thxx"_s).toInt(), 3);
+    Db::closeConnection(u"window-copy"_s);
+    EXPECT_EQ(gbk::readTextFile(path(u"backuplog.txt"_s)), copyFolder() + u"\r\n"_s);
+}
+
+TEST_F(BackupWindow, NoFolderOrAFolderThatIsGoneIsReported)
+{
+    clickBackup();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"文件夹不存在，备份失败！"_s});
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+
+    choose(m_target.path() + u"/gone"_s);
+    ASSERT_TRUE(QDir(m_target.path()).mkdir(u"gone"_s));
+    choose(m_target.path() + u"/gone"_s);
+    ASSERT_TRUE(QDir(m_target.path()).rmdir(u"gone"_s));
+    m_messages.clear();
+    clickBackup();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"文件夹不存在，备份失败！"_s});
+    EXPECT_TRUE(QDir(m_target.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(u"backuplog.txt"_s)));
+}
+
+TEST_F(BackupWindow, AFolderInsideTheProgramFolderIsRefusedWithTheReason)
+{
+    choose(path(u"法律法规"_s));
+    clickBackup();
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"备份失败！"_s));
+    EXPECT_TRUE(m_messages.lastText().contains(u"程序文件夹"_s)) << qPrintable(m_messages.lastText());
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_FALSE(QFileInfo::exists(path(u"法律法规/20260506070809"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"backuplog.txt"_s)));
+}
+
+TEST_F(BackupWindow, TheCancelButtonOfTheProgressDialogRemovesTheHalfMadeCopy)
+{
+    choose(m_target.path());
+    bool clicked = false;
+    // Clicks "取消" as soon as the progress dialog shows.
+    std::function<void()> clickCancel = [&] {
+        auto *dialog = m_window->findChild<QProgressDialog *>(u"dlgBackupProgress"_s);
+        if (dialog && dialog->isVisible()) {
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == u"取消"_s) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    clicked = true;
+                }
+            return;
+        }
+        QTimer::singleShot(0, m_window.get(), clickCancel);
+    };
+    QTimer::singleShot(0, m_window.get(), clickCancel);
+    clickBackup();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << qPrintable(m_messages.texts().join(u'|'));
+    EXPECT_TRUE(QDir(m_target.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(u"backuplog.txt"_s)));
+    EXPECT_TRUE(m_window->isVisible());
+}
+
+class RestoreWindow : public BackupWindow
+{
+protected:
+    void SetUp() override
+    {
+        BackupWindow::SetUp();
+        QDir().mkpath(path(u"视频照片"_s));
+        QFile recording(path(u"视频照片/谈话.mp4"_s));
+        ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
+        recording.write(QByteArray(1000, 'v'));
+        recording.close();
+        choose(m_target.path());
+        clickBackup();
+        ASSERT_EQ(m_messages.texts(), QStringList{u"备份成功!"_s});
+        m_messages.clear();
+        // Work after the backup.
+        ASSERT_TRUE(Db::exec(m_session->database(), u"delete from thxx where AJBH = 'A1'"_s));
+        m_window.reset();
+        m_db = {};
+        open();
+    }
+    void restoreFromList()
+    {
+        showTab(u"恢复"_s);
+        auto *list = child<QListWidget>(u"lstBackups"_s);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), copyFolder());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        EXPECT_EQ(child<QLineEdit>(u"edtRestorePath"_s)->text(), copyFolder());
+        QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
+    }
+    int transcripts() { return Db::scalar(m_session->database(), u"select count(*) from thxx"_s).toInt(); }
+};
+
+TEST_F(RestoreWindow, ABackupPickedFromTheListIsRestoredAndTheProgramEnds)
+{
     showTab(u"恢复"_s);
-    for (const QString &name : {u"lstBackups"_s, u"edtRestorePath"_s, u"btnRestoreChoose"_s, u"btnRestore"_s}) {
-        auto *w = child<QWidget>(name);
-        EXPECT_TRUE(w->isVisible()) << qPrintable(name);
-        EXPECT_FALSE(w->isEnabled()) << qPrintable(name);
-        EXPECT_EQ(w->toolTip(), u"尚未提供"_s);
-    }
     QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
-    EXPECT_TRUE(m_messages.texts().isEmpty());
-    EXPECT_EQ(rows(u"thxx"_s), 3);
+    EXPECT_EQ(m_messages.texts(), QStringList{u"文件夹不存在，恢复失败！"_s});
+    m_messages.clear();
+
+    m_messages.queueAnswer(MsgResult::Cancel);
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s});
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(m_endRequests, 0);
+
+    m_messages.clear();
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s,
+                                               u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s}));
+    EXPECT_EQ(transcripts(), 3);
+    EXPECT_EQ(m_endRequests, 1);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(RestoreWindow, ABackupWithoutItsRecordingsFolderIsRefusedAndNothingChanges)
+{
+    ASSERT_TRUE(QDir(copyFolder() + u"/视频照片"_s).removeRecursively());
+    const QByteArray dictionary = fileBytes(path(u"sys/zdxx.ini"_s));
+    restoreFromList();
+    ASSERT_EQ(m_messages.texts().size(), 2);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"恢复失败！文件夹“视频照片”"_s)) << qPrintable(m_messages.lastText());
+    EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), dictionary);
+    EXPECT_EQ(m_endRequests, 0);
+    EXPECT_TRUE(m_window->isVisible());
+
+    // A folder chosen with "选择" goes into the same box.
+    FileDialogs::queueAnswer(m_target.path());
+    QTest::mouseClick(child<QPushButton>(u"btnRestoreChoose"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(u"edtRestorePath"_s)->text(), m_target.path() + u'/');
 }

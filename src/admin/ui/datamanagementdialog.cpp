@@ -1,14 +1,25 @@
 #include "admin/ui/datamanagementdialog.h"
 
+#include "admin/backup.h"
 #include "admin/dataclearing.h"
+#include "admin/restore.h"
+#include "core/clock.h"
+#include "core/gbkcodec.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/filedialogs.h"
 #include "core/ui/programexit.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -16,13 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A control of a feature that is not offered yet.
-void markNotOffered(QWidget *control)
-{
-    control->setEnabled(false);
-    control->setToolTip(u"尚未提供"_s);
-}
 
 QLabel *makeNote(const QString &text, QWidget *parent)
 {
@@ -43,8 +47,8 @@ QHBoxLayout *makeFolderRow(QWidget *page, const QString &caption, const QString 
     choose->setObjectName(chooseName);
     auto *action = new QPushButton(actionText, page);
     action->setObjectName(actionName);
-    for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(choose), static_cast<QWidget *>(action)})
-        markNotOffered(w);
+    action->setAutoDefault(false);
+    choose->setAutoDefault(false);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(caption, page));
     row->addWidget(box, 1);
@@ -71,6 +75,7 @@ DataManagementDialog::DataManagementDialog(Session &session, QWidget *parent) : 
     resize(560, 320);
 
     connect(m_clearButton, &QPushButton::clicked, this, &DataManagementDialog::clearTestData);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &DataManagementDialog::loadBackupList);
 }
 
 QWidget *DataManagementDialog::makeBackupPage()
@@ -82,6 +87,10 @@ QWidget *DataManagementDialog::makeBackupPage()
         makeFolderRow(page, u"文件备份位置："_s, u"edtBackupPath"_s, u"btnBackupChoose"_s, u"备份"_s, u"btnBackup"_s));
     layout->addWidget(makeNote(u"提示：请不要把数据备份到操作系统安装盘。"_s, page));
     layout->addStretch();
+    m_backupPathEdit = page->findChild<QLineEdit *>(u"edtBackupPath"_s);
+    connect(page->findChild<QPushButton *>(u"btnBackupChoose"_s), &QPushButton::clicked, this,
+            &DataManagementDialog::chooseBackupFolder);
+    connect(page->findChild<QPushButton *>(u"btnBackup"_s), &QPushButton::clicked, this, &DataManagementDialog::backUp);
     return page;
 }
 
@@ -91,13 +100,20 @@ QWidget *DataManagementDialog::makeRestorePage()
     page->setObjectName(u"tsRestore"_s);
     auto *list = new QListWidget(page);
     list->setObjectName(u"lstBackups"_s);
-    markNotOffered(list);
+    m_backupList = list;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(u"备份列表"_s, page));
     layout->addWidget(list, 1);
     layout->addLayout(makeFolderRow(page, u"恢复文件位置："_s, u"edtRestorePath"_s, u"btnRestoreChoose"_s, u"恢复"_s,
                                     u"btnRestore"_s));
     layout->addWidget(makeNote(u"提示：恢复时请关闭其他页面及操作。"_s, page));
+    m_restorePathEdit = page->findChild<QLineEdit *>(u"edtRestorePath"_s);
+    connect(list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_restorePathEdit->setText(item->text()); });
+    connect(page->findChild<QPushButton *>(u"btnRestoreChoose"_s), &QPushButton::clicked, this,
+            &DataManagementDialog::chooseRestoreFolder);
+    connect(page->findChild<QPushButton *>(u"btnRestore"_s), &QPushButton::clicked, this,
+            &DataManagementDialog::restore);
     return page;
 }
 
@@ -151,4 +167,113 @@ void DataManagementDialog::clearTestData()
     }
     close();
     endProgram();
+}
+
+void DataManagementDialog::chooseBackupFolder()
+{
+    chooseFolderInto(m_backupPathEdit);
+}
+
+void DataManagementDialog::chooseRestoreFolder()
+{
+    chooseFolderInto(m_restorePathEdit);
+}
+
+void DataManagementDialog::chooseFolderInto(QLineEdit *box)
+{
+    QString folder = FileDialogs::getExistingDirectory(this, u"选择"_s, box->text());
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    box->setText(folder);
+}
+
+void DataManagementDialog::loadBackupList()
+{
+    const QString log = QDir(m_session.paths.programFolder).filePath(backupLogFileName());
+    if (!QFileInfo::exists(log))
+        return;
+    m_backupList->clear();
+    const QStringList lines = gbk::readTextFile(log).split(u'\n');
+    for (QString line : lines) {
+        line.remove(u'\r');
+        if (!line.trimmed().isEmpty())
+            m_backupList->addItem(line);
+    }
+}
+
+void DataManagementDialog::restore()
+{
+    const QString folder = m_restorePathEdit->text();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        showMessage({u"提示"_s, u"文件夹不存在，恢复失败！"_s, MsgIcon::Error, MsgButtons::Ok});
+        return;
+    }
+    if (showMessage({u"提示"_s, u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s, MsgIcon::Question,
+                     MsgButtons::OkCancel}) != MsgResult::Ok)
+        return;
+    // The database file is replaced: no connection may hold it meanwhile. The
+    // next use opens it again (after a failed restore, the unchanged one).
+    m_session.connection.drop();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const RestoreResult result = restoreProgramFolder(m_session.paths.programFolder, folder);
+    QGuiApplication::restoreOverrideCursor();
+    if (!result.ok) {
+        showMessage({u"提示"_s, u"恢复失败！文件夹“%1”：%2"_s.arg(result.folder, result.error), MsgIcon::Error,
+                     MsgButtons::Ok});
+        return;
+    }
+    showMessage({u"提示"_s, u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s, MsgIcon::Information, MsgButtons::Ok});
+    close();
+    endProgram();
+}
+
+void DataManagementDialog::backUp()
+{
+    const QString folder = m_backupPathEdit->text();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        showMessage({u"提示"_s, u"文件夹不存在，备份失败！"_s, MsgIcon::Error, MsgButtons::Ok});
+        return;
+    }
+
+    QProgressDialog progress(u"正在备份……"_s, u"取消"_s, 0, 1000, this);
+    progress.setObjectName(u"dlgBackupProgress"_s);
+    progress.setWindowTitle(u"备份"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    QElapsedTimer shown;
+    const auto onProgress = [&](const BackupProgress &p) {
+        // The display follows at most every 50 ms: a folder of many small
+        // files is not slowed down by drawing.
+        if (!shown.isValid() || shown.elapsed() >= 50 || p.filesDone == p.filesTotal) {
+            const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); };
+            progress.setLabelText(u"正在备份：%1 / %2 个文件，%3 / %4 MB"_s.arg(
+                QString::number(p.filesDone), QString::number(p.filesTotal), mb(p.bytesDone), mb(p.bytesTotal)));
+            progress.setValue(p.bytesTotal > 0 ? int(p.bytesDone * 1000 / p.bytesTotal) : 0);
+            QCoreApplication::processEvents();
+            shown.start();
+        }
+        return !progress.wasCanceled();
+    };
+    const BackupResult result = backupProgramFolder(m_session.paths.programFolder, folder, Clock::now(), onProgress);
+    progress.close();
+
+    switch (result.status) {
+    case BackupResult::Status::Done:
+        showMessage({u"提示"_s, u"备份成功!"_s, MsgIcon::Information, MsgButtons::Ok});
+        break;
+    case BackupResult::Status::FolderMissing:
+        showMessage({u"提示"_s, u"文件夹不存在，备份失败！"_s, MsgIcon::Error, MsgButtons::Ok});
+        break;
+    case BackupResult::Status::Cancelled:
+        break;
+    case BackupResult::Status::InsideProgramFolder:
+    case BackupResult::Status::Failed:
+        showMessage({u"提示"_s, u"备份失败！"_s + result.error, MsgIcon::Error, MsgButtons::Ok});
+        break;
+    }
 }

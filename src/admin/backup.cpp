@@ -1,0 +1,423 @@
+#include "admin/backup.h"
+
+#include "core/gbkcodec.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kChunkBytes = 4 * 1024 * 1024;
+const QString kDatabase = u"data/local.db"_s;
+
+struct DigestFree
+{
+    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+// SHA-256 fed in pieces.
+class Sha256
+{
+public:
+    Sha256() : m_ctx(EVP_MD_CTX_new()) { m_ok = m_ctx && EVP_DigestInit_ex(m_ctx.get(), EVP_sha256(), nullptr) == 1; }
+    void add(const char *data, qint64 size) { m_ok = m_ok && EVP_DigestUpdate(m_ctx.get(), data, size_t(size)) == 1; }
+    // Lowercase hex; empty when OpenSSL failed.
+    QString hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_ctx.get(), digest, &length) != 1)
+            return {};
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, DigestFree> m_ctx;
+    bool m_ok = false;
+};
+
+struct Entry
+{
+    enum class Kind { Folder, File, Link };
+    Kind kind;
+    QString relative;
+    qint64 size = 0;
+};
+
+// The journal files of the database lie beside it and are never copied: the
+// database is copied through SQLite, which takes what they hold.
+bool isDatabaseFile(const QString &relative)
+{
+    return relative == kDatabase || relative == kDatabase + u"-wal"_s || relative == kDatabase + u"-shm"_s ||
+           relative == kDatabase + u"-journal"_s;
+}
+
+bool isInside(const QString &folder, const QString &parent)
+{
+    return folder == parent || folder.startsWith(parent.endsWith(u'/') ? parent : parent + u'/');
+}
+
+class BackupRun
+{
+public:
+    BackupRun(const QString &source, const QString &target, const BackupProgressHandler &progress)
+        : m_source(source), m_target(target), m_progress(progress)
+    {
+    }
+
+    // False with m_error set, or with m_cancelled.
+    bool run();
+
+    QString m_error;
+    bool m_cancelled = false;
+    BackupProgress m_state;
+
+private:
+    bool report()
+    {
+        if (m_progress && !m_progress(m_state))
+            m_cancelled = true;
+        return !m_cancelled;
+    }
+    bool fail(const QString &reason)
+    {
+        m_error = reason;
+        return false;
+    }
+    bool scan();
+    bool copyDatabase();
+    bool copyFile(const Entry &entry);
+    bool writeChecksums();
+
+    QString m_source;
+    QString m_target;
+    const BackupProgressHandler &m_progress;
+    QList<Entry> m_entries;
+    bool m_hasDatabase = false;
+    qint64 m_databaseSize = 0;
+    QList<QPair<QString, QString>> m_checksums; // relative path, hex digest
+};
+
+bool BackupRun::scan()
+{
+    QDirIterator it(m_source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = QDir(m_source).relativeFilePath(info.absoluteFilePath());
+        if (isDatabaseFile(relative)) {
+            if (relative == kDatabase && info.isFile()) {
+                m_hasDatabase = true;
+                m_databaseSize = info.size();
+            }
+            continue;
+        }
+        if (info.isSymLink())
+            m_entries.append({Entry::Kind::Link, relative, 0});
+        else if (info.isDir())
+            m_entries.append({Entry::Kind::Folder, relative, 0});
+        else
+            m_entries.append({Entry::Kind::File, relative, info.size()});
+    }
+    m_state.filesTotal = m_hasDatabase ? 1 : 0;
+    m_state.bytesTotal = m_databaseSize;
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.kind == Entry::Kind::Folder)
+            continue;
+        ++m_state.filesTotal;
+        m_state.bytesTotal += e.size;
+    }
+    return report();
+}
+
+bool BackupRun::copyDatabase()
+{
+    const QString from = m_source + u'/' + kDatabase;
+    const QString to = m_target + u'/' + kDatabase;
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(to).absolutePath()));
+
+    // A connection of its own that only reads: it sees the last committed state,
+    // whatever another connection is writing meanwhile.
+    const QString name = u"qindral-backup-"_s + QString::number(quintptr(this), 16);
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(from);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"_s);
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.prepare(u"vacuum into ?"_s)) {
+                why = q.lastError().text();
+            } else {
+                q.addBindValue(to);
+                if (!q.exec())
+                    why = q.lastError().text();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!why.isEmpty())
+        return fail(u"数据库备份失败：%1（%2）"_s.arg(kDatabase, why));
+
+    // The copy must be a sound database on its own.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(to);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(u"pragma integrity_check"_s) || !q.next())
+                why = q.lastError().text();
+            else if (q.value(0).toString() != u"ok"_s)
+                why = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!why.isEmpty())
+        return fail(u"备份的数据库检查未通过：%1（%2）"_s.arg(kDatabase, why));
+
+    const QString digest = fileSha256(to);
+    if (digest.isEmpty())
+        return fail(u"无法读取备份的数据库：%1"_s.arg(to));
+    m_checksums.append({kDatabase, digest});
+    ++m_state.filesDone;
+    m_state.bytesDone += m_databaseSize;
+    return report();
+}
+
+bool BackupRun::copyFile(const Entry &entry)
+{
+    const QString from = m_source + u'/' + entry.relative;
+    const QString to = m_target + u'/' + entry.relative;
+    if (entry.kind == Entry::Kind::Link) {
+        if (!QFile::link(QFileInfo(from).symLinkTarget(), to))
+            return fail(u"无法复制链接：%1"_s.arg(entry.relative));
+        ++m_state.filesDone;
+        return report();
+    }
+
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(u"无法读取文件：%1（%2）"_s.arg(entry.relative, in.errorString()));
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
+    Sha256 hash;
+    QByteArray buffer(int(qMin(kChunkBytes, qMax<qint64>(entry.size, 1))), Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return fail(u"无法读取文件：%1（%2）"_s.arg(entry.relative, in.errorString()));
+        if (n == 0)
+            break;
+        hash.add(buffer.constData(), n);
+        if (out.write(buffer.constData(), n) != n)
+            return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
+        copied += n;
+        m_state.bytesDone += n;
+        if (n == buffer.size() && !report())
+            return false;
+    }
+    if (!out.flush())
+        return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
+    out.setPermissions(in.permissions());
+    out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
+
+    // The copy must hold as many bytes as were read.
+    if (QFileInfo(to).size() != copied)
+        return fail(u"文件复制不完整：%1"_s.arg(entry.relative));
+    const QString digest = hash.hex();
+    if (digest.isEmpty())
+        return fail(u"无法计算校验值：%1"_s.arg(entry.relative));
+    m_checksums.append({entry.relative, digest});
+    // Bytes of a file that grew or shrank since the scan count as they were read.
+    m_state.bytesTotal += copied - entry.size;
+    ++m_state.filesDone;
+    return report();
+}
+
+bool BackupRun::writeChecksums()
+{
+    QByteArray text;
+    for (const auto &[relative, digest] : std::as_const(m_checksums))
+        text += digest.toLatin1() + "  " + relative.toUtf8() + '\n';
+    QString error;
+    if (!gbk::writeFileAtomically(m_target + u'/' + backupChecksumFileName(), text, &error))
+        return fail(u"无法写入校验文件：%1"_s.arg(error));
+    return true;
+}
+
+bool BackupRun::run()
+{
+    if (!scan())
+        return false;
+    if (m_hasDatabase && !copyDatabase())
+        return false;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.kind == Entry::Kind::Folder) {
+            if (!QDir().mkpath(m_target + u'/' + entry.relative))
+                return fail(u"无法创建文件夹：%1"_s.arg(m_target + u'/' + entry.relative));
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(m_target + u'/' + entry.relative).absolutePath()))
+            return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(m_target + u'/' + entry.relative).absolutePath()));
+        if (!copyFile(entry))
+            return false;
+    }
+    return writeChecksums();
+}
+
+bool appendLogLine(const QString &programFolder, const QString &line, QString *error)
+{
+    const QString log = programFolder + u'/' + backupLogFileName();
+    QString text;
+    if (QFileInfo::exists(log)) {
+        bool ok = false;
+        text = gbk::readTextFile(log, &ok);
+        if (!ok) {
+            *error = u"无法读取备份日志：%1"_s.arg(log);
+            return false;
+        }
+        if (!text.isEmpty() && !text.endsWith(u'\n'))
+            text += u"\r\n"_s;
+    }
+    text += line + u"\r\n"_s;
+    QString why;
+    if (!gbk::writeTextFile(log, text, &why)) {
+        *error = u"无法写入备份日志：%1"_s.arg(why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString backupStamp(const QDateTime &when)
+{
+    return when.toString(u"yyyyMMddhhmmss"_s);
+}
+
+BackupResult backupProgramFolder(const QString &programFolder, const QString &chosenFolder, const QDateTime &when,
+                                 const BackupProgressHandler &progress)
+{
+    BackupResult result;
+    const QFileInfo chosen(chosenFolder);
+    if (chosenFolder.trimmed().isEmpty() || !chosen.isDir()) {
+        result.status = BackupResult::Status::FolderMissing;
+        return result;
+    }
+    const QString source = QFileInfo(programFolder).canonicalFilePath();
+    const QString parent = chosen.canonicalFilePath();
+    if (source.isEmpty()) {
+        result.error = u"程序文件夹不存在：%1"_s.arg(programFolder);
+        return result;
+    }
+    if (isInside(parent, source)) {
+        result.status = BackupResult::Status::InsideProgramFolder;
+        result.error = u"不能把数据备份到程序文件夹之内，请选择其他文件夹！"_s;
+        return result;
+    }
+
+    const QString stamp = backupStamp(when);
+    const QString target = parent + u'/' + stamp;
+    if (QFileInfo::exists(target)) {
+        result.error = u"备份文件夹已存在：%1"_s.arg(target);
+        return result;
+    }
+    if (!QDir().mkdir(target)) {
+        result.error = u"无法创建备份文件夹：%1"_s.arg(target);
+        return result;
+    }
+
+    BackupRun run(source, target, progress);
+    bool ok = run.run();
+    // The log line names the folder as chosen, the stamp right after its separator.
+    QString line = chosenFolder;
+    if (!line.endsWith(u'/') && !line.endsWith(u'\\'))
+        line += u'/';
+    line += stamp;
+    QString logError;
+    if (ok && !run.m_cancelled && !appendLogLine(source, line, &logError)) {
+        ok = false;
+        run.m_error = logError;
+    }
+    if (!ok || run.m_cancelled) {
+        QDir(target).removeRecursively();
+        result.status = run.m_cancelled ? BackupResult::Status::Cancelled : BackupResult::Status::Failed;
+        result.error = run.m_error;
+        return result;
+    }
+    result.status = BackupResult::Status::Done;
+    result.backupFolder = target;
+    result.files = run.m_state.filesDone;
+    result.bytes = run.m_state.bytesDone;
+    return result;
+}
+
+bool readBackupChecksums(const QString &backupFolder, QList<QPair<QString, QString>> *entries, QString *error)
+{
+    QFile file(backupFolder + u'/' + backupChecksumFileName());
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = u"缺少校验文件：%1"_s.arg(file.fileName());
+        return false;
+    }
+    entries->clear();
+    while (!file.atEnd()) {
+        const QByteArray raw = file.readLine();
+        QByteArray line = raw;
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype gap = line.indexOf("  ");
+        if (gap != 64 || line.size() <= gap + 2) {
+            if (error)
+                *error = u"校验文件格式错误：%1"_s.arg(file.fileName());
+            return false;
+        }
+        entries->append({QString::fromUtf8(line.mid(gap + 2)), QString::fromLatin1(line.left(gap)).toLower()});
+    }
+    return true;
+}
+
+QString fileSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Sha256 hash;
+    QByteArray buffer(int(kChunkBytes), Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        hash.add(buffer.constData(), n);
+    }
+    return hash.hex();
+}

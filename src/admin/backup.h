@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// Where a backup stands while it runs: files and bytes copied of the totals.
+struct BackupProgress
+{
+    qint64 filesDone = 0;
+    qint64 filesTotal = 0;
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+};
+// Called while the backup runs; returning false cancels it.
+using BackupProgressHandler = std::function<bool(const BackupProgress &)>;
+
+struct BackupResult
+{
+    enum class Status {
+        Done,
+        FolderMissing,       // the chosen folder does not exist
+        InsideProgramFolder, // the chosen folder is the program folder or lies inside it
+        Cancelled,           // stopped by the progress handler; nothing is left behind
+        Failed,              // error says why; nothing is left behind
+    };
+    Status status = Status::Failed;
+    QString backupFolder; // the copy made (absolute), when Done
+    QString error;        // the reason for the user, in Chinese, when Failed or InsideProgramFolder
+    qint64 files = 0;     // files copied, when Done
+    qint64 bytes = 0;     // bytes copied, when Done
+};
+
+// The name of the folder a backup made at `when` goes into: "yyyyMMddhhmmss".
+QString backupStamp(const QDateTime &when);
+
+// The list of checksums written into every backup copy, one line per file in the
+// form of sha256sum ("<hex>  <relative path>").
+inline QString backupChecksumFileName()
+{
+    return QStringLiteral("backup.sha256");
+}
+// The list of backups in the program folder, one line per backup copy.
+inline QString backupLogFileName()
+{
+    return QStringLiteral("backuplog.txt");
+}
+
+// Copies the whole program folder to chosenFolder/<stamp of when>/. The database
+// data/local.db is copied as a consistent snapshot of its last committed state
+// (another connection may be writing meanwhile) and the copy is checked with
+// "pragma integrity_check"; its journal files are not copied. Every file copied
+// is checked for its size and its SHA-256 goes into backup.sha256 of the copy.
+// Only a checked, complete copy gets its line (chosen folder + separator +
+// stamp) appended to backuplog.txt of the program folder. A cancelled or failed
+// backup removes what it had copied and logs nothing.
+BackupResult backupProgramFolder(const QString &programFolder, const QString &chosenFolder, const QDateTime &when,
+                                 const BackupProgressHandler &progress = {});
+
+// Reads backup.sha256 of a backup copy: relative path -> lowercase hex digest.
+// False when the file is missing or malformed.
+bool readBackupChecksums(const QString &backupFolder, QList<QPair<QString, QString>> *entries,
+                         QString *error = nullptr);
+// The SHA-256 of a file as lowercase hex; empty when it cannot be read.
+QString fileSha256(const QString &path);

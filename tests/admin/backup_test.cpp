@@ -1,0 +1,227 @@
+#include "admin/backup.h"
+
+#include "core/database.h"
+#include "core/gbkcodec.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Every file below folder, relative path -> bytes.
+std::map<QString, QByteArray> filesBelow(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files[QDir(folder).relativeFilePath(file)] = fileBytes(file);
+    }
+    return files;
+}
+
+class Backup : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        ASSERT_TRUE(m_target.isValid());
+        QString error;
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        m_db = m_session->database();
+        // Committed rows that are still in the write-ahead log.
+        Transaction tx(m_db);
+        ASSERT_TRUE(tx.isActive());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(Db::exec(m_db, u"insert into thxx(AJBH, thdx_xm, thnr) values(?, ?, ?)"_s,
+                                 {u"A%1"_s.arg(i), u"张三"_s, QString(2000, QChar(u'问'))}));
+        ASSERT_TRUE(tx.commit());
+        writeFile(path(u"视频照片/2026/谈话.mp4"_s), QByteArray(5 * 1024 * 1024 + 17, 'v'));
+        writeFile(path(u"视频照片/空.txt"_s), QByteArray());
+    }
+    void TearDown() override
+    {
+        m_db = {};
+        TestHome::TearDown();
+    }
+    QString stampFolder() const { return m_target.path() + u'/' + backupStamp(kWhen); }
+
+    QTemporaryDir m_target;
+    QSqlDatabase m_db;
+};
+
+} // namespace
+
+TEST_F(Backup, CopiesTheFolderWithTheLastCommittedDatabaseWhileAWriteIsInProgress)
+{
+    // Another write is under way while the backup runs: it must not be in the copy.
+    Transaction writing(m_db);
+    ASSERT_TRUE(writing.isActive());
+    ASSERT_TRUE(Db::exec(m_db, u"insert into thxx(AJBH, thdx_xm) values('UNCOMMITTED', '李四')"_s));
+    ASSERT_TRUE(Db::exec(m_db, u"delete from thxx where AJBH = 'A7'"_s));
+
+    QList<BackupProgress> steps;
+    const BackupResult result =
+        backupProgramFolder(m_home, m_target.path() + u'/', kWhen, [&](const BackupProgress &p) {
+            steps.append(p);
+            return true;
+        });
+    writing.rollback();
+    ASSERT_EQ(result.status, BackupResult::Status::Done) << qPrintable(result.error);
+    EXPECT_EQ(result.backupFolder, stampFolder());
+    EXPECT_EQ(backupStamp(kWhen), u"20260304050607"_s);
+    for (const QString &journal : {u"-wal"_s, u"-shm"_s})
+        EXPECT_FALSE(QFileInfo::exists(stampFolder() + u"/data/local.db"_s + journal));
+
+    // Every other file is copied byte for byte; the journal files are not.
+    auto source = filesBelow(m_home);
+    for (const QString &db : {u"data/local.db"_s, u"data/local.db-wal"_s, u"data/local.db-shm"_s})
+        source.erase(db);
+    auto copied = filesBelow(stampFolder());
+    copied.erase(u"data/local.db"_s);
+    copied.erase(u"data/local.db-wal"_s);
+    copied.erase(u"data/local.db-shm"_s);
+    copied.erase(backupChecksumFileName());
+    source.erase(backupLogFileName()); // written after the copy
+    EXPECT_EQ(copied, source);
+    EXPECT_TRUE(QFileInfo(stampFolder() + u"/视频照片/空.txt"_s).isFile());
+
+    // The checksum list names every file of the copy with its true digest.
+    QList<QPair<QString, QString>> sums;
+    QString error;
+    ASSERT_TRUE(readBackupChecksums(stampFolder(), &sums, &error)) << qPrintable(error);
+    std::map<QString, QString> listed(sums.cbegin(), sums.cend());
+    auto all = filesBelow(stampFolder());
+    all.erase(backupChecksumFileName());
+    EXPECT_EQ(listed.size(), all.size());
+    for (const auto &[relative, bytes] : all) {
+        ASSERT_TRUE(listed.count(relative)) << qPrintable(relative);
+        EXPECT_EQ(listed[relative], fileSha256(stampFolder() + u'/' + relative)) << qPrintable(relative);
+    }
+    EXPECT_EQ(listed[u"视频照片/空.txt"_s], u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"_s);
+
+    // The database copy: sound, and holding exactly what was committed.
+    const QString copy = stampFolder() + u"/data/local.db"_s;
+    ASSERT_TRUE(Db::openConnection(u"backup-copy"_s, copy, nullptr));
+    {
+        QSqlDatabase db = QSqlDatabase::database(u"backup-copy"_s, false);
+        EXPECT_EQ(Db::scalar(db, u"pragma integrity_check"_s).toString(), u"ok"_s);
+        EXPECT_EQ(Db::scalar(db, u"select count(*) from thxx"_s).toInt(), 200);
+        EXPECT_EQ(Db::scalar(db, u"select count(*) from thxx where AJBH in ('UNCOMMITTED')"_s).toInt(), 0);
+        EXPECT_EQ(Db::scalar(db, u"select count(*) from thxx where AJBH = 'A7'"_s).toInt(), 1);
+        EXPECT_EQ(Db::scalar(db, u"select count(*) from sysuser where YHBH = 'admin'"_s).toInt(), 1);
+    }
+    Db::closeConnection(u"backup-copy"_s);
+
+    // Progress counted up to the totals.
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.back().filesDone, steps.back().filesTotal);
+    EXPECT_EQ(steps.back().bytesDone, steps.back().bytesTotal);
+    EXPECT_EQ(steps.back().filesDone, qint64(listed.size()));
+    EXPECT_GT(steps.back().bytesTotal, 5 * 1024 * 1024);
+
+    // One log line: the chosen folder with the stamp right after its separator.
+    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())), m_target.path() + u"/20260304050607\r\n"_s);
+}
+
+TEST_F(Backup, TheLogGetsOneLineMoreForEveryBackup)
+{
+    ASSERT_EQ(backupProgramFolder(m_home, m_target.path(), kWhen).status, BackupResult::Status::Done);
+    ASSERT_EQ(backupProgramFolder(m_home, m_target.path(), kWhen.addSecs(1)).status, BackupResult::Status::Done);
+    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())),
+              m_target.path() + u"/20260304050607\r\n"_s + m_target.path() + u"/20260304050608\r\n"_s);
+    // The second copy holds the log as it was before its own line.
+    EXPECT_EQ(gbk::readTextFile(m_target.path() + u"/20260304050608/"_s + backupLogFileName()),
+              m_target.path() + u"/20260304050607\r\n"_s);
+    // The same second again: the existing copy is not touched.
+    const BackupResult again = backupProgramFolder(m_home, m_target.path(), kWhen);
+    EXPECT_EQ(again.status, BackupResult::Status::Failed);
+    EXPECT_TRUE(again.error.contains(u"已存在"_s)) << qPrintable(again.error);
+    EXPECT_TRUE(QFileInfo(stampFolder() + u"/data/local.db"_s).isFile());
+    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())).count(u'\n'), 2);
+}
+
+TEST_F(Backup, ACancelledBackupLeavesNothing)
+{
+    // Cancelled at the scan, after the database, and in the middle of the large file.
+    for (int stopAt : {0, 1, 3}) {
+        SCOPED_TRACE(stopAt);
+        int calls = 0;
+        const BackupResult result = backupProgramFolder(m_home, m_target.path(), kWhen, [&](const BackupProgress &p) {
+            ++calls;
+            return stopAt == 3 ? p.bytesDone < p.bytesTotal / 2 : calls <= stopAt;
+        });
+        EXPECT_EQ(result.status, BackupResult::Status::Cancelled);
+        EXPECT_TRUE(QDir(m_target.path()).isEmpty()) << qPrintable(m_target.path());
+        EXPECT_FALSE(QFileInfo::exists(path(backupLogFileName())));
+    }
+}
+
+TEST_F(Backup, ATargetInsideTheProgramFolderOrMissingIsRefused)
+{
+    for (const QString &chosen : QStringList{m_home, m_home + u"/"_s, path(u"视频照片"_s), path(u"视频照片/2026/"_s)}) {
+        SCOPED_TRACE(qPrintable(chosen));
+        const BackupResult result = backupProgramFolder(m_home, chosen, kWhen);
+        EXPECT_EQ(result.status, BackupResult::Status::InsideProgramFolder);
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    // Through a link that leads into it, too.
+    ASSERT_TRUE(QFile::link(path(u"sys"_s), m_target.path() + u"/sys-link"_s));
+    EXPECT_EQ(backupProgramFolder(m_home, m_target.path() + u"/sys-link"_s, kWhen).status,
+              BackupResult::Status::InsideProgramFolder);
+    EXPECT_FALSE(QFileInfo::exists(path(backupStamp(kWhen))));
+    EXPECT_FALSE(QFileInfo::exists(path(u"视频照片/"_s + backupStamp(kWhen))));
+
+    for (const QString &chosen : QStringList{QString(), m_target.path() + u"/gone/"_s, path(u"视频照片/空.txt"_s)})
+        EXPECT_EQ(backupProgramFolder(m_home, chosen, kWhen).status, BackupResult::Status::FolderMissing)
+            << qPrintable(chosen);
+    EXPECT_FALSE(QFileInfo::exists(path(backupLogFileName())));
+    // A folder beside the program folder whose name starts the same is not inside it.
+    QDir().mkpath(m_home + u"-backups"_s);
+    const BackupResult beside = backupProgramFolder(m_home, m_home + u"-backups"_s, kWhen);
+    EXPECT_EQ(beside.status, BackupResult::Status::Done) << qPrintable(beside.error);
+    QDir(m_home + u"-backups"_s).removeRecursively();
+}
+
+TEST_F(Backup, ADamagedDatabaseFailsWithTheReasonAndLeavesNothing)
+{
+    m_db = {};
+    m_session.reset(); // closes the shared connection
+    restart();
+    QFile::remove(path(u"data/local.db-wal"_s));
+    QFile::remove(path(u"data/local.db-shm"_s));
+    writeFile(path(u"data/local.db"_s), QByteArray(8192, 'x'));
+    const BackupResult result = backupProgramFolder(m_home, m_target.path(), kWhen);
+    EXPECT_EQ(result.status, BackupResult::Status::Failed);
+    EXPECT_TRUE(result.error.contains(u"data/local.db"_s)) << qPrintable(result.error);
+    EXPECT_TRUE(QDir(m_target.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(backupLogFileName())));
+}

@@ -1,0 +1,178 @@
+#include "admin/backup.h"
+#include "admin/restore.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Every file and folder below folder: relative path -> bytes (folders: "<dir>").
+std::map<QString, QByteArray> treeBelow(const QString &folder)
+{
+    std::map<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        tree[QDir(folder).relativeFilePath(entry)] = it.fileInfo().isDir() ? QByteArray("<dir>") : fileBytes(entry);
+    }
+    return tree;
+}
+
+class Restore : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        ASSERT_TRUE(m_target.isValid());
+        QString error;
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_TRUE(Db::exec(m_session->database(), u"insert into thxx(AJBH) values('A1'),('A2')"_s));
+        writeFile(path(u"视频照片/谈话.mp4"_s), QByteArray(300000, 'v'));
+        const BackupResult made = backupProgramFolder(m_home, m_target.path(), kWhen);
+        ASSERT_EQ(made.status, BackupResult::Status::Done) << qPrintable(made.error);
+        m_backup = made.backupFolder;
+
+        // Work after the backup: a transcript more, a recording changed, a recording added.
+        ASSERT_TRUE(Db::exec(m_session->database(), u"insert into thxx(AJBH) values('A3')"_s));
+        writeFile(path(u"视频照片/谈话.mp4"_s), QByteArray(1000, 'w'));
+        writeFile(path(u"视频照片/后来.mp4"_s), QByteArray(10, 'n'));
+        m_session->connection.drop();
+    }
+    int transcripts() { return Db::scalar(m_session->database(), u"select count(*) from thxx"_s).toInt(); }
+
+    QTemporaryDir m_target;
+    QString m_backup;
+};
+
+} // namespace
+
+TEST_F(Restore, AGoodBackupIsPutBackAndWhatItLacksStays)
+{
+    const RestoreResult result = restoreProgramFolder(m_home, m_backup);
+    ASSERT_TRUE(result.ok) << qPrintable(result.folder + u": "_s + result.error);
+    EXPECT_EQ(fileBytes(path(u"视频照片/谈话.mp4"_s)), QByteArray(300000, 'v'));
+    EXPECT_EQ(fileBytes(path(u"视频照片/后来.mp4"_s)), QByteArray(10, 'n'));
+    EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), fileBytes(m_backup + u"/sys/zdxx.ini"_s));
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(Db::scalar(m_session->database(), u"pragma integrity_check"_s).toString(), u"ok"_s);
+    // Nothing prepared or set aside is left behind.
+    const QStringList top = QDir(m_home).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : top)
+        EXPECT_FALSE(name.contains(u".restoring-"_s) || name.contains(u".before-restore-"_s)) << qPrintable(name);
+    for (const QString &folder : restoredFolders())
+        EXPECT_TRUE(top.contains(folder)) << qPrintable(folder);
+}
+
+TEST_F(Restore, ABadBackupLeavesEverythingAsItWasAndNamesTheFolder)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &backup)> damage;
+        QString folder;
+        QString reasonPart;
+    };
+    const QList<Case> cases = {
+        {"lacks 视频照片", [](const QString &b) { QDir(b + u"/视频照片"_s).removeRecursively(); }, u"视频照片"_s,
+         u"缺少"_s},
+        {"a damaged file",
+         [](const QString &b) {
+             const QString file = b + u"/视频照片/谈话.mp4"_s;
+             QByteArray bytes = fileBytes(file);
+             bytes[150000] = 'x';
+             writeFile(file, bytes);
+         },
+         u"视频照片"_s, u"校验值"_s},
+        {"a listed file missing", [](const QString &b) { QFile::remove(b + u"/sys/zdxx.ini"_s); }, u"sys"_s,
+         u"sys/zdxx.ini"_s},
+        {"a file not in the list", [](const QString &b) { writeFile(b + u"/导出模板/多余.doc"_s, "x"); }, u"导出模板"_s,
+         u"导出模板/多余.doc"_s},
+        {"no checksum list", [](const QString &b) { QFile::remove(b + u"/backup.sha256"_s); }, QString(),
+         u"backup.sha256"_s},
+    };
+    const auto before = treeBelow(m_home);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir copy;
+        ASSERT_TRUE(copy.isValid());
+        const QString backup = copy.path() + u"/b"_s;
+        // A fresh copy of the good backup to damage.
+        for (const auto &[relative, bytes] : treeBelow(m_backup)) {
+            if (bytes == "<dir>")
+                QDir().mkpath(backup + u'/' + relative);
+            else
+                writeFile(backup + u'/' + relative, bytes);
+        }
+        c.damage(backup);
+        const RestoreResult result = restoreProgramFolder(m_home, backup);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.folder, c.folder.isEmpty() ? backup : c.folder);
+        EXPECT_TRUE(result.error.contains(c.reasonPart)) << qPrintable(result.error);
+        EXPECT_TRUE(treeBelow(m_home) == before);
+    }
+    EXPECT_EQ(transcripts(), 3);
+}
+
+TEST_F(Restore, AFailedSwapPutsTheFoldersBack)
+{
+    // "提问模板" cannot be set aside (its set-aside name is taken) after the
+    // folders before it were already replaced.
+    const auto before = treeBelow(m_home);
+    Clock::setFixed(QDateTime(QDate(2026, 7, 1), QTime(9, 0, 0)));
+    writeFile(path(u"提问模板.before-restore-20260701090000/占位"_s), "x");
+    const RestoreResult result = restoreProgramFolder(m_home, m_backup);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.folder, u"提问模板"_s);
+    QDir(path(u"提问模板.before-restore-20260701090000"_s)).removeRecursively();
+    EXPECT_TRUE(treeBelow(m_home) == before);
+    EXPECT_EQ(transcripts(), 3);
+}
+
+TEST_F(Restore, AFolderThatHeldNoFileAtTheBackupIsLeftAsItIs)
+{
+    // The backup of a folder without recordings has no "视频照片" at all.
+    ASSERT_TRUE(QDir(m_backup + u"/视频照片"_s).removeRecursively());
+    QList<QByteArray> kept;
+    for (const QByteArray &line : fileBytes(m_backup + u"/backup.sha256"_s).split('\n'))
+        if (!line.isEmpty() && !line.contains("  视频照片/"))
+            kept.append(line);
+    writeFile(m_backup + u"/backup.sha256"_s, kept.join('\n') + '\n');
+
+    const RestoreResult result = restoreProgramFolder(m_home, m_backup);
+    ASSERT_TRUE(result.ok) << qPrintable(result.folder + u": "_s + result.error);
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(fileBytes(path(u"视频照片/谈话.mp4"_s)), QByteArray(1000, 'w'));
+    EXPECT_EQ(fileBytes(path(u"视频照片/后来.mp4"_s)), QByteArray(10, 'n'));
+}
