@@ -181,3 +181,44 @@ TEST(TranscriptWordExportTest, ExportFillsTheTemplateAndAMissingTemplateIsAnErro
 }
 
 } // namespace
+
+namespace {
+
+// Every shipped template fills without a placeholder left over, in each part.
+TEST(TranscriptWordExportTest, ShippedTemplatesFillCompletely)
+{
+    QTemporaryDir dir;
+    const QDir shipped(QStringLiteral(QINDRAL_DIST_DIR "/导出模板"));
+    const QStringList files = shipped.entryList({QStringLiteral("*.docx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 18);
+    Settings s;
+    s.programFolder = QStringLiteral(QINDRAL_DIST_DIR);
+    s.unit.name = QStringLiteral("某某市纪委监委");
+    s.unit.longDatetime = true;
+    s.today = QDate(2024, 12, 1);
+    Transcript t = sample();
+    t.paragraphs = {QStringLiteral("问：你叫什么？"), QStringLiteral("答：张三。")};
+    for (const char16_t *kind : {u"谈话笔录", u"询问笔录", u"讯问笔录"})
+        for (const char16_t *lines : {u"带实线", u"带虚线", u"空白"})
+            for (const char16_t *second : {u"", u"第二单位"}) {
+                t.category = QString::fromUtf16(kind);
+                s.style.thnr_gs = QString::fromUtf16(lines);
+                s.style.dwmc1 = QString::fromUtf16(second);
+                const QString out = QDir(dir.path()).filePath(templateBaseName(t.category, s.style) + u".docx");
+                ASSERT_EQ(exportTranscript(t, s, out), QString()) << qPrintable(out);
+                expectSoundDocx(out);
+                DocxDocument doc;
+                ASSERT_EQ(doc.load(out), QString());
+                for (const QString &part : doc.editedParts()) {
+                    const QString text = doc.paragraphTexts(part).join(u'\n');
+                    EXPECT_FALSE(text.contains(u'#')) << qPrintable(out) << qPrintable(text);
+                }
+                const QStringList paragraphs = doc.paragraphTexts(QStringLiteral("word/document.xml"));
+                EXPECT_TRUE(paragraphs.first().contains(QStringLiteral("某某市纪委监委")));
+                EXPECT_EQ(paragraphs.first().contains(QStringLiteral("第二单位")), *second != 0);
+                EXPECT_EQ(paragraphs.mid(paragraphs.size() - 2),
+                          QStringList({QStringLiteral("你叫什么？"), QStringLiteral("答：张三。")}));
+            }
+}
+
+} // namespace
