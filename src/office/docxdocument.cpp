@@ -311,7 +311,8 @@ void DocxDocument::setBodyIndent(Indent indent)
 {
     if (indent == Indent::Unchanged)
         return;
-    xmlNode *paragraph = bodyParagraph(xml(QString::fromLatin1(kMainPart))->doc, 1);
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    xmlNode *paragraph = main ? bodyParagraph(main->doc, 1) : nullptr;
     if (!paragraph)
         return;
     xmlNode *pPr = firstChild(paragraph, "pPr");
@@ -350,9 +351,12 @@ void DocxDocument::setBodyIndent(Indent indent)
 
 void DocxDocument::appendBody(const QStringList &pieces)
 {
-    xmlDocPtr doc = xml(QString::fromLatin1(kMainPart))->doc;
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    if (!main || pieces.isEmpty())
+        return;
+    xmlDocPtr doc = main->doc;
     xmlNode *body = mainBody(doc);
-    if (!body || pieces.isEmpty())
+    if (!body)
         return;
     xmlNode *format = bodyParagraph(doc, 1);
     if (!format)
