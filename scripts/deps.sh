@@ -12,7 +12,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
     qt6-translations-l10n qt6-speech-dev qt6-multimedia-dev libqt6opengl6-dev \
     qt6-qpa-plugins fcitx5-frontend-qt6 \
     libgl-dev libxkbcommon-dev \
-    libssl-dev libxml2-dev libharfbuzz-dev libfontconfig-dev zlib1g-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
+    libssl-dev libxml2-dev libzip-dev libharfbuzz-dev libfontconfig-dev zlib1g-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     poppler-utils qpdf ghostscript fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
 # The typefaces shipped in the program's fonts folder (copied there by the build).

@@ -1,0 +1,407 @@
+#include "office/docxdocument.h"
+
+#include <QRegularExpression>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr const char *kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const char *const kMainPart = "word/document.xml";
+
+bool isWord(const xmlNode *node, const char *localName)
+{
+    return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
+           xmlStrEqual(node->ns->href, BAD_CAST kWordNs) && xmlStrEqual(node->name, BAD_CAST localName);
+}
+
+xmlNode *firstChild(xmlNode *parent, const char *localName)
+{
+    for (xmlNode *c = parent ? parent->children : nullptr; c; c = c->next)
+        if (isWord(c, localName))
+            return c;
+    return nullptr;
+}
+
+// Every w:p under node, in document order (paragraphs inside text boxes included).
+void collectParagraphs(xmlNode *node, QList<xmlNode *> &out)
+{
+    for (xmlNode *c = node; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (isWord(c, "p"))
+            out.append(c);
+        collectParagraphs(c->children, out);
+    }
+}
+
+// The w:t nodes of one paragraph, not descending into paragraphs nested in it.
+void collectTexts(xmlNode *node, QList<xmlNode *> &out)
+{
+    for (xmlNode *c = node; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || isWord(c, "p"))
+            continue;
+        if (isWord(c, "t"))
+            out.append(c);
+        else
+            collectTexts(c->children, out);
+    }
+}
+
+QString nodeText(xmlNode *node)
+{
+    xmlChar *content = xmlNodeGetContent(node);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(content));
+    xmlFree(content);
+    return text;
+}
+
+// Characters XML 1.0 cannot hold are left out.
+QString xmlSafe(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+            out.append(c);
+    return out;
+}
+
+void setNodeText(xmlNode *node, const QString &text)
+{
+    xmlNodeSetContent(node, nullptr);
+    const QByteArray utf8 = xmlSafe(text).toUtf8();
+    xmlNodeAddContentLen(node, BAD_CAST utf8.constData(), int(utf8.size()));
+    xmlNodeSetSpacePreserve(node, 1);
+}
+
+QList<xmlNode *> paragraphsOf(xmlDocPtr doc)
+{
+    QList<xmlNode *> paragraphs;
+    if (doc)
+        collectParagraphs(xmlDocGetRootElement(doc), paragraphs);
+    return paragraphs;
+}
+
+int replaceInParagraph(xmlNode *paragraph, const QString &needle, const QString &value)
+{
+    QList<xmlNode *> nodes;
+    collectTexts(paragraph->children, nodes);
+    if (nodes.isEmpty())
+        return 0;
+    QStringList texts;
+    for (xmlNode *n : nodes)
+        texts.append(nodeText(n));
+    QList<bool> changed(nodes.size(), false);
+    int count = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const QString joined = texts.join(QString());
+        const qsizetype at = joined.indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        const qsizetype end = at + needle.size();
+        // The node holding the first character, and the one holding the last.
+        qsizetype start = 0;
+        qsizetype first = -1, firstStart = 0, last = -1, lastStart = 0;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const qsizetype len = texts[i].size();
+            if (first < 0 && len > 0 && at < start + len) {
+                first = i;
+                firstStart = start;
+            }
+            if (first >= 0 && len > 0 && end <= start + len) {
+                last = i;
+                lastStart = start;
+                break;
+            }
+            start += len;
+        }
+        if (first == last) {
+            texts[first] = texts[first].left(at - firstStart) + value + texts[first].mid(end - firstStart);
+        } else {
+            texts[first] = texts[first].left(at - firstStart) + value;
+            for (qsizetype i = first + 1; i < last; ++i) {
+                texts[i].clear();
+                changed[i] = true;
+            }
+            texts[last] = texts[last].mid(end - lastStart);
+            changed[last] = true;
+        }
+        changed[first] = true;
+        ++count;
+        from = at + value.size();
+    }
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (changed[i])
+            setNodeText(nodes[i], texts[i]);
+    return count;
+}
+
+xmlNode *newWordNode(xmlNode *like, const char *localName)
+{
+    return xmlNewNode(like->ns, BAD_CAST localName);
+}
+
+// A deep copy of node for use under parent, its namespaces bound to those in
+// scope there (no repeated declarations).
+xmlNode *copyInto(xmlNode *node, xmlNode *parent)
+{
+    xmlNode *copy = nullptr;
+    if (xmlDOMWrapCloneNode(nullptr, node->doc, node, &copy, parent->doc, parent, 1, 0) != 0 || !copy)
+        copy = xmlDocCopyNode(node, parent->doc, 1);
+    return copy;
+}
+
+bool hasText(xmlNode *paragraph)
+{
+    QList<xmlNode *> nodes;
+    collectTexts(paragraph->children, nodes);
+    for (xmlNode *n : nodes)
+        if (!nodeText(n).isEmpty())
+            return true;
+    return false;
+}
+
+xmlNode *newRun(xmlNode *paragraph, const xmlNode *runFormat, const QString &text)
+{
+    xmlNode *run = newWordNode(paragraph, "r");
+    if (runFormat)
+        xmlAddChild(run, copyInto(const_cast<xmlNode *>(runFormat), paragraph));
+    xmlNode *t = newWordNode(paragraph, "t");
+    xmlAddChild(run, t);
+    setNodeText(t, text);
+    return run;
+}
+
+} // namespace
+
+DocxDocument::DocxDocument()
+{
+    xmlInitParser();
+}
+
+DocxDocument::~DocxDocument()
+{
+    clear();
+}
+
+void DocxDocument::clear()
+{
+    for (Xml &x : m_xml)
+        xmlFreeDoc(x.doc);
+    m_xml.clear();
+}
+
+QString DocxDocument::load(const QString &path)
+{
+    clear();
+    if (QString error = m_package.read(path); !error.isEmpty())
+        return error;
+    static const QRegularExpression edited(u"^word/(document|header\\d*|footer\\d*)\\.xml$"_s);
+    for (const DocxPackage::Part &p : m_package.parts()) {
+        if (!edited.match(p.name).hasMatch())
+            continue;
+        // No network, no DTD loading, no entity substitution.
+        xmlDocPtr doc = xmlReadMemory(p.data.constData(), int(p.data.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!doc)
+            return u"文档 %1 的 %2 不是有效的XML"_s.arg(path, p.name);
+        if (doc->intSubset || doc->extSubset) {
+            xmlFreeDoc(doc);
+            return u"文档 %1 的 %2 含有文档类型定义，拒绝处理"_s.arg(path, p.name);
+        }
+        m_xml.append({p.name, doc});
+    }
+    if (!xml(QString::fromLatin1(kMainPart))) {
+        clear();
+        return u"文档 %1 不是Word文档（缺少 %2）"_s.arg(path, QString::fromLatin1(kMainPart));
+    }
+    return {};
+}
+
+QString DocxDocument::save(const QString &path)
+{
+    for (const Xml &x : m_xml) {
+        xmlChar *mem = nullptr;
+        int size = 0;
+        xmlDocDumpMemoryEnc(x.doc, &mem, &size, "UTF-8");
+        if (!mem)
+            return u"文档的 %1 无法生成"_s.arg(x.name);
+        m_package.part(x.name)->data = QByteArray(reinterpret_cast<const char *>(mem), size);
+        xmlFree(mem);
+    }
+    return m_package.write(path);
+}
+
+const DocxDocument::Xml *DocxDocument::xml(const QString &name) const
+{
+    for (const Xml &x : m_xml)
+        if (x.name == name)
+            return &x;
+    return nullptr;
+}
+
+QStringList DocxDocument::editedParts() const
+{
+    QStringList names;
+    for (const Xml &x : m_xml)
+        names << x.name;
+    return names;
+}
+
+int DocxDocument::replaceAll(const QString &text, const QString &value)
+{
+    if (text.isEmpty())
+        return 0;
+    int count = 0;
+    for (const Xml &x : m_xml)
+        for (xmlNode *p : paragraphsOf(x.doc))
+            count += replaceInParagraph(p, text, value);
+    return count;
+}
+
+QStringList DocxDocument::paragraphTexts(const QString &partName) const
+{
+    QStringList out;
+    const Xml *x = xml(partName);
+    if (!x)
+        return out;
+    for (xmlNode *p : paragraphsOf(x->doc)) {
+        QList<xmlNode *> nodes;
+        collectTexts(p->children, nodes);
+        QString text;
+        for (xmlNode *n : nodes)
+            text += nodeText(n);
+        out << text;
+    }
+    return out;
+}
+
+namespace {
+
+xmlNode *mainBody(xmlDocPtr doc)
+{
+    return firstChild(xmlDocGetRootElement(doc), "body");
+}
+
+xmlNode *bodyParagraph(xmlDocPtr doc, int index)
+{
+    QList<xmlNode *> paragraphs;
+    if (xmlNode *body = mainBody(doc))
+        collectParagraphs(body->children, paragraphs);
+    return index < paragraphs.size() ? paragraphs[index] : nullptr;
+}
+
+// The character format of a paragraph: that of its first run, else that of its mark.
+const xmlNode *runFormatOf(xmlNode *paragraph)
+{
+    for (xmlNode *c = paragraph ? paragraph->children : nullptr; c; c = c->next)
+        if (isWord(c, "r"))
+            return firstChild(c, "rPr");
+    return firstChild(firstChild(paragraph, "pPr"), "rPr");
+}
+
+} // namespace
+
+void DocxDocument::setBodyIndent(Indent indent)
+{
+    if (indent == Indent::Unchanged)
+        return;
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    xmlNode *paragraph = main ? bodyParagraph(main->doc, 1) : nullptr;
+    if (!paragraph)
+        return;
+    xmlNode *pPr = firstChild(paragraph, "pPr");
+    if (!pPr) {
+        pPr = newWordNode(paragraph, "pPr");
+        if (paragraph->children)
+            xmlAddPrevSibling(paragraph->children, pPr);
+        else
+            xmlAddChild(paragraph, pPr);
+    }
+    xmlNode *ind = firstChild(pPr, "ind");
+    if (!ind) {
+        // w:ind comes after the spacing in the schema's order; before w:jc and the rest.
+        ind = newWordNode(paragraph, "ind");
+        xmlNode *after = nullptr;
+        static const char *const following[] = {
+            "contextualSpacing", "mirrorIndents", "suppressOverlap", "jc",       "textDirection", "textAlignment",
+            "textboxTightWrap",  "outlineLvl",    "divId",           "cnfStyle", "rPr",           "sectPr",
+            "pPrChange"};
+        for (xmlNode *c = pPr->children; c && !after; c = c->next)
+            for (const char *name : following)
+                if (isWord(c, name)) {
+                    after = c;
+                    break;
+                }
+        if (after)
+            xmlAddPrevSibling(after, ind);
+        else
+            xmlAddChild(pPr, ind);
+    }
+    for (const char *name : {"firstLine", "firstLineChars", "hanging", "hangingChars"})
+        xmlUnsetNsProp(ind, paragraph->ns, BAD_CAST name);
+    xmlSetNsProp(ind, paragraph->ns, BAD_CAST(indent == Indent::FirstLine ? "firstLineChars" : "hangingChars"),
+                 BAD_CAST "200");
+}
+
+void DocxDocument::appendBody(const QStringList &pieces)
+{
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    if (!main || pieces.isEmpty())
+        return;
+    xmlDocPtr doc = main->doc;
+    xmlNode *body = mainBody(doc);
+    if (!body)
+        return;
+    xmlNode *format = bodyParagraph(doc, 1);
+    if (!format)
+        format = bodyParagraph(doc, 0);
+    const xmlNode *pPr = format ? firstChild(format, "pPr") : nullptr;
+    const xmlNode *rPr = runFormatOf(format);
+    // The last paragraph of the main text (the section properties follow it).
+    xmlNode *last = nullptr;
+    for (xmlNode *c = body->children; c; c = c->next)
+        if (isWord(c, "p"))
+            last = c;
+    auto giveFormat = [&](xmlNode *p) {
+        if (!pPr || p == format)
+            return;
+        if (xmlNode *old = firstChild(p, "pPr")) {
+            xmlUnlinkNode(old);
+            xmlFreeNode(old);
+        }
+        xmlNode *copy = copyInto(const_cast<xmlNode *>(pPr), p);
+        // A section break stays with the template's paragraph.
+        if (xmlNode *sect = firstChild(copy, "sectPr")) {
+            xmlUnlinkNode(sect);
+            xmlFreeNode(sect);
+        }
+        if (p->children)
+            xmlAddPrevSibling(p->children, copy);
+        else
+            xmlAddChild(p, copy);
+    };
+    // An empty last paragraph takes the body's format before the text goes in.
+    if (last && !hasText(last))
+        giveFormat(last);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0 || !last) {
+            xmlNode *p = newWordNode(body, "p");
+            if (last)
+                xmlAddNextSibling(last, p);
+            else if (xmlNode *sect = firstChild(body, "sectPr"))
+                xmlAddPrevSibling(sect, p);
+            else
+                xmlAddChild(body, p);
+            giveFormat(p);
+            last = p;
+        }
+        if (!pieces[i].isEmpty())
+            xmlAddChild(last, newRun(last, rPr, pieces[i]));
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "office/docxdocument.h"
+
+#include "core/session.h"
+#include "core/transcript.h"
+#include "printing/printstyle.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// Filling a Word template with a transcript: the template chosen by the
+// transcript's kind and print style, the placeholders replaced in their
+// binding order, the body written below the template's second paragraph.
+namespace TranscriptWordExport {
+
+// What the export reads besides the transcript.
+struct Settings
+{
+    QString programFolder;
+    UnitInfo unit;    // name, short name, longDatetime, talkPrefix
+    PrintStyle style; // the print style in force for the transcript's kind
+    QDate today;
+};
+
+// The template's name without extension in the template folder:
+// kind + "_x"/"_s"/"_w" by the body line style + "_2z" with a second unit name.
+QString templateBaseName(const QString &kind, const PrintStyle &style);
+// The template file: the .docx when there is one, else the .doc; empty when neither exists.
+QString findTemplate(const QString &programFolder, const QString &kind, const PrintStyle &style);
+
+// The placeholders with their values, in the order they are replaced. A
+// placeholder left as typed in the template is not listed.
+QList<std::pair<QString, QString>> placeholderValues(const Transcript &t, const Settings &settings);
+
+// The body as the pieces written into the document: the first piece ends the
+// document's last paragraph, each further one is a new paragraph.
+QStringList bodyPieces(const QStringList &lines, const QString &talkPrefix, bool labelFirstLine);
+DocxDocument::Indent bodyIndent(const PrintStyle &style);
+
+// The message of a missing template.
+QString templateMissingMessage();
+
+// Writes the filled document to outPath; answers an error text, empty on success.
+QString exportTranscript(const Transcript &t, const Settings &settings, const QString &outPath);
+
+} // namespace TranscriptWordExport

@@ -1,0 +1,224 @@
+#include "docxfixture.h"
+
+#include "office/transcriptwordexport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace TranscriptWordExport;
+
+namespace {
+
+QString valueOf(const QList<std::pair<QString, QString>> &values, const QString &name)
+{
+    for (const auto &[n, v] : values)
+        if (n == name)
+            return v;
+    return QStringLiteral("<not replaced>");
+}
+
+TEST(TranscriptWordExportTest, TemplateNameFollowsKindLineStyleAndSecondUnitName)
+{
+    struct Case
+    {
+        const char16_t *lines;
+        const char16_t *secondUnit;
+        const char16_t *expected;
+    };
+    const Case cases[] = {
+        {u"带实线", u"", u"谈话笔录_s"},   {u"带实线", u"某某区纪委", u"谈话笔录_s_2z"},
+        {u"带虚线", u"  ", u"谈话笔录_x"}, {u"空白", u"第二单位", u"谈话笔录_w_2z"},
+        {u"其他", u"", u"谈话笔录"},       {u"", u"第二单位", u"谈话笔录_2z"},
+    };
+    for (const Case &c : cases) {
+        PrintStyle style;
+        style.thnr_gs = QString::fromUtf16(c.lines);
+        style.dwmc1 = QString::fromUtf16(c.secondUnit);
+        EXPECT_EQ(templateBaseName(QStringLiteral(" 谈话笔录 "), style), QString::fromUtf16(c.expected))
+            << qPrintable(style.thnr_gs) << qPrintable(style.dwmc1);
+    }
+
+    // .docx first, then .doc; neither: none.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("导出模板")));
+    PrintStyle style;
+    style.thnr_gs = QStringLiteral("带实线");
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("导出模板"));
+    EXPECT_EQ(findTemplate(dir.path(), QStringLiteral("询问笔录"), style), QString());
+    QFile doc(QDir(folder).filePath(QStringLiteral("询问笔录_s.doc")));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.close();
+    EXPECT_EQ(findTemplate(dir.path(), QStringLiteral("询问笔录"), style),
+              QDir(folder).filePath(QStringLiteral("询问笔录_s.doc")));
+    ASSERT_EQ(writeDocx(QDir(folder).filePath(QStringLiteral("询问笔录_s.docx")), QStringLiteral("<w:p/>")), QString());
+    EXPECT_EQ(findTemplate(dir.path(), QStringLiteral("询问笔录"), style),
+              QDir(folder).filePath(QStringLiteral("询问笔录_s.docx")));
+}
+
+Transcript sample()
+{
+    Transcript t;
+    t.category = QStringLiteral("谈话笔录");
+    t.count = QStringLiteral(" 2 ");
+    t.start = QDateTime(QDate(2024, 3, 5), QTime(9, 7));
+    t.end = QDateTime(QDate(2024, 3, 5), QTime(11, 30));
+    t.interviewer.name = QStringLiteral("王明");
+    t.subject.name = QStringLiteral("张三");
+    t.subject.birthDate = QDate(1970, 1, 2);
+    t.subject.partyDate = QDate(1995, 7, 1);
+    return t;
+}
+
+TEST(TranscriptWordExportTest, PlaceholderValuesFollowTheFillerAndTimeRules)
+{
+    Settings s;
+    s.unit.name = QStringLiteral("某某市纪委监委");
+    s.unit.shortName = QStringLiteral("市纪委");
+    s.today = QDate(2024, 12, 1);
+    Transcript t = sample();
+
+    auto values = placeholderValues(t, s);
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THCS")), QStringLiteral("2"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THSJ")), QStringLiteral("2024年3月5日"));
+    // Short times: the other time placeholders stay as typed.
+    for (const char *left : {"#THKSSJ", "#THJSSJ", "#DTHSJ", "#KN", "#JF"})
+        EXPECT_EQ(valueOf(values, QString::fromLatin1(left)), QStringLiteral("<not replaced>")) << left;
+    EXPECT_EQ(valueOf(values, QStringLiteral("#DW1")), QStringLiteral("<not replaced>"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THDX_CSNY")), QStringLiteral("1970年1月"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THDX_RDN")), QStringLiteral("1995年"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THDX_GZSJ")), QString(7, u' '));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THDX_ZZMM")), QString());
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THR1_XM")), QString(6, u' '));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#GTHR_XM")), QStringLiteral("王明"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#GTHR_DW")), QString(4, u' '));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#yyyymmdd")), QStringLiteral("2024年12月1日"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#BLMC")), QStringLiteral("谈话笔录"));
+    // Names that begin others come after them.
+    const auto at = [&](const char *name) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (values[i].first == QString::fromLatin1(name))
+                return i;
+        return qsizetype(-1);
+    };
+    EXPECT_LT(at("#DWQC"), at("#DW"));
+    EXPECT_LT(at("#DWJC"), at("#DW"));
+    EXPECT_LT(at("#THDX_RDNY"), at("#THDX_RDN"));
+    EXPECT_LT(at("#THDX_GZNY"), at("#THDX_GZN"));
+
+    s.unit.longDatetime = true;
+    s.style.dwmc1 = QStringLiteral(" 第二单位 ");
+    s.style.suffix = QStringLiteral("_谈话笔录");
+    s.style.blmc = QStringLiteral("谈话记录");
+    t.secondInterviewer.name = QStringLiteral("李四");
+    values = placeholderValues(t, s);
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THKSSJ")), QStringLiteral("2024年3月5日9时7分"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THJSSJ")), QStringLiteral("2024年3月5日11时30分"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THSJ")), QStringLiteral("2024年3月5日9时7分至2024年3月5日11时30分"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#DTHSJ")), QStringLiteral("2024年3月5日9:7至11:30"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#KY")), QStringLiteral("3"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#JS")), QStringLiteral("11"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#DW1")), QStringLiteral("第二单位"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#GTHR_XM")), QStringLiteral("王明、李四"));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#BLMC")), QStringLiteral("谈话记录"));
+
+    // No start time: blanks.
+    t.start = QDateTime();
+    values = placeholderValues(t, s);
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THSJ")), QString(7, u' '));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#KN")), QString(7, u' '));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#JF")), QString(3, u' '));
+    EXPECT_EQ(valueOf(values, QStringLiteral("#THJSSJ")), QStringLiteral("<not replaced>"));
+}
+
+TEST(TranscriptWordExportTest, BodyLabelsPrefixAndFirstLine)
+{
+    const QStringList lines = {QStringLiteral("问：你叫什么？"), QStringLiteral("  答：张三。答：是的"),
+                               QStringLiteral("附记"), QStringLiteral("问:又问")};
+    EXPECT_EQ(bodyPieces(lines, QString(), false),
+              QStringList({QStringLiteral("你叫什么？"), QStringLiteral("答：  张三。答：是的"), QStringLiteral("附记"),
+                           QStringLiteral("问:又问")}));
+    EXPECT_EQ(bodyPieces(lines, QStringLiteral("  "), true),
+              QStringList({QStringLiteral("问：你叫什么？"), QStringLiteral("答：张三。答：是的"),
+                           QStringLiteral("附记"), QStringLiteral("问:又问")}));
+}
+
+TEST(TranscriptWordExportTest, ExportFillsTheTemplateAndAMissingTemplateIsAnError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("导出模板")));
+    Settings s;
+    s.programFolder = dir.path();
+    s.unit.name = QStringLiteral("某某市纪委监委");
+    s.style.thnr_gs = QStringLiteral("带实线");
+    s.style.thnr_sj = QStringLiteral("首行缩进");
+    s.style.dcthnrqz = QStringLiteral("1");
+    s.today = QDate(2024, 12, 1);
+    Transcript t = sample();
+    t.paragraphs = {QStringLiteral("问：你叫什么？"), QStringLiteral("答：张三。")};
+    const QString out = QDir(dir.path()).filePath(QStringLiteral("out.docx"));
+
+    EXPECT_EQ(exportTranscript(t, s, out), QStringLiteral("文件不存在，程序退出！"));
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const QString body = QStringLiteral(
+        "<w:p><w:r><w:t>#DWQC</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t>被谈话人：#THDX_</w:t></w:r><w:r><w:t>XM</w:t></w:r>"
+        "</w:p>");
+    ASSERT_EQ(writeDocx(QDir(dir.path()).filePath(QStringLiteral("导出模板/谈话笔录_s.docx")), body,
+                        QStringLiteral("<w:p><w:r><w:t>#BLMC #yyyymmdd</w:t></w:r></w:p>")),
+              QString());
+    ASSERT_EQ(exportTranscript(t, s, out), QString());
+    expectSoundDocx(out);
+    DocxDocument doc;
+    ASSERT_EQ(doc.load(out), QString());
+    EXPECT_EQ(doc.paragraphTexts(QStringLiteral("word/document.xml")),
+              QStringList({QStringLiteral("某某市纪委监委"), QStringLiteral("被谈话人：张三问：你叫什么？"),
+                           QStringLiteral("答：张三。")}));
+    EXPECT_EQ(doc.paragraphTexts(QStringLiteral("word/footer1.xml")),
+              QStringList({QStringLiteral("谈话笔录 2024年12月1日")}));
+}
+
+} // namespace
+
+namespace {
+
+// Every shipped template fills without a placeholder left over, in each part.
+TEST(TranscriptWordExportTest, ShippedTemplatesFillCompletely)
+{
+    QTemporaryDir dir;
+    const QDir shipped(QStringLiteral(QINDRAL_DIST_DIR "/导出模板"));
+    const QStringList files = shipped.entryList({QStringLiteral("*.docx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 18);
+    Settings s;
+    s.programFolder = QStringLiteral(QINDRAL_DIST_DIR);
+    s.unit.name = QStringLiteral("某某市纪委监委");
+    s.unit.longDatetime = true;
+    s.today = QDate(2024, 12, 1);
+    Transcript t = sample();
+    t.paragraphs = {QStringLiteral("问：你叫什么？"), QStringLiteral("答：张三。")};
+    for (const char16_t *kind : {u"谈话笔录", u"询问笔录", u"讯问笔录"})
+        for (const char16_t *lines : {u"带实线", u"带虚线", u"空白"})
+            for (const char16_t *second : {u"", u"第二单位"}) {
+                t.category = QString::fromUtf16(kind);
+                s.style.thnr_gs = QString::fromUtf16(lines);
+                s.style.dwmc1 = QString::fromUtf16(second);
+                const QString out = QDir(dir.path()).filePath(templateBaseName(t.category, s.style) + u".docx");
+                ASSERT_EQ(exportTranscript(t, s, out), QString()) << qPrintable(out);
+                expectSoundDocx(out);
+                DocxDocument doc;
+                ASSERT_EQ(doc.load(out), QString());
+                for (const QString &part : doc.editedParts()) {
+                    const QString text = doc.paragraphTexts(part).join(u'\n');
+                    EXPECT_FALSE(text.contains(u'#')) << qPrintable(out) << qPrintable(text);
+                }
+                const QStringList paragraphs = doc.paragraphTexts(QStringLiteral("word/document.xml"));
+                EXPECT_TRUE(paragraphs.first().contains(QStringLiteral("某某市纪委监委")));
+                EXPECT_EQ(paragraphs.first().contains(QStringLiteral("第二单位")), *second != 0);
+                EXPECT_EQ(paragraphs.mid(paragraphs.size() - 2),
+                          QStringList({QStringLiteral("你叫什么？"), QStringLiteral("答：张三。")}));
+            }
+}
+
+} // namespace
