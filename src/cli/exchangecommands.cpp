@@ -52,8 +52,8 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
         return {};
     }
     bool ok = false;
-    const QVariant no = Db::scalar(session->database(), u"select YHBH from sysuser where YHBH=? and SFYX=1"_s,
-                                   {a.user.trimmed()}, &ok);
+    const QVariant no =
+        Db::scalar(session->database(), u"select YHBH from sysuser where YHBH=? and SFYX=1"_s, {a.user.trimmed()}, &ok);
     if (!ok || !no.isValid()) {
         err(u"用户 %1 不存在或已停用"_s.arg(a.user));
         return {};
@@ -133,8 +133,7 @@ int importTranscripts(const ExchangeArgs &a)
         }
         const QByteArray bytes = f.readAll();
         request.today = Clock::now().date();
-        const RecordExchange::ImportOutcome r =
-            RecordExchange::importTransferFile(session->database(), bytes, request);
+        const RecordExchange::ImportOutcome r = RecordExchange::importTransferFile(session->database(), bytes, request);
         if (r.ok) {
             out(u"%1: 导入成功 %2"_s.arg(path, r.transcriptNo));
         } else {

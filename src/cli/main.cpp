@@ -6,10 +6,10 @@
 
 #include "core/messages.h"
 #include "core/utilities.h"
+#include "exchangecommands.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
-#include "exchangecommands.h"
 #include "recordreader.h"
 
 #include <QDir>
@@ -33,10 +33,11 @@ void out(const QString &text)
 
 int usage()
 {
-    err(QStringLiteral("usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
-                       "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf\n"
-                       "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT\n"
-                       "       qindral-cli import --home DIR --user U FILE.BL..."));
+    err(QStringLiteral(
+        "usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
+        "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf\n"
+        "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT\n"
+        "       qindral-cli import --home DIR --user U FILE.BL..."));
     return 2;
 }
 

@@ -115,8 +115,7 @@ ImportOutcome importTransferFile(QSqlDatabase db, const QByteArray &file, const 
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << u"?"_s;
-    const QString sql =
-        u"insert into thxx ("_s + columns.join(u',') + u") values ("_s + marks.join(u',') + u')';
+    const QString sql = u"insert into thxx ("_s + columns.join(u',') + u") values ("_s + marks.join(u',') + u')';
     QSqlQuery q(db);
     if (!Db::run(q, sql, values, &out.error) || !tx.commit(&out.error)) {
         out.error = Db::failureReason(out.error);

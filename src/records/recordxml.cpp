@@ -182,8 +182,8 @@ QByteArray write(const Transcript &transcript, QString *error)
             continue;
         const QByteArray name = f.element.toUtf8();
         const QByteArray value = RecordFields::value(f, transcript).toUtf8();
-        ok = xmlTextWriterStartElement(w, xc(name)) >= 0 && (value.isEmpty() || xmlTextWriterWriteString(w, xc(value)) >= 0) &&
-             xmlTextWriterEndElement(w) >= 0;
+        ok = xmlTextWriterStartElement(w, xc(name)) >= 0 &&
+             (value.isEmpty() || xmlTextWriterWriteString(w, xc(value)) >= 0) && xmlTextWriterEndElement(w) >= 0;
     }
     ok = ok && xmlTextWriterEndElement(w) >= 0 && xmlTextWriterEndDocument(w) >= 0;
     xmlFreeTextWriter(w);

@@ -100,7 +100,8 @@ std::optional<QByteArray> decipher(const QByteArray &file, const QByteArray &key
         return std::nullopt;
     }
     if ((length + kBlock - 1) / kBlock != data / kBlock) {
-        setError(error, u"笔录文件已损坏：记录长度（%1字节）与加密数据块数（%2块）不符"_s.arg(length).arg(data / kBlock));
+        setError(error,
+                 u"笔录文件已损坏：记录长度（%1字节）与加密数据块数（%2块）不符"_s.arg(length).arg(data / kBlock));
         return std::nullopt;
     }
     QByteArray plain;

@@ -28,7 +28,8 @@ namespace {
 
 // A body with what the formats must carry unchanged: quotes, backslashes,
 // CR LF, an empty line, trailing blanks and a character beyond GB2312.
-const QString kBody = u"问：他说\"你好\"，路径是 C:\\temp\\a.txt 吗？\r\n答：是的。\r\n\r\n问：镕字与𠀀字 \r\n答：<b>&amp;</b>"_s;
+const QString kBody =
+    u"问：他说\"你好\"，路径是 C:\\temp\\a.txt 吗？\r\n答：是的。\r\n\r\n问：镕字与𠀀字 \r\n答：<b>&amp;</b>"_s;
 
 Transcript sample()
 {
@@ -204,10 +205,10 @@ TEST_F(ExchangeTest, HostileOrMalformedXmlIsRefusedWithAReason)
 TEST_F(ExchangeTest, WithoutSchemaALaterDuplicateElementOverridesAndUnknownOnesAreIgnored)
 {
     QString error;
-    const auto t = RecordXml::read(
-        "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Record><AJMC>" + gbk::encode(u"旧"_s) + "</AJMC><XYZ>1</XYZ><AJMC>" +
-            gbk::encode(u"新"_s) + "</AJMC><THDX_RDSJ></THDX_RDSJ><THKSSJ>2026-12-01 08:00:00</THKSSJ></Record>",
-        {}, &error);
+    const auto t = RecordXml::read("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Record><AJMC>" +
+                                       gbk::encode(u"旧"_s) + "</AJMC><XYZ>1</XYZ><AJMC>" + gbk::encode(u"新"_s) +
+                                       "</AJMC><THDX_RDSJ></THDX_RDSJ><THKSSJ>2026-12-01 08:00:00</THKSSJ></Record>",
+                                   {}, &error);
     ASSERT_TRUE(t) << error.toStdString();
     EXPECT_EQ(t->title, u"新"_s);
     EXPECT_FALSE(t->subject.partyDate.has_value());
@@ -264,9 +265,9 @@ TEST_F(ExchangeTest, JsonRecordIsOneGbkLineInKeyOrderReadByNlohmannAndPython)
 
 TEST_F(ExchangeTest, JsonThatIsNoRecordIsRefused)
 {
-    for (const QByteArray &bad : {QByteArray(), QByteArray("{\"record\":"), QByteArray("[1]"),
-                                  QByteArray("{\"record\":{\"AJMC\":5}}"),
-                                  QByteArray("{\"record\":{\"THDX_CSRQ\":\"1980-13-01\"}}")}) {
+    for (const QByteArray &bad :
+         {QByteArray(), QByteArray("{\"record\":"), QByteArray("[1]"), QByteArray("{\"record\":{\"AJMC\":5}}"),
+          QByteArray("{\"record\":{\"THDX_CSRQ\":\"1980-13-01\"}}")}) {
         QString error;
         EXPECT_FALSE(RecordJson::read(bad, &error)) << bad.constData();
         EXPECT_TRUE(hasChinese(error)) << bad.constData();
@@ -380,10 +381,11 @@ TEST_F(ExchangeTest, EmptyDatesStayNullThroughEveryFormat)
     for (auto format : {RecordExchange::Format::Xml, RecordExchange::Format::Json, RecordExchange::Format::Transfer}) {
         const auto bytes = RecordExchange::exportBytes(s, format, key(), &error);
         ASSERT_TRUE(bytes) << error.toStdString();
-        const std::optional<Transcript> back =
-            format == RecordExchange::Format::Xml    ? RecordXml::read(*bytes, {schema()}, &error)
-            : format == RecordExchange::Format::Json ? RecordJson::read(*bytes, &error)
-                                                     : RecordExchange::readTransferFile(*bytes, key(), schema(), &error);
+        const std::optional<Transcript> back = format == RecordExchange::Format::Xml
+                                                   ? RecordXml::read(*bytes, {schema()}, &error)
+                                               : format == RecordExchange::Format::Json
+                                                   ? RecordJson::read(*bytes, &error)
+                                                   : RecordExchange::readTransferFile(*bytes, key(), schema(), &error);
         ASSERT_TRUE(back) << error.toStdString();
         expectSameRecord(s, *back);
         EXPECT_FALSE(back->start.isValid());
