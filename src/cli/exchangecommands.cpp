@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/session.h"
+#include "core/utilities.h"
 #include "records/recordexchange.h"
 #include "records/transferfile.h"
 
@@ -126,6 +127,11 @@ int importTranscripts(const ExchangeArgs &a)
     int failed = 0;
     for (const QString &path : a.files) {
         QFile f(path);
+        if (QFileInfo::exists(path) && isFileInUse(path)) {
+            out(u"%1: 失败：文件正被其他程序使用"_s.arg(path));
+            ++failed;
+            continue;
+        }
         if (!f.open(QIODevice::ReadOnly)) {
             out(u"%1: 失败：%2"_s.arg(path, f.errorString()));
             ++failed;

@@ -26,8 +26,11 @@ QVariant columnValue(const TranscriptFields::Field &f, const Transcript &t)
 {
     using TranscriptFields::Kind;
     switch (f.kind) {
-    case Kind::Text:
-        return f.value<QString>(t);
+    case Kind::Text: {
+        // An empty value is empty text, not NULL.
+        const QString &v = f.value<QString>(t);
+        return v.isNull() ? QString(u""_s) : v;
+    }
     case Kind::Date:
         return Db::toDbDate(f.value<QDate>(t));
     case Kind::OptionalDate: {
@@ -111,7 +114,7 @@ ImportOutcome importTransferFile(QSqlDatabase db, const QByteArray &file, const 
         values << columnValue(f, *t);
     }
     columns << u"thdx_gj"_s << u"cuserno"_s << u"sfjm"_s;
-    values << QString() << request.loginUserNo << 0;
+    values << QString(u""_s) << request.loginUserNo << 0;
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << u"?"_s;

@@ -225,8 +225,14 @@ std::optional<Transcript> read(const QByteArray &bytes, const ReadOptions &optio
         if (!f)
             continue;
         xmlChar *content = xmlNodeGetContent(n);
-        values[f] = fromXml(content);
+        QString text = fromXml(content);
         xmlFree(content);
+        // Line breaks written as they are (not as "&#13;") reach here as LF
+        // alone, since XML reads every line end as LF: the body's lines are
+        // separated by CR LF again.
+        if (f->kind == TranscriptFields::Kind::Body && !text.contains(u'\r'))
+            text.replace(u'\n', u"\r\n"_s);
+        values[f] = text;
     }
     Transcript t;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {

@@ -207,10 +207,12 @@ TEST_F(ExchangeTest, WithoutSchemaALaterDuplicateElementOverridesAndUnknownOnesA
     QString error;
     const auto t = RecordXml::read("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Record><AJMC>" +
                                        gbk::encode(u"旧"_s) + "</AJMC><XYZ>1</XYZ><AJMC>" + gbk::encode(u"新"_s) +
-                                       "</AJMC><THDX_RDSJ></THDX_RDSJ><THKSSJ>2026-12-01 08:00:00</THKSSJ></Record>",
+                                       "</AJMC><THDX_RDSJ></THDX_RDSJ><THKSSJ>2026-12-01 08:00:00</THKSSJ><THNR>" +
+                                       gbk::encode(u"问：一\r\n答：二"_s) + "</THNR></Record>",
                                    {}, &error);
     ASSERT_TRUE(t) << error.toStdString();
     EXPECT_EQ(t->title, u"新"_s);
+    EXPECT_EQ(t->bodyText(), u"问：一\r\n答：二"_s) << "CR LF written as it is comes back as CR LF";
     EXPECT_FALSE(t->subject.partyDate.has_value());
     EXPECT_EQ(t->start, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
 }
@@ -276,18 +278,18 @@ TEST_F(ExchangeTest, JsonThatIsNoRecordIsRefused)
 
 TEST_F(ExchangeTest, TransferFileIsLengthAndAes128EcbBlocksWithTheShippedKey)
 {
-    const QByteArray plain = "<?xml version=\"1.0\"?><Record/>"; // 29 bytes: two blocks
+    const QByteArray plain = "<?xml version=\"1.0\"?><Record/>"; // 30 bytes: two blocks
     const QByteArray k = key();
     EXPECT_EQ(k, QByteArray("tivbor") + QByteArray(10, '\0'));
     const QByteArray file = TransferFile::encipher(plain, k);
     ASSERT_EQ(file.size(), 8 + 32);
-    EXPECT_EQ(qFromLittleEndian<qint64>(file.constData()), 29);
+    EXPECT_EQ(qFromLittleEndian<qint64>(file.constData()), 30);
 
     // The same blocks as an independent AES implementation gives.
     QProcess ssl;
     ssl.start(u"openssl"_s, {u"enc"_s, u"-aes-128-ecb"_s, u"-nopad"_s, u"-K"_s, QString::fromLatin1(k.toHex())});
     ASSERT_TRUE(ssl.waitForStarted());
-    ssl.write(plain + QByteArray(3, '\0'));
+    ssl.write(plain + QByteArray(2, '\0'));
     ssl.closeWriteChannel();
     ASSERT_TRUE(ssl.waitForFinished(30000));
     EXPECT_EQ(ssl.readAllStandardOutput(), file.mid(8));
@@ -364,6 +366,9 @@ TEST_F(ExchangeTest, ImportGivesANewNumberOfTodayTheSameFieldsAndTheImportingOwn
     EXPECT_EQ(imported->title, u"关于“朱镕”反映问题的谈话 O'Brien"_s);
     EXPECT_EQ(column(first.id, u"sfjm"_s).toInt(), 0);
     EXPECT_TRUE(column(first.id, u"thdx_gzsj"_s).isNull());
+    // Empty values are empty text.
+    EXPECT_FALSE(column(first.id, u"thdx_cym"_s).isNull());
+    EXPECT_FALSE(column(first.id, u"thdx_gj"_s).isNull());
     EXPECT_FALSE(column(first.id, u"thdx_rdsj"_s).isNull());
     EXPECT_EQ(column(first.id, u"thnr"_s).toString(), column(original.rowId, u"thnr"_s).toString());
     EXPECT_EQ(column(first.id, u"thnr"_s).toString(), kBody);
