@@ -14,6 +14,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libgl-dev libxkbcommon-dev \
     libssl-dev libxml2-dev libzip-dev libharfbuzz-dev libfontconfig-dev zlib1g-dev nlohmann-json3-dev libicu-dev libxlsxwriter-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
+    openssl python3 \
     poppler-utils qpdf ghostscript fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
 # The typefaces shipped in the program's fonts folder (copied there by the build).
 bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are not available; the program uses the system's fonts" >&2

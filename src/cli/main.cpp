@@ -1,9 +1,12 @@
 // qindral-cli: the print engine on the command line.
 //   qindral-cli layout --home DIR [--kind KIND] BODY.txt
 //   qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf
+//   qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT
+//   qindral-cli import --home DIR --user U FILE.BL...
 
 #include "core/messages.h"
 #include "core/utilities.h"
+#include "exchangecommands.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
@@ -30,8 +33,11 @@ void out(const QString &text)
 
 int usage()
 {
-    err(QStringLiteral("usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
-                       "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf"));
+    err(QStringLiteral(
+        "usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
+        "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf\n"
+        "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT\n"
+        "       qindral-cli import --home DIR --user U FILE.BL..."));
     return 2;
 }
 
@@ -48,7 +54,7 @@ public:
 
 struct Args
 {
-    QString command, home, kind, record;
+    QString command, home, kind, record, user, id, number, format;
     QStringList files;
     QString problem;
 };
@@ -76,6 +82,14 @@ Args parse(const QStringList &argv)
             value(a.kind);
         else if (s == u"--record")
             value(a.record);
+        else if (s == u"--user")
+            value(a.user);
+        else if (s == u"--id")
+            value(a.id);
+        else if (s == u"--number")
+            value(a.number);
+        else if (s == u"--format")
+            value(a.format);
         else if (s.startsWith(u"--"))
             a.problem = QStringLiteral("unknown option ") + s;
         else
@@ -195,6 +209,10 @@ int main(int argc, char **argv)
         return layout(a);
     if (a.command == u"pdf")
         return pdf(a);
+    if (a.command == u"export" || a.command == u"import") {
+        const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
+        return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);
+    }
     err(QStringLiteral("unknown command ") + a.command);
     return usage();
 }

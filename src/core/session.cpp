@@ -128,3 +128,9 @@ QString Session::initialPassword() const
 {
     return ::initialPassword(paths.localParamsFile);
 }
+
+QString Session::transferFileKey() const
+{
+    const QString v = readIni(paths.localParamsFile, u"Security"_s, u"TransferFileKey"_s);
+    return v.isEmpty() ? u"tivbor"_s : v;
+}

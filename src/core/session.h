@@ -133,4 +133,8 @@ public:
     // Password of a new or reset account ("Security"/"InitialPassword" of the
     // local parameters file, "907318" when not set).
     QString initialPassword() const;
+    // Key text of the transcript transfer file (.BL) ("Security"/"TransferFileKey"
+    // of the local parameters file, "tivbor" when not set): other installations
+    // read and write the files with that key.
+    QString transferFileKey() const;
 };

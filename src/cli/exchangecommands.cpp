@@ -1,0 +1,151 @@
+#include "exchangecommands.h"
+
+#include "authoring/transcriptstore.h"
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/session.h"
+#include "core/utilities.h"
+#include "records/recordexchange.h"
+#include "records/transferfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void err(const QString &text)
+{
+    std::fputs((text + u'\n').toUtf8().constData(), stderr);
+}
+
+void out(const QString &text)
+{
+    std::fputs((text + u'\n').toUtf8().constData(), stdout);
+}
+
+// The session on the program folder with its database open and the user
+// checked; nullptr after reporting why not.
+std::unique_ptr<Session> openSession(const ExchangeArgs &a)
+{
+    if (a.home.isEmpty() || !QFileInfo(a.home).isDir()) {
+        err(u"--home must name the program folder: "_s + a.home);
+        return {};
+    }
+    if (a.user.trimmed().isEmpty()) {
+        err(u"--user is required"_s);
+        return {};
+    }
+    auto session = std::make_unique<Session>(a.home, localParamsFilePath(a.home, u"qindral"_s));
+    if (!QFileInfo::exists(session->paths.databaseFile())) {
+        err(u"数据库文件不存在：%1"_s.arg(session->paths.databaseFile()));
+        return {};
+    }
+    QString error;
+    if (!openProgramDatabase(*session, &error)) {
+        err(error);
+        return {};
+    }
+    bool ok = false;
+    const QVariant no =
+        Db::scalar(session->database(), u"select YHBH from sysuser where YHBH=? and SFYX=1"_s, {a.user.trimmed()}, &ok);
+    if (!ok || !no.isValid()) {
+        err(u"用户 %1 不存在或已停用"_s.arg(a.user));
+        return {};
+    }
+    session->user.number = no.toString().trimmed();
+    return session;
+}
+
+} // namespace
+
+int exportTranscript(const ExchangeArgs &a)
+{
+    const std::optional<RecordExchange::Format> format = RecordExchange::formatFromName(a.format);
+    if (a.files.size() != 1 || a.id.isEmpty() == a.number.isEmpty() || !format) {
+        err(u"usage: qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT"_s);
+        return 2;
+    }
+    const std::unique_ptr<Session> session = openSession(a);
+    if (!session)
+        return 1;
+    QSqlDatabase db = session->database();
+    QString id = a.id.trimmed();
+    if (id.isEmpty()) {
+        QSqlQuery q(db);
+        QString error;
+        if (!Db::run(q, u"select id from thxx where AJBH=? and cuserno=?"_s, {a.number.trimmed(), session->user.number},
+                     &error)) {
+            err(error);
+            return 1;
+        }
+        if (q.next())
+            id = q.value(0).toString();
+    }
+    QString error;
+    const std::optional<Transcript> t = id.isEmpty() ? std::nullopt : TranscriptStore::load(db, id, &error);
+    if (!t || t->ownerNo.compare(session->user.number, Qt::CaseInsensitive) != 0) {
+        err(error.isEmpty() ? u"没有找到该用户的这份笔录"_s : error);
+        return 1;
+    }
+    const std::optional<QByteArray> bytes =
+        RecordExchange::exportBytes(*t, *format, TransferFile::keyBytes(session->transferFileKey()), &error);
+    if (!bytes) {
+        err(error);
+        return 1;
+    }
+    QFile f(a.files[0]);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*bytes) != bytes->size() || !f.flush()) {
+        err(u"无法写入 %1：%2"_s.arg(a.files[0], f.errorString()));
+        f.close();
+        f.remove();
+        return 1;
+    }
+    out(u"%1: %2"_s.arg(a.files[0], t->number));
+    return 0;
+}
+
+int importTranscripts(const ExchangeArgs &a)
+{
+    if (a.files.isEmpty()) {
+        err(u"usage: qindral-cli import --home DIR --user U FILE.BL..."_s);
+        return 2;
+    }
+    const std::unique_ptr<Session> session = openSession(a);
+    if (!session)
+        return 1;
+    RecordExchange::ImportRequest request;
+    request.schemaFile = session->paths.filePath(u"sys/record.xsd"_s);
+    request.key = TransferFile::keyBytes(session->transferFileKey());
+    request.loginUserNo = session->user.number;
+    int failed = 0;
+    for (const QString &path : a.files) {
+        QFile f(path);
+        if (QFileInfo::exists(path) && isFileInUse(path)) {
+            out(u"%1: 失败：文件正被其他程序使用"_s.arg(path));
+            ++failed;
+            continue;
+        }
+        if (!f.open(QIODevice::ReadOnly)) {
+            out(u"%1: 失败：%2"_s.arg(path, f.errorString()));
+            ++failed;
+            continue;
+        }
+        const QByteArray bytes = f.readAll();
+        request.today = Clock::now().date();
+        const RecordExchange::ImportOutcome r = RecordExchange::importTransferFile(session->database(), bytes, request);
+        if (r.ok) {
+            out(u"%1: 导入成功 %2"_s.arg(path, r.transcriptNo));
+        } else {
+            out(u"%1: 失败：%2"_s.arg(path, r.error));
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}

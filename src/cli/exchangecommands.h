@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// qindral-cli export / import: transcripts as record files, for batch work.
+struct ExchangeArgs
+{
+    QString home;
+    QString user;
+    QString id;
+    QString number;
+    QString format;
+    QStringList files;
+};
+
+// export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT
+int exportTranscript(const ExchangeArgs &args);
+// import --home DIR --user U FILE.BL...: one summary line per file; 1 when any failed.
+int importTranscripts(const ExchangeArgs &args);

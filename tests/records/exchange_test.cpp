@@ -1,0 +1,468 @@
+#include "testhome.h"
+
+#include "authoring/transcriptstore.h"
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/gbkcodec.h"
+#include "core/transcriptfields.h"
+#include "records/recordexchange.h"
+#include "records/recordfields.h"
+#include "records/recordjson.h"
+#include "records/recordxml.h"
+#include "records/transferfile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtEndian>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A body with what the formats must carry unchanged: quotes, backslashes,
+// CR LF, an empty line, trailing blanks and a character beyond GB2312.
+const QString kBody =
+    u"问：他说\"你好\"，路径是 C:\\temp\\a.txt 吗？\r\n答：是的。\r\n\r\n问：镕字与𠀀字 \r\n答：<b>&amp;</b>"_s;
+
+Transcript sample()
+{
+    Transcript t;
+    t.title = u"关于“朱镕”反映问题的谈话 O'Brien"_s;
+    t.category = u"谈话笔录"_s;
+    t.talkType = u"函询"_s;
+    t.personType = u"党员"_s;
+    t.count = u"2"_s;
+    t.start = QDateTime(QDate(2026, 12, 10), QTime(9, 5));
+    t.end = QDateTime(QDate(2026, 12, 10), QTime(11, 30));
+    t.place = u"第一谈话室"_s;
+    t.interviewer = {u"王五"_s, u"A001"_s, u"纪委一室"_s, u"主任"_s};
+    t.secondInterviewer = {u"赵六"_s, u"A002"_s, u"纪委二室"_s, u"科员"_s};
+    t.recorder = {u"孙七"_s, u"A003"_s, u"纪委办公室"_s, u"干事"_s};
+    t.subject.name = u"朱镕"_s;
+    t.subject.sex = u"男"_s;
+    t.subject.education = u"大学"_s;
+    t.subject.birthDate = QDate(1980, 5, 6);
+    t.subject.age = u"46"_s;
+    t.subject.ethnicGroup = u"汉族"_s;
+    t.subject.politicalStatus = u"中共党员"_s;
+    t.subject.nativePlace = u"山东"_s;
+    t.subject.idCardNo = u"110101198005060012"_s;
+    t.subject.post = u"处长"_s;
+    t.subject.workUnit = u"某局"_s;
+    t.subject.rank = u"正处"_s;
+    t.subject.partyDate = QDate(2001, 7, 1);
+    t.subject.workDate = std::nullopt;
+    t.subject.workHistory = u"2002年参加工作"_s;
+    t.subject.homeAddress = u"北京市"_s;
+    t.subject.contact = u"13800000000"_s;
+    t.setBodyText(kBody);
+    return t;
+}
+
+// Every field the records carry, except the transcript number.
+void expectSameRecord(const Transcript &a, const Transcript &b)
+{
+    for (const TranscriptFields::Field &f : TranscriptFields::all()) {
+        if (!RecordFields::isExchanged(f) || f.column == u"ajbh"_s)
+            continue;
+        EXPECT_EQ(RecordFields::value(f, a), RecordFields::value(f, b)) << f.element.toStdString();
+    }
+}
+
+bool hasChinese(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff)
+            return true;
+    return false;
+}
+
+class ExchangeTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        QString error;
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        m_session->user.number = u"admin"_s;
+    }
+
+    // Saves the transcript as the editor does and reads it back.
+    Transcript stored(const Transcript &t)
+    {
+        TranscriptStore::SaveRequest r;
+        r.transcript = t;
+        r.adminNo = u"3701"_s;
+        r.loginUserNo = u"admin"_s;
+        r.now = Clock::now();
+        const TranscriptStore::SaveOutcome out = TranscriptStore::save(m_session->database(), r);
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        return TranscriptStore::load(m_session->database(), out.id).value_or(Transcript{});
+    }
+
+    QString schema() const { return path(u"sys/record.xsd"_s); }
+    QByteArray key() const { return TransferFile::keyBytes(m_session->transferFileKey()); }
+
+    RecordExchange::ImportOutcome import(const QByteArray &file, const QString &user = u"zhao"_s)
+    {
+        return RecordExchange::importTransferFile(m_session->database(), file, {schema(), key(), user, Clock::today()});
+    }
+
+    qint64 rowCount() { return Db::scalar(m_session->database(), u"select count(*) from thxx"_s).toLongLong(); }
+
+    QVariant column(const QString &id, const QString &name)
+    {
+        return Db::scalar(m_session->database(), u"select "_s + name + u" from thxx where id=?"_s, {id.toLongLong()});
+    }
+};
+
+TEST_F(ExchangeTest, XmlRecordIsGb2312WithElementsInTableOrderAndReadsBackValidated)
+{
+    const Transcript t = stored(sample());
+    QString error;
+    const QByteArray xml = RecordXml::write(t, &error);
+    ASSERT_FALSE(xml.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(xml.startsWith(R"(<?xml version="1.0" encoding="GB2312"?>)")) << xml.left(60).constData();
+
+    // The element names, in order: Record, then the table's order.
+    QStringList names;
+    static const QRegularExpression tag(u"<([A-Za-z0-9_]+)/?>"_s);
+    for (auto it = tag.globalMatch(QString::fromLatin1(xml)); it.hasNext();)
+        names << it.next().captured(1);
+    QStringList expected{u"Record"_s};
+    for (const TranscriptFields::Field &f : TranscriptFields::all())
+        if (RecordFields::isExchanged(f))
+            expected << f.element;
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(xml.contains("<THDX_GZSJ/>")) << "a NULL date is an empty element";
+
+    // GB2312 bytes for 朱; 镕 and 𠀀 (not in GB2312) as character references; CR kept as &#13;.
+    EXPECT_TRUE(xml.contains(gbk::encode(u"朱"_s)));
+    EXPECT_FALSE(gbk::decode(xml).contains(u"镕"_s));
+    EXPECT_TRUE(xml.contains("&#38229;") || xml.contains("&#x9555;")) << "镕 as a reference";
+    EXPECT_TRUE(xml.contains("&#131072;") || xml.contains("&#x20000;")) << "𠀀 as a reference";
+    EXPECT_TRUE(xml.contains("&#13;"));
+
+    const std::optional<Transcript> back = RecordXml::read(xml, {schema()}, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    expectSameRecord(t, *back);
+    EXPECT_EQ(back->bodyText(), kBody);
+    EXPECT_EQ(back->number, t.number);
+    EXPECT_FALSE(back->subject.workDate.has_value());
+}
+
+TEST_F(ExchangeTest, HostileOrMalformedXmlIsRefusedWithAReason)
+{
+    QString error;
+    const QByteArray valid = RecordXml::write(sample(), &error);
+    QByteArray badDate = valid;
+    badDate.replace("2026-12-10 09:05:00", "2026-02-30 09:05:00");
+    QByteArray extra = valid;
+    extra.replace("</Record>", "<EXTRA>1</EXTRA></Record>");
+    QByteArray missing = valid;
+    missing.replace("<THDD>", "<XTHDD>").replace("</THDD>", "</XTHDD>");
+
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        QString reason;
+    } cases[] = {
+        {"entity bomb",
+         R"(<?xml version="1.0"?><!DOCTYPE Record [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">)"
+         R"(<!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;">]><Record><AJMC>&d;</AJMC></Record>)",
+         u"DTD"_s},
+        {"external entity",
+         R"(<?xml version="1.0"?><!DOCTYPE Record [<!ENTITY x SYSTEM "file:///etc/passwd">]><Record><AJMC>&x;</AJMC></Record>)",
+         u"DTD"_s},
+        {"external DTD", R"(<?xml version="1.0"?><!DOCTYPE Record SYSTEM "http://example.invalid/r.dtd"><Record/>)",
+         u"DTD"_s},
+        {"undeclared entity", "<Record><AJMC>&x;</AJMC></Record>", u"不是有效的XML"_s},
+        {"not well-formed", "<Record><AJMC></Record>", u"不是有效的XML"_s},
+        {"empty", "", u"空"_s},
+        {"other root", "<Other/>", u"不符合记录格式"_s},
+        {"unknown element", extra, u"不符合记录格式"_s},
+        {"missing element", missing, u"不符合记录格式"_s},
+        {"impossible date", badDate, u"THKSSJ"_s},
+    };
+    for (const auto &c : cases) {
+        error.clear();
+        EXPECT_FALSE(RecordXml::read(c.xml, {schema()}, &error)) << c.name;
+        EXPECT_TRUE(error.contains(c.reason)) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(hasChinese(error)) << c.name << ": " << error.toStdString();
+    }
+}
+
+TEST_F(ExchangeTest, WithoutSchemaALaterDuplicateElementOverridesAndUnknownOnesAreIgnored)
+{
+    QString error;
+    const auto t = RecordXml::read("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Record><AJMC>" +
+                                       gbk::encode(u"旧"_s) + "</AJMC><XYZ>1</XYZ><AJMC>" + gbk::encode(u"新"_s) +
+                                       "</AJMC><THDX_RDSJ></THDX_RDSJ><THKSSJ>2026-12-01 08:00:00</THKSSJ><THNR>" +
+                                       gbk::encode(u"问：一\r\n答：二"_s) + "</THNR></Record>",
+                                   {}, &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    EXPECT_EQ(t->title, u"新"_s);
+    EXPECT_EQ(t->bodyText(), u"问：一\r\n答：二"_s) << "CR LF written as it is comes back as CR LF";
+    EXPECT_FALSE(t->subject.partyDate.has_value());
+    EXPECT_EQ(t->start, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+}
+
+TEST_F(ExchangeTest, JsonRecordIsOneGbkLineInKeyOrderReadByNlohmannAndPython)
+{
+    const Transcript t = stored(sample());
+    const QByteArray bytes = RecordJson::write(t);
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), 1);
+    EXPECT_EQ(bytes.count('\r'), 1);
+    EXPECT_TRUE(bytes.startsWith(R"({"record":{"AJBH":")"));
+    EXPECT_TRUE(bytes.contains(gbk::encode(u"第一谈话室"_s)));
+    EXPECT_TRUE(bytes.contains(gbk::encode(u"\\\"你好\\\""_s)));
+    EXPECT_TRUE(bytes.contains(R"(C:\\temp\\a.txt)"));
+    EXPECT_TRUE(bytes.contains(R"(\r\n)"));
+
+    const auto doc = nlohmann::ordered_json::parse(gbk::decode(bytes).toStdString());
+    QStringList keys;
+    for (auto it = doc["record"].begin(); it != doc["record"].end(); ++it) {
+        keys << QString::fromStdString(it.key());
+        const TranscriptFields::Field *f = TranscriptFields::byJsonKey(keys.last());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(QString::fromStdString(it.value().get<std::string>()), RecordFields::value(*f, t));
+    }
+    EXPECT_EQ(keys, TranscriptFields::jsonKeyOrder());
+    EXPECT_EQ(QString::fromStdString(doc["record"]["JLR_DWZW"].get<std::string>()), u"纪委办公室"_s);
+
+    QString error;
+    const auto back = RecordJson::read(bytes, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    expectSameRecord(t, *back);
+
+    const QString in = path(u"r.json"_s), out = path(u"thnr.txt"_s);
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QProcess py;
+    py.start(u"python3"_s, {u"-c"_s,
+                            u"import json,sys\n"
+                            "d=json.loads(open(sys.argv[1],encoding='gb18030',newline='').read())\n"
+                            "open(sys.argv[2],'w',encoding='utf-8',newline='').write(d['record']['THNR']+'|'+"
+                            "','.join(d['record'].keys()))"_s,
+                            in, out});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().constData();
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()), kBody + u'|' + TranscriptFields::jsonKeyOrder().join(u','));
+}
+
+TEST_F(ExchangeTest, JsonThatIsNoRecordIsRefused)
+{
+    for (const QByteArray &bad :
+         {QByteArray(), QByteArray("{\"record\":"), QByteArray("[1]"), QByteArray("{\"record\":{\"AJMC\":5}}"),
+          QByteArray("{\"record\":{\"THDX_CSRQ\":\"1980-13-01\"}}")}) {
+        QString error;
+        EXPECT_FALSE(RecordJson::read(bad, &error)) << bad.constData();
+        EXPECT_TRUE(hasChinese(error)) << bad.constData();
+    }
+}
+
+TEST_F(ExchangeTest, TransferFileIsLengthAndAes128EcbBlocksWithTheShippedKey)
+{
+    const QByteArray plain = "<?xml version=\"1.0\"?><Record/>"; // 30 bytes: two blocks
+    const QByteArray k = key();
+    EXPECT_EQ(k, QByteArray("tivbor") + QByteArray(10, '\0'));
+    const QByteArray file = TransferFile::encipher(plain, k);
+    ASSERT_EQ(file.size(), 8 + 32);
+    EXPECT_EQ(qFromLittleEndian<qint64>(file.constData()), 30);
+
+    // The same blocks as an independent AES implementation gives.
+    QProcess ssl;
+    ssl.start(u"openssl"_s, {u"enc"_s, u"-aes-128-ecb"_s, u"-nopad"_s, u"-K"_s, QString::fromLatin1(k.toHex())});
+    ASSERT_TRUE(ssl.waitForStarted());
+    ssl.write(plain + QByteArray(2, '\0'));
+    ssl.closeWriteChannel();
+    ASSERT_TRUE(ssl.waitForFinished(30000));
+    EXPECT_EQ(ssl.readAllStandardOutput(), file.mid(8));
+
+    QString error;
+    EXPECT_EQ(TransferFile::decipher(file, k, &error).value_or(QByteArray()), plain) << error.toStdString();
+}
+
+TEST_F(ExchangeTest, MalformedTransferFilesAreRefusedAndInsertNothing)
+{
+    QString error;
+    const QByteArray valid = *RecordExchange::exportBytes(sample(), RecordExchange::Format::Transfer, key(), &error);
+    auto withLength = [&](qint64 length) {
+        QByteArray f = valid;
+        qToLittleEndian<qint64>(length, f.data());
+        return f;
+    };
+    QByteArray random(4096, '\0');
+    QRandomGenerator gen(16);
+    for (char &c : random)
+        c = char(gen.bounded(256));
+    QByteArray badXml = RecordXml::write(sample(), &error);
+    badXml.replace("2026-12-10 11:30:00", "2026-12-10 25:30:00");
+    // Random blocks behind a fitting length: deciphered, the padding is not zero.
+    QByteArray randomBlocks(8, '\0');
+    qToLittleEndian<qint64>(60, randomBlocks.data());
+    randomBlocks += random.left(64);
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString reason;
+    } cases[] = {
+        {"0 bytes", QByteArray(), u"空"_s},
+        {"shorter than the length", valid.left(5), u"长度"_s},
+        {"truncated block", valid.left(valid.size() - 7), u"16字节"_s},
+        {"length larger than the data", withLength(valid.size()), u"大于"_s},
+        {"negative length", withLength(-16), u"大于"_s},
+        {"length not matching the blocks", withLength(10), u"不符"_s},
+        {"random bytes", random, u"笔录文件"_s},
+        {"random blocks", randomBlocks, u"密钥"_s},
+        {"other key", TransferFile::encipher(RecordXml::write(sample()), TransferFile::keyBytes(u"other"_s)), u""_s},
+        {"impossible date", TransferFile::encipher(badXml, key()), u"THJSSJ"_s},
+    };
+    for (const auto &c : cases) {
+        const RecordExchange::ImportOutcome r = import(c.file);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_TRUE(r.error.contains(c.reason)) << c.name << ": " << r.error.toStdString();
+        EXPECT_TRUE(hasChinese(r.error)) << c.name;
+    }
+    EXPECT_EQ(rowCount(), 0);
+}
+
+TEST_F(ExchangeTest, ImportGivesANewNumberOfTodayTheSameFieldsAndTheImportingOwner)
+{
+    const Transcript original = stored(sample());
+    ASSERT_FALSE(original.rowId.isEmpty());
+    QString error;
+    const auto file = RecordExchange::exportBytes(original, RecordExchange::Format::Transfer, key(), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+
+    const RecordExchange::ImportOutcome first = import(*file);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_EQ(first.transcriptNo, u"20261214001"_s);
+    const RecordExchange::ImportOutcome second = import(*file);
+    ASSERT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_EQ(second.transcriptNo, u"20261214002"_s);
+
+    const auto imported = TranscriptStore::load(m_session->database(), first.id);
+    ASSERT_TRUE(imported);
+    expectSameRecord(original, *imported);
+    EXPECT_EQ(imported->number, u"20261214001"_s);
+    EXPECT_EQ(imported->ownerNo, u"zhao"_s);
+    EXPECT_EQ(imported->title, u"关于“朱镕”反映问题的谈话 O'Brien"_s);
+    EXPECT_EQ(column(first.id, u"sfjm"_s).toInt(), 0);
+    EXPECT_TRUE(column(first.id, u"thdx_gzsj"_s).isNull());
+    // Empty values are empty text.
+    EXPECT_FALSE(column(first.id, u"thdx_cym"_s).isNull());
+    EXPECT_FALSE(column(first.id, u"thdx_gj"_s).isNull());
+    EXPECT_FALSE(column(first.id, u"thdx_rdsj"_s).isNull());
+    EXPECT_EQ(column(first.id, u"thnr"_s).toString(), column(original.rowId, u"thnr"_s).toString());
+    EXPECT_EQ(column(first.id, u"thnr"_s).toString(), kBody);
+}
+
+TEST_F(ExchangeTest, EmptyDatesStayNullThroughEveryFormat)
+{
+    Transcript t = sample();
+    t.start = {};
+    t.end = {};
+    t.subject.birthDate = {};
+    t.subject.partyDate = std::nullopt;
+    const Transcript s = stored(t);
+    QString error;
+    for (auto format : {RecordExchange::Format::Xml, RecordExchange::Format::Json, RecordExchange::Format::Transfer}) {
+        const auto bytes = RecordExchange::exportBytes(s, format, key(), &error);
+        ASSERT_TRUE(bytes) << error.toStdString();
+        const std::optional<Transcript> back = format == RecordExchange::Format::Xml
+                                                   ? RecordXml::read(*bytes, {schema()}, &error)
+                                               : format == RecordExchange::Format::Json
+                                                   ? RecordJson::read(*bytes, &error)
+                                                   : RecordExchange::readTransferFile(*bytes, key(), schema(), &error);
+        ASSERT_TRUE(back) << error.toStdString();
+        expectSameRecord(s, *back);
+        EXPECT_FALSE(back->start.isValid());
+        EXPECT_FALSE(back->subject.birthDate.isValid());
+    }
+    const RecordExchange::ImportOutcome r =
+        import(*RecordExchange::exportBytes(s, RecordExchange::Format::Transfer, key(), &error));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    for (const QString &c : {u"thkssj"_s, u"thjssj"_s, u"thdx_csrq"_s, u"thdx_rdsj"_s, u"thdx_gzsj"_s})
+        EXPECT_TRUE(column(r.id, c).isNull()) << c.toStdString();
+}
+
+TEST_F(ExchangeTest, AnEncipheredTranscriptIsNotExported)
+{
+    Transcript t = sample();
+    t.enciphered = true;
+    t.cipherText = u"ABCDEF"_s;
+    QString error;
+    EXPECT_FALSE(RecordExchange::exportBytes(t, RecordExchange::Format::Transfer, key(), &error));
+    EXPECT_TRUE(error.contains(u"加密"_s));
+}
+
+TEST_F(ExchangeTest, CommandLineExportsAndImportsWithASummaryPerFile)
+{
+    const Transcript t = stored(sample());
+    m_session.reset();
+    const QString cli = QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli");
+    auto run = [&](const QStringList &args, QString *output = nullptr) {
+        QProcess p;
+        p.start(cli, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (output)
+            *output = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitCode();
+    };
+    const QString bl = path(u"导出文件/t.BL"_s), xml = path(u"t.xml"_s), json = path(u"t.json"_s);
+    QDir().mkpath(path(u"导出文件"_s));
+    EXPECT_EQ(run({u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--number"_s, t.number, u"--format"_s,
+                   u"bl"_s, bl}),
+              0);
+    EXPECT_EQ(run({u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--id"_s, t.rowId, u"--format"_s,
+                   u"xml"_s, xml}),
+              0);
+    EXPECT_EQ(run({u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--id"_s, t.rowId, u"--format"_s,
+                   u"json"_s, json}),
+              0);
+    EXPECT_NE(run({u"export"_s, u"--home"_s, m_home, u"--user"_s, u"nobody"_s, u"--id"_s, t.rowId, u"--format"_s,
+                   u"xml"_s, xml}),
+              0);
+    QFile x(xml), j(json);
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly) && j.open(QIODevice::ReadOnly));
+    QString error;
+    const QByteArray xmlBytes = x.readAll();
+    EXPECT_TRUE(RecordXml::read(xmlBytes, {schema()}, &error)) << error.toStdString();
+    EXPECT_EQ(j.readAll(), RecordJson::write(t));
+
+    const QString junk = path(u"junk.BL"_s);
+    QFile jf(junk);
+    ASSERT_TRUE(jf.open(QIODevice::WriteOnly));
+    jf.write("not a transfer file");
+    jf.close();
+    QString output;
+    EXPECT_EQ(run({u"import"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, bl, junk, bl}, &output), 1);
+    const QStringList lines = output.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(bl + u": 导入成功 "_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(junk + u": 失败："_s)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(u"导入成功"_s)) << lines[2].toStdString();
+
+    restart();
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    EXPECT_EQ(rowCount(), 3);
+}
+
+} // namespace
