@@ -59,8 +59,7 @@ struct Entry
 // database is copied through SQLite, which takes what they hold.
 bool isDatabaseFile(const QString &relative)
 {
-    return relative == kDatabase || relative == kDatabase + u"-wal"_s || relative == kDatabase + u"-shm"_s ||
-           relative == kDatabase + u"-journal"_s;
+    return relative == kDatabase || isDatabaseJournal(relative);
 }
 
 bool isInside(const QString &folder, const QString &parent)
@@ -176,22 +175,7 @@ bool BackupRun::copyDatabase()
         return fail(u"数据库备份失败：%1（%2）"_s.arg(kDatabase, why));
 
     // The copy must be a sound database on its own.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(to);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-        if (!db.open()) {
-            why = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(u"pragma integrity_check"_s) || !q.next())
-                why = q.lastError().text();
-            else if (q.value(0).toString() != u"ok"_s)
-                why = q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    why = databaseIntegrityProblem(to);
     if (!why.isEmpty())
         return fail(u"备份的数据库检查未通过：%1（%2）"_s.arg(kDatabase, why));
 
@@ -402,6 +386,35 @@ bool readBackupChecksums(const QString &backupFolder, QList<QPair<QString, QStri
         entries->append({QString::fromUtf8(line.mid(gap + 2)), QString::fromLatin1(line.left(gap)).toLower()});
     }
     return true;
+}
+
+bool isDatabaseJournal(const QString &relative)
+{
+    return relative == kDatabase + u"-wal"_s || relative == kDatabase + u"-shm"_s ||
+           relative == kDatabase + u"-journal"_s;
+}
+
+QString databaseIntegrityProblem(const QString &file)
+{
+    const QString name = u"qindral-integrity-check"_s;
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(u"pragma integrity_check"_s) || !q.next())
+                why = q.lastError().text();
+            else if (q.value(0).toString() != u"ok"_s)
+                why = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return why;
 }
 
 QString fileSha256(const QString &path)

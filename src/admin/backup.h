@@ -64,3 +64,9 @@ bool readBackupChecksums(const QString &backupFolder, QList<QPair<QString, QStri
                          QString *error = nullptr);
 // The SHA-256 of a file as lowercase hex; empty when it cannot be read.
 QString fileSha256(const QString &path);
+// Whether a path relative to the program folder is one of the database's journal
+// files (-wal, -shm, -journal), which backups never hold.
+bool isDatabaseJournal(const QString &relative);
+// "pragma integrity_check" of a database file, opened read-only; empty when
+// sound, else the reason.
+QString databaseIntegrityProblem(const QString &file);

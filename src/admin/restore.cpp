@@ -8,9 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <functional>
@@ -19,39 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isJournal(const QString &relative)
-{
-    return relative == u"data/local.db-wal"_s || relative == u"data/local.db-shm"_s ||
-           relative == u"data/local.db-journal"_s;
-}
-
 RestoreResult failure(const QString &folder, const QString &reason)
 {
     return {false, folder, reason};
-}
-
-// "pragma integrity_check" of a database file, opened read-only; empty when sound.
-QString databaseProblem(const QString &file)
-{
-    const QString name = u"qindral-restore-check"_s;
-    QString why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-        if (!db.open()) {
-            why = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(u"pragma integrity_check"_s) || !q.next())
-                why = q.lastError().text();
-            else if (q.value(0).toString() != u"ok"_s)
-                why = q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return why;
 }
 
 // Copies every file below from into to, keeping the relative paths; files that
@@ -133,13 +100,13 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString relative = QDir(source).relativeFilePath(it.next());
-            if (!digests.contains(relative) && !isJournal(relative))
+            if (!digests.contains(relative) && !isDatabaseJournal(relative))
                 return failure(folder, u"文件不在校验清单中：%1"_s.arg(relative));
         }
     }
     const QString database = source + u"/data/local.db"_s;
     if (QFileInfo(database).isFile()) {
-        const QString why = databaseProblem(database);
+        const QString why = databaseIntegrityProblem(database);
         if (!why.isEmpty())
             return failure(u"data"_s, u"数据库检查未通过：%1"_s.arg(why));
     }
@@ -157,11 +124,11 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         const QString prepared = home + u'/' + folder + preparedSuffix;
         const QString current = home + u'/' + folder;
         QString why = copyTree(source + u'/' + folder, prepared, folder + u'/',
-                               [](const QString &relative) { return !isJournal(relative); });
+                               [](const QString &relative) { return !isDatabaseJournal(relative); });
         // What the backup does not have stays as it is now.
         if (why.isEmpty() && QFileInfo(current).isDir())
             why = copyTree(current, prepared, folder + u'/',
-                           [](const QString &relative) { return !isJournal(relative); });
+                           [](const QString &relative) { return !isDatabaseJournal(relative); });
         if (!why.isEmpty()) {
             removePrepared();
             return failure(folder, why);
