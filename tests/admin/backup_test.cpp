@@ -1,4 +1,5 @@
 #include "admin/backup.h"
+#include "filebytes.h"
 
 #include "core/database.h"
 #include "core/gbkcodec.h"
@@ -20,20 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Every file below folder, relative path -> bytes.
 std::map<QString, QByteArray> filesBelow(const QString &folder)

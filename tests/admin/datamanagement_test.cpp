@@ -1,4 +1,5 @@
 #include "admin/ui/datamanagementdialog.h"
+#include "filebytes.h"
 #include "findchild.h"
 
 #include "admin/backup.h"
@@ -30,12 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DataWindow : public TestHome
 {

@@ -1,5 +1,6 @@
 #include "admin/backup.h"
 #include "admin/restore.h"
+#include "filebytes.h"
 
 #include "core/clock.h"
 #include "core/database.h"
@@ -21,20 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Every file and folder below folder: relative path -> bytes (folders: "<dir>").
 std::map<QString, QByteArray> treeBelow(const QString &folder)

@@ -1,4 +1,5 @@
 #include "admin/ui/unitinfodialog.h"
+#include "filebytes.h"
 #include "findchild.h"
 
 #include "core/inifile.h"
@@ -22,12 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class UnitInfoWindow : public TestHome
 {
