@@ -79,6 +79,15 @@ protected:
         typeText(body(), text);
     }
     void clickSave() { QTest::mouseClick(button("btnSave"), Qt::LeftButton); }
+    // Fills the required boxes, puts text into the body and saves; the id of the
+    // saved row (empty when the save was refused).
+    QString saveWithBody(const QString &text)
+    {
+        fillRequired();
+        body()->setPlainText(text);
+        clickSave();
+        return m_window->currentRowId();
+    }
 
     QVariant scalar(const QString &sql, const QVariantList &params = {})
     {

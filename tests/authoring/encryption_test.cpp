@@ -68,11 +68,8 @@ TEST_F(EncryptionTest, EmptyBodyIsRefusedWithoutAskingForAPassword)
 TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChangesNothing)
 {
     openEditor();
-    fillRequired();
     const QString text = QStringLiteral("问：你叫什么名字？\n答：张三。\n\n问：还有'%_吗？\n答：没有。");
-    body()->setPlainText(text);
-    clickSave();
-    const QString id = m_window->currentRowId();
+    const QString id = saveWithBody(text);
     ASSERT_FALSE(id.isEmpty());
 
     m_passwords << QStringLiteral("ab12cd");
@@ -110,10 +107,7 @@ TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChang
 TEST_F(EncryptionTest, FollowUpTalkOfALockedBodyCarriesNothingOverAndSaysSo)
 {
     openEditor();
-    fillRequired();
-    body()->setPlainText(QStringLiteral("问：第一问\n答：第一答\n问：你的个人情况？\n答：我叫张三"));
-    clickSave();
-    const QString id = m_window->currentRowId();
+    const QString id = saveWithBody(QStringLiteral("问：第一问\n答：第一答\n问：你的个人情况？\n答：我叫张三"));
     m_passwords << QStringLiteral("ab12cd");
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     ASSERT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
@@ -180,11 +174,8 @@ TEST_F(EncryptionTest, CheckValueIsSavedWithTheLockedBodyWhicheverSaveWritesIt)
 TEST_F(EncryptionTest, UnlockWithoutCheckValueKeepsTheCipherTextUntilTheUserSaves)
 {
     openEditor();
-    fillRequired();
     const QString text = QStringLiteral("问：你的电话？\n答：13912345678");
-    body()->setPlainText(text);
-    clickSave();
-    const QString id = m_window->currentRowId();
+    const QString id = saveWithBody(text);
     ASSERT_FALSE(id.isEmpty());
     closeEditor();
 
@@ -258,11 +249,8 @@ TEST_F(EncryptionTest, UnlockWithoutCheckValueKeepsTheCipherTextUntilTheUserSave
 TEST_F(EncryptionTest, LockAfterAnUnverifiedUnlockStoresACheckValue)
 {
     openEditor();
-    fillRequired();
     const QString text = QStringLiteral("问：你叫什么名字？\n答：张三。");
-    body()->setPlainText(text);
-    clickSave();
-    const QString id = m_window->currentRowId();
+    const QString id = saveWithBody(text);
     closeEditor();
     lockWithoutCheckValue(id, QStringLiteral("ab12cd"), 7);
 
@@ -285,11 +273,8 @@ TEST_F(EncryptionTest, LockAfterAnUnverifiedUnlockStoresACheckValue)
 TEST_F(EncryptionTest, OldLockWithCheckValueUnlocksAndIsLockedInTheNewFormNextTime)
 {
     openEditor();
-    fillRequired();
     const QString text = QStringLiteral("问：我们是纪委的工作人员。\n答：知道。");
-    body()->setPlainText(text);
-    clickSave();
-    const QString id = m_window->currentRowId();
+    const QString id = saveWithBody(text);
     closeEditor();
     lockWithoutCheckValue(id, QStringLiteral("ab12cd"), 0x5A);
     const QString hash = hashPasswordWith(QStringLiteral("ab12cd"), 1000, QByteArray(16, 's'));
@@ -317,11 +302,8 @@ TEST_F(EncryptionTest, OldLockWithCheckValueUnlocksAndIsLockedInTheNewFormNextTi
 TEST_F(EncryptionTest, CharactersOutsideTheNationalSetSurviveLockAndUnlock)
 {
     openEditor();
-    fillRequired();
     const QString text = QStringLiteral("问：你叫什么名字？\n答：王𠇔，😀");
-    body()->setPlainText(text);
-    clickSave();
-    const QString id = m_window->currentRowId();
+    const QString id = saveWithBody(text);
     ASSERT_FALSE(id.isEmpty());
 
     m_passwords << QStringLiteral("ab12cd");
