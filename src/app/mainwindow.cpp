@@ -44,10 +44,9 @@ QToolButton *navButton(QWidget *parent, const QString &text, const QIcon &icon, 
     b->setMinimumHeight(header ? 36 : 30);
     b->setAutoRaise(true);
     // A disabled entry, header or not, is drawn in the dimmed colour and does not light up.
-    b->setStyleSheet(header ? u"QToolButton{color:white;font-weight:bold;text-align:left;padding-left:8px;}"
-                              "QToolButton:hover:enabled{background:#2f6db3;}QToolButton:disabled{color:#8da3bf;}"_s
-                            : u"QToolButton{color:#e8f0fa;text-align:left;padding-left:26px;}"
-                              "QToolButton:hover:enabled{background:#2f6db3;}QToolButton:disabled{color:#8da3bf;}"_s);
+    const QString own = header ? u"QToolButton{color:white;font-weight:bold;text-align:left;padding-left:8px;}"_s
+                               : u"QToolButton{color:#e8f0fa;text-align:left;padding-left:26px;}"_s;
+    b->setStyleSheet(own + u"QToolButton:hover:enabled{background:#2f6db3;}QToolButton:disabled{color:#8da3bf;}"_s);
     return b;
 }
 
