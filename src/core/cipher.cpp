@@ -4,10 +4,6 @@
 
 #include <QRandomGenerator>
 
-#include <iconv.h>
-
-#include <optional>
-
 namespace {
 
 CipherKeys g_keys;
@@ -33,36 +29,6 @@ int hexValue(char16_t c)
 }
 
 const char kHex[] = "0123456789ABCDEF";
-
-// The text of bytes that are GBK throughout, read as GBK exactly (the single
-// byte 0x80 is the euro sign there, which GB18030 does not read); nothing when
-// any byte is not.
-std::optional<QString> strictGbk(const QByteArray &bytes)
-{
-    const iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    QByteArray out(bytes.size() * 3 + 4, '\0');
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char *o = out.data();
-    size_t outLeft = size_t(out.size());
-    const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1) && inLeft == 0;
-    iconv_close(cd);
-    if (!ok)
-        return std::nullopt;
-    return QString::fromUtf8(out.constData(), o - out.data());
-}
-
-// Values stored by older installations are GBK bytes and read exactly as they
-// did; newer ones hold the four-byte GB18030 sequences of the characters GBK
-// lacks, which are never GBK.
-QString decodeValue(const QByteArray &bytes)
-{
-    if (const auto text = strictGbk(bytes))
-        return *text;
-    return gbk::decode(bytes);
-}
 
 } // namespace
 
@@ -143,5 +109,5 @@ QString decryptText(const QString &hex, const QString &key, bool *ok)
         out.append(static_cast<char>(b));
         a = c;
     }
-    return decodeValue(out);
+    return gbk::decode(out);
 }

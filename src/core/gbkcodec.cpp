@@ -116,7 +116,17 @@ QString decode(const QByteArray &bytes)
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    // GB18030 reads every GBK byte pair as GBK does, and the four-byte
+    // Bytes that are GBK throughout read as GBK exactly, as they always did
+    // (GB18030 differs only at the single byte 0x80, the euro sign in GBK).
+    thread_local Converter strict("UTF-8", "GBK");
+    if (strict.valid()) {
+        int notGbk = 0;
+        QByteArray utf8 = convert(
+            strict, bytes, bytes.size() * 2, QByteArray(), [](const char *, size_t) -> size_t { return 1; }, &notGbk);
+        if (notGbk == 0)
+            return QString::fromUtf8(utf8);
+    }
+    // GB18030 reads every other GBK byte pair as GBK does, and the four-byte
     // sequences that hold the characters GBK lacks.
     thread_local Converter conv("UTF-8", "GB18030");
     if (!conv.valid())

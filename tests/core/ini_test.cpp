@@ -295,6 +295,10 @@ TEST(GbkCodec, OldGbkBytesReadExactlyAsBefore)
     }
     iconv_close(cd);
     EXPECT_GT(checked, 21000);
+    // The single byte 0x80 is the euro sign in GBK (GB18030 has no reading for it).
+    EXPECT_EQ(gbk::decode(QByteArray("a\x80"
+                                     "b")),
+              QStringLiteral("a€b"));
 }
 
 TEST_F(IniTest, NoCharacterIsLostInFiles)
