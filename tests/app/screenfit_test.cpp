@@ -6,6 +6,8 @@
 // process of this test program started for each scaling.
 #include "loginwindowfixture.h"
 
+#include "admin/ui/datamanagementdialog.h"
+#include "admin/ui/unitinfodialog.h"
 #include "admin/ui/usermanagementdialog.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
@@ -175,6 +177,8 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"case guidance"_s, [&] { return new CaseGuidanceDialog(s); }, {}},
         {u"talk templates"_s, [&] { return new TalkTemplateDialog(s); }, {}},
         {u"user management"_s, [&] { return new UserManagementDialog(s); }, {}},
+        {u"unit information"_s, [&] { return new UnitInfoDialog(s); }, {u"btnSave"_s}},
+        {u"data management"_s, [&] { return new DataManagementDialog(s); }, {}},
         {u"blank transcript"_s, [&] { return new BlankTranscriptWindow(s); }, {}},
         {u"blank preview"_s, [&] { return new BlankFormPreviewDialog(s, u"谈话笔录"_s, 1); }, {}},
         {u"preview"_s,
