@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/ui/shellopen.h"
 #include "records/ui/transcriptquerypage.h"
+#include "subjects/ui/recordinglistwindow.h"
 
 #include <QDir>
 
@@ -43,5 +44,10 @@ QWidget *createTranscriptQueryPage(Session &session, QWidget *parent)
         QDir().mkpath(folder);
         openWithDefaultProgram(folder);
     });
+    QObject::connect(page, &TranscriptQueryPage::recordingsRequested, page,
+                     [&session, page](const QString &, const QString &transcriptNo) {
+                         QWidget *owner = mainWindowOf(page);
+                         RecordingListWindow::open(session, transcriptNo, owner ? owner : page->window());
+                     });
     return page;
 }

@@ -28,8 +28,10 @@
 #include "printing/ui/blanktranscriptwindow.h"
 #include "printing/ui/printpreviewdialog.h"
 #include "printing/ui/printstyledialog.h"
+#include "subjects/ui/burnsettingsdialog.h"
 #include "subjects/ui/personpickerdialog.h"
 #include "subjects/ui/personregisterdialog.h"
+#include "subjects/ui/recordinglistwindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -190,6 +192,10 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
          },
          {}},
         {u"print style"_s, [&] { return new PrintStyleDialog(m_home, m_style); }, {}},
+        {u"recording list"_s,
+         [&] { return RecordingListWindow::open(s, u"320100202612150001"_s); },
+         {u"btnBurn"_s, u"btnBrowse"_s, u"btnBurnSettings"_s, u"btnExit"_s}},
+        {u"burn settings"_s, [&] { return new BurnSettingsDialog(s); }, {u"btnBrowse"_s, u"btnSave"_s, u"btnExit"_s}},
     };
     checkAll(windows);
 
