@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -142,9 +143,8 @@ int main(int argc, char **argv)
             qFatal("backup failed: %s", qPrintable(made.error));
 
         t.start();
-        const RestoreResult back = restoreProgramFolder(home, made.backupFolder, [](const RestoreProgress &) {
-            return true;
-        });
+        const RestoreResult back =
+            restoreProgramFolder(home, made.backupFolder, [](const RestoreProgress &) { return true; });
         restore = std::min(restore, seconds(t));
         if (!back.ok)
             qFatal("restore failed: %s %s", qPrintable(back.folder), qPrintable(back.error));
