@@ -8,7 +8,8 @@
 // database snapshot and integrity check, SHA-256 of every file, the checksum
 // list) and the restore of that backup (check of every file against the list,
 // the database check, the copy beside the current folders and the swap); the
-// fastest run of each is reported with its ratio to `cp -a`.
+// fastest run of each is reported with its ratio to `cp -a`. The page cache is
+// written back before each step and not after it, for all three alike.
 #include "admin/backup.h"
 #include "admin/restore.h"
 #include "common/sampletranscripts.h"
@@ -104,6 +105,13 @@ void makeProgramFolder(const QString &home, const Options &o)
     }
 }
 
+// Writes back what earlier steps left in the page cache, so that no step pays
+// for the one before it.
+void settle()
+{
+    QProcess::execute(u"sync"_s, {});
+}
+
 double seconds(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e9;
@@ -129,12 +137,14 @@ int main(int argc, char **argv)
         QDir().mkpath(copies);
 
         QElapsedTimer t;
+        settle();
         t.start();
         if (QProcess::execute(u"cp"_s, {u"-a"_s, home, copies + u"/cp"_s}) != 0)
             qFatal("cp -a failed");
         cp = std::min(cp, seconds(t));
         QDir(copies + u"/cp"_s).removeRecursively();
 
+        settle();
         t.start();
         const BackupResult made =
             backupProgramFolder(home, copies, Clock::now().addSecs(run), [](const BackupProgress &) { return true; });
@@ -142,6 +152,7 @@ int main(int argc, char **argv)
         if (made.status != BackupResult::Status::Done)
             qFatal("backup failed: %s", qPrintable(made.error));
 
+        settle();
         t.start();
         const RestoreResult back =
             restoreProgramFolder(home, made.backupFolder, [](const RestoreProgress &) { return true; });
