@@ -8,6 +8,7 @@
 
 #include "admin/ui/datamanagementdialog.h"
 #include "admin/ui/unitinfodialog.h"
+#include "admin/ui/updatedialog.h"
 #include "admin/ui/usermanagementdialog.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
@@ -181,6 +182,7 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"user management"_s, [&] { return new UserManagementDialog(s); }, {}},
         {u"unit information"_s, [&] { return new UnitInfoDialog(s); }, {u"btnSave"_s}},
         {u"data management"_s, [&] { return new DataManagementDialog(s); }, {}},
+        {u"update"_s, [&] { return new UpdateDialog(s); }, {}},
         {u"blank transcript"_s, [&] { return new BlankTranscriptWindow(s); }, {}},
         {u"blank preview"_s, [&] { return new BlankFormPreviewDialog(s, u"谈话笔录"_s, 1); }, {}},
         {u"preview"_s,
