@@ -19,6 +19,9 @@
 #include "core/ui/lockdialog.h"
 #include "core/ui/logindialog.h"
 #include "core/ui/windowfit.h"
+#include "documents/ui/documentnamedialog.h"
+#include "documents/ui/documenttemplatedialog.h"
+#include "documents/ui/documentwindow.h"
 #include "library/ui/caseguidancedialog.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
@@ -190,6 +193,9 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
          },
          {}},
         {u"print style"_s, [&] { return new PrintStyleDialog(m_home, m_style); }, {}},
+        {u"document"_s, [&] { return new DocumentWindow(s); }, {}},
+        {u"document name"_s, [] { return new DocumentNameDialog(u"立案决定书.docx"_s, {}, {}); }, {}},
+        {u"document templates"_s, [&] { return new DocumentTemplateDialog(s); }, {}},
     };
     checkAll(windows);
 
