@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
+#include "core/ui/windowfit.h"
 #include "documents/documentfill.h"
 #include "documents/documentstore.h"
 #include "documents/ui/documentnamedialog.h"
@@ -119,7 +120,7 @@ DocumentWindow::DocumentWindow(Session &session, QWidget *parent) : QDialog(pare
     connect(m_saveAsButton, &QPushButton::clicked, this, &DocumentWindow::saveAsFile);
     connect(m_closeButton, &QPushButton::clicked, this, &DocumentWindow::close);
     connect(m_externalButton, &QPushButton::clicked, this, &DocumentWindow::editExternally);
-    resize(1000, 680);
+    fitWindowToScreen(this, QSize(1000, 680));
 }
 
 DocumentWindow::~DocumentWindow()
