@@ -451,6 +451,26 @@ TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
     EXPECT_EQ(m_opened, QStringList{library::folder(m_home, Library::DocumentTemplates)});
 }
 
+TEST_F(DocumentWindows, RequestReloadsItsTemplateListAfterTheManagementWindow)
+{
+    DocumentRequestPage page(*m_session);
+    ASSERT_TRUE(showActive(&page));
+    bool ran = false;
+    onModal<DocumentTemplateDialog>([&](DocumentTemplateDialog *w) {
+        ran = true;
+        click(w, u"btnAdd"_s);
+        typeText(findControl<QLineEdit>(w, u"edtBH"_s), u"9"_s);
+        typeText(findControl<QLineEdit>(w, u"edtMC"_s), u"情况说明.docx"_s);
+        click(w, u"btnEdit"_s);
+        click(w, u"btnExit"_s);
+    });
+    click(&page, u"btnManage"_s);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(page.templateNames().size(), 6);
+    EXPECT_EQ(page.templateNames().last(), u"情况说明.docx"_s);
+    EXPECT_EQ(findControl<QRadioButton>(&page, u"rbTemplate5"_s)->text(), u"情况说明.docx"_s);
+}
+
 TEST_F(DocumentWindows, DamagedStoredDocumentAndMissingWordProcessorEndOnlyTheWindow)
 {
     storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"内容"_s);
