@@ -1,4 +1,5 @@
 #include "app/adminentries.h"
+#include "app/documententries.h"
 #include "app/editorentry.h"
 #include "app/homepage.h"
 #include "app/libraryentries.h"
@@ -22,4 +23,5 @@ void registerProgramWindows()
     registerTranscriptEditor();
     registerLibraryEntries();
     registerAdminEntries();
+    registerDocumentEntries();
 }

@@ -20,6 +20,9 @@
 #include "core/ui/lockdialog.h"
 #include "core/ui/logindialog.h"
 #include "core/ui/windowfit.h"
+#include "documents/ui/documentnamedialog.h"
+#include "documents/ui/documenttemplatedialog.h"
+#include "documents/ui/documentwindow.h"
 #include "library/ui/caseguidancedialog.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
@@ -198,6 +201,9 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
          [&] { return RecordingListWindow::open(s, u"320100202612150001"_s); },
          {u"btnBurn"_s, u"btnBrowse"_s, u"btnBurnSettings"_s, u"btnExit"_s}},
         {u"burn settings"_s, [&] { return new BurnSettingsDialog(s); }, {u"btnBrowse"_s, u"btnSave"_s, u"btnExit"_s}},
+        {u"document"_s, [&] { return new DocumentWindow(s); }, {}},
+        {u"document name"_s, [] { return new DocumentNameDialog(u"立案决定书.docx"_s, {}, {}); }, {}},
+        {u"document templates"_s, [&] { return new DocumentTemplateDialog(s); }, {}},
     };
     checkAll(windows);
 
