@@ -16,6 +16,8 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     openssl python3 \
     poppler-utils qpdf ghostscript fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+# The word-processing engine that edits documents inside the program.
+$SUDO apt-get install -y -q --no-install-recommends libreofficekit-dev libreoffice-writer-nogui
 # The typefaces shipped in the program's fonts folder (copied there by the build).
 bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are not available; the program uses the system's fonts" >&2
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.
