@@ -10,39 +10,34 @@
 namespace LokEvents {
 
 // Key codes of the engine (its toolkit's key numbers).
-enum KeyCode : int {
-    KeyNum0 = 0x100,
-    KeyA = 0x200,
-    KeyF1 = 0x300,
-    KeyDown = 0x400,
-    KeyUp,
-    KeyLeft,
-    KeyRight,
-    KeyHome,
-    KeyEnd,
-    KeyPageUp,
-    KeyPageDown,
-    KeyReturn = 0x500,
-    KeyEscape,
-    KeyTab,
-    KeyBackspace,
-    KeySpace,
-    KeyInsert,
-    KeyDelete,
-};
+constexpr int KeyNum0 = 0x100;
+constexpr int KeyA = 0x200;
+constexpr int KeyF1 = 0x300;
+constexpr int KeyDown = 0x400;
+constexpr int KeyUp = 0x401;
+constexpr int KeyLeft = 0x402;
+constexpr int KeyRight = 0x403;
+constexpr int KeyHome = 0x404;
+constexpr int KeyEnd = 0x405;
+constexpr int KeyPageUp = 0x406;
+constexpr int KeyPageDown = 0x407;
+constexpr int KeyReturn = 0x500;
+constexpr int KeyEscape = 0x501;
+constexpr int KeyTab = 0x502;
+constexpr int KeyBackspace = 0x503;
+constexpr int KeySpace = 0x504;
+constexpr int KeyInsert = 0x505;
+constexpr int KeyDelete = 0x506;
 
 // Modifier bits added to a key code (and given with mouse events).
-enum Modifier : int {
-    ModShift = 0x1000,
-    ModCtrl = 0x2000,
-    ModAlt = 0x4000,
-};
+constexpr int ModShift = 0x1000;
+constexpr int ModCtrl = 0x2000;
+constexpr int ModAlt = 0x4000;
 
-enum MouseButton : int {
-    ButtonLeft = 1,
-    ButtonMiddle = 2,
-    ButtonRight = 4,
-};
+// Mouse button bits.
+constexpr int ButtonLeft = 1;
+constexpr int ButtonMiddle = 2;
+constexpr int ButtonRight = 4;
 
 // The engine's key code for a Qt key with its modifiers, 0 when the key has
 // none (a character without a key of its own, such as a Chinese one).

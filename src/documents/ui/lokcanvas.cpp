@@ -61,6 +61,9 @@ LokCanvas::LokCanvas(QWidget *parent) : QAbstractScrollArea(parent)
         viewport()->update(toView(m_caret).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
     m_activity.start();
+    m_lastPost.start();
+    m_pump.setSingleShot(true);
+    connect(&m_pump, &QTimer::timeout, this, &LokCanvas::pump);
 }
 
 void LokCanvas::setDocument(lok::Document *document)
@@ -68,7 +71,9 @@ void LokCanvas::setDocument(lok::Document *document)
     m_document = document;
     m_caret = QRect();
     m_selection.clear();
-    m_preedit = false;
+    m_preedit.clear();
+    m_queue.clear();
+    m_awaitingAnswer = false;
     m_postsUnanswered = 0;
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -134,6 +139,11 @@ QPointF LokCanvas::origin() const
     const double x = contentWidth < viewport()->width() ? (viewport()->width() - contentWidth) / 2.0
                                                         : -double(horizontalScrollBar()->value());
     return QPointF(x, -double(verticalScrollBar()->value()));
+}
+
+QPoint LokCanvas::viewPosition(const QPoint &twips) const
+{
+    return toView(QRect(twips, QSize(0, 0))).topLeft().toPoint();
 }
 
 QRectF LokCanvas::toView(const QRect &twips) const
@@ -238,6 +248,15 @@ void LokCanvas::paintEvent(QPaintEvent *event)
     }
     for (const QRect &area : std::as_const(m_selection))
         painter.fillRect(toView(area), SelectionColor);
+    if (!m_preedit.isEmpty()) {
+        const QRect area = preeditArea();
+        painter.setClipping(false);
+        painter.fillRect(area, Qt::white);
+        painter.setFont(preeditFont());
+        painter.setPen(Qt::black);
+        painter.drawText(area.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
+        return;
+    }
     if (m_caretShown && m_blinkOn && hasFocus() && !m_caret.isNull()) {
         QRectF caret = toView(m_caret);
         caret.setWidth(std::max<qreal>(caret.width(), 1.5));
@@ -282,6 +301,8 @@ void LokCanvas::handleCallback(int type, const QByteArray &payload)
 {
     m_activity.restart();
     m_postsUnanswered = 0;
+    if (!m_queue.isEmpty() && !m_pump.isActive())
+        m_pump.start(5);
     switch (type) {
     case LOK_CALLBACK_INVALIDATE_TILES:
         invalidate(payload);
@@ -313,9 +334,52 @@ void LokCanvas::handleCallback(int type, const QByteArray &payload)
     }
 }
 
+void LokCanvas::postKey(int type, int character, int code)
+{
+    enqueue(type == LOK_KEYEVENT_KEYINPUT,
+            [this, type, character, code] { m_document->postKeyEvent(type, character, code); });
+}
+
+void LokCanvas::postMouse(int type, int x, int y, int count, int buttons, int modifiers)
+{
+    enqueue(type != LOK_MOUSEEVENT_MOUSEMOVE || m_queue.isEmpty(), [this, type, x, y, count, buttons, modifiers] {
+        m_document->postMouseEvent(type, x, y, count, buttons, modifiers);
+    });
+}
+
+void LokCanvas::enqueue(bool answered, std::function<void()> post)
+{
+    m_queue.append({answered, std::move(post)});
+    pump();
+}
+
+// The engine mixes up input that reaches it in one burst (characters held
+// back to be inserted together overtake cursor keys, keys get lost), so input
+// goes on one at a time: the next once the engine has answered the previous
+// or after a short while.
+void LokCanvas::pump()
+{
+    while (!m_queue.isEmpty() && m_document) {
+        const bool answered = m_postsUnanswered == 0 && m_lastPost.elapsed() >= 5;
+        if (m_awaitingAnswer && !answered && m_lastPost.elapsed() < 150) {
+            m_pump.start(10);
+            return;
+        }
+        const Pending next = m_queue.takeFirst();
+        next.post();
+        m_awaitingAnswer = next.answered;
+        posted();
+        if (!next.answered)
+            m_postsUnanswered = 0;
+    }
+    if (!m_document)
+        m_queue.clear();
+}
+
 void LokCanvas::posted()
 {
     m_activity.restart();
+    m_lastPost.restart();
     ++m_postsUnanswered;
 }
 
@@ -326,28 +390,39 @@ void LokCanvas::waitUntilSettled(int timeoutMs)
     QEventLoop loop;
     // Quiet means: the engine answered all input and said nothing for a while,
     // or it said nothing for much longer (input that changes nothing on the
-    // screen gets no answer).
+    // screen gets no answer). The engine holds typed characters back for a
+    // moment to insert them together, so the last input must be a little
+    // while ago too.
     while (total.elapsed() < timeoutMs) {
         const qint64 quiet = m_activity.elapsed();
-        if ((m_postsUnanswered == 0 && quiet >= 150) || quiet >= 1000)
+        if (m_queue.isEmpty() && m_lastPost.elapsed() >= 300 &&
+            ((m_postsUnanswered == 0 && quiet >= 150) || quiet >= 1000))
             return;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
     }
 }
 
-void LokCanvas::postUnoCommand(const char *command)
-{
-    m_document->postUnoCommand(command);
-    posted();
-}
-
 void LokCanvas::postText(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT, utf8.constData());
-    m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT_END, "");
-    posted();
+    bool basicPlane = true;
+    for (const QChar c : text)
+        basicPlane = basicPlane && !c.isSurrogate();
+    if (basicPlane) {
+        // As key presses: they queue up behind the keys typed before.
+        for (const QChar c : text) {
+            postKey(LOK_KEYEVENT_KEYINPUT, c.unicode(), 0);
+            postKey(LOK_KEYEVENT_KEYUP, c.unicode(), 0);
+        }
+    } else {
+        // Composed text is taken at once, so the keys before it go first.
+        waitUntilSettled();
+        const QByteArray utf8 = text.toUtf8();
+        enqueue(true, [this, utf8] {
+            m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT, utf8.constData());
+            m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT_END, "");
+        });
+    }
 }
 
 bool LokCanvas::event(QEvent *event)
@@ -394,18 +469,18 @@ bool LokCanvas::handleCommandKey(QKeyEvent *event)
     }
     if (!m_document)
         return false;
-    if (ctrl && key == Qt::Key_Z) {
-        postUnoCommand(".uno:Undo");
-        Q_EMIT edited();
-        return true;
-    }
-    if ((ctrl && key == Qt::Key_Y) || (ctrlShift && key == Qt::Key_Z)) {
-        postUnoCommand(".uno:Redo");
-        Q_EMIT edited();
-        return true;
-    }
-    if (ctrl && key == Qt::Key_A) {
-        postUnoCommand(".uno:SelectAll");
+    // Undo, redo and select-all go through the engine's key handling, in
+    // order with the keys typed before them.
+    const bool undo = ctrl && key == Qt::Key_Z;
+    const bool redo = (ctrl && key == Qt::Key_Y) || (ctrlShift && key == Qt::Key_Z);
+    if (undo || redo || (ctrl && key == Qt::Key_A)) {
+        const int code = undo   ? LokEvents::keyCode(Qt::Key_Z, Qt::ControlModifier)
+                         : redo ? LokEvents::keyCode(Qt::Key_Y, Qt::ControlModifier)
+                                : LokEvents::keyCode(Qt::Key_A, Qt::ControlModifier);
+        postKey(LOK_KEYEVENT_KEYINPUT, 0, code);
+        postKey(LOK_KEYEVENT_KEYUP, 0, code);
+        if (undo || redo)
+            Q_EMIT edited();
         return true;
     }
     if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert)) {
@@ -414,9 +489,8 @@ bool LokCanvas::handleCommandKey(QKeyEvent *event)
     }
     if ((ctrl && key == Qt::Key_X) || (mods == Qt::ShiftModifier && key == Qt::Key_Delete)) {
         copy();
-        m_document->postKeyEvent(LOK_KEYEVENT_KEYINPUT, 0, LokEvents::KeyDelete);
-        m_document->postKeyEvent(LOK_KEYEVENT_KEYUP, 0, LokEvents::KeyDelete);
-        posted();
+        postKey(LOK_KEYEVENT_KEYINPUT, 0, LokEvents::KeyDelete);
+        postKey(LOK_KEYEVENT_KEYUP, 0, LokEvents::KeyDelete);
         Q_EMIT edited();
         return true;
     }
@@ -449,8 +523,7 @@ void LokCanvas::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    m_document->postKeyEvent(LOK_KEYEVENT_KEYINPUT, character, code);
-    posted();
+    postKey(LOK_KEYEVENT_KEYINPUT, character, code);
     const int bare = code & 0xfff;
     const bool editing = character != 0 || bare == LokEvents::KeyBackspace || bare == LokEvents::KeyDelete ||
                          bare == LokEvents::KeyReturn || bare == LokEvents::KeyTab ||
@@ -469,8 +542,7 @@ void LokCanvas::keyReleaseEvent(QKeyEvent *event)
     const int character = LokEvents::charCode(event->text(), event->modifiers());
     if (code == 0 && character == 0)
         return;
-    m_document->postKeyEvent(LOK_KEYEVENT_KEYUP, character, code);
-    posted();
+    postKey(LOK_KEYEVENT_KEYUP, character, code);
 }
 
 void LokCanvas::inputMethodEvent(QInputMethodEvent *event)
@@ -479,26 +551,38 @@ void LokCanvas::inputMethodEvent(QInputMethodEvent *event)
         event->ignore();
         return;
     }
-    // The engine shows the text being composed in the document itself and
-    // takes it in when the composition ends.
+    // The text being composed is drawn here at the caret; only the committed
+    // text goes to the engine, in order with the keys typed before it.
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
+    if (preedit != m_preedit) {
+        viewport()->update(preeditArea().adjusted(-2, -2, 2, 2));
+        m_preedit = preedit;
+        viewport()->update(preeditArea().adjusted(-2, -2, 2, 2));
+    }
     if (!commit.isEmpty()) {
         postText(commit);
-        m_preedit = false;
         Q_EMIT edited();
-    } else if (preedit.isEmpty() && m_preedit) {
-        m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT, "");
-        m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT_END, "");
-        posted();
-        m_preedit = false;
-    }
-    if (!preedit.isEmpty()) {
-        m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT, preedit.toUtf8().constData());
-        posted();
-        m_preedit = true;
     }
     event->accept();
+}
+
+QRect LokCanvas::preeditArea() const
+{
+    if (m_preedit.isEmpty())
+        return QRect();
+    const QRectF caret = toView(m_caret);
+    const QFontMetrics metrics(preeditFont());
+    return QRect(int(caret.left()), int(caret.top()), metrics.horizontalAdvance(m_preedit) + 4,
+                 std::max(int(caret.height()), metrics.height()));
+}
+
+QFont LokCanvas::preeditFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(std::max(8, int(std::lround(toView(m_caret).height() * 0.8))));
+    font.setUnderline(true);
+    return font;
 }
 
 QVariant LokCanvas::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -508,7 +592,7 @@ QVariant LokCanvas::inputMethodQuery(Qt::InputMethodQuery query) const
         return m_document != nullptr;
     case Qt::ImCursorRectangle:
     case Qt::ImAnchorRectangle:
-        return toView(m_caret).toAlignedRect().translated(viewport()->pos());
+        return (m_preedit.isEmpty() ? toView(m_caret).toAlignedRect() : preeditArea()).translated(viewport()->pos());
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     case Qt::ImSurroundingText:
@@ -529,9 +613,8 @@ void LokCanvas::mousePressEvent(QMouseEvent *event)
         return;
     const QPoint at = toTwips(event->position());
     m_clickCount = 1;
-    m_document->postMouseEvent(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at.x(), at.y(), 1,
-                               LokEvents::buttonBits(event->button()), LokEvents::modifierBits(event->modifiers()));
-    posted();
+    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at.x(), at.y(), 1, LokEvents::buttonBits(event->button()),
+              LokEvents::modifierBits(event->modifiers()));
 }
 
 void LokCanvas::mouseDoubleClickEvent(QMouseEvent *event)
@@ -540,9 +623,8 @@ void LokCanvas::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     const QPoint at = toTwips(event->position());
     m_clickCount = 2;
-    m_document->postMouseEvent(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at.x(), at.y(), 2,
-                               LokEvents::buttonBits(event->button()), LokEvents::modifierBits(event->modifiers()));
-    posted();
+    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at.x(), at.y(), 2, LokEvents::buttonBits(event->button()),
+              LokEvents::modifierBits(event->modifiers()));
 }
 
 void LokCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -550,9 +632,8 @@ void LokCanvas::mouseMoveEvent(QMouseEvent *event)
     if (!m_document || !(event->buttons() & Qt::LeftButton))
         return;
     const QPoint at = toTwips(event->position());
-    m_document->postMouseEvent(LOK_MOUSEEVENT_MOUSEMOVE, at.x(), at.y(), 1, LokEvents::buttonBits(event->buttons()),
-                               LokEvents::modifierBits(event->modifiers()));
-    posted();
+    postMouse(LOK_MOUSEEVENT_MOUSEMOVE, at.x(), at.y(), 1, LokEvents::buttonBits(event->buttons()),
+              LokEvents::modifierBits(event->modifiers()));
 }
 
 void LokCanvas::mouseReleaseEvent(QMouseEvent *event)
@@ -560,9 +641,8 @@ void LokCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (!m_document)
         return;
     const QPoint at = toTwips(event->position());
-    m_document->postMouseEvent(LOK_MOUSEEVENT_MOUSEBUTTONUP, at.x(), at.y(), m_clickCount,
-                               LokEvents::buttonBits(event->button()), LokEvents::modifierBits(event->modifiers()));
-    posted();
+    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, at.x(), at.y(), m_clickCount, LokEvents::buttonBits(event->button()),
+              LokEvents::modifierBits(event->modifiers()));
 }
 
 void LokCanvas::wheelEvent(QWheelEvent *event)
@@ -595,6 +675,7 @@ void LokCanvas::focusOutEvent(QFocusEvent *event)
 
 void LokCanvas::copy()
 {
+    waitUntilSettled();
     const QByteArray text = takeText(m_document->getTextSelection("text/plain;charset=utf-8"));
     if (text.isEmpty())
         return;
@@ -608,6 +689,7 @@ void LokCanvas::copy()
 
 void LokCanvas::paste()
 {
+    waitUntilSettled();
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
         return;
@@ -622,6 +704,7 @@ void LokCanvas::paste()
     }
     if (done) {
         posted();
+        m_postsUnanswered = 0;
         Q_EMIT edited();
     }
 }

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QTimer>
 
+#include <functional>
+
 namespace lok {
 class Document;
 }
@@ -36,9 +38,13 @@ public:
     // (it arrives there asynchronously); gives up after timeoutMs.
     void waitUntilSettled(int timeoutMs = 10000);
 
+    // The text being composed by the input method, drawn at the caret.
+    QString preedit() const { return m_preedit; }
     // The caret in twips (empty when the engine has not shown one).
     QRect caret() const { return m_caret; }
     QList<QRect> selection() const { return m_selection; }
+    // Where a point of the document (in twips) is in the viewport.
+    QPoint viewPosition(const QPoint &twips) const;
 
 Q_SIGNALS:
     // An input that may change the document was passed on.
@@ -73,10 +79,15 @@ private:
     void updateScrollBars();
     void tellVisibleArea();
     void ensureCaretVisible();
+    QRect preeditArea() const;
+    QFont preeditFont() const;
     void passKey(int type, QKeyEvent *event);
     bool handleCommandKey(QKeyEvent *event);
     void postText(const QString &text);
-    void postUnoCommand(const char *command);
+    void postKey(int type, int character, int code);
+    void postMouse(int type, int x, int y, int count, int buttons, int modifiers);
+    void enqueue(bool answered, std::function<void()> post);
+    void pump();
     void posted();
     void copy();
     void paste();
@@ -93,8 +104,19 @@ private:
     bool m_blinkOn = true;
     QTimer m_blink;
     QList<QRect> m_selection;
-    bool m_preedit = false;
+    QString m_preedit;
     int m_clickCount = 1;
     QElapsedTimer m_activity;
+    QElapsedTimer m_lastPost;
     int m_postsUnanswered = 0;
+    // Input not yet passed on; answered: the engine is expected to report
+    // back after it (a key release is not).
+    struct Pending
+    {
+        bool answered;
+        std::function<void()> post;
+    };
+    QList<Pending> m_queue;
+    QTimer m_pump;
+    bool m_awaitingAnswer = false;
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -201,6 +202,7 @@ lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *e
     note.setWindowModality(Qt::ApplicationModal);
     note.setMinimumDuration(0);
     note.reset();
+    const QPointer<QWidget> active = QApplication::activeWindow();
     QTimer later;
     later.setSingleShot(true);
     QObject::connect(&later, &QTimer::timeout, &note, &QWidget::show);
@@ -229,7 +231,12 @@ lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *e
     });
     e.starting = false;
     later.stop();
-    note.hide();
+    if (note.isVisible()) {
+        note.hide();
+        // The note took the activation; give it back.
+        if (active)
+            active->activateWindow();
+    }
     if (!e.startError.isEmpty())
         return fail(e.startError);
     if (!document)
