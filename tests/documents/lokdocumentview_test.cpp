@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,18 @@ protected:
         s_view = static_cast<LokDocumentView *>(view.release());
         s_view->resize(900, 700);
         ASSERT_TRUE(showActive(s_view));
+        // The note shown while the engine starts, seen from a timer that runs
+        // while the view waits for it.
+        s_startedHere = !LokRuntime::isRunning();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *note = qobject_cast<QProgressDialog *>(w);
+                if (note && note->objectName() == QStringLiteral("lokStartNote") && note->isVisible())
+                    s_note = note->labelText();
+            }
+        });
+        watch.start(20);
         s_loadOk = s_view->load(s_source, &s_loadError);
     }
     static void TearDownTestSuite()
@@ -163,12 +177,18 @@ protected:
     static inline QString s_source;
     static inline LokDocumentView *s_view = nullptr;
     static inline bool s_loadOk = false;
+    static inline bool s_startedHere = false;
+    static inline QString s_note;
     static inline QString s_loadError;
     LokCanvas *m_canvas = nullptr;
 };
 
 TEST_F(LokDocumentViewTest, ShowsThePageAfterLoading)
 {
+    if (s_startedHere) {
+        EXPECT_EQ(s_note, QStringLiteral("正在启动文档编辑组件…"));
+    }
+    EXPECT_TRUE(LokRuntime::isRunning());
     QTest::qWait(200);
     const QImage shot = s_view->grab().toImage();
     int white = 0;
@@ -220,6 +240,8 @@ TEST_F(LokDocumentViewTest, KeyPressesWithChineseTextAndPreeditReachTheDocument)
     // A character as an input method without composition sends it, then a
     // composition that is abandoned leaves nothing behind.
     typeText(m_canvas, QStringLiteral("询问"));
+    // A character outside the basic plane has no key of its own.
+    commitText(m_canvas, QStringLiteral("𠮷"));
     QInputMethodEvent composing(QStringLiteral("bilu"), {});
     QApplication::sendEvent(m_canvas, &composing);
     EXPECT_EQ(m_canvas->preedit(), QStringLiteral("bilu"));
@@ -229,7 +251,7 @@ TEST_F(LokDocumentViewTest, KeyPressesWithChineseTextAndPreeditReachTheDocument)
     EXPECT_EQ(m_canvas->preedit(), QString());
     const QStringList paragraphs = savedParagraphs(savedCopy(QStringLiteral("按键.docx")));
     ASSERT_FALSE(paragraphs.isEmpty());
-    EXPECT_EQ(paragraphs.last(), QStringLiteral("询问")) << qPrintable(paragraphs.join(u'|'));
+    EXPECT_EQ(paragraphs.last(), QStringLiteral("询问𠮷")) << qPrintable(paragraphs.join(u'|'));
 }
 
 TEST_F(LokDocumentViewTest, SelectionGoesToTheClipboardAndPasteInsertsIt)

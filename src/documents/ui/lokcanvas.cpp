@@ -390,9 +390,7 @@ void LokCanvas::waitUntilSettled(int timeoutMs)
     QEventLoop loop;
     // Quiet means: the engine answered all input and said nothing for a while,
     // or it said nothing for much longer (input that changes nothing on the
-    // screen gets no answer). The engine holds typed characters back for a
-    // moment to insert them together, so the last input must be a little
-    // while ago too.
+    // screen gets no answer), and the last input a little while ago.
     while (total.elapsed() < timeoutMs) {
         const qint64 quiet = m_activity.elapsed();
         if (m_queue.isEmpty() && m_lastPost.elapsed() >= 300 &&
@@ -415,8 +413,7 @@ void LokCanvas::postText(const QString &text)
             postKey(LOK_KEYEVENT_KEYUP, c.unicode(), 0);
         }
     } else {
-        // Composed text is taken at once, so the keys before it go first.
-        waitUntilSettled();
+        // Characters outside the basic plane have no key code: as composed text.
         const QByteArray utf8 = text.toUtf8();
         enqueue(true, [this, utf8] {
             m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT, utf8.constData());
