@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -270,6 +271,19 @@ TEST_F(LokDocumentViewTest, SelectionGoesToTheClipboardAndPasteInsertsIt)
     const QStringList paragraphs = savedParagraphs(savedCopy(QStringLiteral("剪贴板.docx")));
     ASSERT_FALSE(paragraphs.isEmpty());
     EXPECT_EQ(paragraphs.last(), QStringLiteral("ABC粘贴的文字")) << qPrintable(paragraphs.join(u'|'));
+
+    // Cut takes the selection out; pasting it back (as the engine's own
+    // formatted copy) twice doubles it.
+    QTest::keyClick(m_canvas, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_canvas->selection().isEmpty(); }, 5000));
+    QTest::keyClick(m_canvas, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ABC粘贴的文字"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/rtf")));
+    QTest::keyClick(m_canvas, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(m_canvas, Qt::Key_V, Qt::ControlModifier);
+    const QStringList after = savedParagraphs(savedCopy(QStringLiteral("剪切.docx")));
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.last(), QStringLiteral("ABC粘贴的文字ABC粘贴的文字")) << qPrintable(after.join(u'|'));
 }
 
 TEST_F(LokDocumentViewTest, MouseClickPlacesTheCaretAndDragSelects)

@@ -670,6 +670,9 @@ void LokCanvas::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
+// The clipboard carries plain text and, for formatted copies, RTF (which
+// word processors take without adding paragraph breaks around a part of a
+// line, as HTML would).
 void LokCanvas::copy()
 {
     waitUntilSettled();
@@ -678,9 +681,9 @@ void LokCanvas::copy()
         return;
     auto *mime = new QMimeData;
     mime->setText(QString::fromUtf8(text));
-    const QByteArray html = takeText(m_document->getTextSelection("text/html"));
-    if (!html.isEmpty())
-        mime->setHtml(QString::fromUtf8(html));
+    const QByteArray rtf = takeText(m_document->getTextSelection("text/rtf"));
+    if (!rtf.isEmpty())
+        mime->setData(QStringLiteral("text/rtf"), rtf);
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
@@ -691,9 +694,9 @@ void LokCanvas::paste()
     if (!mime)
         return;
     bool done = false;
-    if (mime->hasHtml()) {
-        const QByteArray html = mime->html().toUtf8();
-        done = m_document->paste("text/html", html.constData(), size_t(html.size()));
+    if (mime->hasFormat(QStringLiteral("text/rtf"))) {
+        const QByteArray rtf = mime->data(QStringLiteral("text/rtf"));
+        done = m_document->paste("text/rtf", rtf.constData(), size_t(rtf.size()));
     }
     if (!done && mime->hasText()) {
         const QByteArray text = mime->text().toUtf8();
