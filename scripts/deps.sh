@@ -16,9 +16,11 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     openssl python3 \
     poppler-utils qpdf ghostscript fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
-$SUDO apt-get install -y -q --no-install-recommends libsqlite3-dev
-# Stored documents (OLE2 compound files) and .doc/.wps templates converted by LibreOffice.
-$SUDO apt-get install -y -q --no-install-recommends libgsf-1-dev libreoffice-writer-nogui
+# SQLite's own library (the backup copies the database step by step), OLE2
+# compound files for stored documents, and LibreOffice, which converts .doc/.wps
+# templates and edits documents inside the program.
+$SUDO apt-get install -y -q --no-install-recommends \
+    libsqlite3-dev libgsf-1-dev libreofficekit-dev libreoffice-writer-nogui
 # The typefaces shipped in the program's fonts folder (copied there by the build).
 bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are not available; the program uses the system's fonts" >&2
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.
