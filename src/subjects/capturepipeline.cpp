@@ -151,8 +151,8 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
     }
 
     const VideoMode mode = videoMode();
-    GstCaps *caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT,
-                                        mode.height, nullptr);
+    GstCaps *caps =
+        gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT, mode.height, nullptr);
     if (mode.fpsNumerator > 0)
         gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, mode.fpsNumerator, mode.fpsDenominator, nullptr);
     GstElement *size = gst_bin_get_by_name(GST_BIN(m_pipeline), "size");

@@ -34,8 +34,8 @@ QString recordingTimeText(const QDateTime &at)
     return at.toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
-QString recordingFilePath(const QString &programFolder, int camera, RecordingKind kind,
-                          const RecordingNameParts &parts, const QDateTime &at)
+QString recordingFilePath(const QString &programFolder, int camera, RecordingKind kind, const RecordingNameParts &parts,
+                          const QDateTime &at)
 {
     const bool video = kind == RecordingKind::Video;
     const QString name = u"视频"_s + QString::number(camera) + u'_' + safePart(parts.transcriptName) + u'(' +

@@ -32,8 +32,8 @@ inline QString recordingExtension()
 // (or "照片") + yyyyMMddHHmmss + extension, in the recording folder. A path
 // separator inside a name part becomes "_" (it would name a folder that is
 // not there).
-QString recordingFilePath(const QString &programFolder, int camera, RecordingKind kind,
-                          const RecordingNameParts &parts, const QDateTime &at);
+QString recordingFilePath(const QString &programFolder, int camera, RecordingKind kind, const RecordingNameParts &parts,
+                          const QDateTime &at);
 
 // The 14-digit time stamp of a file name.
 QString recordingTimeStamp(const QDateTime &at);

@@ -14,3 +14,8 @@ struct MediaProbe
 };
 
 MediaProbe probeMedia(const QString &path);
+
+// How far the picture of a Matroska file plays: the time stamp of the last
+// video frame decoded when the whole file is read (negative when it cannot be
+// read).
+double playedSeconds(const QString &path);

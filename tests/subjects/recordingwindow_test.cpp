@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -65,8 +65,8 @@ protected:
 
     RecordingWindow *openWindow()
     {
-        m_window = std::make_unique<RecordingWindow>(*m_session, RecordingTarget{m_transcriptNo, m_parts.transcriptName},
-                                                     [this] { return m_parts; });
+        m_window = std::make_unique<RecordingWindow>(
+            *m_session, RecordingTarget{m_transcriptNo, m_parts.transcriptName}, [this] { return m_parts; });
         m_window->show();
         return m_window.get();
     }
@@ -128,6 +128,7 @@ TEST_F(RecordingWindowTest, BothCamerasRecordAtOnceAndEachRowNamesItsOwnPlayable
         EXPECT_EQ(probe.audioStreams, 1);
         EXPECT_GE(probe.seconds, 1.5) << camera;
         EXPECT_LT(probe.seconds, 6.0) << camera;
+        EXPECT_GE(playedSeconds(row.lxwj), 1.5) << camera;
     }
 }
 
@@ -245,8 +246,8 @@ TEST_F(RecordingWindowTest, WithoutCameraOrMicrophoneTheButtonsSayWhatIsMissing)
         const char *focus; // where "预览" sends the focus
         QString hint;
     };
-    for (const Case &c : {Case{0, 0, "cmbVideoDevice1", u"未检测到摄像头"_s},
-                          Case{1, 0, "cmbAudioDevice1", u"未检测到麦克风"_s}}) {
+    for (const Case &c :
+         {Case{0, 0, "cmbVideoDevice1", u"未检测到摄像头"_s}, Case{1, 0, "cmbAudioDevice1", u"未检测到麦克风"_s}}) {
         setTestCaptureDevices(TestCaptureDevices{c.cameras, c.microphones});
         openWindow();
         ASSERT_TRUE(showActive(m_window.get()));
@@ -396,11 +397,14 @@ TEST(Capture, KilledRecordingStaysPlayable)
     ASSERT_TRUE(child.waitForFinished(5000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
+    // The file has no index and no duration in its header (those are written
+    // at the end), but it reads and plays to its last frame.
     const MediaProbe probe = probeMedia(file);
     ASSERT_TRUE(probe.ok) << qPrintable(probe.error);
+    EXPECT_EQ(probe.container, u"video/x-matroska"_s);
     EXPECT_EQ(probe.videoStreams, 1);
     EXPECT_EQ(probe.audioStreams, 1);
-    EXPECT_GE(probe.seconds, 2.0);
+    EXPECT_GE(playedSeconds(file), 2.0);
 }
 
 } // namespace

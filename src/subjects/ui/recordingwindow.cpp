@@ -56,8 +56,8 @@ RecordingWindow *RecordingWindow::instance()
 }
 
 RecordingWindow::RecordingWindow(Session &session, const RecordingTarget &target, NameSource names, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowTitleHint),
       m_session(session), m_target{target.transcriptNo, target.transcriptName.trimmed()}, m_names(std::move(names))
 {
     g_window = this;
@@ -66,7 +66,8 @@ RecordingWindow::RecordingWindow(Session &session, const RecordingTarget &target
 
     QString gstError;
     const bool gstOk = ensureGstreamer(&gstError);
-    const QList<CaptureDevice> cameras = gstOk ? listCaptureDevices(CaptureDevice::Kind::Video) : QList<CaptureDevice>();
+    const QList<CaptureDevice> cameras =
+        gstOk ? listCaptureDevices(CaptureDevice::Kind::Video) : QList<CaptureDevice>();
     const QList<CaptureDevice> microphones =
         gstOk ? listCaptureDevices(CaptureDevice::Kind::Audio) : QList<CaptureDevice>();
     const QString subject = m_names ? m_names().subjectName.trimmed() : QString();
@@ -155,7 +156,8 @@ void RecordingWindow::startRecording(CameraPanel *panel)
         return;
     const QDateTime now = Clock::now();
     const RecordingNameParts parts = m_names ? m_names() : RecordingNameParts{};
-    const QString file = recordingFilePath(m_session.paths.programFolder, panel->camera(), RecordingKind::Video, parts, now);
+    const QString file =
+        recordingFilePath(m_session.paths.programFolder, panel->camera(), RecordingKind::Video, parts, now);
     QDir().mkpath(folder());
     QString error;
     if (!panel->pipeline()->startRecording(file, &error)) {

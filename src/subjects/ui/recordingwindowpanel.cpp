@@ -46,8 +46,8 @@ CameraPanel::CameraPanel(int camera, const QList<CaptureDevice> &cameras, const 
       m_pipeline(new CameraPipeline(this)), m_view(new VideoView(this)), m_controls(new QWidget(this)),
       m_videoChoice(new QComboBox(m_controls)), m_audioChoice(new QComboBox(m_controls)),
       m_previewButton(new QPushButton(u"预览"_s, m_controls)),
-      m_recordButton(new QPushButton(u"开始录像"_s, m_controls)),
-      m_stillButton(new QPushButton(u"截图"_s, m_controls)), m_hint(new QLabel(m_controls))
+      m_recordButton(new QPushButton(u"开始录像"_s, m_controls)), m_stillButton(new QPushButton(u"截图"_s, m_controls)),
+      m_hint(new QLabel(m_controls))
 {
     const QString n = QString::number(camera);
     setObjectName(u"pnlCamera"_s + n);
