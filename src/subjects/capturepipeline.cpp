@@ -333,6 +333,25 @@ void CameraPipeline::poll()
     Q_EMIT failed(failure);
 }
 
+void CameraPipeline::simulateSourceFailure(const QString &reason)
+{
+    if (!m_pipeline)
+        return;
+    GstElement *first = gst_bin_get_by_name(GST_BIN(m_pipeline), "vin");
+    if (!first)
+        return;
+    GstPad *sink = gst_element_get_static_pad(first, "sink");
+    GstPad *peer = sink ? gst_pad_get_peer(sink) : nullptr;
+    GstObject *source = peer ? gst_pad_get_parent(peer) : nullptr;
+    GError *err = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, reason.toUtf8().constData());
+    gst_element_post_message(source ? GST_ELEMENT(source) : first,
+                             gst_message_new_error(source ? source : GST_OBJECT(first), err, nullptr));
+    g_error_free(err);
+    for (gpointer p : {gpointer(source), gpointer(peer), gpointer(sink), gpointer(first)})
+        if (p)
+            gst_object_unref(p);
+}
+
 bool CameraPipeline::saveStill(const QString &path, QString *error)
 {
     pullFrame();

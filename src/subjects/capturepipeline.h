@@ -63,6 +63,10 @@ public:
     // 40 ms).
     void poll();
 
+    // Makes the camera's source report an error, as an unplugged camera does
+    // (for tests: the failure goes the same way as a real one).
+    void simulateSourceFailure(const QString &reason);
+
     // The AAC encoder found on this machine ("avenc_aac" or "voaacenc"), empty
     // when there is none.
     static QString aacEncoder();

@@ -238,6 +238,24 @@ TEST_F(RecordingWindowTest, FailedInsertKeepsTheFileAndShowsItsPath)
     EXPECT_FALSE(m_window->isVisible());
 }
 
+TEST_F(RecordingWindowTest, ACameraLostWhileRecordingKeepsAndEntersWhatWasRecorded)
+{
+    openWindow();
+    click(u"btnRecord1"_s);
+    runFor(1500);
+    CameraPipeline *pipe = m_window->panel(1)->pipeline();
+    const QString file = pipe->recordingFile();
+    pipe->simulateSourceFailure(u"设备已断开"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 10000));
+    EXPECT_FALSE(pipe->isRecording());
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_EQ(m_messages.lastText(), u"连接服务器失败，错误原因：设备已断开"_s);
+    const QList<LylxRow> stored = rows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().lxwj, file);
+    EXPECT_GE(playedSeconds(file), 0.5);
+}
+
 TEST_F(RecordingWindowTest, WithoutCameraOrMicrophoneTheButtonsSayWhatIsMissing)
 {
     struct Case

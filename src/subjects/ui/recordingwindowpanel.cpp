@@ -141,9 +141,20 @@ bool CameraPanel::requireDevices()
 
 void CameraPanel::chooseVideo(int index)
 {
+    // A running preview changes to the new camera at once; a running
+    // recording keeps its camera (the choice applies to the next one).
     m_pipeline->setVideoDevice(index > 0 ? m_cameras.at(index - 1) : CaptureDevice());
     if (index > 0)
         setHint(QString());
+    if (m_pipeline->isPreviewing()) {
+        QString error;
+        if (index <= 0 || !m_pipeline->startPreview(&error)) {
+            m_pipeline->stopPreview();
+            showIdle();
+            if (!error.isEmpty())
+                setHint(error);
+        }
+    }
 }
 
 void CameraPanel::chooseAudio(int index)
