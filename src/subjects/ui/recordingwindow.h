@@ -1,6 +1,6 @@
 #pragma once
 
-#include "subjects/recordingfiles.h"
+#include "subjects/recordingnames.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "subjects/recordingfiles.h"
+#include "subjects/recordingnames.h"
 
 #include "core/database.h"
 
