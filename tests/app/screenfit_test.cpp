@@ -36,6 +36,7 @@
 #include "subjects/ui/personpickerdialog.h"
 #include "subjects/ui/personregisterdialog.h"
 #include "subjects/ui/recordinglistwindow.h"
+#include "subjects/ui/recordingwindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -178,6 +179,7 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"content"_s, [&] { return new ContentViewDialog(s, QString()); }, {}},
         {u"persons register"_s, [&] { return new PersonRegisterDialog(s); }, {}},
         {u"person picker"_s, [&] { return new PersonPickerDialog(s); }, {}},
+        {u"recording"_s, [&] { return new RecordingWindow(s, {}, {}); }, {u"btnRecord2"_s, u"btnExit"_s}},
         {u"dictionary"_s, [&] { return new DictionaryDialog(s); }, {}},
         {u"law library"_s, [&] { return new LawLibraryDialog(s); }, {}},
         {u"case guidance"_s, [&] { return new CaseGuidanceDialog(s); }, {}},
