@@ -1,6 +1,7 @@
 #include "admin/templatehelp.h"
 
 #include "authoring/questiontemplate.h"
+#include "documents/documentfill.h"
 #include "office/transcriptwordexport.h"
 
 #include <QHash>
@@ -71,6 +72,8 @@ const QHash<QString, QString> &meanings()
         {u"#THDX_RDDB"_s, u"谈话对象人大代表、政协委员情况"_s},
         {u"#THDX_CSRQ"_s, u"出生日期（年月日）"_s},
         {u"#THDX_CSNY"_s, u"出生年月"_s},
+        {u"#CSRQ"_s, u"出生日期（年月日；人员库中无此人时替换为空白）"_s},
+        {u"#CSNY"_s, u"出生年月（人员库中无此人时替换为空白）"_s},
         {u"#THDX_CSN"_s, u"出生年份"_s},
         {u"#THDX_RDSJ"_s, u"入党时间（年月日）"_s},
         {u"#THDX_RDNY"_s, u"入党年月"_s},
@@ -112,8 +115,9 @@ QString explanation(Kind kind)
 const QList<Source> &sources()
 {
     static const QList<Source> list = {
-        {Kind::Question, &questionTemplatePlaceholders}, {Kind::WordExport, &TranscriptWordExport::placeholderNames},
-        // The documents' placeholder table joins here as {Kind::Document, ...}.
+        {Kind::Question, &questionTemplatePlaceholders},
+        {Kind::WordExport, &TranscriptWordExport::placeholderNames},
+        {Kind::Document, &DocumentFill::placeholderNames},
     };
     return list;
 }

@@ -22,6 +22,17 @@ QString dateText(const QDate &d, const QString &format)
 
 } // namespace
 
+QStringList placeholderNames()
+{
+    QStringList names;
+    const PersonRecord person;
+    for (const PersonRecord *p : {&person, static_cast<const PersonRecord *>(nullptr)})
+        for (const auto &[name, value] : replacements(p, Context{}))
+            if (name.startsWith(u'#') && !names.contains(name))
+                names.append(name);
+    return names;
+}
+
 QString personalStatement(const PersonRecord &p)
 {
     return u"我叫"_s + p.xm.trimmed() + u"，曾用名"_s + p.cym.trimmed() + u"，"_s + p.xb.trimmed() + u"，"_s +

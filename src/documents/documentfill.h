@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -26,6 +27,9 @@ struct Context
 // the birth date placeholders are "#CSRQ" and "#CSNY". A blank second unit name
 // leaves "#DW1" in the document as typed (it is shielded from "#DW").
 QList<std::pair<QString, QString>> replacements(const PersonRecord *person, const Context &context);
+// Every placeholder a template may hold, in the order they are replaced, with
+// and without a person found.
+QStringList placeholderNames();
 // "#GRQK": the person's statement about himself.
 QString personalStatement(const PersonRecord &person);
 
