@@ -4,6 +4,7 @@
 #include "admin/templatehelp.h"
 #include "authoring/questiontemplate.h"
 #include "core/ui/shellopen.h"
+#include "documents/documentfill.h"
 #include "keyinput.h"
 #include "library/ui/talktemplatedialog.h"
 #include "office/transcriptwordexport.h"
@@ -40,6 +41,7 @@ TEST(TemplateHelp, ListsEveryPlaceholderOfTheCodeWithItsMeaning)
     } cases[] = {
         {Kind::Question, questionTemplatePlaceholders()},
         {Kind::WordExport, TranscriptWordExport::placeholderNames()},
+        {Kind::Document, DocumentFill::placeholderNames()},
     };
     for (const auto &c : cases) {
         ASSERT_GT(c.fromCode.size(), 30);
@@ -61,6 +63,11 @@ TEST(TemplateHelp, ListsEveryPlaceholderOfTheCodeWithItsMeaning)
     const QStringList word = TemplateHelp::placeholders(Kind::WordExport);
     EXPECT_LT(word.indexOf(u"#DWQC"_s), word.indexOf(u"#DW"_s));
     EXPECT_LT(word.indexOf(u"#THDX_RDNY"_s), word.indexOf(u"#THDX_RDN"_s));
+    // Documents list the birth date placeholders of both cases, person found or not.
+    const QStringList document = TemplateHelp::placeholders(Kind::Document);
+    EXPECT_TRUE(document.contains(u"#THDX_CSRQ"_s) && document.contains(u"#CSRQ"_s));
+    EXPECT_TRUE(document.contains(u"#GRQK"_s));
+    EXPECT_LT(document.indexOf(u"#DW1"_s), document.indexOf(u"#DW"_s));
 }
 
 TEST(TemplateHelp, WordTextsNameTheWordProcessorsNeeded)
