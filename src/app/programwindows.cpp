@@ -4,6 +4,7 @@
 #include "app/libraryentries.h"
 #include "app/mainentries.h"
 #include "app/querypagewiring.h"
+#include "app/wordexportwiring.h"
 #include "printing/ui/blanktranscriptwindow.h"
 
 using namespace Qt::StringLiterals;
@@ -22,4 +23,5 @@ void registerProgramWindows()
     registerTranscriptEditor();
     registerLibraryEntries();
     registerAdminEntries();
+    registerWordExports();
 }

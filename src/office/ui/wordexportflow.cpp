@@ -24,6 +24,12 @@ TranscriptWordExport::Settings settingsFor(const Session &session, const QString
     return s;
 }
 
+QString baseName(const Transcript &t)
+{
+    return t.title.trimmed() + u'-' + t.subject.name.trimmed() + u'第' + t.count.trimmed() + u'次' +
+           Clock::now().toString(u"yyyyMMddHHmmss"_s);
+}
+
 QString proposedPath(const Session &session, const QString &baseName)
 {
     return QDir(session.paths.filePath(u"导出文件"_s)).filePath(baseName + u".docx"_s);
@@ -32,6 +38,10 @@ QString proposedPath(const Session &session, const QString &baseName)
 Outcome run(QWidget *parent, const Session &session, const Transcript &transcript, const QString &proposed,
             const std::function<void(bool)> &busy)
 {
+    if (transcript.enciphered) {
+        showFailure(u"笔录已加密，请先解密后再导出！"_s);
+        return Outcome::Cancelled;
+    }
     const TranscriptWordExport::Settings settings = settingsFor(session, transcript.category);
     if (TranscriptWordExport::findTemplate(settings.programFolder, transcript.category, settings.style).isEmpty()) {
         showMessage({u"提示"_s, TranscriptWordExport::templateMissingMessage(), MsgIcon::Error, MsgButtons::Ok});

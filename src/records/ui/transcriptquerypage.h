@@ -84,8 +84,6 @@ private:
     // exchange commands; nullopt when the command stops (with its message).
     // needSelection false: any row of the grid will do, the selected one first.
     std::optional<Transcript> rowForExport(bool needSelection);
-    // The default export name: title-subject第count次 and the time, without extension.
-    static QString exportBaseName(const Transcript &t);
     QString exportFolder() const;
     // Writes a record file (xml, json or bl) of the current row.
     void exportRecord(int format, const QString &caption, const QString &extension, const QString &filter,

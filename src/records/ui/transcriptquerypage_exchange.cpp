@@ -67,12 +67,6 @@ QString TranscriptQueryPage::exportFolder() const
     return m_session.paths.filePath(u"导出文件"_s);
 }
 
-QString TranscriptQueryPage::exportBaseName(const Transcript &t)
-{
-    return t.title.trimmed() + u'-' + t.subject.name.trimmed() + u'第' + t.count.trimmed() + u'次' +
-           Clock::now().toString(u"yyyyMMddHHmmss"_s);
-}
-
 std::optional<Transcript> TranscriptQueryPage::rowForExport(bool needSelection)
 {
     if (editorShowing()) {
@@ -117,12 +111,8 @@ void TranscriptQueryPage::exportWord()
     const std::optional<Transcript> t = rowForExport(true);
     if (!t)
         return;
-    if (t->enciphered) {
-        showFailure(u"笔录已加密，请先解密后再导出！"_s);
-        return;
-    }
     const WordExportFlow::Outcome outcome = WordExportFlow::run(
-        this, m_session, *t, WordExportFlow::proposedPath(m_session, exportBaseName(*t)), [this](bool busy) {
+        this, m_session, *t, WordExportFlow::proposedPath(m_session, WordExportFlow::baseName(*t)), [this](bool busy) {
             if (busy)
                 showBusy(2000);
         });
@@ -139,8 +129,8 @@ void TranscriptQueryPage::exportRecord(int format, const QString &caption, const
     if (!t)
         return;
     QDir().mkpath(exportFolder());
-    QString path = FileDialogs::getSaveFileName(this, caption,
-                                                QDir(exportFolder()).filePath(exportBaseName(*t) + extension), filter)
+    QString path = FileDialogs::getSaveFileName(
+                       this, caption, QDir(exportFolder()).filePath(WordExportFlow::baseName(*t) + extension), filter)
                        .trimmed();
     if (path.isEmpty())
         return;
