@@ -16,6 +16,14 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     openssl python3 \
     poppler-utils qpdf ghostscript fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+# SQLite's own library (the backup copies the database step by step), OLE2
+# compound files for stored documents, LibreOffice, which converts .doc/.wps
+# templates and edits documents inside the program, and GStreamer for the
+# recording window (camera, microphone, overlay, H.264, AAC and Matroska).
+$SUDO apt-get install -y -q --no-install-recommends \
+    libsqlite3-dev libgsf-1-dev libreofficekit-dev libreoffice-writer-nogui \
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+    gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-alsa
 # The typefaces shipped in the program's fonts folder (copied there by the build).
 bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are not available; the program uses the system's fonts" >&2
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.

@@ -11,7 +11,9 @@
 #include <QSqlQuery>
 
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +49,33 @@ private:
     bool m_ok = false;
 };
 
+// Pages copied between two progress reports (1 MB at SQLite's usual page size).
+constexpr int kPagesPerStep = 256;
+
+// A connection of SQLite's own C interface, closed when it goes.
+struct SqliteFile
+{
+    sqlite3 *db = nullptr;
+    ~SqliteFile() { sqlite3_close_v2(db); }
+    bool open(const QString &path, int flags, QString *why)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) == SQLITE_OK)
+            return true;
+        *why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"无法打开数据库"_s;
+        return false;
+    }
+    bool exec(const char *sql, QString *why)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
+        if (why)
+            *why = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return false;
+    }
+};
+
 struct Entry
 {
     enum class Kind { Folder, File, Link };
@@ -65,6 +94,58 @@ bool isDatabaseFile(const QString &relative)
 bool isInside(const QString &folder, const QString &parent)
 {
     return folder == parent || folder.startsWith(parent.endsWith(u'/') ? parent : parent + u'/');
+}
+
+// Copies the database file from into to through SQLite's online backup, a few
+// pages at a time; progress gets the bytes copied so far and the database's
+// size, and cancels the copy by answering false. The source is read inside one read transaction: the copy
+// is its last committed state, whatever another connection is writing
+// meanwhile. Empty when done or cancelled, else the reason.
+QString copyDatabaseFile(const QString &from, const QString &to, const std::function<bool(qint64, qint64)> &progress)
+{
+    SqliteFile source, target;
+    QString why;
+    if (!source.open(from, SQLITE_OPEN_READONLY, &why) ||
+        !target.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why))
+        return why;
+    sqlite3_busy_timeout(source.db, 10000);
+    if (!source.exec("begin", &why) || !source.exec("select count(*) from sqlite_master", &why))
+        return why;
+    sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+    if (!backup)
+        return QString::fromUtf8(sqlite3_errmsg(target.db));
+    qint64 pageSize = 4096;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(source.db, "pragma page_size", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        pageSize = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    int rc = SQLITE_OK;
+    int busy = 0;
+    bool cancelled = false;
+    while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && busy < 200)) {
+        rc = sqlite3_backup_step(backup, kPagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            ++busy;
+            sqlite3_sleep(50);
+        }
+        const int total = sqlite3_backup_pagecount(backup);
+        const int left = sqlite3_backup_remaining(backup);
+        if (!progress(pageSize * (total - left), pageSize * total)) {
+            cancelled = true;
+            break;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+    }
+    sqlite3_backup_finish(backup);
+    source.exec("rollback", nullptr);
+    if (cancelled)
+        return {};
+    // The copy is a single file: it takes no write-ahead log along.
+    if (rc == SQLITE_DONE)
+        return target.exec("pragma journal_mode=delete", &why) ? QString() : why;
+    return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
 class BackupRun
@@ -148,29 +229,21 @@ bool BackupRun::copyDatabase()
     if (!QDir().mkpath(QFileInfo(to).absolutePath()))
         return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(to).absolutePath()));
 
-    // A connection of its own that only reads: it sees the last committed state,
-    // whatever another connection is writing meanwhile.
-    const QString name = u"qindral-backup-"_s + QString::number(quintptr(this), 16);
-    QString why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(from);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"_s);
-        if (!db.open()) {
-            why = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.prepare(u"vacuum into ?"_s)) {
-                why = q.lastError().text();
-            } else {
-                q.addBindValue(to);
-                if (!q.exec())
-                    why = q.lastError().text();
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    // The progress of the copy counts towards the database's share.
+    // The database holds what its journal holds too: its share of the total
+    // is its size as SQLite counts it.
+    const qint64 before = m_state.bytesDone;
+    bool cancelled = false;
+    QString why = copyDatabaseFile(from, to, [&](qint64 done, qint64 size) {
+        m_state.bytesTotal += size - m_databaseSize;
+        m_databaseSize = size;
+        m_state.bytesDone = before + done;
+        cancelled = !report();
+        return !cancelled;
+    });
+    m_state.bytesDone = before + m_databaseSize;
+    if (cancelled)
+        return false;
     if (!why.isEmpty())
         return fail(u"数据库备份失败：%1（%2）"_s.arg(kDatabase, why));
 
@@ -184,7 +257,6 @@ bool BackupRun::copyDatabase()
         return fail(u"无法读取备份的数据库：%1"_s.arg(to));
     m_checksums.append({kDatabase, digest});
     ++m_state.filesDone;
-    m_state.bytesDone += m_databaseSize;
     return report();
 }
 

@@ -18,14 +18,16 @@ namespace {
 
 RestoreResult failure(const QString &folder, const QString &reason)
 {
-    return {false, folder, reason};
+    return {false, false, folder, reason};
 }
 
 // Copies every file below from into to, keeping the relative paths; files that
-// exist in to already and those take refuses are left out. Empty when done,
-// else the reason.
+// exist in to already and those take refuses are left out. copied is told of
+// every file copied and stops the copy by answering false. Empty when done or
+// stopped, else the reason.
 QString copyTree(const QString &from, const QString &to, const QString &prefix,
-                 const std::function<bool(const QString &relative)> &take)
+                 const std::function<bool(const QString &relative)> &take,
+                 const std::function<bool(qint64 size)> &copied = {})
 {
     if (!QDir().mkpath(to))
         return u"无法创建文件夹：%1"_s.arg(to);
@@ -49,6 +51,8 @@ QString copyTree(const QString &from, const QString &to, const QString &prefix,
                 return u"无法复制文件：%1"_s.arg(prefix + relative);
             if (QFileInfo(target).size() != info.size())
                 return u"文件复制不完整：%1"_s.arg(prefix + relative);
+            if (copied && !copied(info.size()))
+                return {};
         }
     }
     return {};
@@ -61,8 +65,16 @@ QStringList restoredFolders()
     return {u"sys"_s, u"data"_s, u"法律法规"_s, u"视频照片"_s, u"提问模板"_s, u"呈报模板"_s, u"导出模板"_s};
 }
 
-RestoreResult restoreProgramFolder(const QString &programFolder, const QString &backupFolder)
+RestoreResult restoreProgramFolder(const QString &programFolder, const QString &backupFolder,
+                                   const RestoreProgressHandler &progress)
 {
+    RestoreProgress state;
+    bool cancelled = false;
+    const auto report = [&] {
+        cancelled = cancelled || (progress && !progress(state));
+        return !cancelled;
+    };
+    const RestoreResult stopped{false, true, {}, {}};
     const QString source = QFileInfo(backupFolder).absoluteFilePath();
     if (backupFolder.trimmed().isEmpty() || !QFileInfo(source).isDir())
         return failure(backupFolder, u"备份文件夹不存在"_s);
@@ -77,6 +89,15 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         digests.insert(relative, digest);
     // The folders to put back: a folder that held no file when the backup was
     // made may be absent from it, and then there is nothing to put back.
+    for (const auto &[relative, digest] : std::as_const(listed)) {
+        const QString folder = relative.section(u'/', 0, 0);
+        if (relative.contains(u'/') && restoredFolders().contains(folder) && !isDatabaseJournal(relative)) {
+            ++state.filesTotal;
+            state.bytesTotal += QFileInfo(source + u'/' + relative).size();
+        }
+    }
+    if (!report())
+        return stopped;
     QStringList folders;
     for (const QString &folder : restoredFolders()) {
         const QString from = source + u'/' + folder;
@@ -96,6 +117,10 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
                 return failure(folder, u"备份中缺少文件：%1"_s.arg(relative));
             if (fileSha256(file) != digest)
                 return failure(folder, u"文件已损坏（校验值不符）：%1"_s.arg(relative));
+            ++state.filesDone;
+            state.bytesDone += QFileInfo(file).size();
+            if (!report())
+                return stopped;
         }
         QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -120,11 +145,24 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         for (const QString &folder : folders)
             QDir(home + u'/' + folder + preparedSuffix).removeRecursively();
     };
+    state.stage = RestoreProgress::Stage::Copying;
+    state.filesDone = 0;
+    state.bytesDone = 0;
+    const auto copied = [&](qint64 size) {
+        ++state.filesDone;
+        state.bytesDone += size;
+        return report();
+    };
     for (const QString &folder : folders) {
         const QString prepared = home + u'/' + folder + preparedSuffix;
         const QString current = home + u'/' + folder;
-        QString why = copyTree(source + u'/' + folder, prepared, folder + u'/',
-                               [](const QString &relative) { return !isDatabaseJournal(relative); });
+        QString why = copyTree(
+            source + u'/' + folder, prepared, folder + u'/',
+            [](const QString &relative) { return !isDatabaseJournal(relative); }, copied);
+        if (cancelled) {
+            removePrepared();
+            return stopped;
+        }
         // What the backup does not have stays as it is now.
         if (why.isEmpty() && QFileInfo(current).isDir())
             why = copyTree(current, prepared, folder + u'/',
@@ -163,5 +201,5 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         const QString aside = home + u'/' + folder + asideSuffix;
         QDir(aside).removeRecursively();
     }
-    return {true, {}, {}};
+    return {true, false, {}, {}};
 }

@@ -3,12 +3,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The folders of the program folder that a restore puts back, in this order.
 QStringList restoredFolders();
+
+// Where a restore stands: the backup's files checked, then copied.
+struct RestoreProgress
+{
+    enum class Stage { Checking, Copying };
+    Stage stage = Stage::Checking;
+    qint64 filesDone = 0;
+    qint64 filesTotal = 0;
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+};
+// Called while the restore checks and copies; returning false cancels it
+// (nothing has been replaced by then).
+using RestoreProgressHandler = std::function<bool(const RestoreProgress &)>;
 
 struct RestoreResult
 {
     bool ok = false;
+    bool cancelled = false;
     QString folder; // the folder the failure concerns (one of restoredFolders(), or the backup itself)
     QString error;  // the reason for the user, in Chinese
 };
@@ -24,4 +41,5 @@ struct RestoreResult
 // renamed into place; a failure on the way puts every current folder back. The
 // database's journal files are never carried over. The database must not be open
 // while this runs.
-RestoreResult restoreProgramFolder(const QString &programFolder, const QString &backupFolder);
+RestoreResult restoreProgramFolder(const QString &programFolder, const QString &backupFolder,
+                                   const RestoreProgressHandler &progress = {});

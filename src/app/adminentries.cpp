@@ -1,7 +1,9 @@
 #include "app/adminentries.h"
 
 #include "admin/ui/datamanagementdialog.h"
+#include "admin/ui/templatepage.h"
 #include "admin/ui/unitinfodialog.h"
+#include "admin/ui/updatedialog.h"
 #include "admin/ui/usermanagementdialog.h"
 #include "app/mainentries.h"
 
@@ -21,5 +23,11 @@ void registerAdminEntries()
     });
     WindowRegistry::add(u"数据管理"_s, [](Session &session, QWidget *parent) -> QWidget * {
         return new DataManagementDialog(session, parent);
+    });
+    WindowRegistry::add(u"模板管理"_s, [](Session &session, QWidget *parent) -> QWidget * {
+        return new TemplatePage(session, parent);
+    });
+    WindowRegistry::add(updateWindowCaption(), [](Session &session, QWidget *parent) -> QWidget * {
+        return new UpdateDialog(session, {}, parent);
     });
 }

@@ -1,6 +1,7 @@
 #include "app/editorentry.h"
 
 #include "app/mainentries.h"
+#include "app/recordingwiring.h"
 #include "authoring/ui/transcripteditor.h"
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,7 @@ void registerTranscriptEditor()
             return open;
         auto *w = new TranscriptEditor(session, EditorRequest{}, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        connectRecordingWindow(session, w);
         w->fitToScreen();
         return w;
     });

@@ -1,4 +1,5 @@
 #include "app/adminentries.h"
+#include "app/documententries.h"
 #include "app/editorentry.h"
 #include "app/homepage.h"
 #include "app/libraryentries.h"
@@ -24,4 +25,5 @@ void registerProgramWindows()
     registerLibraryEntries();
     registerAdminEntries();
     registerWordExports();
+    registerDocumentEntries();
 }

@@ -2,11 +2,13 @@
 
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/recordingwiring.h"
 #include "authoring/ui/contentviewdialog.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/session.h"
 #include "core/ui/shellopen.h"
 #include "records/ui/transcriptquerypage.h"
+#include "subjects/ui/recordinglistwindow.h"
 
 #include <QDir>
 
@@ -29,7 +31,7 @@ QWidget *createTranscriptQueryPage(Session &session, QWidget *parent)
     QObject::connect(page, &TranscriptQueryPage::editorRequested, page, [&session, page](const EditorRequest &request) {
         // The editor belongs to the main window like the one its entry opens.
         QWidget *owner = mainWindowOf(page);
-        TranscriptEditor::open(session, request, owner ? owner : page->window());
+        connectRecordingWindow(session, TranscriptEditor::open(session, request, owner ? owner : page->window()));
     });
     QObject::connect(page, &TranscriptQueryPage::blankTranscriptRequested, page, [page] {
         if (MainWindow *main = mainWindowOf(page))
@@ -43,5 +45,10 @@ QWidget *createTranscriptQueryPage(Session &session, QWidget *parent)
         QDir().mkpath(folder);
         openWithDefaultProgram(folder);
     });
+    QObject::connect(page, &TranscriptQueryPage::recordingsRequested, page,
+                     [&session, page](const QString &, const QString &transcriptNo) {
+                         QWidget *owner = mainWindowOf(page);
+                         RecordingListWindow::open(session, transcriptNo, owner ? owner : page->window());
+                     });
     return page;
 }

@@ -115,6 +115,19 @@ QList<Placeholder> subjectPlaceholders(const TalkParticulars &p, bool birthYear)
     return list;
 }
 
+} // namespace
+
+QStringList questionTemplatePlaceholders()
+{
+    const TalkParticulars none;
+    QStringList names;
+    for (const Placeholder &ph : talkPlaceholders(none, true) + subjectPlaceholders(none, true))
+        names.append(ph.name);
+    return names;
+}
+
+namespace {
+
 // Replaces the placeholders, a longer name before any shorter one that it begins with.
 QString replaceAll(QString text, QList<Placeholder> list)
 {

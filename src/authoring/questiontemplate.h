@@ -37,6 +37,10 @@ struct SubstituteOptions
     bool birthYear = true;      // "#THDX_CSN"
 };
 QString substitutePlaceholders(const QString &text, const TalkParticulars &p, SubstituteOptions options = {});
+// Every placeholder a question template may hold, in the order they are listed
+// for the user: the unit, place, interviewer and transcript-name placeholders,
+// then those of the subject.
+QStringList questionTemplatePlaceholders();
 // Only the unit, place, interviewer and transcript-name placeholders.
 QString substituteTalkPlaceholders(const QString &text, const TalkParticulars &p);
 

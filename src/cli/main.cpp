@@ -11,6 +11,7 @@
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
 #include "recordreader.h"
+#include "updatecommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,9 @@ int usage()
         "usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
         "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf\n"
         "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT\n"
-        "       qindral-cli import --home DIR --user U FILE.BL..."));
+        "       qindral-cli import --home DIR --user U FILE.BL...\n"
+        "       qindral-cli keygen PRIVATE.pem\n"
+        "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER"));
     return 2;
 }
 
@@ -54,7 +57,7 @@ public:
 
 struct Args
 {
-    QString command, home, kind, record, user, id, number, format;
+    QString command, home, kind, record, user, id, number, format, key, version;
     QStringList files;
     QString problem;
 };
@@ -90,6 +93,10 @@ Args parse(const QStringList &argv)
             value(a.number);
         else if (s == u"--format")
             value(a.format);
+        else if (s == u"--key")
+            value(a.key);
+        else if (s == u"--version")
+            value(a.version);
         else if (s.startsWith(u"--"))
             a.problem = QStringLiteral("unknown option ") + s;
         else
@@ -213,6 +220,10 @@ int main(int argc, char **argv)
         const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
         return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);
     }
+    if (a.command == u"keygen")
+        return generateUpdateKey(a.files);
+    if (a.command == u"sign-update")
+        return signUpdate(a.key, a.version, a.files);
     err(QStringLiteral("unknown command ") + a.command);
     return usage();
 }

@@ -156,6 +156,23 @@ QList<std::pair<QString, QString>> placeholderValues(const Transcript &t, const 
     return out;
 }
 
+QStringList placeholderNames()
+{
+    // With both talk times, the time of day and a second unit name, every
+    // placeholder gets a value and so is listed.
+    Transcript t;
+    t.start = QDateTime(QDate(2000, 1, 1), QTime(8, 0));
+    t.end = t.start.addSecs(3600);
+    Settings s;
+    s.unit.longDatetime = true;
+    s.style.dwmc1 = u"-"_s;
+    s.today = QDate(2000, 1, 1);
+    QStringList names;
+    for (const auto &[name, value] : placeholderValues(t, s))
+        names.append(name);
+    return names;
+}
+
 QStringList bodyPieces(const QStringList &lines, const QString &talkPrefix, bool labelFirstLine)
 {
     static const QString labels[] = {u"问："_s, u"问:"_s, u"答:"_s, u"答："_s};

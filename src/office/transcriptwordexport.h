@@ -37,6 +37,9 @@ QString findTemplate(const QString &programFolder, const QString &kind, const Pr
 // placeholder left as typed in the template is not listed.
 QList<std::pair<QString, QString>> placeholderValues(const Transcript &t, const Settings &settings);
 
+// Every placeholder the export replaces, in the order they are replaced.
+QStringList placeholderNames();
+
 // The body as the pieces written into the document: the first piece ends the
 // document's last paragraph, each further one is a new paragraph.
 QStringList bodyPieces(const QStringList &lines, const QString &talkPrefix, bool labelFirstLine);

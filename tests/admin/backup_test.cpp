@@ -172,6 +172,28 @@ TEST_F(Backup, ACancelledBackupLeavesNothing)
     }
 }
 
+// The database is copied a little at a time, so a cancel takes effect in the
+// middle of it too.
+TEST_F(Backup, ACancelDuringTheDatabaseCopyStopsItAndLeavesNothing)
+{
+    qint64 stoppedAt = -1, databaseShare = -1;
+    const BackupResult result = backupProgramFolder(m_home, m_target.path(), kWhen, [&](const BackupProgress &p) {
+        if (p.filesDone == 0 && p.bytesDone > 0) {
+            stoppedAt = p.bytesDone;
+            return false;
+        }
+        return true;
+    });
+    EXPECT_EQ(result.status, BackupResult::Status::Cancelled);
+    EXPECT_TRUE(QDir(m_target.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(backupLogFileName())));
+    // Stopped before the whole database was read.
+    databaseShare =
+        Db::scalar(m_db, u"pragma page_count"_s).toLongLong() * Db::scalar(m_db, u"pragma page_size"_s).toLongLong();
+    EXPECT_GT(stoppedAt, 0);
+    EXPECT_LT(stoppedAt, databaseShare);
+}
+
 TEST_F(Backup, ATargetInsideTheProgramFolderOrMissingIsRefused)
 {
     for (const QString &chosen : QStringList{m_home, m_home + u"/"_s, path(u"视频照片"_s), path(u"视频照片/2026/"_s)}) {

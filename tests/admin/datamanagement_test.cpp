@@ -330,3 +330,34 @@ TEST_F(RestoreWindow, ABackupWithoutItsRecordingsFolderIsRefusedAndNothingChange
     QTest::mouseClick(child<QPushButton>(u"btnRestoreChoose"_s), Qt::LeftButton);
     EXPECT_EQ(child<QLineEdit>(u"edtRestorePath"_s)->text(), m_target.path() + u'/');
 }
+
+// The restore shows its progress; "取消" there stops it with nothing changed,
+// no message and the program still running.
+TEST_F(RestoreWindow, TheProgressDialogOfARestoreCanCancelIt)
+{
+    QString label;
+    bool clicked = false;
+    std::function<void()> clickCancel = [&] {
+        auto *dialog = m_window->findChild<QProgressDialog *>(u"dlgRestoreProgress"_s);
+        if (dialog && dialog->isVisible()) {
+            label = dialog->labelText();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == u"取消"_s) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    clicked = true;
+                }
+            return;
+        }
+        QTimer::singleShot(0, m_window.get(), clickCancel);
+    };
+    QTimer::singleShot(0, m_window.get(), clickCancel);
+    restoreFromList();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(label.contains(u"个文件"_s) && label.contains(u"MB"_s)) << qPrintable(label);
+    EXPECT_EQ(m_messages.texts(), QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s});
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(m_endRequests, 0);
+    EXPECT_TRUE(m_window->isVisible());
+    for (const QString &name : QDir(m_home).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.contains(u".restoring-"_s)) << qPrintable(name);
+}

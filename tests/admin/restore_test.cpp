@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -162,4 +163,39 @@ TEST_F(Restore, AFolderThatHeldNoFileAtTheBackupIsLeftAsItIs)
     EXPECT_EQ(transcripts(), 2);
     EXPECT_EQ(fileBytes(path(u"视频照片/谈话.mp4"_s)), QByteArray(1000, 'w'));
     EXPECT_EQ(fileBytes(path(u"视频照片/后来.mp4"_s)), QByteArray(10, 'n'));
+}
+
+// The progress counts the backup's files twice, checked then copied, and a
+// cancel in either stage leaves the program folder as it was.
+TEST_F(Restore, ProgressCountsTheFilesAndACancelChangesNothing)
+{
+    const auto before = treeBelow(m_home);
+    for (const RestoreProgress::Stage stopIn : {RestoreProgress::Stage::Checking, RestoreProgress::Stage::Copying}) {
+        bool stopped = false;
+        const RestoreResult result = restoreProgramFolder(m_home, m_backup, [&](const RestoreProgress &p) {
+            stopped = p.stage == stopIn && p.filesDone > 0;
+            return !stopped;
+        });
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(treeBelow(m_home), before);
+    }
+
+    QList<RestoreProgress> steps;
+    ASSERT_TRUE(restoreProgramFolder(m_home, m_backup, [&](const RestoreProgress &p) {
+                    steps.append(p);
+                    return true;
+                }).ok);
+    ASSERT_FALSE(steps.isEmpty());
+    const RestoreProgress last = steps.back();
+    EXPECT_EQ(last.stage, RestoreProgress::Stage::Copying);
+    EXPECT_EQ(last.filesDone, last.filesTotal);
+    EXPECT_EQ(last.bytesDone, last.bytesTotal);
+    EXPECT_GT(last.bytesTotal, 300000); // the recording and the database at least
+    const auto checked = std::find_if(steps.cbegin(), steps.cend(), [](const RestoreProgress &p) {
+        return p.stage == RestoreProgress::Stage::Checking && p.filesDone == p.filesTotal;
+    });
+    ASSERT_NE(checked, steps.cend());
+    EXPECT_EQ(checked->bytesTotal, last.bytesTotal);
 }

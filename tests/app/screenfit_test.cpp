@@ -8,6 +8,7 @@
 
 #include "admin/ui/datamanagementdialog.h"
 #include "admin/ui/unitinfodialog.h"
+#include "admin/ui/updatedialog.h"
 #include "admin/ui/usermanagementdialog.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
@@ -19,6 +20,9 @@
 #include "core/ui/lockdialog.h"
 #include "core/ui/logindialog.h"
 #include "core/ui/windowfit.h"
+#include "documents/ui/documentnamedialog.h"
+#include "documents/ui/documenttemplatedialog.h"
+#include "documents/ui/documentwindow.h"
 #include "library/ui/caseguidancedialog.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
@@ -28,8 +32,11 @@
 #include "printing/ui/blanktranscriptwindow.h"
 #include "printing/ui/printpreviewdialog.h"
 #include "printing/ui/printstyledialog.h"
+#include "subjects/ui/burnsettingsdialog.h"
 #include "subjects/ui/personpickerdialog.h"
 #include "subjects/ui/personregisterdialog.h"
+#include "subjects/ui/recordinglistwindow.h"
+#include "subjects/ui/recordingwindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -172,6 +179,7 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"content"_s, [&] { return new ContentViewDialog(s, QString()); }, {}},
         {u"persons register"_s, [&] { return new PersonRegisterDialog(s); }, {}},
         {u"person picker"_s, [&] { return new PersonPickerDialog(s); }, {}},
+        {u"recording"_s, [&] { return new RecordingWindow(s, {}, {}); }, {u"btnRecord2"_s, u"btnExit"_s}},
         {u"dictionary"_s, [&] { return new DictionaryDialog(s); }, {}},
         {u"law library"_s, [&] { return new LawLibraryDialog(s); }, {}},
         {u"case guidance"_s, [&] { return new CaseGuidanceDialog(s); }, {}},
@@ -179,6 +187,7 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"user management"_s, [&] { return new UserManagementDialog(s); }, {}},
         {u"unit information"_s, [&] { return new UnitInfoDialog(s); }, {u"btnSave"_s}},
         {u"data management"_s, [&] { return new DataManagementDialog(s); }, {}},
+        {u"update"_s, [&] { return new UpdateDialog(s); }, {}},
         {u"blank transcript"_s, [&] { return new BlankTranscriptWindow(s); }, {}},
         {u"blank preview"_s, [&] { return new BlankFormPreviewDialog(s, u"谈话笔录"_s, 1); }, {}},
         {u"preview"_s,
@@ -190,6 +199,13 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
          },
          {}},
         {u"print style"_s, [&] { return new PrintStyleDialog(m_home, m_style); }, {}},
+        {u"recording list"_s,
+         [&] { return RecordingListWindow::open(s, u"320100202612150001"_s); },
+         {u"btnBurn"_s, u"btnBrowse"_s, u"btnBurnSettings"_s, u"btnExit"_s}},
+        {u"burn settings"_s, [&] { return new BurnSettingsDialog(s); }, {u"btnBrowse"_s, u"btnSave"_s, u"btnExit"_s}},
+        {u"document"_s, [&] { return new DocumentWindow(s); }, {}},
+        {u"document name"_s, [] { return new DocumentNameDialog(u"立案决定书.docx"_s, {}, {}); }, {}},
+        {u"document templates"_s, [&] { return new DocumentTemplateDialog(s); }, {}},
     };
     checkAll(windows);
 

@@ -10,6 +10,7 @@
 #include "core/ui/shellopen.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
+#include "subjects/ui/recordinglistwindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -132,6 +133,46 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
     ASSERT_NE(TranscriptEditor::instance(), nullptr);
     EXPECT_EQ(TranscriptEditor::instance()->mode(), EditorRequest::Mode::New);
     EXPECT_TRUE(TranscriptEditor::instance()->currentRowId().isEmpty());
+}
+
+TEST_F(QueryPageTest, RecordingsCommandListsTheChosenTranscriptsRecordings)
+{
+    const QStringList numbers{QStringLiteral("110101'202612100001"), QStringLiteral("110101202612100002")};
+    for (const QString &number : numbers) {
+        ASSERT_TRUE(Db::exec(m_session->database(),
+                             QStringLiteral("insert into thxx (AJBH, ajmc, thlb, thdx_xm, cuserno, thcs, sfjm) "
+                                            "values (?,'关于与张三核实情况的笔录','谈话笔录','张三','admin','1',0)"),
+                             {number}));
+        ASSERT_TRUE(Db::exec(m_session->database(),
+                             QStringLiteral("insert into THXX_LYLX (AJBH, KSSJ, JSSJ, LXWJ) values (?,?,?,?)"),
+                             {number, QStringLiteral("2026-12-10 09:00:00"), QStringLiteral("2026-12-10 09:30:00"),
+                              QString(QStringLiteral("/录像/") + number + QStringLiteral(".mkv"))}));
+    }
+    MainWindow main(*m_session);
+    main.show();
+    main.openEntry(QStringLiteral("笔录查询"));
+    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(QStringLiteral("笔录查询")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto *grid = page->findChild<QTableView *>(QStringLiteral("grdResult"));
+    ASSERT_EQ(page->resultModel()->rowCount(), 2);
+    const int row = page->resultModel()->numberAt(0) == numbers[0] ? 0 : 1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(page->resultModel()->index(row, 0)).center());
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnRecordings")), Qt::LeftButton);
+
+    QPointer<RecordingListWindow> list = RecordingListWindow::instance();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->isModal());
+    EXPECT_EQ(list->transcriptNo(), numbers[0]);
+    const QAbstractItemModel *files = list->findChild<QTableView *>(QStringLiteral("grdFiles"))->model();
+    ASSERT_EQ(files->rowCount(), 1);
+    EXPECT_EQ(files->index(0, 3).data().toString(),
+              QString(QStringLiteral("/录像/") + numbers[0] + QStringLiteral(".mkv")));
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(list);
 }
 
 } // namespace

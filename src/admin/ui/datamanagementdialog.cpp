@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +55,42 @@ QHBoxLayout *makeFolderRow(QWidget *page, const QString &caption, const QString 
     row->addWidget(action);
     return row;
 }
+
+// The progress dialog of a backup or a restore, with its cancel button.
+class ProgressWindow
+{
+public:
+    ProgressWindow(QWidget *parent, const QString &name, const QString &title)
+        : m_dialog(u"正在%1……"_s.arg(title), u"取消"_s, 0, 1000, parent)
+    {
+        m_dialog.setObjectName(name);
+        m_dialog.setWindowTitle(title);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+    }
+    // Shows the counts (at most every 50 ms: a folder of many small files is
+    // not slowed down by drawing); false once cancel was pressed.
+    bool show(const QString &doing, qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal)
+    {
+        if (!m_shown.isValid() || m_shown.elapsed() >= 50 || filesDone == filesTotal) {
+            const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); };
+            m_dialog.setLabelText(u"%1：%2 / %3 个文件，%4 / %5 MB"_s.arg(
+                doing, QString::number(filesDone), QString::number(filesTotal), mb(bytesDone), mb(bytesTotal)));
+            m_dialog.setValue(bytesTotal > 0 ? int(bytesDone * 1000 / bytesTotal) : 0);
+            QCoreApplication::processEvents();
+            m_shown.start();
+        }
+        return !m_dialog.wasCanceled();
+    }
+    void close() { m_dialog.close(); }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_shown;
+};
 
 } // namespace
 
@@ -216,9 +251,15 @@ void DataManagementDialog::restore()
     // The database file is replaced: no connection may hold it meanwhile. The
     // next use opens it again (after a failed restore, the unchanged one).
     m_session.connection.drop();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const RestoreResult result = restoreProgramFolder(m_session.paths.programFolder, folder);
-    QGuiApplication::restoreOverrideCursor();
+    ProgressWindow progress(this, u"dlgRestoreProgress"_s, u"恢复"_s);
+    const auto onProgress = [&](const RestoreProgress &p) {
+        const QString doing = p.stage == RestoreProgress::Stage::Checking ? u"正在检查备份"_s : u"正在恢复"_s;
+        return progress.show(doing, p.filesDone, p.filesTotal, p.bytesDone, p.bytesTotal);
+    };
+    const RestoreResult result = restoreProgramFolder(m_session.paths.programFolder, folder, onProgress);
+    progress.close();
+    if (result.cancelled)
+        return;
     if (!result.ok) {
         showMessage({u"提示"_s, u"恢复失败！文件夹“%1”：%2"_s.arg(result.folder, result.error), MsgIcon::Error,
                      MsgButtons::Ok});
@@ -237,27 +278,9 @@ void DataManagementDialog::backUp()
         return;
     }
 
-    QProgressDialog progress(u"正在备份……"_s, u"取消"_s, 0, 1000, this);
-    progress.setObjectName(u"dlgBackupProgress"_s);
-    progress.setWindowTitle(u"备份"_s);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    QElapsedTimer shown;
+    ProgressWindow progress(this, u"dlgBackupProgress"_s, u"备份"_s);
     const auto onProgress = [&](const BackupProgress &p) {
-        // The display follows at most every 50 ms: a folder of many small
-        // files is not slowed down by drawing.
-        if (!shown.isValid() || shown.elapsed() >= 50 || p.filesDone == p.filesTotal) {
-            const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); };
-            progress.setLabelText(u"正在备份：%1 / %2 个文件，%3 / %4 MB"_s.arg(
-                QString::number(p.filesDone), QString::number(p.filesTotal), mb(p.bytesDone), mb(p.bytesTotal)));
-            progress.setValue(p.bytesTotal > 0 ? int(p.bytesDone * 1000 / p.bytesTotal) : 0);
-            QCoreApplication::processEvents();
-            shown.start();
-        }
-        return !progress.wasCanceled();
+        return progress.show(u"正在备份"_s, p.filesDone, p.filesTotal, p.bytesDone, p.bytesTotal);
     };
     const BackupResult result = backupProgramFolder(m_session.paths.programFolder, folder, Clock::now(), onProgress);
     progress.close();

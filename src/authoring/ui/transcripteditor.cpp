@@ -193,8 +193,11 @@ QWidget *TranscriptEditor::buildBottomBar()
     connect(speech, &QPushButton::pressed, this,
             [this, speech] { m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height()))); });
     connect(m_lawSearchButton, &QPushButton::clicked, this, &TranscriptEditor::lawSearchRequested);
-    connect(m_recordingButton, &QPushButton::clicked, this,
-            [this] { Q_EMIT recordingRequested(m_controller->transcriptNo()); });
+    // The recording belongs to a stored transcript: it is saved first, silently.
+    connect(m_recordingButton, &QPushButton::clicked, this, [this] {
+        if (saveTranscript(false))
+            Q_EMIT recordingRequested(m_controller->transcriptNo());
+    });
     connect(m_encryptButton, &QPushButton::clicked, this, [this] { lockOrUnlockBody(*this); });
     connect(print, &QPushButton::clicked, this, &TranscriptEditor::print);
     connect(save, &QPushButton::clicked, this, [this] { saveTranscript(true); });

@@ -1,8 +1,14 @@
 #include "documents/ui/documentview.h"
+#include "documents/ui/lokdocumentview.h"
+#include "documents/ui/lokruntime.h"
 
-std::unique_ptr<DocumentView> createEmbeddedDocumentView(QWidget *, QString *whyNot)
+std::unique_ptr<DocumentView> createEmbeddedDocumentView(QWidget *parent, QString *whyNot)
 {
-    if (whyNot)
-        *whyNot = QStringLiteral("本机未安装文档编辑组件。");
-    return nullptr;
+    const QString why = LokRuntime::unavailableReason();
+    if (!why.isEmpty()) {
+        if (whyNot)
+            *whyNot = why;
+        return nullptr;
+    }
+    return std::make_unique<LokDocumentView>(parent);
 }

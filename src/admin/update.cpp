@@ -1,0 +1,337 @@
+#include "admin/update.h"
+
+#include "admin/backup.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace Update {
+
+namespace {
+
+const QByteArray kHeader = "QDRL-UPDATE 1\n";
+const QByteArray kSignatureTag = "signature ";
+const QString kStaging = u"update.staging"_s;
+const QString kPrevious = u"update.previous"_s;
+
+struct PkeyFree
+{
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+};
+struct PkeyCtxFree
+{
+    void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
+};
+struct MdCtxFree
+{
+    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+};
+struct BioFree
+{
+    void operator()(BIO *bio) const { BIO_free(bio); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+Pkey readPrivateKey(const QByteArray &pem, QString *error)
+{
+    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    Pkey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
+        *error = u"私钥不是 Ed25519 私钥"_s;
+        return {};
+    }
+    return key;
+}
+
+QString rawPublicKey(EVP_PKEY *key)
+{
+    unsigned char raw[32];
+    size_t length = sizeof raw;
+    if (EVP_PKEY_get_raw_public_key(key, raw, &length) != 1 || length != sizeof raw)
+        return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(raw), int(length)).toBase64());
+}
+
+// A path of the description: relative, "/" separated, no "." or ".." parts.
+bool isPlainRelativePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(u':'))
+        return false;
+    const QStringList parts = path.split(u'/');
+    for (const QString &part : parts)
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+    // The update's own work folders are never written by an update.
+    return parts.first() != kStaging && parts.first() != kPrevious;
+}
+
+// The parts of the description that the signature covers.
+QByteArray body(const Description &d)
+{
+    QByteArray text = kHeader + "version " + d.version.toUtf8() + '\n';
+    for (const FileEntry &f : d.files)
+        text += "file " + f.sha256.toLatin1() + ' ' + QByteArray::number(f.size) + ' ' + f.path.toUtf8() + '\n';
+    return text;
+}
+
+} // namespace
+
+QString programVersion()
+{
+    return u"1.0.0.5"_s;
+}
+
+QString descriptionFileName()
+{
+    return u"QDRL.inf"_s;
+}
+
+bool isVersion(const QString &version)
+{
+    static const QRegularExpression pattern(u"^\\d{1,9}(\\.\\d{1,9}){0,3}$"_s);
+    return pattern.match(version).hasMatch();
+}
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList x = a.split(u'.');
+    const QStringList y = b.split(u'.');
+    for (qsizetype i = 0; i < qMax(x.size(), y.size()); ++i) {
+        const qint64 p = i < x.size() ? x[i].toLongLong() : 0;
+        const qint64 q = i < y.size() ? y[i].toLongLong() : 0;
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return 0;
+}
+
+qint64 Description::totalBytes() const
+{
+    qint64 total = 0;
+    for (const FileEntry &f : files)
+        total += f.size;
+    return total;
+}
+
+QString defaultPublicKey()
+{
+    return u"bwnj4SYjGMXBsNHc25IbStJwnTKZnFFct/D09X5wLms="_s;
+}
+
+bool generateKey(QByteArray *privatePem, QString *publicKey, QString *error)
+{
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
+    EVP_PKEY *made = nullptr;
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &made) != 1) {
+        *error = u"无法生成密钥"_s;
+        return false;
+    }
+    Pkey key(made);
+    std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
+    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+        *error = u"无法写出私钥"_s;
+        return false;
+    }
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    *privatePem = QByteArray(data, int(size));
+    *publicKey = rawPublicKey(key.get());
+    return !publicKey->isEmpty();
+}
+
+QString publicKeyOf(const QByteArray &privatePem, QString *error)
+{
+    const Pkey key = readPrivateKey(privatePem, error);
+    return key ? rawPublicKey(key.get()) : QString();
+}
+
+bool describeFolder(const QString &folder, const QString &version, Description *out, QString *error)
+{
+    if (!isVersion(version)) {
+        *error = u"版本号格式错误：%1"_s.arg(version);
+        return false;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        *error = u"文件夹不存在：%1"_s.arg(folder);
+        return false;
+    }
+    out->version = version;
+    out->files.clear();
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+        paths.append(root.relativeFilePath(it.next()));
+    paths.sort();
+    for (const QString &path : std::as_const(paths)) {
+        if (path == descriptionFileName() || path.startsWith(kStaging + u'/') || path.startsWith(kPrevious + u'/'))
+            continue;
+        if (!isPlainRelativePath(path) || path.contains(u'\n')) {
+            *error = u"文件名不能用于更新：%1"_s.arg(path);
+            return false;
+        }
+        const QString digest = fileSha256(root.filePath(path));
+        if (digest.isEmpty()) {
+            *error = u"无法读取文件：%1"_s.arg(path);
+            return false;
+        }
+        out->files.append({path, QFileInfo(root.filePath(path)).size(), digest});
+    }
+    return true;
+}
+
+QByteArray signDescription(const Description &description, const QByteArray &privatePem, QString *error)
+{
+    const Pkey key = readPrivateKey(privatePem, error);
+    if (!key)
+        return {};
+    const QByteArray text = body(description);
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    unsigned char signature[64];
+    size_t length = sizeof signature;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+        EVP_DigestSign(ctx.get(), signature, &length, reinterpret_cast<const unsigned char *>(text.constData()),
+                       size_t(text.size())) != 1) {
+        *error = u"签名失败"_s;
+        return {};
+    }
+    return text + kSignatureTag + QByteArray(reinterpret_cast<const char *>(signature), int(length)).toBase64() + '\n';
+}
+
+bool readDescription(const QByteArray &text, const QString &publicKey, Description *out, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        *error = why;
+        return false;
+    };
+    // The signature is the last line; it covers everything before it.
+    const qsizetype at = text.lastIndexOf(QByteArray('\n' + kSignatureTag));
+    if (!text.startsWith(kHeader) || at < 0)
+        return fail(u"更新信息文件格式错误"_s);
+    const QByteArray signedPart = text.left(at + 1);
+    const QByteArray signature = QByteArray::fromBase64(text.mid(at + 1 + kSignatureTag.size()).trimmed());
+    const QByteArray raw = QByteArray::fromBase64(publicKey.toLatin1());
+    Pkey key(raw.size() == 32 ? EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                                            reinterpret_cast<const unsigned char *>(raw.constData()),
+                                                            size_t(raw.size()))
+                              : nullptr);
+    if (!key)
+        return fail(u"更新公钥设置错误"_s);
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    if (signature.size() != 64 || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                         size_t(signature.size()), reinterpret_cast<const unsigned char *>(signedPart.constData()),
+                         size_t(signedPart.size())) != 1)
+        return fail(u"更新信息文件的签名无效，更新文件可能被篡改"_s);
+
+    Description d;
+    static const QRegularExpression fileLine(u"^file ([0-9a-f]{64}) (\\d{1,15}) (.+)$"_s);
+    const QList<QByteArray> lines = signedPart.mid(kHeader.size()).split('\n');
+    for (const QByteArray &bytes : lines) {
+        const QString line = QString::fromUtf8(bytes);
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(u"version "_s) && d.version.isEmpty()) {
+            d.version = line.mid(8);
+            continue;
+        }
+        const QRegularExpressionMatch m = fileLine.match(line);
+        if (!m.hasMatch() || !isPlainRelativePath(m.captured(3)))
+            return fail(u"更新信息文件格式错误：%1"_s.arg(line));
+        d.files.append({m.captured(3), m.captured(2).toLongLong(), m.captured(1)});
+    }
+    if (!isVersion(d.version))
+        return fail(u"更新信息文件的版本号错误"_s);
+    *out = d;
+    return true;
+}
+
+QString stagingFolder(const QString &installFolder)
+{
+    return QDir(installFolder).filePath(kStaging);
+}
+
+QString previousFolder(const QString &installFolder)
+{
+    return QDir(installFolder).filePath(kPrevious);
+}
+
+QString checkStaged(const QString &staging, const Description &description)
+{
+    for (const FileEntry &f : description.files) {
+        const QString path = QDir(staging).filePath(f.path);
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return u"缺少更新文件：%1"_s.arg(f.path);
+        if (info.size() != f.size)
+            return u"更新文件大小不符：%1"_s.arg(f.path);
+        if (fileSha256(path) != f.sha256)
+            return u"更新文件校验值不符：%1"_s.arg(f.path);
+    }
+    return {};
+}
+
+QString applyStaged(const QString &installFolder, const Description &description)
+{
+    const QString staging = stagingFolder(installFolder);
+    if (const QString why = checkStaged(staging, description); !why.isEmpty())
+        return why;
+
+    // The previous version of this update only: an older one is dropped.
+    const QString previous = previousFolder(installFolder);
+    QDir(previous).removeRecursively();
+    const QDir home(installFolder);
+    struct Done
+    {
+        QString target;
+        QString kept; // where the installed file went; empty when there was none
+    };
+    QList<Done> done;
+    QString why;
+    for (const FileEntry &f : description.files) {
+        const QString target = home.filePath(f.path);
+        const QString kept = QDir(previous).filePath(f.path);
+        const bool existed = QFileInfo(target).isFile();
+        if (QFileInfo(target).exists() && !existed) {
+            why = u"无法替换文件：%1"_s.arg(f.path);
+            break;
+        }
+        if (existed && (!QDir().mkpath(QFileInfo(kept).absolutePath()) || !QFile::rename(target, kept))) {
+            why = u"无法替换文件：%1"_s.arg(f.path);
+            break;
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
+            !QFile::rename(QDir(staging).filePath(f.path), target)) {
+            if (existed)
+                QFile::rename(kept, target);
+            why = u"无法替换文件：%1"_s.arg(f.path);
+            break;
+        }
+        done.append({target, existed ? kept : QString()});
+    }
+    if (why.isEmpty()) {
+        QDir(staging).removeRecursively();
+        return {};
+    }
+    // Back as it was: each new file returns to the staging folder, each
+    // installed file to its place.
+    for (auto it = done.crbegin(); it != done.crend(); ++it) {
+        const QString relative = home.relativeFilePath(it->target);
+        QFile::rename(it->target, QDir(staging).filePath(relative));
+        if (!it->kept.isEmpty())
+            QFile::rename(it->kept, it->target);
+    }
+    return why;
+}
+
+} // namespace Update

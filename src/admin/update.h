@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Program updates. The publisher describes an update folder in "QDRL.inf": the
+// version, and for every file its path, size and SHA-256, signed with an
+// Ed25519 key. The program fetches the description, checks the signature with
+// the public key of its settings and the version against its own, downloads
+// the files into a staging folder beside the installed program, checks every
+// one and only then puts them in place, by renames that are undone when one
+// fails.
+namespace Update {
+
+// The program's own version number, compared with an update's.
+QString programVersion();
+// The update description's file name, under the update address.
+QString descriptionFileName();
+
+// Compares dotted version numbers part by part as numbers ("1.0.10" > "1.0.9");
+// a missing part counts as 0. isVersion: digits and dots only, at most 4 parts.
+bool isVersion(const QString &version);
+int compareVersions(const QString &a, const QString &b);
+
+struct FileEntry
+{
+    QString path; // relative, "/" separated
+    qint64 size = 0;
+    QString sha256; // lowercase hex
+};
+
+struct Description
+{
+    QString version;
+    QList<FileEntry> files;
+    qint64 totalBytes() const;
+};
+
+// The Ed25519 public key the program trusts when its settings name none
+// (base64 of the 32 raw bytes). Its private key is kept by the publisher.
+QString defaultPublicKey();
+
+// A new Ed25519 key pair: the private key as PEM (PKCS#8), the public key as
+// base64 of its raw bytes. False with the reason when OpenSSL fails.
+bool generateKey(QByteArray *privatePem, QString *publicKey, QString *error);
+// The base64 public key of a PEM private key; empty with error when it is none.
+QString publicKeyOf(const QByteArray &privatePem, QString *error);
+
+// Lists every file below folder (the description file itself and the update
+// work folders left out) with its size and SHA-256.
+bool describeFolder(const QString &folder, const QString &version, Description *out, QString *error);
+// The signed text of a description.
+QByteArray signDescription(const Description &description, const QByteArray &privatePem, QString *error);
+// Reads a signed description: the signature must verify with publicKey (base64),
+// the version be a version and every path a plain relative path. False with the
+// reason, in Chinese.
+bool readDescription(const QByteArray &text, const QString &publicKey, Description *out, QString *error);
+
+// The folders beside the installed program: the downloaded update, and the
+// files it replaced (kept to go back to).
+QString stagingFolder(const QString &installFolder);
+QString previousFolder(const QString &installFolder);
+
+// Checks every file of the description in the staging folder for size and
+// SHA-256; empty when all match, else the reason.
+QString checkStaged(const QString &staging, const Description &description);
+// Checks the staged files, then puts each in place: the installed file (when
+// there is one) is moved into the previous-version folder and the staged one
+// renamed over it. A failure moves every file back as it was. Empty when
+// done, else the reason; the staging folder is removed when done.
+QString applyStaged(const QString &installFolder, const Description &description);
+
+} // namespace Update

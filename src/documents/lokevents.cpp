@@ -1,0 +1,134 @@
+#include "documents/lokevents.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace LokEvents {
+
+int modifierBits(Qt::KeyboardModifiers modifiers)
+{
+    int bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= ModShift;
+    if (modifiers & Qt::ControlModifier)
+        bits |= ModCtrl;
+    if (modifiers & Qt::AltModifier)
+        bits |= ModAlt;
+    return bits;
+}
+
+int buttonBits(Qt::MouseButtons buttons)
+{
+    int bits = 0;
+    if (buttons & Qt::LeftButton)
+        bits |= ButtonLeft;
+    if (buttons & Qt::MiddleButton)
+        bits |= ButtonMiddle;
+    if (buttons & Qt::RightButton)
+        bits |= ButtonRight;
+    return bits;
+}
+
+static int bareKeyCode(int qtKey)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return KeyA + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return KeyNum0 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return KeyF1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Down:
+        return KeyDown;
+    case Qt::Key_Up:
+        return KeyUp;
+    case Qt::Key_Left:
+        return KeyLeft;
+    case Qt::Key_Right:
+        return KeyRight;
+    case Qt::Key_Home:
+        return KeyHome;
+    case Qt::Key_End:
+        return KeyEnd;
+    case Qt::Key_PageUp:
+        return KeyPageUp;
+    case Qt::Key_PageDown:
+        return KeyPageDown;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyReturn;
+    case Qt::Key_Escape:
+        return KeyEscape;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return KeyTab;
+    case Qt::Key_Backspace:
+        return KeyBackspace;
+    case Qt::Key_Space:
+        return KeySpace;
+    case Qt::Key_Insert:
+        return KeyInsert;
+    case Qt::Key_Delete:
+        return KeyDelete;
+    default:
+        return 0;
+    }
+}
+
+int keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    const int code = bareKeyCode(qtKey);
+    if (code == 0)
+        return 0;
+    // Shift+Tab arrives as Backtab with the shift already in the key.
+    return code | modifierBits(qtKey == Qt::Key_Backtab ? modifiers | Qt::ShiftModifier : modifiers);
+}
+
+int charCode(const QString &text, Qt::KeyboardModifiers modifiers)
+{
+    if (text.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+        return 0;
+    const QChar c = text.at(0);
+    if (c == u'\r' || c == u'\n')
+        return 13;
+    if (c == u'\t')
+        return 9;
+    if (!c.isPrint() && !c.isHighSurrogate())
+        return 0;
+    return c.unicode();
+}
+
+QList<QRect> rectangles(const QByteArray &payload)
+{
+    QByteArray text = payload.trimmed();
+    if (text.startsWith('{')) {
+        const QJsonObject object = QJsonDocument::fromJson(text).object();
+        text = object.value(QStringLiteral("rectangle")).toString().toUtf8();
+    }
+    QList<QRect> result;
+    if (text.isEmpty() || text == "EMPTY")
+        return result;
+    for (const QByteArray &one : text.split(';')) {
+        const QList<QByteArray> parts = one.split(',');
+        if (parts.size() < 4)
+            return {};
+        int values[4];
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            values[i] = parts.at(i).trimmed().toInt(&ok);
+            if (!ok)
+                return {};
+        }
+        if (values[2] < 0 || values[3] < 0)
+            return {};
+        result.append(QRect(values[0], values[1], values[2], values[3]));
+    }
+    return result;
+}
+
+bool isWholeDocument(const QByteArray &payload)
+{
+    return payload.trimmed().startsWith("EMPTY");
+}
+
+} // namespace LokEvents

@@ -1,0 +1,383 @@
+#include "documents/ui/documentwindow.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/shellopen.h"
+#include "core/ui/windowfit.h"
+#include "documents/documentfill.h"
+#include "documents/documentstore.h"
+#include "documents/ui/documentnamedialog.h"
+#include "documents/ui/documentview.h"
+#include "library/keyliststore.h"
+#include "office/embeddeddocument.h"
+#include "office/officeconvert.h"
+#include "subjects/persons.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DocumentWindow::ViewFactory &viewFactory()
+{
+    static DocumentWindow::ViewFactory factory;
+    return factory;
+}
+
+std::function<bool()> &wordProcessorProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
+// A program that can edit the file outside the window: WPS or LibreOffice.
+bool wordProcessorInstalled()
+{
+    if (wordProcessorProbe())
+        return wordProcessorProbe()();
+    for (const QString &name : {u"wps"_s, u"soffice"_s, u"libreoffice"_s})
+        if (!QStandardPaths::findExecutable(name).isEmpty())
+            return true;
+    return false;
+}
+
+const QString kFileFilter = u"文件 (*.doc *.docx *.wps)"_s;
+constexpr int kToolBarHalf = 318;
+
+} // namespace
+
+void DocumentWindow::setViewFactory(ViewFactory factory)
+{
+    viewFactory() = std::move(factory);
+}
+
+void DocumentWindow::setWordProcessorProbe(std::function<bool()> probe)
+{
+    wordProcessorProbe() = std::move(probe);
+}
+
+DocumentWindow::DocumentWindow(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+{
+    setObjectName(u"TfrmCQBG_ole"_s);
+    setWindowTitle(u"文书呈请"_s);
+    auto *outer = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    m_leftSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    bar->addSpacerItem(m_leftSpacer);
+    auto button = [this, bar](const QString &name, const QString &text, const QString &hint) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    m_openButton = button(u"tbOpen"_s, u"打开"_s, QString());
+    m_openButton->hide();
+    m_storeButton = button(u"tbSaveDB"_s, u"存储"_s, u"保存后的文书报告在‘文书查询’里查看。"_s);
+    m_saveAsButton = button(u"tbSaveAs"_s, u"另存为"_s, u"将文书另存为文件"_s);
+    m_closeButton = button(u"tbClose"_s, u"关闭"_s, u"关闭窗口"_s);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    auto *noteLine = new QHBoxLayout;
+    m_noteLabel = new QLabel(this);
+    m_noteLabel->setObjectName(u"lblNote"_s);
+    m_noteLabel->setWordWrap(true);
+    noteLine->addWidget(m_noteLabel, 1);
+    m_externalButton = new QPushButton(u"用外部程序编辑"_s, this);
+    m_externalButton->setObjectName(u"btnExternal"_s);
+    m_externalButton->setAutoDefault(false);
+    noteLine->addWidget(m_externalButton);
+    outer->addLayout(noteLine);
+    m_noteLabel->hide();
+    m_externalButton->hide();
+
+    m_area = new QWidget(this);
+    m_area->setObjectName(u"pnlDocument"_s);
+    auto *areaLayout = new QVBoxLayout(m_area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_area, 1);
+
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentWindow::workFileChanged);
+    connect(m_storeButton, &QPushButton::clicked, this, &DocumentWindow::storeDocument);
+    connect(m_saveAsButton, &QPushButton::clicked, this, &DocumentWindow::saveAsFile);
+    connect(m_closeButton, &QPushButton::clicked, this, &DocumentWindow::close);
+    connect(m_externalButton, &QPushButton::clicked, this, &DocumentWindow::editExternally);
+    fitWindowToScreen(this, QSize(1000, 680));
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    releaseDocument();
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent *event)
+{
+    m_leftSpacer->changeSize(std::max(0, width() / 2 - kToolBarHalf), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    if (layout())
+        layout()->invalidate();
+    QDialog::resizeEvent(event);
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_view)
+        m_view->hide();
+    releaseDocument();
+    m_templateName.clear();
+    m_personNumber.clear();
+    m_documentNumber.clear();
+    QDialog::closeEvent(event);
+}
+
+void DocumentWindow::releaseDocument()
+{
+    if (m_watcher && !m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    delete m_view;
+    m_view = nullptr;
+}
+
+bool DocumentWindow::prepareWorkFolder()
+{
+    m_workDir = std::make_unique<QTemporaryDir>();
+    if (!m_workDir->isValid()) {
+        showFailure(u"无法建立临时文件夹"_s);
+        return false;
+    }
+    return true;
+}
+
+bool DocumentWindow::openTemplate(const QString &templateName, const QString &personNumber)
+{
+    m_templateName = templateName;
+    m_personNumber = personNumber;
+    m_documentNumber.clear();
+    m_referenceNumber.clear();
+    m_remark.clear();
+
+    QString error;
+    PersonRecord person;
+    bool found = false;
+    if (!findPersonByNumber(m_session.database(), personNumber, &person, &found, &error)) {
+        showFailure(Db::failureReason(error));
+        return false;
+    }
+    const QString programFolder = m_session.paths.programFolder;
+    QString file = QDir(library::folder(programFolder, Library::DocumentTemplates)).filePath(templateName);
+    if (!QFileInfo(file).isFile())
+        file = templateName;
+    if (templateName.isEmpty() || !QFileInfo(file).isFile()) {
+        showFailure(u"文件不存在!"_s);
+        return false;
+    }
+    const QString docx = OfficeConvert::cachedDocx(file, QDir(programFolder).filePath(u"temp/converted"_s), &error);
+    if (docx.isEmpty()) {
+        showFailure(error);
+        return false;
+    }
+    if (!prepareWorkFolder())
+        return false;
+    const QString base = QFileInfo(DocumentFill::proposedDocumentName(templateName)).completeBaseName();
+    m_workFile = m_workDir->filePath((base.isEmpty() ? u"文书"_s : base) + u".docx"_s);
+    DocumentFill::Context context{m_session.unit, DocumentFill::secondUnitName(programFolder), Clock::today()};
+    if (QString why = DocumentFill::fillTemplate(docx, DocumentFill::replacements(found ? &person : nullptr, context),
+                                                 m_workFile);
+        !why.isEmpty()) {
+        showFailure(why);
+        return false;
+    }
+    return showDocument();
+}
+
+bool DocumentWindow::openStored(const QString &documentNumber, const QString &personNumber)
+{
+    m_documentNumber = documentNumber;
+    m_personNumber = personNumber;
+    QString error;
+    StoredDocument doc;
+    bool found = false;
+    if (!DocumentStore::load(m_session.database(), documentNumber, &doc, &found, &error)) {
+        showFailure(Db::failureReason(error));
+        return false;
+    }
+    if (!found) {
+        showFailure(u"文书报告不存在!"_s);
+        return false;
+    }
+    m_templateName = doc.wjm;
+    m_documentName = doc.wjm;
+    m_referenceNumber = doc.wh;
+    m_remark = doc.bz;
+    EmbeddedDocument::Content content;
+    if (!EmbeddedDocument::decode(doc.wjnr, &content, &error)) {
+        showFailure(error);
+        return false;
+    }
+    if (!prepareWorkFolder())
+        return false;
+    const QString base = QFileInfo(doc.wjm).completeBaseName();
+    m_workFile = m_workDir->filePath((base.isEmpty() ? u"文书"_s : base) + EmbeddedDocument::extension(content.kind));
+    QFile out(m_workFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content.bytes) != content.bytes.size()) {
+        showFailure(out.errorString());
+        return false;
+    }
+    out.close();
+    return showDocument();
+}
+
+bool DocumentWindow::showDocument()
+{
+    QString whyNot;
+    std::unique_ptr<DocumentView> view =
+        viewFactory() ? viewFactory()(m_area, &whyNot) : createEmbeddedDocumentView(m_area, &whyNot);
+    if (view && m_workFile.endsWith(u".doc"_s, Qt::CaseInsensitive)) {
+        // The embedded editor reads .docx: an old Word document is converted first.
+        const QString docx = m_workFile + u'x';
+        if (QString why = OfficeConvert::toDocx(m_workFile, docx); why.isEmpty())
+            m_workFile = docx;
+        else {
+            whyNot = why;
+            view.reset();
+        }
+    }
+    if (view && !view->load(m_workFile, &whyNot))
+        view.reset();
+    if (view) {
+        m_view = view.release();
+        m_area->layout()->addWidget(m_view);
+        m_view->show();
+        m_view->setFocus();
+        return true;
+    }
+    if (!wordProcessorInstalled()) {
+        showFailure(u"请先安装最新 WPS 软件!"_s);
+        return false;
+    }
+    m_noteLabel->setText(whyNot + u" 请点击“用外部程序编辑”，在本机的文字处理程序（WPS或LibreOffice）中编辑并保存文件，"
+                                  "然后点击“存储”将文书保存到数据库。"_s);
+    m_noteLabel->show();
+    m_externalButton->show();
+    m_externalButton->setFocus();
+    m_watcher->addPath(m_workFile);
+    return true;
+}
+
+void DocumentWindow::editExternally()
+{
+    if (m_workFile.isEmpty())
+        return;
+    if (!openWithDefaultProgram(m_workFile))
+        showFailure(u"请先安装最新 WPS 软件!"_s);
+}
+
+void DocumentWindow::workFileChanged()
+{
+    // Word processors often save by replacing the file: it is watched again.
+    if (QFileInfo::exists(m_workFile) && !m_watcher->files().contains(m_workFile))
+        m_watcher->addPath(m_workFile);
+    m_noteLabel->setText(u"文书已在外部程序中修改，点击“存储”保存到数据库。"_s);
+}
+
+QByteArray DocumentWindow::currentBytes(QString *error)
+{
+    if (m_view && !m_view->saveTo(m_workFile, error))
+        return {};
+    QFile in(m_workFile);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return {};
+    }
+    return in.readAll();
+}
+
+void DocumentWindow::storeDocument()
+{
+    if (m_workFile.isEmpty())
+        return;
+    QString name = DocumentFill::proposedDocumentName(m_templateName);
+    DocumentNameDialog dialog(name, m_referenceNumber, m_remark, this);
+    dialog.exec();
+    if (dialog.isConfirmed()) {
+        name = dialog.name();
+        m_referenceNumber = dialog.referenceNumber();
+        m_remark = dialog.remark();
+    }
+    m_documentName = name;
+
+    QString error;
+    const QByteArray bytes = currentBytes(&error);
+    if (bytes.isEmpty()) {
+        showFailure(error.isEmpty() ? u"文书内容为空"_s : error);
+        return;
+    }
+    const auto kind =
+        EmbeddedDocument::looksLikeZip(bytes) ? EmbeddedDocument::Kind::Docx : EmbeddedDocument::Kind::Doc;
+    StoredDocument doc;
+    doc.xh = m_documentNumber;
+    doc.rybh = m_personNumber;
+    doc.wjm = name;
+    doc.yhbh = m_session.user.number;
+    doc.wh = m_referenceNumber;
+    doc.bz = m_remark;
+    doc.wjnr = EmbeddedDocument::encode({kind, bytes}, &error);
+    if (doc.wjnr.isEmpty()) {
+        showFailure(error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool stored = DocumentStore::store(m_session.database(), doc, Clock::today(), &error);
+    QApplication::restoreOverrideCursor();
+    if (!stored) {
+        showFailure(Db::failureReason(error));
+        return;
+    }
+    m_documentNumber = doc.xh;
+    showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
+}
+
+void DocumentWindow::saveAsFile()
+{
+    if (m_workFile.isEmpty())
+        return;
+    const QString extension = u'.' + QFileInfo(m_workFile).suffix();
+    const QString folder = QDir(m_session.paths.programFolder).filePath(u"文书另存文件"_s);
+    QDir().mkpath(folder);
+    const QString proposed = DocumentFill::proposedFileName(m_templateName, Clock::now(), extension);
+    const QString target =
+        FileDialogs::getSaveFileName(this, u"另存为"_s, QDir(folder).filePath(proposed), kFileFilter);
+    if (target.isEmpty())
+        return;
+    if (QFileInfo::exists(target) && showMessage({u"提示"_s, u"文件已存在,是否替换现在的文件?"_s, MsgIcon::Warning,
+                                                  MsgButtons::YesNo}) != MsgResult::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const QByteArray bytes = currentBytes(&error);
+    bool saved = !bytes.isEmpty();
+    if (saved) {
+        QFile out(target);
+        saved = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!saved)
+        showMessage({u"提示"_s, u"保存失败!"_s, MsgIcon::Error, MsgButtons::Ok});
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDialog>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class DocumentView;
+class QFileSystemWatcher;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class Session;
+
+// Form TfrmCQBG_ole (文书呈请)
+// The document window: a document made from a template and filled with a
+// person's particulars, or a stored document, edited and then stored in WSBG
+// or saved as a file. The document is edited inside the window when the
+// embedded editor can be loaded; otherwise the window offers to edit the file
+// in the desktop's word processor and reads the file back when it is stored.
+class DocumentWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit DocumentWindow(Session &session, QWidget *parent = nullptr);
+    ~DocumentWindow() override;
+
+    // Prepares a new document from a template: a file name of the template
+    // list or the full path of another file. False when the window cannot
+    // open (the reason was shown); it must then not be shown.
+    bool openTemplate(const QString &templateName, const QString &personNumber);
+    // Prepares a stored document (no placeholder is replaced).
+    bool openStored(const QString &documentNumber, const QString &personNumber);
+
+    QString templateName() const { return m_templateName; }
+    QString personNumber() const { return m_personNumber; }
+    QString documentNumber() const { return m_documentNumber; }
+    QString documentName() const { return m_documentName; }
+    // The file the document is edited in.
+    QString workingFile() const { return m_workFile; }
+    DocumentView *embeddedView() const { return m_view; }
+
+    // Test seams: the embedded editor's factory (default: the program's own)
+    // and the check that a word processor is at hand for the external editing.
+    using ViewFactory = std::function<std::unique_ptr<DocumentView>(QWidget *parent, QString *whyNot)>;
+    static void setViewFactory(ViewFactory factory);
+    static void setWordProcessorProbe(std::function<bool()> probe);
+
+public Q_SLOTS:
+    void storeDocument();
+    void saveAsFile();
+    void editExternally();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool prepareWorkFolder();
+    bool showDocument();
+    void workFileChanged();
+    void releaseDocument();
+    QByteArray currentBytes(QString *error);
+
+    Session &m_session;
+    QString m_templateName;
+    QString m_personNumber;
+    QString m_documentNumber;
+    QString m_documentName;
+    QString m_referenceNumber;
+    QString m_remark;
+
+    std::unique_ptr<QTemporaryDir> m_workDir;
+    QString m_workFile;
+    DocumentView *m_view = nullptr;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QSpacerItem *m_leftSpacer = nullptr;
+    QLabel *m_noteLabel = nullptr;
+    QPushButton *m_externalButton = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QPushButton *m_storeButton = nullptr;
+    QPushButton *m_saveAsButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QWidget *m_area = nullptr;
+};

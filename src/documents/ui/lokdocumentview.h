@@ -1,0 +1,33 @@
+#pragma once
+
+#include "documents/ui/documentview.h"
+
+class LokCanvas;
+namespace lok {
+class Document;
+}
+
+// A .docx edited inside the program by the word-processing engine
+// (LibreOfficeKit): the engine lays the pages out and paints them, this view
+// shows them and passes the user's input on.
+class LokDocumentView : public DocumentView
+{
+    Q_OBJECT
+public:
+    explicit LokDocumentView(QWidget *parent = nullptr);
+    ~LokDocumentView() override;
+
+    bool load(const QString &docxPath, QString *error) override;
+    bool saveTo(const QString &docxPath, QString *error) override;
+    bool isModified() const override { return m_modified; }
+
+    LokCanvas *canvas() const { return m_canvas; }
+
+private:
+    void close();
+
+    LokCanvas *m_canvas = nullptr;
+    lok::Document *m_document = nullptr;
+    void *m_callbackKey = nullptr;
+    bool m_modified = false;
+};

@@ -1,0 +1,164 @@
+#include "documents/ui/personsearchpane.h"
+
+#include "core/session.h"
+#include "core/ui/rowgridview.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCriterionLength = 8;
+constexpr int kIdColumn = 8;
+
+QLineEdit *criterion(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+} // namespace
+
+QLineEdit *makeCountEdit(QWidget *parent, const QString &initial)
+{
+    auto *e = new QLineEdit(initial, parent);
+    e->setObjectName(u"edtTop"_s);
+    e->setMaxLength(6);
+    e->setMaximumWidth(60);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
+    return e;
+}
+
+void setUpGrid(QTableView *grid, const QList<int> &widths)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (int c = 0; c < widths.size(); ++c)
+        grid->setColumnWidth(c, widths[c]);
+}
+
+PersonSearchPane::PersonSearchPane(Session &session, const QString &groupTitle, QWidget *parent)
+    : QWidget(parent), m_session(session)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *group = new QGroupBox(groupTitle, this);
+    group->setObjectName(u"grpSearch"_s);
+    auto *g = new QGridLayout(group);
+    m_nameEdit = criterion(group, u"edtXM"_s, 50);
+    m_idCardEdit = criterion(group, u"edtSFZH"_s, kCriterionLength);
+    m_workUnitEdit = criterion(group, u"edtGZDW"_s, kCriterionLength);
+    m_countEdit = makeCountEdit(group, u"10"_s);
+    m_queryButton = new QPushButton(u"查询(&R)"_s, group);
+    m_queryButton->setObjectName(u"btnQuery"_s);
+    g->addWidget(new QLabel(u"姓名："_s, group), 0, 0);
+    g->addWidget(m_nameEdit, 0, 1);
+    g->addWidget(new QLabel(u"身份证号："_s, group), 0, 2);
+    g->addWidget(m_idCardEdit, 0, 3);
+    g->addWidget(new QLabel(u"工作单位："_s, group), 0, 4);
+    g->addWidget(m_workUnitEdit, 0, 5);
+    g->addWidget(new QLabel(u"显示前："_s, group), 0, 6);
+    g->addWidget(m_countEdit, 0, 7);
+    g->addWidget(new QLabel(u"条数据"_s, group), 0, 8);
+    g->addWidget(m_queryButton, 0, 9);
+    m_resultLabel = new QLabel(group);
+    m_resultLabel->setObjectName(u"lblResult"_s);
+    QPalette red = m_resultLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_resultLabel->setPalette(red);
+    g->addWidget(m_resultLabel, 0, 10);
+    g->setColumnStretch(10, 1);
+    outer->addWidget(group);
+
+    auto *list = new QGroupBox(u"人员列表"_s, this);
+    list->setObjectName(u"grpPersons"_s);
+    auto *l = new QVBoxLayout(list);
+    m_model = new QStandardItemModel(0, 9, this);
+    m_model->setHorizontalHeaderLabels({u"编号"_s, u"身份证号"_s, u"姓名"_s, u"性别"_s, u"出生日期"_s, u"单位"_s,
+                                        u"联系方式"_s, u"居住地址"_s, u"id"_s});
+    auto *sorted = new QSortFilterProxyModel(this);
+    sorted->setSourceModel(m_model);
+    m_grid = new RowGridView(list);
+    m_grid->setObjectName(u"grdPerson"_s);
+    m_grid->setModel(sorted);
+    m_grid->setSortingEnabled(true);
+    m_grid->sortByColumn(-1, Qt::AscendingOrder);
+    setUpGrid(m_grid, {80, 100, 140, 60, 100, 150, 160, 150});
+    m_grid->setColumnHidden(kIdColumn, true);
+    l->addWidget(m_grid, 1);
+    m_countLabel = new QLabel(list);
+    m_countLabel->setObjectName(u"lblCount"_s);
+    l->addWidget(m_countLabel);
+    outer->addWidget(list, 1);
+
+    connect(m_queryButton, &QPushButton::clicked, this, &PersonSearchPane::searchRequested);
+    for (QLineEdit *e : {m_nameEdit, m_idCardEdit, m_workUnitEdit, m_countEdit})
+        connect(e, &QLineEdit::returnPressed, this, &PersonSearchPane::searchRequested);
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { Q_EMIT personClicked(personIdAt(index), personNumberAt(index)); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT personClicked(personIdAt(index), personNumberAt(index));
+    });
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { Q_EMIT personDoubleClicked(personIdAt(index), personNumberAt(index)); });
+}
+
+bool PersonSearchPane::search(QString *error)
+{
+    if (m_countEdit->text().trimmed().isEmpty())
+        m_countEdit->setText(u"20"_s);
+    PersonQuery query;
+    query.name = m_nameEdit->text();
+    query.idCard = m_idCardEdit->text();
+    query.workUnit = m_workUnitEdit->text();
+    query.limit = m_countEdit->text().toInt();
+    QList<PersonRecord> rows;
+    if (!queryPersons(m_session.database(), query, &rows, error))
+        return false;
+    showRows(rows);
+    return true;
+}
+
+void PersonSearchPane::showRows(const QList<PersonRecord> &rows)
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const PersonRecord &p : rows) {
+        const QString birth = p.csrq.isValid() ? p.csrq.toString(u"yyyy-MM-dd"_s) : QString();
+        QList<QStandardItem *> cells;
+        for (const QString &t : {p.rybh, p.sfzm, p.xm, p.xb, birth, p.gzdw, p.lxfs, p.jtzz, QString::number(p.id)})
+            cells << new QStandardItem(t.trimmed());
+        m_model->appendRow(cells);
+    }
+    m_resultLabel->setText(rows.isEmpty() ? u" 0 条匹配记录"_s : QString());
+    m_countLabel->setText(u"共 %1 条"_s.arg(rows.size()));
+}
+
+int PersonSearchPane::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QString PersonSearchPane::personNumberAt(const QModelIndex &index) const
+{
+    return index.isValid() ? index.sibling(index.row(), 0).data().toString() : QString();
+}
+
+int PersonSearchPane::personIdAt(const QModelIndex &index) const
+{
+    return index.isValid() ? index.sibling(index.row(), kIdColumn).data().toInt() : 0;
+}

@@ -1,0 +1,370 @@
+#include "../office/docxfixture.h"
+#include "filebytes.h"
+#include "keyinput.h"
+
+#include "documents/lokevents.h"
+#include "documents/ui/documentview.h"
+#include "documents/ui/lokcanvas.h"
+#include "documents/ui/lokdocumentview.h"
+#include "documents/ui/lokruntime.h"
+#include "office/docxdocument.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The text of the main part of a saved document, one entry per paragraph.
+QStringList savedParagraphs(const QString &path)
+{
+    DocxDocument document;
+    EXPECT_EQ(document.load(path), QString());
+    return document.paragraphTexts(QStringLiteral("word/document.xml"));
+}
+
+void commitText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent composing(QStringLiteral("tanhua"), {});
+    QApplication::sendEvent(widget, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(widget, &commit);
+}
+
+} // namespace
+
+TEST(LokEvents, MapsQtKeysToEngineKeys)
+{
+    using namespace LokEvents;
+    struct Case
+    {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, KeyA},
+        {Qt::Key_Z, Qt::ControlModifier, (KeyA + 25) | ModCtrl},
+        {Qt::Key_7, Qt::NoModifier, KeyNum0 + 7},
+        {Qt::Key_Return, Qt::NoModifier, KeyReturn},
+        {Qt::Key_Enter, Qt::KeypadModifier, KeyReturn},
+        {Qt::Key_Backspace, Qt::NoModifier, KeyBackspace},
+        {Qt::Key_Delete, Qt::NoModifier, KeyDelete},
+        {Qt::Key_Left, Qt::ShiftModifier, KeyLeft | ModShift},
+        {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, KeyEnd | ModCtrl | ModShift},
+        {Qt::Key_PageDown, Qt::NoModifier, KeyPageDown},
+        {Qt::Key_Backtab, Qt::ShiftModifier, KeyTab | ModShift},
+        {Qt::Key_F12, Qt::AltModifier, (KeyF1 + 11) | ModAlt},
+        {Qt::Key_Shift, Qt::ShiftModifier, 0},
+        {Qt::Key_unknown, Qt::NoModifier, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keyCode(c.qtKey, c.modifiers), c.expected) << std::hex << c.qtKey;
+
+    EXPECT_EQ(charCode(QStringLiteral("a"), Qt::NoModifier), int(u'a'));
+    EXPECT_EQ(charCode(QStringLiteral("谈"), Qt::NoModifier), int(u'谈'));
+    EXPECT_EQ(charCode(QStringLiteral("\r"), Qt::NoModifier), 13);
+    EXPECT_EQ(charCode(QStringLiteral("\x01"), Qt::ControlModifier), 0);
+    EXPECT_EQ(charCode(QStringLiteral("\b"), Qt::NoModifier), 0);
+    EXPECT_EQ(charCode(QString(), Qt::NoModifier), 0);
+}
+
+TEST(LokEvents, ReadsRectangleLists)
+{
+    using LokEvents::rectangles;
+    EXPECT_EQ(rectangles("1, 2, 30, 40"), QList<QRect>{QRect(1, 2, 30, 40)});
+    EXPECT_EQ(rectangles("0, 0, 10, 10, 0; 5, 6, 7, 8"), (QList<QRect>{QRect(0, 0, 10, 10), QRect(5, 6, 7, 8)}));
+    EXPECT_EQ(rectangles("{\"viewId\":\"0\",\"rectangle\":\"100, 200, 0, 276\"}"),
+              QList<QRect>{QRect(100, 200, 0, 276)});
+    for (const char *bad : {"", "EMPTY", "1, 2, 3", "a, b, c, d", "1, 2, -3, 4", "{}", "{broken"})
+        EXPECT_TRUE(rectangles(bad).isEmpty()) << bad;
+    EXPECT_TRUE(LokEvents::isWholeDocument("EMPTY"));
+    EXPECT_TRUE(LokEvents::isWholeDocument("EMPTY, 0"));
+    EXPECT_FALSE(LokEvents::isWholeDocument("0, 0, 1, 1"));
+}
+
+TEST(LokDocumentViewFactory, SaysWhyWhenTheEngineIsMissing)
+{
+    const QByteArray before = qgetenv("QINDRAL_LIBREOFFICE_PROGRAM");
+    QTemporaryDir empty;
+    qputenv("QINDRAL_LIBREOFFICE_PROGRAM", QFile::encodeName(empty.path()));
+    QString why;
+    QWidget parent;
+    const std::unique_ptr<DocumentView> view = createEmbeddedDocumentView(&parent, &why);
+    if (before.isEmpty())
+        qunsetenv("QINDRAL_LIBREOFFICE_PROGRAM");
+    else
+        qputenv("QINDRAL_LIBREOFFICE_PROGRAM", before);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_TRUE(why.contains(QStringLiteral("LibreOffice"))) << qPrintable(why);
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(empty.path()))) << qPrintable(why);
+}
+
+// One engine start and one document for the whole suite: starting takes seconds.
+class LokDocumentViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_source = s_dir->filePath(QStringLiteral("来源.docx"));
+        ASSERT_EQ(writeDocx(s_source, QStringLiteral("<w:p><w:r><w:t>原有内容</w:t></w:r></w:p>"
+                                                     "<w:p><w:r><w:t>第二段</w:t></w:r></w:p>")),
+                  QString());
+        if (!LokRuntime::unavailableReason().isEmpty())
+            return;
+        QString why;
+        std::unique_ptr<DocumentView> view = createEmbeddedDocumentView(nullptr, &why);
+        ASSERT_NE(view, nullptr) << qPrintable(why);
+        s_view = static_cast<LokDocumentView *>(view.release());
+        s_view->resize(900, 700);
+        ASSERT_TRUE(showActive(s_view));
+        // The note shown while the engine starts, seen from a timer that runs
+        // while the view waits for it.
+        s_startedHere = !LokRuntime::isRunning();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *note = qobject_cast<QProgressDialog *>(w);
+                if (note && note->objectName() == QStringLiteral("lokStartNote") && note->isVisible())
+                    s_note = note->labelText();
+            }
+        });
+        watch.start(20);
+        s_loadOk = s_view->load(s_source, &s_loadError);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_view;
+        s_view = nullptr;
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_view)
+            GTEST_SKIP() << "LibreOffice is not installed here: " << qPrintable(LokRuntime::unavailableReason());
+        ASSERT_TRUE(s_loadOk) << qPrintable(s_loadError);
+        m_canvas = s_view->canvas();
+        m_canvas->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_canvas->hasFocus(); }, 2000));
+    }
+    // Waits until the engine has shown the caret somewhere.
+    bool waitForCaret()
+    {
+        return QTest::qWaitFor([this] { return !m_canvas->caret().isNull(); }, 5000);
+    }
+    QString savedCopy(const QString &name)
+    {
+        const QString path = s_dir->filePath(name);
+        QString error;
+        EXPECT_TRUE(s_view->saveTo(path, &error)) << qPrintable(error);
+        return path;
+    }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    static inline QString s_source;
+    static inline LokDocumentView *s_view = nullptr;
+    static inline bool s_loadOk = false;
+    static inline bool s_startedHere = false;
+    static inline QString s_note;
+    static inline QString s_loadError;
+    LokCanvas *m_canvas = nullptr;
+};
+
+TEST_F(LokDocumentViewTest, ShowsThePageAfterLoading)
+{
+    if (s_startedHere) {
+        EXPECT_EQ(s_note, QStringLiteral("正在启动文档编辑组件…"));
+    }
+    EXPECT_TRUE(LokRuntime::isRunning());
+    QTest::qWait(200);
+    const QImage shot = s_view->grab().toImage();
+    int white = 0;
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2) {
+        for (int x = 0; x < shot.width(); x += 2) {
+            const int gray = qGray(shot.pixel(x, y));
+            white += gray > 250;
+            dark += gray < 100;
+        }
+    }
+    // A white page with the first lines of text on it.
+    EXPECT_GT(white, shot.width() * shot.height() / 4 / 4);
+    EXPECT_GT(dark, 10);
+    EXPECT_FALSE(s_view->isModified());
+}
+
+TEST_F(LokDocumentViewTest, TypedLatinAndChineseTextIsSavedWithBackspaceAndUndoApplied)
+{
+    QSignalSpy modified(s_view, &DocumentView::modified);
+    QTest::keyClick(m_canvas, Qt::Key_Home, Qt::ControlModifier);
+    typeText(m_canvas, QStringLiteral("Qindral"));
+    commitText(m_canvas, QStringLiteral("谈话内容"));
+    typeText(m_canvas, QStringLiteral("Xy"));
+    QTest::keyClick(m_canvas, Qt::Key_Backspace);
+    QTest::keyClick(m_canvas, Qt::Key_Backspace);
+    QTest::keyClick(m_canvas, Qt::Key_Return);
+    typeText(m_canvas, QStringLiteral("W"));
+    QTest::keyClick(m_canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(s_view->isModified());
+    EXPECT_FALSE(modified.isEmpty());
+
+    const QString path = savedCopy(QStringLiteral("保存.docx"));
+    EXPECT_FALSE(s_view->isModified());
+    expectSoundDocx(path);
+    const QStringList paragraphs = savedParagraphs(path);
+    ASSERT_GE(paragraphs.size(), 3) << qPrintable(paragraphs.join(u'|'));
+    EXPECT_EQ(paragraphs.at(0), QStringLiteral("Qindral谈话内容")) << qPrintable(paragraphs.join(u'|'));
+    EXPECT_EQ(paragraphs.at(1), QStringLiteral("原有内容")) << qPrintable(paragraphs.join(u'|'));
+    EXPECT_EQ(paragraphs.at(2), QStringLiteral("第二段"));
+    // The source file is untouched.
+    EXPECT_EQ(savedParagraphs(s_source), (QStringList{QStringLiteral("原有内容"), QStringLiteral("第二段")}));
+}
+
+TEST_F(LokDocumentViewTest, KeyPressesWithChineseTextAndPreeditReachTheDocument)
+{
+    QTest::keyClick(m_canvas, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(m_canvas, Qt::Key_Return);
+    // A character as an input method without composition sends it, then a
+    // composition that is abandoned leaves nothing behind.
+    typeText(m_canvas, QStringLiteral("询问"));
+    // A character outside the basic plane has no key of its own.
+    commitText(m_canvas, QStringLiteral("𠮷"));
+    QInputMethodEvent composing(QStringLiteral("bilu"), {});
+    QApplication::sendEvent(m_canvas, &composing);
+    EXPECT_EQ(m_canvas->preedit(), QStringLiteral("bilu"));
+    EXPECT_TRUE(static_cast<QWidget *>(m_canvas)->inputMethodQuery(Qt::ImEnabled).toBool());
+    QInputMethodEvent abandon;
+    QApplication::sendEvent(m_canvas, &abandon);
+    EXPECT_EQ(m_canvas->preedit(), QString());
+    const QStringList paragraphs = savedParagraphs(savedCopy(QStringLiteral("按键.docx")));
+    ASSERT_FALSE(paragraphs.isEmpty());
+    EXPECT_EQ(paragraphs.last(), QStringLiteral("询问𠮷")) << qPrintable(paragraphs.join(u'|'));
+}
+
+TEST_F(LokDocumentViewTest, SelectionGoesToTheClipboardAndPasteInsertsIt)
+{
+    QTest::keyClick(m_canvas, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(m_canvas, Qt::Key_Return);
+    typeText(m_canvas, QStringLiteral("ABC"));
+    QTest::keyClick(m_canvas, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_canvas->selection().isEmpty(); }, 5000));
+    QTest::keyClick(m_canvas, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ABC"));
+
+    QTest::keyClick(m_canvas, Qt::Key_End);
+    QGuiApplication::clipboard()->setText(QStringLiteral("粘贴的文字"));
+    QTest::keyClick(m_canvas, Qt::Key_V, Qt::ControlModifier);
+    const QStringList paragraphs = savedParagraphs(savedCopy(QStringLiteral("剪贴板.docx")));
+    ASSERT_FALSE(paragraphs.isEmpty());
+    EXPECT_EQ(paragraphs.last(), QStringLiteral("ABC粘贴的文字")) << qPrintable(paragraphs.join(u'|'));
+
+    // Cut takes the selection out; pasting it back (as the engine's own
+    // formatted copy) twice doubles it.
+    QTest::keyClick(m_canvas, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_canvas->selection().isEmpty(); }, 5000));
+    QTest::keyClick(m_canvas, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ABC粘贴的文字"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/rtf")));
+    QTest::keyClick(m_canvas, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(m_canvas, Qt::Key_V, Qt::ControlModifier);
+    const QStringList after = savedParagraphs(savedCopy(QStringLiteral("剪切.docx")));
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.last(), QStringLiteral("ABC粘贴的文字ABC粘贴的文字")) << qPrintable(after.join(u'|'));
+}
+
+TEST_F(LokDocumentViewTest, MouseClickPlacesTheCaretAndDragSelects)
+{
+    ASSERT_TRUE(waitForCaret());
+    // A click at the start of the first line of text, then a drag to the right.
+    QTest::keyClick(m_canvas, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_canvas->caret().y() < 2000; }, 5000));
+    const QRect caret = m_canvas->caret();
+    QTest::keyClick(m_canvas, Qt::Key_End);
+    ASSERT_TRUE(QTest::qWaitFor([this, caret] { return m_canvas->caret().x() > caret.x(); }, 5000));
+    const QRect lineEnd = m_canvas->caret();
+    const QPoint start = m_canvas->viewPosition(caret.center()) + QPoint(1, 0);
+    const QPoint end = m_canvas->viewPosition(lineEnd.center()) - QPoint(1, 0);
+    QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    ASSERT_TRUE(QTest::qWaitFor([this, caret] { return qAbs(m_canvas->caret().x() - caret.x()) < 60; }, 5000))
+        << m_canvas->caret().x() << " " << caret.x();
+    QTest::mousePress(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), m_canvas->viewport()->mapToGlobal(QPointF(end)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_canvas->viewport(), &move);
+    QTest::mouseRelease(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_canvas->selection().isEmpty(); }, 5000));
+    QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_canvas->selection().isEmpty(); }, 5000));
+}
+
+TEST_F(LokDocumentViewTest, ZoomsWithKeysAndWheelAndScrolls)
+{
+    QScrollBar *vertical = m_canvas->verticalScrollBar();
+    const int heightAt100 = vertical->maximum() + vertical->pageStep();
+    QTest::keyClick(m_canvas, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(m_canvas->zoom(), 1.25);
+    EXPECT_GT(vertical->maximum() + vertical->pageStep(), heightAt100);
+    const QPoint middle = m_canvas->viewport()->rect().center();
+    QWheelEvent wheel(middle, m_canvas->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_canvas->viewport(), &wheel);
+    EXPECT_DOUBLE_EQ(m_canvas->zoom(), 1.0);
+    QTest::keyClick(m_canvas, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(m_canvas->zoom(), 0.75);
+    QTest::keyClick(m_canvas, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(m_canvas->zoom(), 1.0);
+
+    vertical->setValue(0);
+    QWheelEvent down(middle, m_canvas->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_canvas->viewport(), &down);
+    EXPECT_GT(vertical->value(), 0);
+    EXPECT_FALSE(QImage(s_view->grab().toImage()).isNull());
+}
+
+TEST_F(LokDocumentViewTest, SavingWhereNoFileCanBeWrittenFailsWithAReason)
+{
+    QString error;
+    EXPECT_FALSE(s_view->saveTo(s_dir->filePath(QStringLiteral("没有的文件夹/文档.docx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(LokDocumentViewLoad, MissingOrDamagedFilesGiveAReason)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("文本.docx"));
+    writeFile(text, QByteArrayLiteral("这不是 Word 文档"));
+    const QString noDocument = dir.filePath(QStringLiteral("空包.docx"));
+    DocxPackage package;
+    package.parts().append({QStringLiteral("[Content_Types].xml"), QByteArrayLiteral("<Types/>")});
+    ASSERT_EQ(package.write(noDocument), QString());
+    const QString truncated = dir.filePath(QStringLiteral("截断.docx"));
+    ASSERT_EQ(writeDocx(truncated, QStringLiteral("<w:p/>")), QString());
+    QByteArray bytes = fileBytes(truncated);
+    writeFile(truncated, bytes.left(bytes.size() / 2));
+
+    LokDocumentView view;
+    for (const QString &path : {dir.filePath(QStringLiteral("没有.docx")), text, noDocument, truncated}) {
+        QString error;
+        EXPECT_FALSE(view.load(path, &error)) << qPrintable(path);
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << qPrintable(error);
+        EXPECT_FALSE(view.isModified());
+    }
+    QString error;
+    EXPECT_FALSE(view.saveTo(dir.filePath(QStringLiteral("出.docx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
