@@ -5,6 +5,7 @@
 #include "app/libraryentries.h"
 #include "app/mainentries.h"
 #include "app/querypagewiring.h"
+#include "app/wordexportwiring.h"
 #include "printing/ui/blanktranscriptwindow.h"
 
 using namespace Qt::StringLiterals;
@@ -23,5 +24,6 @@ void registerProgramWindows()
     registerTranscriptEditor();
     registerLibraryEntries();
     registerAdminEntries();
+    registerWordExports();
     registerDocumentEntries();
 }

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/session.h"
 #include "core/utilities.h"
+#include "office/transcriptwordexport.h"
 #include "records/recordexchange.h"
 #include "records/transferfile.h"
 
@@ -65,11 +66,26 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
 
 } // namespace
 
+// The Word document of a transcript, filled from the template of its kind and
+// print style; answers the error text, empty on success.
+QString writeWordDocument(const Session &session, const Transcript &t, const QString &out)
+{
+    if (t.enciphered)
+        return u"笔录已加密，请先解密后再导出！"_s;
+    TranscriptWordExport::Settings s;
+    s.programFolder = session.paths.programFolder;
+    s.unit = session.unit;
+    s.today = Clock::now().date();
+    loadPrintStyle(s.programFolder, t.category.trimmed(), s.style, false);
+    return TranscriptWordExport::exportTranscript(t, s, out);
+}
+
 int exportTranscript(const ExchangeArgs &a)
 {
+    const bool docx = a.format.trimmed().compare(u"docx"_s, Qt::CaseInsensitive) == 0;
     const std::optional<RecordExchange::Format> format = RecordExchange::formatFromName(a.format);
-    if (a.files.size() != 1 || a.id.isEmpty() == a.number.isEmpty() || !format) {
-        err(u"usage: qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT"_s);
+    if (a.files.size() != 1 || a.id.isEmpty() == a.number.isEmpty() || (!format && !docx)) {
+        err(u"usage: qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT"_s);
         return 2;
     }
     const std::unique_ptr<Session> session = openSession(a);
@@ -93,6 +109,14 @@ int exportTranscript(const ExchangeArgs &a)
     if (!t || t->ownerNo.compare(session->user.number, Qt::CaseInsensitive) != 0) {
         err(error.isEmpty() ? u"没有找到该用户的这份笔录"_s : error);
         return 1;
+    }
+    if (docx) {
+        if (const QString problem = writeWordDocument(*session, *t, a.files[0]); !problem.isEmpty()) {
+            err(problem);
+            return 1;
+        }
+        out(u"%1: %2"_s.arg(a.files[0], t->number));
+        return 0;
     }
     const std::optional<QByteArray> bytes =
         RecordExchange::exportBytes(*t, *format, TransferFile::keyBytes(session->transferFileKey()), &error);

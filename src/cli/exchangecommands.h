@@ -14,7 +14,7 @@ struct ExchangeArgs
     QStringList files;
 };
 
-// export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT
+// export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 int exportTranscript(const ExchangeArgs &args);
 // import --home DIR --user U FILE.BL...: one summary line per file; 1 when any failed.
 int importTranscripts(const ExchangeArgs &args);

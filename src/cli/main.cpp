@@ -1,7 +1,7 @@
 // qindral-cli: the print engine on the command line.
 //   qindral-cli layout --home DIR [--kind KIND] BODY.txt
 //   qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf
-//   qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT
+//   qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import --home DIR --user U FILE.BL...
 
 #include "core/messages.h"
@@ -37,7 +37,7 @@ int usage()
     err(QStringLiteral(
         "usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
         "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf\n"
-        "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl OUT\n"
+        "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT\n"
         "       qindral-cli import --home DIR --user U FILE.BL...\n"
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER"));

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/gbkcodec.h"
 #include "core/transcriptfields.h"
+#include "office/docxdocument.h"
 #include "records/recordexchange.h"
 #include "records/recordfields.h"
 #include "records/recordjson.h"
@@ -463,6 +464,38 @@ TEST_F(ExchangeTest, CommandLineExportsAndImportsWithASummaryPerFile)
     restart();
     ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(rowCount(), 3);
+}
+
+TEST_F(ExchangeTest, CommandLineWritesTheWordDocumentOfTheKindsTemplate)
+{
+    const Transcript t = stored(sample());
+    Transcript other = sample();
+    other.category = u"谈心谈话"_s; // no template of this kind
+    const Transcript untemplated = stored(other);
+    m_session.reset();
+    const auto run = [this](const QString &id, const QString &out, QString *errors) {
+        QProcess p;
+        p.start(
+            QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"),
+            {u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--id"_s, id, u"--format"_s, u"DOCX"_s, out});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *errors = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    const QString out = path(u"朱镕.docx"_s);
+    QString errors;
+    ASSERT_EQ(run(t.rowId, out, &errors), 0) << errors.toStdString();
+    DocxDocument doc;
+    ASSERT_EQ(doc.load(out), QString());
+    const QString text = doc.paragraphTexts(u"word/document.xml"_s).join(u'\n');
+    EXPECT_TRUE(text.contains(u"朱镕"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"路径是 C:\\temp\\a.txt 吗？"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"#THDX"_s)) << text.toStdString();
+
+    const QString missing = path(u"无模板.docx"_s);
+    EXPECT_EQ(run(untemplated.rowId, missing, &errors), 1);
+    EXPECT_TRUE(errors.contains(u"文件不存在"_s)) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 namespace {
 QStringList g_answers;
 bool g_testMode = false;
+QString g_lastStart;
 
 bool takeAnswer(QString *out)
 {
@@ -19,6 +20,7 @@ namespace FileDialogs {
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
+    g_lastStart = dir;
     QString answer;
     if (takeAnswer(&answer))
         return answer;
@@ -27,6 +29,7 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
+    g_lastStart = dir;
     QString answer;
     if (takeAnswer(&answer))
         return answer;
@@ -35,6 +38,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
+    g_lastStart = dir;
     QString answer;
     if (takeAnswer(&answer))
         return answer;
@@ -51,6 +55,11 @@ void clearAnswers()
 {
     g_testMode = false;
     g_answers.clear();
+}
+
+QString lastStartPath()
+{
+    return g_lastStart;
 }
 
 bool hasQueuedAnswers()

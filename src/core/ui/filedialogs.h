@@ -19,5 +19,7 @@ void queueAnswer(const QString &fileName);
 void clearAnswers();
 // Whether a queued answer is pending (tests check that a dialog was used).
 bool hasQueuedAnswers();
+// The folder or proposed file the last dialog started at (tests check the proposal).
+QString lastStartPath();
 
 } // namespace FileDialogs

@@ -19,10 +19,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -89,6 +91,39 @@ PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, Q
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
 
+namespace {
+PrintPreviewDialog::WordExporter &wordExporter()
+{
+    static PrintPreviewDialog::WordExporter exporter;
+    return exporter;
+}
+} // namespace
+
+void PrintPreviewDialog::setWordExporter(WordExporter exporter)
+{
+    wordExporter() = std::move(exporter);
+}
+
+void PrintPreviewDialog::exportWord()
+{
+    if (!wordExporter())
+        return;
+    QPointer<QLabel> status = m_workStatusLabel;
+    wordExporter()(this, m_session, m_source, [status](bool busy) {
+        if (!status)
+            return;
+        if (busy) {
+            status->setText(QStringLiteral("正在导出，请稍后..."));
+        } else {
+            // The note stays for two seconds after the document is written.
+            QTimer::singleShot(2000, status, [status] {
+                if (status)
+                    status->clear();
+            });
+        }
+    });
+}
+
 void PrintPreviewDialog::buildToolBar()
 {
     m_toolBar = new QToolBar(this);
@@ -98,7 +133,7 @@ void PrintPreviewDialog::buildToolBar()
     QAction *pdf = toolAction(m_toolBar, "btnPdf", QStringLiteral("导出PDF文件"));
     QAction *jpg = toolAction(m_toolBar, "btnJpg", QStringLiteral("导出JPG文件"));
     QAction *word = toolAction(m_toolBar, "btnWord", QStringLiteral("导出WORD文件"));
-    word->setVisible(false); // the Word export comes with the exchange formats
+    word->setVisible(bool(wordExporter()));
     QAction *browse = toolAction(m_toolBar, "btnBrowse", QStringLiteral("浏览导出的文件"));
     QAction *find = toolAction(m_toolBar, "btnFind", QStringLiteral("查找"));
     m_toolBar->addSeparator();
@@ -142,6 +177,7 @@ void PrintPreviewDialog::buildToolBar()
     connect(print, &QAction::triggered, this, &PrintPreviewDialog::print);
     connect(pdf, &QAction::triggered, this, &PrintPreviewDialog::exportPdfAs);
     connect(jpg, &QAction::triggered, this, &PrintPreviewDialog::exportJpgAs);
+    connect(word, &QAction::triggered, this, &PrintPreviewDialog::exportWord);
     connect(browse, &QAction::triggered, this, [this] { m_export.browseExportFolder(); });
     connect(find, &QAction::triggered, this, &PrintPreviewDialog::findAskedText);
     connect(zoomIn, &QAction::triggered, this, [this] {

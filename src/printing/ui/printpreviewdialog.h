@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class PagePreview;
 class QAction;
 class QComboBox;
@@ -39,6 +41,14 @@ public:
     PrintPreviewDialog(Session &session, PreviewSource source, QWidget *parent = nullptr);
     ~PrintPreviewDialog() override;
 
+    // The Word export of what the preview shows: the transcript, or the blank
+    // form of the kind. The program installs it (the export belongs to a
+    // later area); busy(true) before the document is written, busy(false)
+    // after. Without one the command is not shown.
+    using WordExporter = std::function<void(QWidget *parent, Session &session, const PreviewSource &source,
+                                            std::function<void(bool)> busy)>;
+    static void setWordExporter(WordExporter exporter);
+
     const TranscriptPages &pages() const { return m_pages; }
     PagePreview *preview() const { return m_preview; }
     int currentPage() const;
@@ -62,6 +72,7 @@ private Q_SLOTS:
     void print();
     void exportPdfAs();
     void exportJpgAs();
+    void exportWord();
     void findAskedText();
     void pageSetup();
     void editStyle();

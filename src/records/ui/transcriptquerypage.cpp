@@ -92,6 +92,10 @@ void TranscriptQueryPage::buildControls()
     excel->hide();
     connect(excel, &QPushButton::clicked, this, [this] { exportGridToExcel(m_grid, m_session.paths.programFolder); });
     commands->addStretch();
+    // The exchange commands on a row of their own, so that the page fits a small screen.
+    auto *exchange = new QHBoxLayout;
+    addExchangeCommands(exchange);
+    exchange->addStretch();
 
     m_model = new TranscriptPageModel(this);
     m_grid = new QTableView(this);
@@ -145,9 +149,20 @@ void TranscriptQueryPage::buildControls()
     for (QPushButton *b : {m_firstPageButton, m_previousPageButton, m_nextPageButton, m_lastPageButton})
         pager->addWidget(b);
 
+    m_resultLabel = new QLabel(this);
+    m_resultLabel->setObjectName(QStringLiteral("lblResult"));
+    m_resultLabel->setStyleSheet(QStringLiteral("color: red;"));
+    m_busyLabel = new QLabel(QStringLiteral("正在导出，请稍后..."), m_grid);
+    m_busyLabel->setObjectName(QStringLiteral("lblBusy"));
+    m_busyLabel->setStyleSheet(QStringLiteral("background: #fff8dc; color: red; padding: 8px;"));
+    m_busyLabel->adjustSize();
+    m_busyLabel->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_searchBox);
     layout->addLayout(commands);
+    layout->addLayout(exchange);
+    layout->addWidget(m_resultLabel);
     layout->addWidget(m_grid, 1);
     layout->addLayout(pager);
 }
@@ -175,6 +190,7 @@ void TranscriptQueryPage::runSearch()
         m_pageSizeEdit->setText(QString::number(effectivePageSize(m_pageSizeEdit->text())));
     }
     m_pageSize = effectivePageSize(m_pageSizeEdit->text());
+    m_resultLabel->clear();
 
     QSqlDatabase db = m_session.database();
     QString error;

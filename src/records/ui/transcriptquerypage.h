@@ -5,7 +5,11 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
+struct Transcript;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -60,6 +64,12 @@ private Q_SLOTS:
     void pageSizeEdited();
     void selectRow(const QModelIndex &index);
     void openContent(const QModelIndex &index);
+    // The exchange commands (transcriptquerypage_exchange.cpp).
+    void exportWord();
+    void exportTransferFile();
+    void exportXml();
+    void exportJson();
+    void importTransferFile();
 
 private:
     void buildControls();
@@ -69,6 +79,17 @@ private:
     int selectedRow() const;
     bool hasSelection();
     void failAndClose(const QString &error);
+    void addExchangeCommands(QHBoxLayout *commands);
+    // The current row read again for an export, after the checks of the
+    // exchange commands; nullopt when the command stops (with its message).
+    // needSelection false: any row of the grid will do, the selected one first.
+    std::optional<Transcript> rowForExport(bool needSelection);
+    QString exportFolder() const;
+    // Writes a record file (xml, json or bl) of the current row.
+    void exportRecord(int format, const QString &caption, const QString &extension, const QString &filter,
+                      int busyMilliseconds);
+    // "正在导出，请稍后..." over the grid, hidden again after the time.
+    void showBusy(int milliseconds);
     // The transcript editor is open (the query waits for it to close before
     // deleting or closing).
     static bool editorShowing();
@@ -84,6 +105,8 @@ private:
 
     TranscriptSearchBox *m_searchBox = nullptr;
     QTableView *m_grid = nullptr;
+    QLabel *m_busyLabel = nullptr;
+    QLabel *m_resultLabel = nullptr;
     QLabel *m_pageLabel = nullptr;
     QLabel *m_pageCountLabel = nullptr;
     QLabel *m_recordCountLabel = nullptr;

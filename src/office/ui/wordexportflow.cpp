@@ -1,0 +1,76 @@
+#include "office/ui/wordexportflow.h"
+
+#include "core/clock.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/shellopen.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace WordExportFlow {
+
+TranscriptWordExport::Settings settingsFor(const Session &session, const QString &kind)
+{
+    TranscriptWordExport::Settings s;
+    s.programFolder = session.paths.programFolder;
+    s.unit = session.unit;
+    s.today = Clock::now().date();
+    // A missing main style file leaves the defaults; the template is still found by kind.
+    loadPrintStyle(s.programFolder, kind.trimmed(), s.style, false);
+    return s;
+}
+
+QString baseName(const Transcript &t)
+{
+    return t.title.trimmed() + u'-' + t.subject.name.trimmed() + u'第' + t.count.trimmed() + u'次' +
+           Clock::now().toString(u"yyyyMMddHHmmss"_s);
+}
+
+QString proposedPath(const Session &session, const QString &baseName)
+{
+    return QDir(session.paths.filePath(u"导出文件"_s)).filePath(baseName + u".docx"_s);
+}
+
+Outcome run(QWidget *parent, const Session &session, const Transcript &transcript, const QString &proposed,
+            const std::function<void(bool)> &busy)
+{
+    if (transcript.enciphered) {
+        showFailure(u"笔录已加密，请先解密后再导出！"_s);
+        return Outcome::Cancelled;
+    }
+    const TranscriptWordExport::Settings settings = settingsFor(session, transcript.category);
+    if (TranscriptWordExport::findTemplate(settings.programFolder, transcript.category, settings.style).isEmpty()) {
+        showMessage({u"提示"_s, TranscriptWordExport::templateMissingMessage(), MsgIcon::Error, MsgButtons::Ok});
+        return Outcome::TemplateMissing;
+    }
+    QDir().mkpath(QFileInfo(proposed).absolutePath());
+    QString path = FileDialogs::getSaveFileName(parent, u"导出WORD文件"_s, proposed, u"Word文档(*.docx)"_s).trimmed();
+    if (path.isEmpty())
+        return Outcome::Cancelled;
+    // The filler writes the Office Open XML format: the name says so.
+    if (!path.endsWith(u".docx"_s, Qt::CaseInsensitive))
+        path += u".docx"_s;
+    if (busy)
+        busy(true);
+    const QString error = TranscriptWordExport::exportTranscript(transcript, settings, path);
+    if (busy)
+        busy(false);
+    if (error == TranscriptWordExport::templateMissingMessage()) {
+        showMessage({u"提示"_s, error, MsgIcon::Error, MsgButtons::Ok});
+        return Outcome::TemplateMissing;
+    }
+    if (!error.isEmpty()) {
+        showFailure(error);
+        return Outcome::Failed;
+    }
+    if (showMessage({u"提示"_s, u"导出成功，是否打开导出的文件？"_s, MsgIcon::Question, MsgButtons::YesNo}) ==
+        MsgResult::Yes)
+        openWithDefaultProgram(path);
+    return Outcome::Written;
+}
+
+} // namespace WordExportFlow
