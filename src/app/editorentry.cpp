@@ -1,5 +1,6 @@
 #include "app/editorentry.h"
 
+#include "app/libraryentries.h"
 #include "app/mainentries.h"
 #include "authoring/ui/transcripteditor.h"
 
@@ -12,6 +13,7 @@ void registerTranscriptEditor()
             return open;
         auto *w = new TranscriptEditor(session, EditorRequest{}, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        connectLawSearch(w, session);
         w->fitToScreen();
         return w;
     });

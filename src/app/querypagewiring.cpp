@@ -1,5 +1,6 @@
 #include "app/querypagewiring.h"
 
+#include "app/libraryentries.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
 #include "authoring/ui/contentviewdialog.h"
@@ -29,7 +30,7 @@ QWidget *createTranscriptQueryPage(Session &session, QWidget *parent)
     QObject::connect(page, &TranscriptQueryPage::editorRequested, page, [&session, page](const EditorRequest &request) {
         // The editor belongs to the main window like the one its entry opens.
         QWidget *owner = mainWindowOf(page);
-        TranscriptEditor::open(session, request, owner ? owner : page->window());
+        connectLawSearch(TranscriptEditor::open(session, request, owner ? owner : page->window()), session);
     });
     QObject::connect(page, &TranscriptQueryPage::blankTranscriptRequested, page, [page] {
         if (MainWindow *main = mainWindowOf(page))
