@@ -22,6 +22,7 @@
 #include "library/ui/caseguidancedialog.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
+#include "library/ui/librarysearchwindow.h"
 #include "library/ui/talktemplatedialog.h"
 #include "printing/printstyle.h"
 #include "printing/ui/blankformpreviewdialog.h"
@@ -190,6 +191,9 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
          },
          {}},
         {u"print style"_s, [&] { return new PrintStyleDialog(m_home, m_style); }, {}},
+        {u"law search on top"_s,
+         [&] { return new LibrarySearchWindow(s, LibrarySearchWindow::Kind::LawsOnTop); },
+         {u"btnSearch"_s}},
     };
     checkAll(windows);
 

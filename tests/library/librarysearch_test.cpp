@@ -171,13 +171,13 @@ TEST_F(LibraryFolder, SearchFindsEntriesInListOrderAndSkipsHeadingsAndMissingFil
     std::atomic_bool cancel{false};
     QList<Hit> hits;
     QList<int> progress;
-    const bool completed =
-        search(request({u"全部"_s, u"【法律】"_s, u"刑法"_s, u"缺少的文件"_s, u"监察法"_s, u"条例"_s}, u"受贿"_s),
-               cache, cancel, [&hits](const Hit &h) { hits.append(h); },
-               [&progress](int done, int total) {
-                   EXPECT_EQ(total, 6);
-                   progress.append(done);
-               });
+    const bool completed = search(
+        request({u"全部"_s, u"【法律】"_s, u"刑法"_s, u"缺少的文件"_s, u"监察法"_s, u"条例"_s}, u"受贿"_s), cache,
+        cancel, [&hits](const Hit &h) { hits.append(h); },
+        [&progress](int done, int total) {
+            EXPECT_EQ(total, 6);
+            progress.append(done);
+        });
     EXPECT_TRUE(completed);
     EXPECT_EQ(progress, (QList<int>{1, 2, 3, 4, 5, 6}));
     ASSERT_EQ(hits.size(), 2);

@@ -279,16 +279,16 @@ void LibrarySearchWindow::startSearch()
         const bool completed = search(
             request, *cache, *cancel,
             [this, generation](const Hit &hit) {
-                QMetaObject::invokeMethod(this, [this, generation, hit] { addHit(generation, hit); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, generation, hit] { addHit(generation, hit); }, Qt::QueuedConnection);
             },
             [this, generation](int done, int total) {
                 QMetaObject::invokeMethod(
                     this, [this, generation, done, total] { setProgress(generation, done, total); },
                     Qt::QueuedConnection);
             });
-        QMetaObject::invokeMethod(this, [this, generation, completed] { finishSearch(generation, completed); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation, completed] { finishSearch(generation, completed); }, Qt::QueuedConnection);
     });
     m_thread->setObjectName(u"librarySearch"_s);
     m_thread->start();
