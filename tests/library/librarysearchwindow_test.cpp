@@ -219,6 +219,14 @@ TEST_F(LibrarySearch, DoubleClickShowsOneEntry)
     doubleClick(u"刑法"_s);
     EXPECT_EQ(tabs()->count(), 0);
     EXPECT_EQ(m_messages.shown().size(), before);
+
+    // From the keyboard: Enter on a node.
+    auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+    tree->setFocus();
+    tree->setCurrentItem(treeItem(u"刑法"_s));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(captions(), QStringList{u"  监察法(1)  "_s});
 }
 
 TEST_F(LibrarySearch, TreeFoldsGroupNineAndHidesBehindItsHandle)
@@ -279,6 +287,7 @@ TEST_F(LibrarySearch, ACancelledSearchLeavesTheWindowUsable)
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_FALSE(child<QProgressBar>(u"prgSearch"_s)->isVisible());
+    EXPECT_TRUE(box->hasFocus());
     QTest::qWait(50); // results of the stopped search still queued are dropped
     EXPECT_LT(tabs()->count(), 300);
 

@@ -6,6 +6,7 @@
 #include "library/ui/caseguidancedialog.h"
 #include "library/ui/searchresultpane.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -199,6 +201,12 @@ void LibrarySearchWindow::buildForm()
     connect(m_byArticle, &QRadioButton::toggled, this, &LibrarySearchWindow::setArticleMode);
     connect(m_treeHandle, &QToolButton::clicked, this, &LibrarySearchWindow::toggleTree);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &LibrarySearchWindow::showEntry);
+    // From the keyboard: Enter on a tree node does what a double-click does.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_tree);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { showEntry(m_tree->currentItem()); });
+    }
     setFocusProxy(m_textEdit);
 }
 
@@ -313,7 +321,7 @@ void LibrarySearchWindow::finishSearch(quint64 generation, bool completed)
     if (generation != m_generation)
         return;
     stopWorker();
-    m_progressBox->hide();
+    hideProgress();
     Q_EMIT searchFinished(completed);
 }
 
@@ -322,8 +330,17 @@ void LibrarySearchWindow::cancelSearch()
     if (!m_thread)
         return;
     stopWorker();
-    m_progressBox->hide();
+    hideProgress();
     Q_EMIT searchFinished(false);
+}
+
+void LibrarySearchWindow::hideProgress()
+{
+    // The cancel button goes away: its focus goes back to the search box.
+    const bool hadFocus = m_progressBox->isAncestorOf(QApplication::focusWidget());
+    m_progressBox->hide();
+    if (hadFocus)
+        (m_byArticle->isChecked() ? m_articleEdit : m_textEdit)->setFocus();
 }
 
 void LibrarySearchWindow::stopWorker()
@@ -343,7 +360,7 @@ void LibrarySearchWindow::showEntry(QTreeWidgetItem *item)
         return;
     if (m_thread) {
         stopWorker();
-        m_progressBox->hide();
+        hideProgress();
         Q_EMIT searchFinished(false);
     }
     const QString needle = searchText(true);

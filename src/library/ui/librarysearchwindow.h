@@ -66,6 +66,7 @@ private:
     void setProgress(quint64 generation, int done, int total);
     void finishSearch(quint64 generation, bool completed);
     void stopWorker();
+    void hideProgress();
     Library library() const;
 
     Session &m_session;
