@@ -175,11 +175,14 @@ TEST_F(LibrarySearch, F3AndShiftF3SelectTheNextAndPreviousHit)
 {
     open();
     search(u"edtText"_s, u"受贿"_s);
-    view()->setFocus();
     const auto selected = [this] { return view()->textCursor().selectionStart(); };
-    QTest::keyClick(view(), Qt::Key_F3);
+    // Straight after Enter, with the focus still in the search box.
+    auto *box = child<QLineEdit>(u"edtText"_s);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_F3);
     EXPECT_EQ(selected(), 4);
     EXPECT_EQ(view()->textCursor().selectedText(), u"受贿"_s);
+    view()->setFocus();
     QTest::keyClick(view(), Qt::Key_F3);
     EXPECT_EQ(selected(), 41);
     QTest::keyClick(view(), Qt::Key_F3);

@@ -182,6 +182,7 @@ void LibrarySearchWindow::buildForm()
     m_treeHandle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
     m_results = new SearchResultPane(this);
+    m_results->addHitShortcuts(this);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(0);

@@ -53,12 +53,6 @@ SearchResultPane::SearchResultPane(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_view, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &SearchResultPane::showTab);
-    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    next->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(next, &QShortcut::activated, this, &SearchResultPane::selectNextHit);
-    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
-    previous->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(previous, &QShortcut::activated, this, &SearchResultPane::selectPreviousHit);
     clear();
 }
 
@@ -187,4 +181,14 @@ void SearchResultPane::selectHit(bool forward)
     c.setPosition(static_cast<int>(at + hit.needleLength), QTextCursor::KeepAnchor);
     m_view->setTextCursor(c);
     m_view->ensureCursorVisible();
+}
+
+void SearchResultPane::addHitShortcuts(QWidget *scope)
+{
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), scope);
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this, &SearchResultPane::selectNextHit);
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), scope);
+    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(previous, &QShortcut::activated, this, &SearchResultPane::selectPreviousHit);
 }

@@ -36,6 +36,9 @@ public:
 
     void selectNextHit();
     void selectPreviousHit();
+    // F3 / Shift+F3 anywhere in scope (the search window: also while the focus
+    // is still in the search box).
+    void addHitShortcuts(QWidget *scope);
 
     // The caption of an entry's tab.
     static QString tabCaption(const librarysearch::Hit &hit);
