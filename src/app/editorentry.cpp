@@ -1,10 +1,17 @@
 #include "app/editorentry.h"
 
+#include "app/libraryentries.h"
 #include "app/mainentries.h"
 #include "app/recordingwiring.h"
 #include "authoring/ui/transcripteditor.h"
 
 using namespace Qt::StringLiterals;
+
+void connectEditorWindows(Session &session, TranscriptEditor *editor)
+{
+    connectRecordingWindow(session, editor);
+    connectLawSearch(editor, session);
+}
 
 void registerTranscriptEditor()
 {
@@ -13,7 +20,7 @@ void registerTranscriptEditor()
             return open;
         auto *w = new TranscriptEditor(session, EditorRequest{}, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        connectRecordingWindow(session, w);
+        connectEditorWindows(session, w);
         w->fitToScreen();
         return w;
     });

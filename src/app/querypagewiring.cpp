@@ -1,8 +1,8 @@
 #include "app/querypagewiring.h"
 
+#include "app/editorentry.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
-#include "app/recordingwiring.h"
 #include "authoring/ui/contentviewdialog.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/session.h"
@@ -31,7 +31,7 @@ QWidget *createTranscriptQueryPage(Session &session, QWidget *parent)
     QObject::connect(page, &TranscriptQueryPage::editorRequested, page, [&session, page](const EditorRequest &request) {
         // The editor belongs to the main window like the one its entry opens.
         QWidget *owner = mainWindowOf(page);
-        connectRecordingWindow(session, TranscriptEditor::open(session, request, owner ? owner : page->window()));
+        connectEditorWindows(session, TranscriptEditor::open(session, request, owner ? owner : page->window()));
     });
     QObject::connect(page, &TranscriptQueryPage::blankTranscriptRequested, page, [page] {
         if (MainWindow *main = mainWindowOf(page))

@@ -103,6 +103,108 @@ QByteArray convert(Converter &conv, const QByteArray &input, qsizetype sizeHint,
     return out;
 }
 
+// Every GBK byte pair (lead 0x81..0xFE, trail 0x40..0xFE) as the strict
+// converter reads it, or 0 where it reads none; built once from the converter
+// itself, so that a table lookup gives what a conversion would.
+class PairTable
+{
+public:
+    PairTable()
+    {
+        Converter strict("UTF-16LE", "GBK");
+        if (!strict.valid())
+            return;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                char out[8] = {};
+                char *inPtr = in;
+                char *outPtr = out;
+                size_t inLeft = 2;
+                size_t outLeft = sizeof out;
+                iconv_t cd = strict.handle();
+                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+                    sizeof out - outLeft != 2)
+                    continue;
+                const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                            (static_cast<unsigned char>(out[1]) << 8));
+                m_units[index(lead, trail)] = unit;
+            }
+        }
+        m_ready = true;
+    }
+    bool ready() const { return m_ready; }
+    char16_t unit(unsigned char lead, unsigned char trail) const { return m_units[index(lead, trail)]; }
+
+private:
+    static int index(int lead, int trail) { return (lead - 0x81) * 0xBF + (trail - 0x40); }
+    char16_t m_units[0x7E * 0xBF] = {};
+    bool m_ready = false;
+};
+
+// Reads bytes that are ASCII and GBK pairs throughout by table; false (and
+// nothing decided) at the first byte that is neither, so the converter reads
+// the whole text then.
+bool decodeGbkPairs(const QByteArray &bytes, QString *text)
+{
+    static const PairTable table;
+    if (!table.ready())
+        return false;
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *to++ = b;
+            ++p;
+            continue;
+        }
+        if (b == 0x80 || b == 0xFF || p + 1 == end || p[1] < 0x40 || p[1] == 0xFF)
+            return false;
+        const char16_t u = table.unit(b, p[1]);
+        if (u == 0)
+            return false;
+        *to++ = u;
+        p += 2;
+    }
+    out.truncate(to - reinterpret_cast<const char16_t *>(out.constData()));
+    *text = std::move(out);
+    return true;
+}
+
+// True when the bytes certainly are no UTF-8: a byte that cannot start a
+// sequence, or a lead byte without its continuation bytes. Text in GBK shows
+// that within its first characters; the full check runs otherwise.
+bool plainlyNotUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        int length = 1;
+        if (b < 0x80)
+            length = 1;
+        else if (b >= 0xC2 && b <= 0xDF)
+            length = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+            length = 3;
+        else if (b >= 0xF0 && b <= 0xF4)
+            length = 4;
+        else
+            return true; // 0x80..0xC1 or 0xF5..0xFF cannot start a sequence
+        for (int i = 1; i < length; ++i) {
+            if (p + i >= end)
+                return false; // truncated at the end: left to the full check
+            if ((p[i] & 0xC0) != 0x80)
+                return true;
+        }
+        p += length;
+    }
+    return false;
+}
+
 } // namespace
 
 bool hasUtf8Bom(const QByteArray &bytes)
@@ -118,6 +220,9 @@ QString decode(const QByteArray &bytes)
         return QString::fromLatin1(bytes);
     // Bytes that are GBK throughout read as GBK exactly, as they always did
     // (GB18030 differs only at the single byte 0x80, the euro sign in GBK).
+    QString text;
+    if (decodeGbkPairs(bytes, &text))
+        return text;
     thread_local Converter strict("UTF-8", "GBK");
     if (strict.valid()) {
         int notGbk = 0;
@@ -196,7 +301,7 @@ Encoding detectEncoding(const QByteArray &bytes)
 {
     if (hasUtf8Bom(bytes))
         return Encoding::Utf8Bom;
-    if (isAscii(bytes))
+    if (isAscii(bytes) || plainlyNotUtf8(bytes))
         return Encoding::Gbk;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);

@@ -2,17 +2,21 @@
 #include "admin/ui/unitinfodialog.h"
 #include "admin/ui/usermanagementdialog.h"
 #include "app/adminentries.h"
+#include "app/editorentry.h"
 #include "app/libraryentries.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
+#include "library/ui/librarysearchwindow.h"
 #include "testhome.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -42,7 +46,8 @@ protected:
                 w->close();
         }
         m_main.reset();
-        for (const QString &c : {u"字典管理"_s, u"法规管理"_s, u"用户管理"_s, u"单位信息"_s, u"数据管理"_s})
+        for (const QString &c : {u"字典管理"_s, u"法规管理"_s, u"用户管理"_s, u"单位信息"_s, u"数据管理"_s,
+                                 u"法规查询"_s, u"类案指导"_s, u"笔录制作"_s})
             WindowRegistry::remove(c);
         TestHome::TearDown();
     }
@@ -138,4 +143,74 @@ TEST_F(LibraryEntries, ClickingALawRowKeepsTheNumberColumnInView)
     EXPECT_EQ(grid->currentIndex().row(), last);
     EXPECT_TRUE(numberShown(last));
     laws->close();
+}
+
+TEST_F(LibraryEntries, LawAndCaseGuidanceSearchesAreDockedPages)
+{
+    m_main = std::make_unique<MainWindow>(*m_session);
+    m_main->show();
+    const struct
+    {
+        QString button;
+        QString page;
+        QString form;
+    } cases[] = {{u"btnFLCX"_s, u"法规查询"_s, u"TfrmFLCXV"_s}, {u"btnLACX"_s, u"类案指导"_s, u"TfrmLACXV"_s}};
+    for (const auto &c : cases) {
+        auto *b = m_main->findChild<QToolButton *>(c.button);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << qPrintable(c.button);
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(m_main->tabCaption(), c.page);
+        ASSERT_NE(m_main->currentPage(), nullptr);
+        auto *search = qobject_cast<LibrarySearchWindow *>(m_main->currentPage());
+        if (!search)
+            search = m_main->currentPage()->findChild<LibrarySearchWindow *>();
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(search->objectName(), c.form);
+        EXPECT_FALSE(search->isWindow());
+    }
+}
+
+// The editor's "法规查询" opens one law window that stays on top; pressing it
+// again brings back the same window, restored when it was minimised or hidden.
+TEST_F(LibraryEntries, EditorLawButtonOpensTheOneLawWindowOnTop)
+{
+    registerTranscriptEditor();
+    m_main = std::make_unique<MainWindow>(*m_session);
+    m_main->show();
+    m_main->openEntry(u"笔录制作"_s);
+    TranscriptEditor *editor = TranscriptEditor::instance();
+    ASSERT_NE(editor, nullptr);
+    auto *button = editor->findChild<QPushButton *>(u"btnLawSearch"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    LibrarySearchWindow *law = LibrarySearchWindow::onTopInstance();
+    ASSERT_NE(law, nullptr);
+    EXPECT_TRUE(law->isVisible());
+    EXPECT_TRUE(law->isWindow());
+    EXPECT_EQ(law->objectName(), u"TfrmFLCXVS"_s);
+    EXPECT_EQ(law->windowTitle(), u"法律法规条文查询"_s);
+    EXPECT_TRUE(law->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    law->showMinimized();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(LibrarySearchWindow::onTopInstance(), law);
+    EXPECT_FALSE(law->isMinimized());
+    EXPECT_TRUE(law->isVisible());
+    law->hide();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(LibrarySearchWindow::onTopInstance(), law);
+    EXPECT_TRUE(law->isVisible());
+
+    int windows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows += w->objectName() == u"TfrmFLCXVS"_s ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    law->close();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LibrarySearchWindow::onTopInstance(), nullptr);
+    editor->close();
 }

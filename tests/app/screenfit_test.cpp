@@ -26,6 +26,7 @@
 #include "library/ui/caseguidancedialog.h"
 #include "library/ui/dictionarydialog.h"
 #include "library/ui/lawlibrarydialog.h"
+#include "library/ui/librarysearchwindow.h"
 #include "library/ui/talktemplatedialog.h"
 #include "printing/printstyle.h"
 #include "printing/ui/blankformpreviewdialog.h"
@@ -206,6 +207,9 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"document"_s, [&] { return new DocumentWindow(s); }, {}},
         {u"document name"_s, [] { return new DocumentNameDialog(u"立案决定书.docx"_s, {}, {}); }, {}},
         {u"document templates"_s, [&] { return new DocumentTemplateDialog(s); }, {}},
+        {u"law search on top"_s,
+         [&] { return new LibrarySearchWindow(s, LibrarySearchWindow::Kind::LawsOnTop); },
+         {u"btnSearch"_s}},
     };
     checkAll(windows);
 

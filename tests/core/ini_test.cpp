@@ -301,6 +301,32 @@ TEST(GbkCodec, OldGbkBytesReadExactlyAsBefore)
               QStringLiteral("a€b"));
 }
 
+// Long texts read character by character as each pair reads alone, with any
+// mix of ASCII, and a bad byte anywhere still turns the whole text over to the
+// converter (U+FFFD for the bad byte, the rest unchanged).
+TEST(GbkCodec, LongTextsReadAsTheirPairs)
+{
+    QByteArray all;
+    QString expected;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const QByteArray pair(bytes, 2);
+            const QString one = gbk::decode(pair);
+            if (one.size() != 1 || one == QStringLiteral("\uFFFD"))
+                continue;
+            all += pair + (trail % 7 ? "" : "x\r\n");
+            expected += one + (trail % 7 ? QString() : QStringLiteral("x\r\n"));
+        }
+    }
+    ASSERT_GT(expected.size(), 21000);
+    EXPECT_EQ(gbk::decode(all), expected);
+    EXPECT_EQ(gbk::detectEncoding(all), gbk::Encoding::Gbk);
+    EXPECT_EQ(gbk::decode(all + "\xFF" + all), expected + QStringLiteral("\uFFFD") + expected);
+    EXPECT_EQ(gbk::decode(all + "\xD5"), expected + QStringLiteral("\uFFFD"));
+    EXPECT_EQ(gbk::detectEncoding(QStringLiteral("第十条　受贿").toUtf8()), gbk::Encoding::Utf8);
+}
+
 TEST_F(IniTest, NoCharacterIsLostInFiles)
 {
     // Beyond GBK in an ini file and a library text: kept, and GBK text stays GBK bytes.

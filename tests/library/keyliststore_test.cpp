@@ -155,6 +155,20 @@ TEST_F(KeyListStore, EntryFilesAreGbkWithCrLfAndRoundTrip)
     EXPECT_FALSE(exists);
 }
 
+// The text of an entry is its lines joined with "\n", whatever the line ends.
+TEST_F(KeyListStore, EntryTextIsTheLinesJoined)
+{
+    for (const QString &content :
+         {u"第一条\r\n第二条\r\n"_s, u"甲\r乙\n\n丙"_s, u"\r\n"_s, u"\n\n"_s, u"末行\r\n\r\n"_s, QString()}) {
+        writeRaw(gbk::encode(content), u"条文.txt"_s);
+        bool exists = false;
+        EXPECT_EQ(keylist::readEntryText(file(u"条文.txt"_s), &exists),
+                  keylist::readEntryLines(file(u"条文.txt"_s)).join(u'\n'))
+            << content.toStdString();
+        EXPECT_TRUE(exists);
+    }
+}
+
 TEST(LibraryPaths, EntryFilesStayInsideTheirFolder)
 {
     const QString home = u"/home/p"_s;

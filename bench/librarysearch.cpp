@@ -1,0 +1,197 @@
+// The law search over a generated library of 2,000 entries holding 100 MB of
+// Chinese text (GBK): the whole search run as its own process (time to the
+// first result and to the complete result) beside `grep -c -F` over the same
+// files, and a repeated search once the texts are held in memory.
+//
+// Run with `--search-child FOLDER NEEDLE` the program does one search with a
+// fresh text cache and prints its timings; the benchmarks start it that way.
+#include "library/librarysearch.h"
+#include "core/gbkcodec.h"
+#include "library/keyliststore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kEntries = 2000;
+constexpr qsizetype kEntryBytes = 50 * 1024; // 2,000 × 50 KB: 100 MB
+const QString kNeedle = u"受贿"_s;
+
+struct Library
+{
+    QTemporaryDir dir;
+    QStringList files;
+    QStringList names;
+
+    Library()
+    {
+        const QString folder = library::folder(dir.path(), ::Library::Laws);
+        QDir().mkpath(folder);
+        const QStringList sentences{
+            u"国家工作人员利用职务上的便利，索取他人财物的，或者非法收受他人财物，为他人谋取利益的，是受贿罪。"_s,
+            u"监察机关应当依法履行监督、调查、处置职责，对所有行使公权力的公职人员进行监察。"_s,
+            u"党组织和党员违反党章和其他党内法规，违反国家法律法规，应当受到纪律追究。"_s,
+            u"挪用公款归个人使用，进行非法活动的，或者挪用公款数额较大、进行营利活动的，处五年以下有期徒刑。"_s,
+            u"公职人员有违法行为的，监察机关可以依法给予警告、记过、记大过、降级、撤职、开除的政务处分。"_s,
+        };
+        QString list = u"[法规类别]\r\n1=【法律】\r\n"_s;
+        for (int i = 0; i < kEntries; ++i) {
+            const QString name = u"法规%1"_s.arg(i);
+            QString text;
+            for (int article = 1; text.size() * 2 < kEntryBytes; ++article) {
+                text += u"第"_s + QString::number(article) + u"条　"_s + sentences[(i + article) % sentences.size()] +
+                        u"\r\n"_s;
+            }
+            gbk::writeTextFile(library::entryFile(dir.path(), ::Library::Laws, name), text);
+            files.append(library::entryFile(dir.path(), ::Library::Laws, name));
+            names.append(name);
+            list += u"1%1=%2\r\n"_s.arg(QString::number(100000 + i), name);
+        }
+        gbk::writeTextFile(library::indexFile(dir.path(), ::Library::Laws), list);
+    }
+};
+
+Library &generated()
+{
+    static Library lib;
+    return lib;
+}
+
+librarysearch::SearchRequest request(const QString &folder)
+{
+    const QString section = library::sectionName(::Library::Laws);
+    return {folder, ::Library::Laws,
+            librarysearch::searchableNames(keylist::readList(library::indexFile(folder, ::Library::Laws), section)),
+            kNeedle};
+}
+
+int searchChild(const QString &folder, qint64 startedNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    librarysearch::TextCache cache;
+    std::atomic_bool cancel{false};
+    qint64 first = -1;
+    int hits = 0;
+    librarysearch::search(request(folder), cache, cancel, [&](const librarysearch::Hit &) {
+        if (first < 0)
+            first = clock.nsecsElapsed();
+        ++hits;
+    });
+    std::printf("first-ms %.3f complete-ms %.3f hits %d start-ms %.3f\n", double(first) / 1e6,
+                double(clock.nsecsElapsed()) / 1e6, hits, double(startedNs) / 1e6);
+    return hits > 0 ? 0 : 1;
+}
+
+double field(const QString &report, const QString &name)
+{
+    const QStringList parts = report.split(u' ', Qt::SkipEmptyParts);
+    const qsizetype at = parts.indexOf(name);
+    return at >= 0 && at + 1 < parts.size() ? parts[at + 1].toDouble() : -1;
+}
+
+void BM_SearchWholeProcess(benchmark::State &state)
+{
+    Library &lib = generated();
+    double first = 0, complete = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {u"--search-child"_s, lib.dir.path(), kNeedle});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError("search process failed");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const QString report = QString::fromUtf8(p.readAllStandardOutput());
+        first += field(report, u"first-ms"_s) + field(report, u"start-ms"_s);
+        complete += field(report, u"complete-ms"_s);
+    }
+    state.counters["first_result_ms"] = benchmark::Counter(first / double(state.iterations()));
+    state.counters["search_ms"] = benchmark::Counter(complete / double(state.iterations()));
+    state.SetBytesProcessed(state.iterations() * kEntries * kEntryBytes);
+}
+BENCHMARK(BM_SearchWholeProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GrepCountWholeProcess(benchmark::State &state)
+{
+    Library &lib = generated();
+    const QString grep = QStandardPaths::findExecutable(u"grep"_s);
+    if (grep.isEmpty()) {
+        state.SkipWithError("grep not found");
+        return;
+    }
+    // grep takes its pattern as bytes: the needle in GBK, as the files hold it,
+    // from a pattern file (arguments would pass through the locale's encoding).
+    const QString pattern = lib.dir.filePath(u"pattern.txt"_s);
+    {
+        QFile f(pattern);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the pattern file");
+            return;
+        }
+        f.write(gbk::encode(kNeedle) + '\n');
+    }
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"LC_ALL"_s, u"C"_s);
+        p.setProcessEnvironment(env);
+        p.start(grep, QStringList{u"-c"_s, u"-F"_s, u"-f"_s, pattern} + lib.files);
+        if (!p.waitForFinished(600000)) {
+            state.SkipWithError("grep did not finish");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        p.readAllStandardOutput();
+    }
+    state.SetBytesProcessed(state.iterations() * kEntries * kEntryBytes);
+}
+BENCHMARK(BM_GrepCountWholeProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A second search in the same window: the texts are in memory already.
+void BM_SearchHeldTexts(benchmark::State &state)
+{
+    Library &lib = generated();
+    librarysearch::TextCache cache;
+    std::atomic_bool cancel{false};
+    librarysearch::search(request(lib.dir.path()), cache, cancel, {});
+    for (auto _ : state) {
+        int hits = 0;
+        librarysearch::search(request(lib.dir.path()), cache, cancel, [&hits](const librarysearch::Hit &) { ++hits; });
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(state.iterations() * kEntries * kEntryBytes);
+}
+BENCHMARK(BM_SearchHeldTexts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer started;
+    started.start();
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--search-child") == 0)
+        return searchChild(QString::fromLocal8Bit(argv[2]), started.nsecsElapsed());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

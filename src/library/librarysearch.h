@@ -1,0 +1,103 @@
+#pragma once
+
+#include "library/keyliststore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+// The search over the law and case guidance libraries: the category tree shown
+// beside the results, the search texts, finding every occurrence in an entry
+// text, and a cache of the entry texts so that a search reads each file once.
+namespace librarysearch {
+
+// A node of the category tree; the root carries the section name and no key.
+struct CategoryNode
+{
+    QString key;
+    QString name;
+    bool expanded = false;
+    QList<CategoryNode> children;
+};
+
+// The tree of a key list: the root (captioned with the section name, expanded),
+// the top-level groups under it (expanded, except the one with key "9") and
+// their children as the key list numbers them.
+CategoryNode categoryTree(const QString &sectionName, const QList<keylist::Entry> &list);
+
+// The entries a search goes through, in order: "全部" followed by every value
+// of the list (group headings included: they have no text file).
+QStringList searchableNames(const QList<keylist::Entry> &list);
+
+// The search text of an article number typed as digits: "第" + Chinese
+// numeral + "条" (10 gives 第十条, 105 第一百零五条).
+enum class ArticleFault { None, Empty, NotANumber, TooLarge };
+QString articleSearchText(const QString &digits, ArticleFault *fault = nullptr);
+
+// Start positions of every occurrence of needle in text, from the start, each
+// search continuing after the previous match. Latin letters match without
+// regard to case, everything else exactly. An empty needle occurs nowhere.
+QList<qsizetype> findOccurrences(const QString &text, const QString &needle);
+
+// Entry texts by file path, kept until the file changes on disk (modification
+// time or size). A missing file is an empty text. Safe to use from several
+// threads.
+class TextCache
+{
+public:
+    QString text(const QString &path);
+    // Number of texts held (for tests).
+    qsizetype size() const;
+    // Number of times a file was read from disk (for tests and benchmarks).
+    qsizetype fileReads() const { return m_reads.load(); }
+
+private:
+    struct Item
+    {
+        bool exists = false;
+        QDateTime modified;
+        qint64 bytes = -1;
+        QString text;
+    };
+    mutable QMutex m_mutex;
+    QHash<QString, Item> m_items;
+    std::atomic<qsizetype> m_reads{0};
+};
+
+// One entry that holds the search text.
+struct Hit
+{
+    int index = 0; // position in the searched names
+    QString name;
+    QString text;
+    QList<qsizetype> positions;
+    qsizetype needleLength = 0; // length of each occurrence
+};
+
+struct SearchRequest
+{
+    QString programFolder;
+    Library library = Library::Laws;
+    QStringList names; // searchableNames()
+    QString needle;
+};
+
+// Goes through the names in order, calling found for each entry holding the
+// needle and progress after each entry (done, total). Stops early when cancel
+// becomes true; answers false then.
+bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bool &cancel,
+            const std::function<void(const Hit &)> &found,
+            const std::function<void(int done, int total)> &progress = {});
+
+// One entry's text and the occurrences of needle in it (for showing a single
+// entry).
+Hit loadEntry(const QString &programFolder, Library library, const QString &name, const QString &needle,
+              TextCache &cache);
+
+} // namespace librarysearch

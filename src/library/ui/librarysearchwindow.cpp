@@ -1,0 +1,376 @@
+#include "library/ui/librarysearchwindow.h"
+
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/windowfit.h"
+#include "library/ui/caseguidancedialog.h"
+#include "library/ui/searchresultpane.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace librarysearch;
+
+namespace {
+
+constexpr int kNameRole = Qt::UserRole;
+constexpr int kRootRole = Qt::UserRole + 1;
+
+void addNodes(QTreeWidgetItem *parent, const CategoryNode &node)
+{
+    for (const CategoryNode &child : node.children) {
+        auto *item = new QTreeWidgetItem(parent, {child.name});
+        item->setData(0, kNameRole, child.name);
+        addNodes(item, child);
+        item->setExpanded(child.expanded);
+    }
+}
+
+} // namespace
+
+QPointer<LibrarySearchWindow> LibrarySearchWindow::s_onTop;
+
+LibrarySearchWindow::LibrarySearchWindow(Session &session, Kind kind, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kind(kind), m_cache(std::make_unique<TextCache>())
+{
+    switch (kind) {
+    case Kind::Laws:
+        setObjectName(u"TfrmFLCXV"_s);
+        setWindowTitle(u"法律法规条文查询"_s);
+        break;
+    case Kind::LawsOnTop:
+        setObjectName(u"TfrmFLCXVS"_s);
+        setWindowTitle(u"法律法规条文查询"_s);
+        setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+        setAttribute(Qt::WA_DeleteOnClose);
+        break;
+    case Kind::CaseGuidance:
+        setObjectName(u"TfrmLACXV"_s);
+        setWindowTitle(u"类案指导"_s);
+        break;
+    }
+    buildForm();
+    buildTree();
+    if (kind == Kind::LawsOnTop)
+        fitWindowToScreen(this, QSize(1000, 660));
+}
+
+LibrarySearchWindow::~LibrarySearchWindow()
+{
+    stopWorker();
+}
+
+Library LibrarySearchWindow::library() const
+{
+    return m_kind == Kind::CaseGuidance ? Library::CaseGuidance : Library::Laws;
+}
+
+LibrarySearchWindow *LibrarySearchWindow::onTopInstance()
+{
+    return s_onTop.data();
+}
+
+LibrarySearchWindow *LibrarySearchWindow::openOnTop(Session &session, QWidget *parent)
+{
+    LibrarySearchWindow *w = s_onTop.data();
+    if (!w) {
+        w = new LibrarySearchWindow(session, Kind::LawsOnTop, parent);
+        s_onTop = w;
+    }
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    (w->m_byArticle->isChecked() ? w->m_articleEdit : w->m_textEdit)->setFocus();
+    return w;
+}
+
+void LibrarySearchWindow::buildForm()
+{
+    const bool laws = m_kind != Kind::CaseGuidance;
+
+    auto *conditions = new QGroupBox(u"查询条件"_s, this);
+    conditions->setObjectName(u"grpConditions"_s);
+    m_textLabel = new QLabel(laws ? u"法规、细则、通知、条文内容："_s : u"内容："_s, conditions);
+    m_textEdit = new QLineEdit(conditions);
+    m_textEdit->setObjectName(u"edtText"_s);
+    m_textLabel->setBuddy(m_textEdit);
+
+    m_articleBox = new QWidget(conditions);
+    auto *articleLayout = new QHBoxLayout(m_articleBox);
+    articleLayout->setContentsMargins(0, 0, 0, 0);
+    m_articleEdit = new QLineEdit(m_articleBox);
+    m_articleEdit->setObjectName(u"edtArticle"_s);
+    m_articleEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_articleEdit));
+    m_articleEdit->setMaximumWidth(120);
+    articleLayout->addWidget(new QLabel(u"第"_s, m_articleBox));
+    articleLayout->addWidget(m_articleEdit);
+    articleLayout->addWidget(new QLabel(u"条"_s, m_articleBox));
+    articleLayout->addStretch();
+    m_articleBox->hide();
+
+    m_byText = new QRadioButton(u"按条文内容查询"_s, conditions);
+    m_byText->setObjectName(u"rbText"_s);
+    m_byText->setChecked(true);
+    m_byArticle = new QRadioButton(u"按条款号查询"_s, conditions);
+    m_byArticle->setObjectName(u"rbArticle"_s);
+    m_byArticle->setVisible(laws);
+    m_byText->setVisible(laws);
+
+    m_searchButton = new QPushButton(u"查询(&R)"_s, conditions);
+    m_searchButton->setObjectName(u"btnSearch"_s);
+
+    auto *row = new QHBoxLayout(conditions);
+    row->addWidget(m_textLabel);
+    row->addWidget(m_textEdit, 1);
+    row->addWidget(m_articleBox, 1);
+    row->addWidget(m_byText);
+    row->addWidget(m_byArticle);
+    row->addWidget(m_searchButton);
+    if (!laws) {
+        m_manageButton = new QPushButton(u"案例管理"_s, conditions);
+        m_manageButton->setObjectName(u"btnManage"_s);
+        row->addWidget(m_manageButton);
+        connect(m_manageButton, &QPushButton::clicked, this, &LibrarySearchWindow::openManagement);
+    }
+
+    // In place of a bare "正在查询。。。" note: how far the search is, and a way out.
+    m_progressBox = new QWidget(this);
+    m_progressBox->setObjectName(u"pnlProgress"_s);
+    auto *progressLayout = new QHBoxLayout(m_progressBox);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    m_progress = new QProgressBar(m_progressBox);
+    m_progress->setObjectName(u"prgSearch"_s);
+    m_progress->setFormat(u"正在查询。。。 %p%"_s);
+    m_cancelButton = new QPushButton(u"取消"_s, m_progressBox);
+    m_cancelButton->setObjectName(u"btnCancel"_s);
+    progressLayout->addWidget(m_progress, 1);
+    progressLayout->addWidget(m_cancelButton);
+    m_progressBox->hide();
+
+    m_treePanel = new QWidget(this);
+    auto *treeLayout = new QVBoxLayout(m_treePanel);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget(m_treePanel);
+    m_tree->setObjectName(u"tvCategory"_s);
+    m_tree->setHeaderHidden(true);
+    m_tree->setToolTip(u"隐藏/显示法规目录信息"_s);
+    treeLayout->addWidget(m_tree);
+    m_treePanel->setFixedWidth(240);
+
+    m_treeHandle = new QToolButton(this);
+    m_treeHandle->setObjectName(u"btnTreeHandle"_s);
+    m_treeHandle->setText(u"<"_s);
+    m_treeHandle->setToolTip(u"隐藏/显示法规目录信息"_s);
+    m_treeHandle->setFixedWidth(12);
+    m_treeHandle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    m_results = new SearchResultPane(this);
+    m_results->addHitShortcuts(this);
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(m_treePanel);
+    body->addWidget(m_treeHandle);
+    body->addWidget(m_results, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(conditions);
+    layout->addWidget(m_progressBox);
+    layout->addLayout(body, 1);
+
+    connect(m_textEdit, &QLineEdit::returnPressed, this, &LibrarySearchWindow::startSearch);
+    connect(m_articleEdit, &QLineEdit::returnPressed, this, &LibrarySearchWindow::startSearch);
+    connect(m_searchButton, &QPushButton::clicked, this, &LibrarySearchWindow::startSearch);
+    connect(m_cancelButton, &QPushButton::clicked, this, &LibrarySearchWindow::cancelSearch);
+    connect(m_byArticle, &QRadioButton::toggled, this, &LibrarySearchWindow::setArticleMode);
+    connect(m_treeHandle, &QToolButton::clicked, this, &LibrarySearchWindow::toggleTree);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &LibrarySearchWindow::showEntry);
+    // From the keyboard: Enter on a tree node does what a double-click does.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_tree);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { showEntry(m_tree->currentItem()); });
+    }
+    setFocusProxy(m_textEdit);
+}
+
+void LibrarySearchWindow::buildTree()
+{
+    const QString section = library::sectionName(library());
+    const CategoryNode root =
+        categoryTree(section, keylist::readList(library::indexFile(m_session.paths.programFolder, library()), section));
+    m_tree->clear();
+    auto *top = new QTreeWidgetItem(m_tree, {root.name});
+    top->setData(0, kRootRole, true);
+    addNodes(top, root);
+    top->setExpanded(root.expanded);
+}
+
+void LibrarySearchWindow::setArticleMode(bool article)
+{
+    m_textLabel->setVisible(!article);
+    m_textEdit->setVisible(!article);
+    m_articleBox->setVisible(article);
+    (article ? m_articleEdit : m_textEdit)->setFocus();
+}
+
+void LibrarySearchWindow::toggleTree()
+{
+    const bool show = m_treePanel->isHidden();
+    m_treePanel->setVisible(show);
+    m_treeHandle->setText(show ? u"<"_s : u">"_s);
+}
+
+void LibrarySearchWindow::openManagement()
+{
+    auto *dialog = new CaseGuidanceDialog(m_session, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!dialog->isUsable()) {
+        dialog->close();
+        return;
+    }
+    dialog->setModal(false);
+    dialog->show();
+}
+
+QString LibrarySearchWindow::searchText(bool showRefusal)
+{
+    if (!m_byArticle->isChecked())
+        return m_textEdit->text();
+    ArticleFault fault = ArticleFault::None;
+    const QString text = articleSearchText(m_articleEdit->text(), &fault);
+    if (showRefusal && (fault == ArticleFault::TooLarge || fault == ArticleFault::NotANumber))
+        showMessage({u"提示"_s, u"条款号超出范围，请重新输入！"_s, MsgIcon::Warning, MsgButtons::Ok});
+    return text;
+}
+
+void LibrarySearchWindow::startSearch()
+{
+    stopWorker();
+    m_results->clear();
+    const QString needle = searchText(true);
+    if (needle.isEmpty()) {
+        m_progressBox->hide();
+        Q_EMIT searchFinished(true);
+        return;
+    }
+    const QString folder = m_session.paths.programFolder;
+    const QString section = library::sectionName(library());
+    SearchRequest request{folder, library(),
+                          searchableNames(keylist::readList(library::indexFile(folder, library()), section)), needle};
+
+    const quint64 generation = ++m_generation;
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    m_progress->setRange(0, static_cast<int>(request.names.size()));
+    m_progress->setValue(0);
+    m_progressBox->show();
+
+    TextCache *cache = m_cache.get();
+    auto cancel = m_cancel;
+    m_thread = QThread::create([this, request, cache, cancel, generation] {
+        const bool completed = search(
+            request, *cache, *cancel,
+            [this, generation](const Hit &hit) {
+                QMetaObject::invokeMethod(
+                    this, [this, generation, hit] { addHit(generation, hit); }, Qt::QueuedConnection);
+            },
+            [this, generation](int done, int total) {
+                QMetaObject::invokeMethod(
+                    this, [this, generation, done, total] { setProgress(generation, done, total); },
+                    Qt::QueuedConnection);
+            });
+        QMetaObject::invokeMethod(
+            this, [this, generation, completed] { finishSearch(generation, completed); }, Qt::QueuedConnection);
+    });
+    m_thread->setObjectName(u"librarySearch"_s);
+    m_thread->start();
+}
+
+void LibrarySearchWindow::addHit(quint64 generation, const Hit &hit)
+{
+    if (generation == m_generation)
+        m_results->addHit(hit);
+}
+
+void LibrarySearchWindow::setProgress(quint64 generation, int done, int total)
+{
+    if (generation != m_generation)
+        return;
+    m_progress->setMaximum(total);
+    m_progress->setValue(done);
+}
+
+void LibrarySearchWindow::finishSearch(quint64 generation, bool completed)
+{
+    if (generation != m_generation)
+        return;
+    stopWorker();
+    hideProgress();
+    Q_EMIT searchFinished(completed);
+}
+
+void LibrarySearchWindow::cancelSearch()
+{
+    if (!m_thread)
+        return;
+    stopWorker();
+    hideProgress();
+    Q_EMIT searchFinished(false);
+}
+
+void LibrarySearchWindow::hideProgress()
+{
+    // The cancel button goes away: its focus goes back to the search box.
+    const bool hadFocus = m_progressBox->isAncestorOf(QApplication::focusWidget());
+    m_progressBox->hide();
+    if (hadFocus)
+        (m_byArticle->isChecked() ? m_articleEdit : m_textEdit)->setFocus();
+}
+
+void LibrarySearchWindow::stopWorker()
+{
+    if (!m_thread)
+        return;
+    m_cancel->store(true);
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    ++m_generation; // results of the stopped search still queued are dropped
+}
+
+void LibrarySearchWindow::showEntry(QTreeWidgetItem *item)
+{
+    if (!item || item->childCount() > 0 || item->data(0, kRootRole).toBool())
+        return;
+    if (m_thread) {
+        stopWorker();
+        hideProgress();
+        Q_EMIT searchFinished(false);
+    }
+    const QString needle = searchText(true);
+    if (m_byArticle->isChecked() && needle.isEmpty() && !m_articleEdit->text().trimmed().isEmpty())
+        return; // a refused article number
+    m_lastEntry = item->data(0, kNameRole).toString();
+    m_results->clear();
+    const Hit hit = loadEntry(m_session.paths.programFolder, library(), m_lastEntry, needle, *m_cache);
+    if (!needle.isEmpty() && hit.positions.isEmpty())
+        return; // the search text is not in this entry: nothing is shown
+    m_results->addHit(hit);
+}

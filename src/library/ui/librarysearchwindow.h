@@ -1,0 +1,98 @@
+#pragma once
+
+#include "library/librarysearch.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class Session;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QThread;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SearchResultPane;
+
+// Forms TfrmFLCXV (法律法规条文查询, docked), TfrmFLCXVS (法律法规条文查询, from
+// the transcript editor) and TfrmLACXV (类案指导): the search over the law or
+// the case guidance library. The category tree on the left, the search
+// conditions above, the results (one tab per entry holding the text) on the
+// right. The search runs on a worker thread; its results appear tab by tab.
+class LibrarySearchWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Kind { Laws, LawsOnTop, CaseGuidance };
+
+    LibrarySearchWindow(Session &session, Kind kind, QWidget *parent = nullptr);
+    ~LibrarySearchWindow() override;
+
+    // The one law window of the transcript editor: created when none is
+    // alive, otherwise restored when minimised or hidden; brought to the front
+    // and focused either way.
+    static LibrarySearchWindow *openOnTop(Session &session, QWidget *parent = nullptr);
+    static LibrarySearchWindow *onTopInstance();
+
+    Kind kind() const { return m_kind; }
+    // The text the search looks for; empty (with a message when refused) when
+    // there is none.
+    QString searchText(bool showRefusal);
+    void startSearch();
+    void cancelSearch();
+    bool isSearching() const { return m_thread != nullptr; }
+    // Shows the entry of a tree node without children (the double-click).
+    void showEntry(QTreeWidgetItem *item);
+    SearchResultPane *results() const { return m_results; }
+    librarysearch::TextCache &cache() { return *m_cache; }
+
+Q_SIGNALS:
+    // A search ended: completed, or cancelled.
+    void searchFinished(bool completed);
+
+private:
+    void buildForm();
+    void buildTree();
+    void setArticleMode(bool article);
+    void toggleTree();
+    void openManagement();
+    void addHit(quint64 generation, const librarysearch::Hit &hit);
+    void setProgress(quint64 generation, int done, int total);
+    void finishSearch(quint64 generation, bool completed);
+    void stopWorker();
+    void hideProgress();
+    Library library() const;
+
+    Session &m_session;
+    const Kind m_kind;
+    std::unique_ptr<librarysearch::TextCache> m_cache;
+
+    QLineEdit *m_textEdit = nullptr;
+    QLabel *m_textLabel = nullptr;
+    QRadioButton *m_byText = nullptr;
+    QRadioButton *m_byArticle = nullptr;
+    QWidget *m_articleBox = nullptr;
+    QLineEdit *m_articleEdit = nullptr;
+    QPushButton *m_searchButton = nullptr;
+    QPushButton *m_manageButton = nullptr;
+    QWidget *m_progressBox = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QWidget *m_treePanel = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QToolButton *m_treeHandle = nullptr;
+    SearchResultPane *m_results = nullptr;
+
+    QThread *m_thread = nullptr;
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    quint64 m_generation = 0;
+    QString m_lastEntry; // the entry last double-clicked in the tree
+
+    static QPointer<LibrarySearchWindow> s_onTop;
+};

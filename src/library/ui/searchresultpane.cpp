@@ -1,0 +1,194 @@
+#include "library/ui/searchresultpane.h"
+
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFontPoints = 12;
+
+// Points to the document's pixel units (the view's logical resolution).
+qreal points(const QWidget *w, qreal pt)
+{
+    return pt * w->logicalDpiY() / 72.0;
+}
+
+} // namespace
+
+SearchResultPane::SearchResultPane(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"pnlResult"_s);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(u"tabResult"_s);
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setDocumentMode(true);
+    QFont tabFont(u"Verdana"_s);
+    tabFont.setBold(true);
+    m_tabs->setFont(tabFont);
+    m_tabs->setStyleSheet(u"QTabBar::tab { height: 25px; }"_s);
+
+    m_view = new QTextEdit(this);
+    m_view->setObjectName(u"memResult"_s);
+    m_view->setReadOnly(true);
+    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_view->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_blank = new QTextDocument(this);
+    m_view->setDocument(m_blank);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_view, 1);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, &SearchResultPane::showTab);
+    clear();
+}
+
+SearchResultPane::~SearchResultPane()
+{
+    m_view->setDocument(m_blank);
+    qDeleteAll(m_documents);
+}
+
+void SearchResultPane::clear()
+{
+    m_view->setDocument(m_blank);
+    qDeleteAll(m_documents);
+    m_documents.clear();
+    m_hits.clear();
+    const QSignalBlocker block(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(m_tabs->count() - 1);
+    m_tabs->hide();
+    m_view->hide();
+}
+
+void SearchResultPane::addHit(const librarysearch::Hit &hit)
+{
+    m_hits.append(hit);
+    m_tabs->addTab(tabCaption(hit)); // the first tab becomes current and is shown
+    m_tabs->show();
+    m_view->show();
+}
+
+int SearchResultPane::count() const
+{
+    return m_tabs->count();
+}
+
+QString SearchResultPane::tabCaption(const librarysearch::Hit &hit)
+{
+    QString caption = u"  "_s + hit.name;
+    if (!hit.positions.isEmpty())
+        caption += u"("_s + QString::number(hit.positions.size()) + u")"_s;
+    return caption + u"  "_s;
+}
+
+void SearchResultPane::showTab(int tab)
+{
+    if (tab < 0 || tab >= m_hits.size()) {
+        m_view->setDocument(m_blank);
+        return;
+    }
+    QTextDocument *doc = m_documents.value(tab);
+    if (!doc) {
+        doc = buildDocument(m_hits[tab]).release();
+        doc->setParent(this);
+        m_documents.insert(tab, doc);
+    }
+    m_view->setDocument(doc);
+    m_view->setTextCursor(QTextCursor(doc));
+    m_view->verticalScrollBar()->setValue(0);
+}
+
+std::unique_ptr<QTextDocument> SearchResultPane::buildDocument(const librarysearch::Hit &hit) const
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QFont font(u"宋体"_s);
+    font.setPointSize(kFontPoints);
+    doc->setDefaultFont(font);
+    doc->setUndoRedoEnabled(false);
+    doc->setPlainText(hit.text);
+
+    // Every paragraph: exact line spacing of (size × 20 + 200) twips, no space
+    // before or after, first line indented 10 points, right indent 10 points.
+    QTextBlockFormat block;
+    block.setLineHeight(points(m_view, (kFontPoints * 20 + 200) / 20.0), QTextBlockFormat::FixedHeight);
+    block.setTopMargin(0);
+    block.setBottomMargin(0);
+    block.setLeftMargin(0);
+    block.setRightMargin(points(m_view, 10));
+    block.setTextIndent(points(m_view, 10));
+    QTextCursor all(doc.get());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(block);
+
+    QTextCharFormat mark;
+    mark.setFontWeight(QFont::Bold);
+    mark.setForeground(m_view->palette().color(QPalette::Highlight));
+    QTextCursor c(doc.get());
+    for (qsizetype at : hit.positions) {
+        c.setPosition(static_cast<int>(at));
+        c.setPosition(static_cast<int>(at + hit.needleLength), QTextCursor::KeepAnchor);
+        c.mergeCharFormat(mark);
+    }
+    return doc;
+}
+
+void SearchResultPane::selectNextHit()
+{
+    selectHit(true);
+}
+
+void SearchResultPane::selectPreviousHit()
+{
+    selectHit(false);
+}
+
+void SearchResultPane::selectHit(bool forward)
+{
+    const int tab = m_tabs->currentIndex();
+    if (tab < 0 || tab >= m_hits.size() || m_hits[tab].positions.isEmpty())
+        return;
+    const librarysearch::Hit &hit = m_hits[tab];
+    const QTextCursor current = m_view->textCursor();
+    const qsizetype from = current.hasSelection() ? current.selectionStart() : current.position();
+    const auto &p = hit.positions;
+    qsizetype at;
+    if (forward) {
+        // The first hit after the selected one (or at the cursor when nothing is selected).
+        auto it = current.hasSelection() ? std::upper_bound(p.begin(), p.end(), from)
+                                         : std::lower_bound(p.begin(), p.end(), from);
+        at = it == p.end() ? p.front() : *it;
+    } else {
+        auto it = std::lower_bound(p.begin(), p.end(), from);
+        at = it == p.begin() ? p.back() : *(it - 1);
+    }
+    QTextCursor c(m_view->document());
+    c.setPosition(static_cast<int>(at));
+    c.setPosition(static_cast<int>(at + hit.needleLength), QTextCursor::KeepAnchor);
+    m_view->setTextCursor(c);
+    m_view->ensureCursorVisible();
+}
+
+void SearchResultPane::addHitShortcuts(QWidget *scope)
+{
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), scope);
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this, &SearchResultPane::selectNextHit);
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), scope);
+    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(previous, &QShortcut::activated, this, &SearchResultPane::selectPreviousHit);
+}

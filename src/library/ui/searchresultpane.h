@@ -1,0 +1,56 @@
+#pragma once
+
+#include "library/librarysearch.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class QTabBar;
+class QTextDocument;
+class QTextEdit;
+
+// The result area of the library search windows: one tab per entry holding
+// the searched text, captioned with the entry name and the number of hits,
+// above one read-only text view showing the active tab's entry with every
+// occurrence in bold highlight colour. Each entry's document is built when
+// its tab is first shown, so a search with many hits costs nothing until the
+// user looks. F3 / Shift+F3 select the next / previous hit.
+class SearchResultPane : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SearchResultPane(QWidget *parent = nullptr);
+    ~SearchResultPane() override;
+
+    // Starts an empty tab set in place of the previous results.
+    void clear();
+    // Adds a tab; the first one added becomes the active tab.
+    void addHit(const librarysearch::Hit &hit);
+    int count() const;
+    QTabBar *tabBar() const { return m_tabs; }
+    QTextEdit *view() const { return m_view; }
+    const librarysearch::Hit &hit(int tab) const { return m_hits.at(tab); }
+
+    void selectNextHit();
+    void selectPreviousHit();
+    // F3 / Shift+F3 anywhere in scope (the search window: also while the focus
+    // is still in the search box).
+    void addHitShortcuts(QWidget *scope);
+
+    // The caption of an entry's tab.
+    static QString tabCaption(const librarysearch::Hit &hit);
+
+private:
+    void showTab(int tab);
+    void selectHit(bool forward);
+    std::unique_ptr<QTextDocument> buildDocument(const librarysearch::Hit &hit) const;
+
+    QTabBar *m_tabs = nullptr;
+    QTextEdit *m_view = nullptr;
+    QTextDocument *m_blank = nullptr;
+    QList<librarysearch::Hit> m_hits;
+    QHash<int, QTextDocument *> m_documents; // by tab, owned
+};

@@ -1,0 +1,340 @@
+#include "library/ui/librarysearchwindow.h"
+#include "library/ui/searchresultpane.h"
+
+#include "core/gbkcodec.h"
+#include "findchild.h"
+#include "keyinput.h"
+#include "testhome.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCriminalLaw =
+    u"第十条　受贿的，依照 Bribery 规定处罚。\n第十条之一　BRIBERY 再次受贿。\n第一百零五条　受贿罪。"_s;
+
+class LibrarySearch : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        writeList(
+            u"法律法规"_s, u"法规类别"_s,
+            u"1=【法律】\r\n101=刑法\r\n102=监察法\r\n9=【其他】\r\n901=通知\r\n2=【党内法规】\r\n201=条例\r\n"_s);
+        writeText(u"法律法规/刑法.txt"_s, kCriminalLaw);
+        writeText(u"法律法规/监察法.txt"_s, u"第一十条　无关。\r\n第十二条　监察。\r\n"_s);
+        writeText(u"法律法规/条例.txt"_s, u"第一条　受贿"_s);
+        writeText(u"法律法规/【法律】.txt"_s, u"受贿"_s); // a heading never becomes a tab
+        // 通知 has no file.
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        TestHome::TearDown();
+    }
+    void writeList(const QString &folder, const QString &section, const QString &lines) const
+    {
+        ASSERT_TRUE(gbk::writeTextFile(path(folder + u"/zdxx.ini"_s), u"["_s + section + u"]\r\n"_s + lines));
+    }
+    void writeText(const QString &file, const QString &text) const
+    {
+        ASSERT_TRUE(gbk::writeTextFile(path(file), text));
+    }
+    LibrarySearchWindow *open(LibrarySearchWindow::Kind kind = LibrarySearchWindow::Kind::Laws)
+    {
+        m_window = std::make_unique<LibrarySearchWindow>(*m_session, kind);
+        m_window->resize(1000, 600);
+        EXPECT_TRUE(showActive(m_window.get()));
+        return m_window.get();
+    }
+    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
+    QTabBar *tabs() const { return m_window->results()->tabBar(); }
+    QTextEdit *view() const { return m_window->results()->view(); }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (int i = 0; i < tabs()->count(); ++i)
+            out.append(tabs()->tabText(i));
+        return out;
+    }
+    // Types into a search box (replacing what it holds), presses Enter and
+    // waits for the search to end.
+    void search(const QString &boxName, const QString &text)
+    {
+        auto *box = child<QLineEdit>(boxName);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        typeText(box, text + u"\n"_s);
+        QTRY_VERIFY(!m_window->isSearching());
+    }
+    QTreeWidgetItem *treeItem(const QString &name) const
+    {
+        const auto found = child<QTreeWidget>(u"tvCategory"_s)->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        return found.value(0);
+    }
+    void doubleClick(const QString &name) const
+    {
+        auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+        QTreeWidgetItem *item = treeItem(name);
+        ASSERT_TRUE(item);
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    }
+    bool boldAt(qsizetype position) const
+    {
+        QTextCursor c(view()->document());
+        c.setPosition(static_cast<int>(position) + 1);
+        return c.charFormat().fontWeight() == QFont::Bold;
+    }
+    std::unique_ptr<LibrarySearchWindow> m_window;
+};
+
+TEST_F(LibrarySearch, EnterSearchesAndGivesOneTabPerEntryWithEveryHitMarked)
+{
+    open();
+    search(u"edtText"_s, u"受贿"_s);
+    EXPECT_EQ(captions(), (QStringList{u"  刑法(3)  "_s, u"  条例(1)  "_s}));
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+    EXPECT_EQ(view()->toPlainText(), kCriminalLaw);
+    EXPECT_TRUE(view()->isReadOnly());
+    for (qsizetype at : {4, 41, 52})
+        EXPECT_TRUE(boldAt(at)) << at;
+    EXPECT_EQ(kCriminalLaw.mid(41, 2), u"受贿"_s);
+    EXPECT_FALSE(boldAt(0));
+    EXPECT_FALSE(boldAt(6));
+    // Paragraph format of the text view: 22-point exact line spacing.
+    const QTextBlockFormat block = view()->document()->firstBlock().blockFormat();
+    EXPECT_EQ(block.lineHeightType(), QTextBlockFormat::FixedHeight);
+    EXPECT_NEAR(block.lineHeight(), 22.0 * view()->logicalDpiY() / 72.0, 0.01);
+
+    // The second tab shows its own entry.
+    QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(1).center());
+    EXPECT_EQ(view()->toPlainText(), u"第一条　受贿"_s);
+    EXPECT_TRUE(boldAt(4));
+
+    // Latin letters without regard to case.
+    search(u"edtText"_s, u"bribery"_s);
+    EXPECT_EQ(captions(), QStringList{u"  刑法(2)  "_s});
+    // A text found nowhere leaves an empty result area.
+    search(u"edtText"_s, u"挪用公款"_s);
+    EXPECT_EQ(tabs()->count(), 0);
+    EXPECT_FALSE(view()->isVisible());
+}
+
+TEST_F(LibrarySearch, ArticleNumbersAreSearchedInChineseNumerals)
+{
+    open();
+    QTest::mouseClick(child<QRadioButton>(u"rbArticle"_s), Qt::LeftButton);
+    EXPECT_FALSE(child<QLineEdit>(u"edtText"_s)->isVisible());
+    EXPECT_TRUE(child<QLineEdit>(u"edtArticle"_s)->isVisible());
+    const struct
+    {
+        QString digits;
+        QStringList tabs;
+    } cases[] = {
+        {u"10"_s, {u"  刑法(2)  "_s}}, // 第十条 and the start of 第十条之一, not 第一十条
+        {u"12"_s, {u"  监察法(1)  "_s}}, {u"105"_s, {u"  刑法(1)  "_s}}, {u"1"_s, {u"  条例(1)  "_s}}, {u"7"_s, {}},
+    };
+    for (const auto &c : cases) {
+        search(u"edtArticle"_s, c.digits);
+        EXPECT_EQ(captions(), c.tabs) << c.digits.toStdString();
+    }
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    // Letters are not taken; a number beyond an integer is refused.
+    search(u"edtArticle"_s, u"x99999999999"_s);
+    EXPECT_EQ(child<QLineEdit>(u"edtArticle"_s)->text(), u"99999999999"_s);
+    EXPECT_EQ(m_messages.lastText(), u"条款号超出范围，请重新输入！"_s);
+    EXPECT_EQ(tabs()->count(), 0);
+}
+
+TEST_F(LibrarySearch, F3AndShiftF3SelectTheNextAndPreviousHit)
+{
+    open();
+    search(u"edtText"_s, u"受贿"_s);
+    const auto selected = [this] { return view()->textCursor().selectionStart(); };
+    // Straight after Enter, with the focus still in the search box.
+    auto *box = child<QLineEdit>(u"edtText"_s);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_F3);
+    EXPECT_EQ(selected(), 4);
+    EXPECT_EQ(view()->textCursor().selectedText(), u"受贿"_s);
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_F3);
+    EXPECT_EQ(selected(), 41);
+    QTest::keyClick(view(), Qt::Key_F3);
+    EXPECT_EQ(selected(), 52);
+    QTest::keyClick(view(), Qt::Key_F3); // round to the first
+    EXPECT_EQ(selected(), 4);
+    QTest::keyClick(view(), Qt::Key_F3, Qt::ShiftModifier); // back round to the last
+    EXPECT_EQ(selected(), 52);
+    QTest::keyClick(view(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), 41);
+}
+
+TEST_F(LibrarySearch, DoubleClickShowsOneEntry)
+{
+    open();
+    const int before = static_cast<int>(m_messages.shown().size());
+    // Without a search text: the entry, unmarked.
+    doubleClick(u"刑法"_s);
+    EXPECT_EQ(captions(), QStringList{u"  刑法  "_s});
+    EXPECT_EQ(view()->toPlainText(), kCriminalLaw);
+    EXPECT_FALSE(boldAt(4));
+    // A missing file is an empty text.
+    treeItem(u"【其他】"_s)->setExpanded(true);
+    doubleClick(u"通知"_s);
+    EXPECT_EQ(captions(), QStringList{u"  通知  "_s});
+    EXPECT_TRUE(view()->toPlainText().isEmpty());
+    // With a search text the entry holds: marked.
+    child<QLineEdit>(u"edtText"_s)->setText(u"受贿"_s);
+    doubleClick(u"条例"_s);
+    EXPECT_EQ(captions(), QStringList{u"  条例(1)  "_s});
+    EXPECT_TRUE(boldAt(4));
+    // A node with children does nothing.
+    doubleClick(u"【党内法规】"_s);
+    EXPECT_EQ(captions(), QStringList{u"  条例(1)  "_s});
+    // With a search text the entry does not hold: nothing is shown.
+    child<QLineEdit>(u"edtText"_s)->setText(u"监察"_s);
+    doubleClick(u"刑法"_s);
+    EXPECT_EQ(tabs()->count(), 0);
+    EXPECT_EQ(m_messages.shown().size(), before);
+
+    // From the keyboard: Enter on a node.
+    auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+    tree->setFocus();
+    tree->setCurrentItem(treeItem(u"刑法"_s));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(captions(), QStringList{u"  监察法(1)  "_s});
+}
+
+TEST_F(LibrarySearch, TreeFoldsGroupNineAndHidesBehindItsHandle)
+{
+    open();
+    auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), u"法规类别"_s);
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_TRUE(treeItem(u"【法律】"_s)->isExpanded());
+    EXPECT_FALSE(treeItem(u"【其他】"_s)->isExpanded());
+    EXPECT_TRUE(treeItem(u"【党内法规】"_s)->isExpanded());
+    EXPECT_EQ(treeItem(u"【法律】"_s)->childCount(), 2);
+
+    auto *handle = child<QToolButton>(u"btnTreeHandle"_s);
+    EXPECT_EQ(handle->text(), u"<"_s);
+    QTest::mouseClick(handle, Qt::LeftButton);
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(handle->text(), u">"_s);
+    QTest::mouseClick(handle, Qt::LeftButton);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(handle->text(), u"<"_s);
+}
+
+TEST_F(LibrarySearch, MissingListGivesTheRootAlone)
+{
+    QFile::remove(path(u"法律法规/zdxx.ini"_s));
+    open();
+    auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
+    doubleClick(u"法规类别"_s); // the root is no entry
+    EXPECT_EQ(tabs()->count(), 0);
+    search(u"edtText"_s, u"受贿"_s);
+    EXPECT_EQ(tabs()->count(), 0);
+}
+
+TEST_F(LibrarySearch, ACancelledSearchLeavesTheWindowUsable)
+{
+    QString list = u"1=【法律】\r\n"_s;
+    const QString body = u"第一条　国家工作人员利用职务上的便利，索取他人财物的，是受贿罪。\r\n"_s.repeated(400);
+    for (int i = 0; i < 300; ++i) {
+        const QString name = u"规定%1"_s.arg(i);
+        list += u"1%1=%2\r\n"_s.arg(QString::number(100 + i), name);
+        writeText(u"法律法规/"_s + name + u".txt"_s, body);
+    }
+    writeList(u"法律法规"_s, u"法规类别"_s, list);
+    open();
+    QSignalSpy finished(m_window.get(), &LibrarySearchWindow::searchFinished);
+    auto *box = child<QLineEdit>(u"edtText"_s);
+    typeText(box, u"受贿\n"_s);
+    EXPECT_TRUE(m_window->isSearching());
+    EXPECT_TRUE(child<QProgressBar>(u"prgSearch"_s)->isVisible());
+    QTest::mouseClick(child<QPushButton>(u"btnCancel"_s), Qt::LeftButton);
+    EXPECT_FALSE(m_window->isSearching());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(child<QProgressBar>(u"prgSearch"_s)->isVisible());
+    EXPECT_TRUE(box->hasFocus());
+    QTest::qWait(50); // results of the stopped search still queued are dropped
+    EXPECT_LT(tabs()->count(), 300);
+
+    typeText(box, u"\n"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isSearching(), 20000);
+    EXPECT_EQ(tabs()->count(), 300);
+    EXPECT_EQ(tabs()->tabText(0), u"  规定0(400)  "_s);
+    EXPECT_TRUE(finished.last().at(0).toBool());
+}
+
+TEST_F(LibrarySearch, AnEntryChangedOnDiskIsSearchedAfresh)
+{
+    open();
+    search(u"edtText"_s, u"受贿"_s);
+    EXPECT_EQ(captions(), (QStringList{u"  刑法(3)  "_s, u"  条例(1)  "_s}));
+    const qsizetype reads = m_window->cache().fileReads();
+    search(u"edtText"_s, u"受贿"_s);
+    EXPECT_EQ(m_window->cache().fileReads(), reads); // nothing changed: nothing read again
+
+    writeText(u"法律法规/条例.txt"_s, u"受贿、受贿，再受贿。"_s);
+    writeText(u"法律法规/监察法.txt"_s, u"监察法里的受贿"_s);
+    search(u"edtText"_s, u"受贿"_s);
+    EXPECT_EQ(captions(), (QStringList{u"  刑法(3)  "_s, u"  监察法(1)  "_s, u"  条例(3)  "_s}));
+}
+
+TEST_F(LibrarySearch, CaseGuidanceSearchesByTextAndOpensItsManagement)
+{
+    writeList(u"类案指导"_s, u"典型类案"_s, u"1=【违反廉洁纪律】\r\n101=某科长收受礼金案\r\n"_s);
+    writeText(u"类案指导/某科长收受礼金案.txt"_s, u"某科长多次收受礼金，礼金共计二万元。"_s);
+    open(LibrarySearchWindow::Kind::CaseGuidance);
+    EXPECT_EQ(m_window->objectName(), u"TfrmLACXV"_s);
+    EXPECT_FALSE(child<QRadioButton>(u"rbArticle"_s)->isVisible());
+    EXPECT_EQ(child<QTreeWidget>(u"tvCategory"_s)->topLevelItem(0)->text(0), u"典型类案"_s);
+    search(u"edtText"_s, u"礼金"_s);
+    EXPECT_EQ(captions(), QStringList{u"  某科长收受礼金案(2)  "_s});
+
+    QTest::mouseClick(child<QPushButton>(u"btnManage"_s), Qt::LeftButton);
+    QDialog *management = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"TfrmLAZD_GL_bd"_s && w->isVisible())
+            management = qobject_cast<QDialog *>(w);
+    ASSERT_NE(management, nullptr);
+    EXPECT_FALSE(management->isModal());
+    management->close();
+}
+
+} // namespace
