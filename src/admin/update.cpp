@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -23,6 +24,12 @@ const QByteArray kHeader = "QDRL-UPDATE 1\n";
 const QByteArray kSignatureTag = "signature ";
 const QString kStaging = u"update.staging"_s;
 const QString kPrevious = u"update.previous"_s;
+// The description of the staged update that waits for the next start.
+const QString kPending = u"update.pending"_s;
+// The state of the last swap: "swapping" while files are renamed, then
+// "installed", then "started" once the new version has run; removed when
+// the new version confirms its start.
+const QString kTrial = u"update.trial"_s;
 
 struct PkeyFree
 {
@@ -72,7 +79,8 @@ bool isPlainRelativePath(const QString &path)
         if (part.isEmpty() || part == u"." || part == u"..")
             return false;
     // The update's own work folders are never written by an update.
-    return parts.first() != kStaging && parts.first() != kPrevious;
+    return parts.first() != kStaging && parts.first() != kPrevious && parts.first() != kPending &&
+           parts.first() != kTrial;
 }
 
 // The parts of the description that the signature covers.
@@ -82,6 +90,37 @@ QByteArray body(const Description &d)
     for (const FileEntry &f : d.files)
         text += "file " + f.sha256.toLatin1() + ' ' + QByteArray::number(f.size) + ' ' + f.path.toUtf8() + '\n';
     return text;
+}
+
+// Reads the text made by body(): the version and the file lines.
+bool parseBody(const QByteArray &text, Description *out, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        *error = why;
+        return false;
+    };
+    if (!text.startsWith(kHeader))
+        return fail(u"更新信息文件格式错误"_s);
+    Description d;
+    static const QRegularExpression fileLine(u"^file ([0-9a-f]{64}) (\\d{1,15}) (.+)$"_s);
+    const QList<QByteArray> lines = text.mid(kHeader.size()).split('\n');
+    for (const QByteArray &bytes : lines) {
+        const QString line = QString::fromUtf8(bytes);
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(u"version "_s) && d.version.isEmpty()) {
+            d.version = line.mid(8);
+            continue;
+        }
+        const QRegularExpressionMatch m = fileLine.match(line);
+        if (!m.hasMatch() || !isPlainRelativePath(m.captured(3)))
+            return fail(u"更新信息文件格式错误：%1"_s.arg(line));
+        d.files.append({m.captured(3), m.captured(2).toLongLong(), m.captured(1)});
+    }
+    if (!isVersion(d.version))
+        return fail(u"更新信息文件的版本号错误"_s);
+    *out = d;
+    return true;
 }
 
 } // namespace
@@ -234,26 +273,7 @@ bool readDescription(const QByteArray &text, const QString &publicKey, Descripti
                          size_t(signedPart.size())) != 1)
         return fail(u"更新信息文件的签名无效，更新文件可能被篡改"_s);
 
-    Description d;
-    static const QRegularExpression fileLine(u"^file ([0-9a-f]{64}) (\\d{1,15}) (.+)$"_s);
-    const QList<QByteArray> lines = signedPart.mid(kHeader.size()).split('\n');
-    for (const QByteArray &bytes : lines) {
-        const QString line = QString::fromUtf8(bytes);
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(u"version "_s) && d.version.isEmpty()) {
-            d.version = line.mid(8);
-            continue;
-        }
-        const QRegularExpressionMatch m = fileLine.match(line);
-        if (!m.hasMatch() || !isPlainRelativePath(m.captured(3)))
-            return fail(u"更新信息文件格式错误：%1"_s.arg(line));
-        d.files.append({m.captured(3), m.captured(2).toLongLong(), m.captured(1)});
-    }
-    if (!isVersion(d.version))
-        return fail(u"更新信息文件的版本号错误"_s);
-    *out = d;
-    return true;
+    return parseBody(signedPart, out, error);
 }
 
 QString stagingFolder(const QString &installFolder)
@@ -332,6 +352,147 @@ QString applyStaged(const QString &installFolder, const Description &description
             QFile::rename(it->kept, it->target);
     }
     return why;
+}
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool writeTrial(const QString &home, const QString &state, const QString &previousVersion, const Description &d)
+{
+    return writeFile(QDir(home).filePath(kTrial),
+                     "state " + state.toLatin1() + "\nprevious " + previousVersion.toUtf8() + '\n' + body(d));
+}
+
+struct Trial
+{
+    QString state;
+    QString previousVersion;
+    Description description;
+};
+
+bool readTrial(const QString &home, Trial *out)
+{
+    QFile file(QDir(home).filePath(kTrial));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    const qsizetype first = text.indexOf('\n');
+    const qsizetype second = first < 0 ? -1 : text.indexOf('\n', first + 1);
+    if (second < 0 || !text.startsWith("state ") || text.mid(first + 1, 9) != "previous ")
+        return false;
+    out->state = QString::fromLatin1(text.mid(6, first - 6));
+    out->previousVersion = QString::fromUtf8(text.mid(first + 10, second - first - 10));
+    QString ignored;
+    return parseBody(text.mid(second + 1), &out->description, &ignored);
+}
+
+// Puts back the files that a swap replaced, last first. When the swap may
+// have stopped half-way, a file still in the staging folder was never put in
+// place. Returns the files that could not be put back.
+QStringList rollBack(const QString &home, const Description &d, bool swapMayBeUnfinished)
+{
+    const QDir root(home);
+    const QDir previous(previousFolder(home));
+    const QDir staging(stagingFolder(home));
+    QStringList failed;
+    for (auto it = d.files.crbegin(); it != d.files.crend(); ++it) {
+        const QString target = root.filePath(it->path);
+        const QString kept = previous.filePath(it->path);
+        const bool newInPlace = !(swapMayBeUnfinished && QFileInfo(staging.filePath(it->path)).isFile());
+        if (newInPlace && QFileInfo(target).isFile() && !QFile::remove(target)) {
+            failed.append(it->path);
+            continue;
+        }
+        if (QFileInfo(kept).isFile() && !QFileInfo::exists(target) && !QFile::rename(kept, target))
+            failed.append(it->path);
+    }
+    if (failed.isEmpty())
+        QDir(previousFolder(home)).removeRecursively();
+    return failed;
+}
+
+} // namespace
+
+QString markStaged(const QString &installFolder, const Description &description)
+{
+    if (const QString why = checkStaged(stagingFolder(installFolder), description); !why.isEmpty())
+        return why;
+    if (!writeFile(QDir(installFolder).filePath(kPending), body(description)))
+        return u"无法写入文件：%1"_s.arg(QDir(installFolder).filePath(kPending));
+    return {};
+}
+
+void discardStaged(const QString &installFolder)
+{
+    QFile::remove(QDir(installFolder).filePath(kPending));
+    QDir(stagingFolder(installFolder)).removeRecursively();
+}
+
+StartOutcome atStart(const QString &installFolder, const QString &ownVersion)
+{
+    const QDir home(installFolder);
+    if (QFileInfo::exists(home.filePath(kTrial))) {
+        Trial trial;
+        if (!readTrial(installFolder, &trial)) {
+            QFile::remove(home.filePath(kTrial));
+            return {StartOutcome::RollbackFailed, u"更新记录文件已损坏，无法判断新版本是否正常启动。"_s};
+        }
+        if (trial.state == u"installed") {
+            if (writeTrial(installFolder, u"started"_s, trial.previousVersion, trial.description))
+                return {StartOutcome::OnTrial, {}};
+        }
+        // Swapped in but never confirmed (or the swap itself was cut off):
+        // the previous version comes back.
+        const QStringList failed = rollBack(installFolder, trial.description, trial.state == u"swapping");
+        QFile::remove(home.filePath(kTrial));
+        discardStaged(installFolder);
+        if (!failed.isEmpty())
+            return {StartOutcome::RollbackFailed,
+                    u"新版本 %1 未能正常启动，恢复之前的版本 %2 时以下文件未能恢复：%3"_s.arg(
+                        trial.description.version, trial.previousVersion, failed.join(u"、"_s))};
+        return {StartOutcome::RolledBack, u"新版本 %1 未能正常启动，已恢复为之前的版本 %2。"_s.arg(
+                                              trial.description.version, trial.previousVersion)};
+    }
+
+    QFile pending(home.filePath(kPending));
+    if (!pending.exists())
+        return {};
+    Description d;
+    QString why;
+    if (!pending.open(QIODevice::ReadOnly) || !parseBody(pending.readAll(), &d, &why)) {
+        pending.close();
+        discardStaged(installFolder);
+        return {StartOutcome::SwapFailed, u"更新未能安装：%1。程序仍为原来的版本。"_s.arg(why)};
+    }
+    pending.close();
+    auto failed = [&](const QString &reason) {
+        discardStaged(installFolder);
+        return StartOutcome{StartOutcome::SwapFailed,
+                            u"更新（版本 %1）未能安装：%2。程序仍为原来的版本。"_s.arg(d.version, reason)};
+    };
+    if (!writeTrial(installFolder, u"swapping"_s, ownVersion, d))
+        return failed(u"无法写入文件：%1"_s.arg(home.filePath(kTrial)));
+    if (const QString reason = applyStaged(installFolder, d); !reason.isEmpty()) {
+        QFile::remove(home.filePath(kTrial));
+        return failed(reason);
+    }
+    if (!writeTrial(installFolder, u"installed"_s, ownVersion, d)) {
+        rollBack(installFolder, d, false);
+        QFile::remove(home.filePath(kTrial));
+        return failed(u"无法写入文件：%1"_s.arg(home.filePath(kTrial)));
+    }
+    QFile::remove(home.filePath(kPending));
+    return {StartOutcome::Swapped, u"已更新到版本 %1，程序将重新启动。"_s.arg(d.version)};
+}
+
+void confirmStarted(const QString &installFolder)
+{
+    QFile::remove(QDir(installFolder).filePath(kTrial));
 }
 
 } // namespace Update

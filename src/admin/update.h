@@ -8,9 +8,11 @@
 // version, and for every file its path, size and SHA-256, signed with an
 // Ed25519 key. The program fetches the description, checks the signature with
 // the public key of its settings and the version against its own, downloads
-// the files into a staging folder beside the installed program, checks every
-// one and only then puts them in place, by renames that are undone when one
-// fails.
+// the files into a staging folder beside the installed program and checks
+// every one. The checked update waits there until the program's next start,
+// which swaps it in by renames (undone when one fails) and starts the new
+// version on trial: a version that does not confirm its start is replaced by
+// the previous one at the start after.
 namespace Update {
 
 // The program's own version number, compared with an update's.
@@ -70,5 +72,32 @@ QString checkStaged(const QString &staging, const Description &description);
 // renamed over it. A failure moves every file back as it was. Empty when
 // done, else the reason; the staging folder is removed when done.
 QString applyStaged(const QString &installFolder, const Description &description);
+
+// Marks the checked update of the staging folder as the one to install at the
+// next start. Empty when done, else the reason (nothing is marked).
+QString markStaged(const QString &installFolder, const Description &description);
+// Removes a staged update and its mark.
+void discardStaged(const QString &installFolder);
+
+struct StartOutcome
+{
+    enum Kind {
+        Nothing,    // no update waiting, no version on trial
+        Swapped,    // the staged update is in place: start the program anew
+        SwapFailed, // the staged update could not be put in place; the program is as it was
+        OnTrial,    // this start runs a freshly swapped-in version: confirmStarted once up
+        RolledBack, // the new version never confirmed a start: the previous one is back
+        RollbackFailed
+    };
+    Kind kind = Nothing;
+    QString message; // for the user, empty for Nothing and OnTrial
+};
+// What the program does first at every start, before it loads anything from
+// its folder: a version on trial that was never confirmed is rolled back;
+// otherwise a staged update is swapped in. ownVersion is the running
+// program's version (the one to roll back to).
+StartOutcome atStart(const QString &installFolder, const QString &ownVersion = programVersion());
+// Called by a version on trial once it has started properly.
+void confirmStarted(const QString &installFolder);
 
 } // namespace Update

@@ -1,3 +1,4 @@
+#include "admin/update.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
 #include "core/database.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,6 +58,33 @@ QString localParamsOf(const QString &home)
     return localParamsFilePath(home, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
+// An update staged by the update window is put in place before anything is
+// loaded, and a new version that never confirmed its start is rolled back.
+// True when this process ends here because the program starts anew.
+bool takeUpdate(const QString &exeDir, const QString &exe, bool *onTrial)
+{
+    const Update::StartOutcome outcome = Update::atStart(exeDir);
+    *onTrial = outcome.kind == Update::StartOutcome::OnTrial;
+    switch (outcome.kind) {
+    case Update::StartOutcome::Nothing:
+    case Update::StartOutcome::OnTrial:
+        return false;
+    case Update::StartOutcome::SwapFailed:
+    case Update::StartOutcome::RollbackFailed:
+        showMessage({u"系统提示"_s, outcome.message, MsgIcon::Warning, MsgButtons::Ok});
+        return false;
+    case Update::StartOutcome::RolledBack:
+    case Update::StartOutcome::Swapped:
+        break;
+    }
+    if (outcome.kind == Update::StartOutcome::RolledBack)
+        showMessage({u"系统提示"_s, outcome.message, MsgIcon::Warning, MsgButtons::Ok});
+    // The files are another version now: it is that one that runs.
+    if (!QProcess::startDetached(exe, QCoreApplication::arguments().mid(1)))
+        showMessage({u"系统提示"_s, u"请重新启动程序。"_s, MsgIcon::Information, MsgButtons::Ok});
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -78,6 +107,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
     const QString exeDir = QApplication::applicationDirPath();
+    bool onTrial = false;
+    if (takeUpdate(exeDir, QApplication::applicationFilePath(), &onTrial))
+        return 0;
     printing::loadBundledFonts(exeDir);
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     seedFolder(home, exeDir);
@@ -90,6 +122,10 @@ int main(int argc, char *argv[])
         LoginDialog login(session);
         if (const WindowFactory update = WindowRegistry::factory(updateWindowCaption()))
             login.setUpdateWindowMaker([update, &session](QWidget *parent) { return update(session, parent); });
+        // A freshly installed version has started properly once its login
+        // window is up.
+        if (onTrial)
+            QTimer::singleShot(0, &login, [&exeDir] { Update::confirmStarted(exeDir); });
         // Start-up measurement (bench/login.cpp): report when the login window
         // is up and close it at once.
         if (qEnvironmentVariableIsSet("QINDRAL_STARTUP_PROBE")) {

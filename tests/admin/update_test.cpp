@@ -209,6 +209,100 @@ TEST_F(UpdateFiles, FailureHalfWayRollsBack)
     EXPECT_EQ(Update::checkStaged(Update::stagingFolder(m_install), d), QString());
 }
 
+// What the program does first at every start.
+TEST_F(UpdateFiles, NothingStagedMeansNothingHappensAtStart)
+{
+    const Update::StartOutcome outcome = Update::atStart(m_install);
+    EXPECT_EQ(outcome.kind, Update::StartOutcome::Nothing);
+    EXPECT_TRUE(outcome.message.isEmpty());
+    EXPECT_EQ(snapshot(m_install), m_before);
+}
+
+TEST_F(UpdateFiles, StagedUpdateIsSwappedInAtTheNextStartAndKeptOnceConfirmed)
+{
+    stage();
+    ASSERT_EQ(Update::markStaged(m_install, m_description), QString());
+    EXPECT_EQ(installed(), m_before); // nothing replaced before the start
+
+    const Update::StartOutcome swapped = Update::atStart(m_install);
+    EXPECT_EQ(swapped.kind, Update::StartOutcome::Swapped);
+    EXPECT_EQ(swapped.message, u"已更新到版本 1.0.0.6，程序将重新启动。"_s);
+    EXPECT_EQ(installed(), snapshot(m_publish));
+    EXPECT_FALSE(QFileInfo::exists(Update::stagingFolder(m_install)));
+
+    // The new version's first start runs on trial until it confirms.
+    EXPECT_EQ(Update::atStart(m_install).kind, Update::StartOutcome::OnTrial);
+    Update::confirmStarted(m_install);
+    EXPECT_EQ(Update::atStart(m_install).kind, Update::StartOutcome::Nothing);
+    EXPECT_EQ(installed(), snapshot(m_publish));
+    EXPECT_EQ(fileBytes(Update::previousFolder(m_install) + u"/qindral"_s), "old program");
+}
+
+TEST_F(UpdateFiles, NewVersionThatNeverConfirmsIsRolledBackAtTheStartAfter)
+{
+    stage();
+    ASSERT_EQ(Update::markStaged(m_install, m_description), QString());
+    ASSERT_EQ(Update::atStart(m_install, u"1.0.0.5"_s).kind, Update::StartOutcome::Swapped);
+    ASSERT_EQ(Update::atStart(m_install).kind, Update::StartOutcome::OnTrial);
+    // ... and it ends before its login window was up.
+    const Update::StartOutcome outcome = Update::atStart(m_install);
+    EXPECT_EQ(outcome.kind, Update::StartOutcome::RolledBack);
+    EXPECT_EQ(outcome.message, u"新版本 1.0.0.6 未能正常启动，已恢复为之前的版本 1.0.0.5。"_s);
+    // The old files back, the file the update added gone, no work files left.
+    EXPECT_EQ(snapshot(m_install), m_before);
+    EXPECT_EQ(Update::atStart(m_install).kind, Update::StartOutcome::Nothing);
+}
+
+// A start cut off in the middle of the swap (one file renamed, the others not)
+// is undone at the next start.
+TEST_F(UpdateFiles, SwapCutOffHalfWayIsUndoneAtTheNextStart)
+{
+    stage();
+    QString error;
+    const QByteArray text = Update::signDescription(m_description, m_privateKey, &error);
+    const QByteArray body = text.left(text.indexOf("signature "));
+    writeBytes(m_install + u"/update.trial"_s, "state swapping\nprevious 1.0.0.5\n" + body);
+    QDir().mkpath(Update::previousFolder(m_install));
+    ASSERT_TRUE(QFile::rename(m_install + u"/qindral"_s, Update::previousFolder(m_install) + u"/qindral"_s));
+    ASSERT_TRUE(QFile::rename(Update::stagingFolder(m_install) + u"/qindral"_s, m_install + u"/qindral"_s));
+    ASSERT_TRUE(QFile::rename(m_install + u"/说明.txt"_s, Update::previousFolder(m_install) + u"/说明.txt"_s));
+
+    EXPECT_EQ(Update::atStart(m_install).kind, Update::StartOutcome::RolledBack);
+    EXPECT_EQ(snapshot(m_install), m_before);
+}
+
+// A swap that fails (a folder of the update is a file here) or a staged file
+// damaged after the download leaves the program as it was, and the update is
+// dropped rather than tried at every start.
+TEST_F(UpdateFiles, SwapThatFailsAtStartLeavesTheProgramAsItWas)
+{
+    const struct
+    {
+        bool libIsAFile;
+        QString reason;
+    } cases[] = {{true, u"无法替换文件：lib/"_s}, {false, u"校验值不符：说明.txt"_s}};
+    for (const auto &c : cases) {
+        if (c.libIsAFile) {
+            QDir(m_install + u"/lib"_s).removeRecursively();
+            writeBytes(m_install + u"/lib"_s, "a file where the update wants a folder");
+        }
+        const QMap<QString, QByteArray> before = snapshot(m_install);
+        stage();
+        ASSERT_EQ(Update::markStaged(m_install, m_description), QString());
+        if (!c.libIsAFile)
+            writeBytes(Update::stagingFolder(m_install) + u"/说明.txt"_s, "旧说明"); // same size, other bytes
+        const Update::StartOutcome outcome = Update::atStart(m_install);
+        EXPECT_EQ(outcome.kind, Update::StartOutcome::SwapFailed);
+        EXPECT_TRUE(outcome.message.contains(c.reason)) << qPrintable(outcome.message);
+        EXPECT_TRUE(outcome.message.endsWith(u"程序仍为原来的版本。"_s)) << qPrintable(outcome.message);
+        EXPECT_EQ(snapshot(m_install), before);
+        EXPECT_EQ(Update::atStart(m_install).kind, Update::StartOutcome::Nothing);
+        QDir(m_install + u"/lib"_s).removeRecursively();
+        QFile::remove(m_install + u"/lib"_s);
+        writeBytes(m_install + u"/lib/b.so"_s, "old library");
+    }
+}
+
 TEST_F(UpdateFiles, CommandLineSignsAFolderWithAKeyItMade)
 {
     const QString cli = QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli");
@@ -329,18 +423,21 @@ protected:
     bool m_expectQuestion = true;
 };
 
-TEST_F(UpdateWindow, GoodUpdateIsDownloadedCheckedAndInstalled)
+TEST_F(UpdateWindow, GoodUpdateIsDownloadedCheckedAndInstalledAtTheNextStart)
 {
     publish(u"1.0.0.6"_s, m_files->m_privateKey);
     const QString answer = update(m_server->address());
     ASSERT_GE(m_messages.shown().size(), 2);
     EXPECT_EQ(m_messages.shown()[0].text, u"发现新的版本 1.0.0.6，是否现在更新？"_s);
-    EXPECT_TRUE(answer.startsWith(u"更新完成"_s)) << qPrintable(answer);
+    EXPECT_EQ(answer, u"新版本 1.0.0.6 已下载，将在下次启动程序时安装。"_s);
+    EXPECT_EQ(m_files->installed(), m_files->m_before);
+    EXPECT_EQ(m_window->windowTitle(), u"系统更新"_s);
+    EXPECT_EQ(readIni(m_session->paths.localParamsFile, u"updateURL"_s, u"url"_s), m_server->address());
+
+    EXPECT_EQ(Update::atStart(m_files->m_install).kind, Update::StartOutcome::Swapped);
     QMap<QString, QByteArray> published = snapshot(m_files->m_publish);
     published.remove(u"QDRL.inf"_s);
     EXPECT_EQ(m_files->installed(), published);
-    EXPECT_EQ(m_window->windowTitle(), u"系统更新"_s);
-    EXPECT_EQ(readIni(m_session->paths.localParamsFile, u"updateURL"_s, u"url"_s), m_server->address());
 }
 
 TEST_F(UpdateWindow, EqualOrOlderVersionIsNoUpdate)

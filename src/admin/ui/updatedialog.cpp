@@ -7,7 +7,6 @@
 #include "core/utilities.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,13 +107,16 @@ void UpdateDialog::showFound(const QString &version)
         m_updateButton->setEnabled(true);
         return;
     }
+    // An update staged earlier makes way for this one.
+    Update::discardStaged(m_installFolder);
     m_statusLabel->show();
     m_client->download();
 }
 
 void UpdateDialog::install()
 {
-    const QString why = Update::applyStaged(m_installFolder, m_client->found());
+    // Put in place at the next start, before the program loads anything.
+    const QString why = Update::markStaged(m_installFolder, m_client->found());
     if (!why.isEmpty()) {
         stop(why);
         return;
@@ -122,14 +124,14 @@ void UpdateDialog::install()
     m_statusLabel->hide();
     m_progress->hide();
     m_updateButton->setEnabled(true);
-    showMessage({u"系统提示"_s, u"更新完成（版本 %1），请重新启动程序。"_s.arg(m_client->found().version),
+    showMessage({u"系统提示"_s, u"新版本 %1 已下载，将在下次启动程序时安装。"_s.arg(m_client->found().version),
                  MsgIcon::Information, MsgButtons::Ok});
 }
 
 void UpdateDialog::stop(const QString &reason)
 {
     // What was downloaded goes; the installed program is as it was.
-    QDir(Update::stagingFolder(m_installFolder)).removeRecursively();
+    Update::discardStaged(m_installFolder);
     setWindowTitle(u"更新终止"_s);
     m_statusLabel->hide();
     m_progress->hide();

@@ -11,8 +11,8 @@ class UpdateClient;
 
 // Form TfrmUpdate (系统更新)
 // Checks the update address for a newer signed version of the program,
-// downloads it with a progress bar after asking, and puts it in place
-// (admin/update.h). Created once by the login window and kept.
+// downloads it with a progress bar after asking, and leaves it checked in the
+// staging folder for the next start to put in place (admin/update.h). Created once by the login window and kept.
 class UpdateDialog : public QDialog
 {
     Q_OBJECT
