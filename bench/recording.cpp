@@ -107,7 +107,8 @@ bool runCase(int cameras, int seconds, const QString &folder)
     for (int n = 1; n <= cameras; ++n) {
         const CameraPipeline &pipe = *pipes[n - 1];
         const CameraPipeline::Counters c = pipe.counters();
-        const qint64 lost = qint64(due) - qint64(c.encodedFrames);
+        // A camera that started before the other is a frame or two ahead of the due count.
+        const qint64 lost = qMax<qint64>(0, qint64(due) - qint64(c.encodedFrames));
         std::printf("  camera %d: frames due %llu, from camera %llu, encoded %llu, dropped (QoS) %llu, lost %lld, "
                     "file %.1f MB (%.0f kbit/s)\n",
                     n, static_cast<unsigned long long>(due), static_cast<unsigned long long>(c.cameraFrames),
