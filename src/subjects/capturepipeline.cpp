@@ -27,7 +27,7 @@ QByteArray pipelineDescription(bool record, const QString &aac)
                    "appsink name=preview sync=false max-buffers=1 drop=true ";
     if (record) {
         d += "t. ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=4000000000 ! videoconvert ! "
-             "x264enc tune=zerolatency speed-preset=veryfast key-int-max=25 ! h264parse ! queue ! mux. "
+             "x264enc name=h264 tune=zerolatency speed-preset=veryfast key-int-max=25 ! h264parse ! queue ! mux. "
              "audioconvert name=ain ! audioresample ! " +
              aac.toLatin1() +
              " ! aacparse ! queue ! mux. "
@@ -43,6 +43,25 @@ GstPadProbeReturn watchFileEnd(GstPad *, GstPadProbeInfo *info, gpointer data)
     if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
         static_cast<std::atomic_bool *>(data)->store(true);
     return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn countBuffer(GstPad *, GstPadProbeInfo *, gpointer data)
+{
+    static_cast<std::atomic<quint64> *>(data)->fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+// Counts the buffers through the given pad of the named element.
+void countOn(GstElement *pipeline, const char *element, const char *pad, std::atomic<quint64> *count)
+{
+    GstElement *e = gst_bin_get_by_name(GST_BIN(pipeline), element);
+    if (!e)
+        return;
+    if (GstPad *p = gst_element_get_static_pad(e, pad)) {
+        gst_pad_add_probe(p, GST_PAD_PROBE_TYPE_BUFFER, countBuffer, count, nullptr);
+        gst_object_unref(p);
+    }
+    gst_object_unref(e);
 }
 
 bool linkSource(GstElement *pipeline, GstElement *source, const char *target, QString *error)
@@ -136,6 +155,11 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
         return false;
     }
     m_pipeline = pipeline;
+    // The probes of the pipeline torn down last may still hold the old counts.
+    m_frames = std::make_shared<FrameCounts>();
+    m_dropped.clear();
+    countOn(m_pipeline, "vin", "sink", &m_frames->camera);
+    countOn(m_pipeline, "h264", "src", &m_frames->encoded);
     auto fail = [this] {
         tearDown();
         return false;
@@ -319,9 +343,19 @@ void CameraPipeline::poll()
     pullFrame();
     GstBus *bus = gst_element_get_bus(m_pipeline);
     QString failure;
-    while (GstMessage *m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-        if (failure.isEmpty())
+    while (GstMessage *m = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_QOS))) {
+        if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_QOS) {
+            GstFormat format = GST_FORMAT_UNDEFINED;
+            guint64 processed = 0;
+            guint64 dropped = 0;
+            gst_message_parse_qos_stats(m, &format, &processed, &dropped);
+            const QString from =
+                GST_MESSAGE_SRC(m) ? QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(m))) : QString();
+            // -1: the element does not know its total; the message stands for one frame.
+            m_dropped[from] = dropped == guint64(-1) ? m_dropped.value(from) + 1 : dropped;
+        } else if (failure.isEmpty()) {
             failure = messageText(m);
+        }
         gst_message_unref(m);
     }
     gst_object_unref(bus);
@@ -331,6 +365,16 @@ void CameraPipeline::poll()
         finishFile(false, 3000);
     tearDown();
     Q_EMIT failed(failure);
+}
+
+CameraPipeline::Counters CameraPipeline::counters() const
+{
+    Counters c;
+    c.cameraFrames = m_frames->camera.load();
+    c.encodedFrames = m_frames->encoded.load();
+    for (const quint64 dropped : m_dropped)
+        c.droppedFrames += dropped;
+    return c;
 }
 
 void CameraPipeline::simulateSourceFailure(const QString &reason)

@@ -2,6 +2,7 @@
 
 #include "subjects/capturedevices.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -59,6 +60,19 @@ public:
     // Saves the last frame as JPEG.
     bool saveStill(const QString &path, QString *error = nullptr);
 
+    // What went through the recording so far, counted from its start and kept
+    // after it stops until the next start: the frames that came from the
+    // camera, the frames out of the H.264 encoder, and the frames the elements
+    // reported as dropped in their QoS messages (a camera that lost frames, a
+    // sink that threw away late ones).
+    struct Counters
+    {
+        quint64 cameraFrames = 0;
+        quint64 encodedFrames = 0;
+        quint64 droppedFrames = 0;
+    };
+    Counters counters() const;
+
     // Collects the waiting frame and bus messages now (the timer does it every
     // 40 ms).
     void poll();
@@ -95,5 +109,13 @@ private:
     _GstElement *m_sink = nullptr; // the preview appsink
     _GstElement *m_mux = nullptr;
     std::shared_ptr<std::atomic_bool> m_fileDone;
+    struct FrameCounts
+    {
+        std::atomic<quint64> camera{0};
+        std::atomic<quint64> encoded{0};
+    };
+    std::shared_ptr<FrameCounts> m_frames = std::make_shared<FrameCounts>();
+    // The dropped frames each element reported last (its QoS count is a total).
+    QHash<QString, quint64> m_dropped;
     QTimer *m_timer = nullptr;
 };

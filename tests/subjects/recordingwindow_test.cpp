@@ -372,6 +372,33 @@ TEST(CaptureNames, FileNamesAndNearestMode)
               (VideoMode{800, 600, 30, 1}));
 }
 
+TEST(Capture, CountersFollowEveryCameraFrameIntoTheFileAndRestartWithTheNextRecording)
+{
+    QTemporaryDir dir;
+    CameraPipeline pipe;
+    pipe.setVideoDevice(testCaptureDevice(CaptureDevice::Kind::Video, 2));
+    pipe.setAudioDevice(testCaptureDevice(CaptureDevice::Kind::Audio, 1));
+    pipe.setVideoMode({320, 240, 25, 1});
+    EXPECT_EQ(pipe.counters().cameraFrames, 0u);
+
+    QString error;
+    ASSERT_TRUE(pipe.startRecording(dir.filePath(u"视频2_计数.mkv"_s), &error)) << qPrintable(error);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipe.counters().cameraFrames >= 30; }, 20000));
+    ASSERT_TRUE(pipe.stopRecording());
+    // Kept after the stop; the frames in the encoder at the end reach the file.
+    const CameraPipeline::Counters first = pipe.counters();
+    EXPECT_GE(first.cameraFrames, 30u);
+    EXPECT_EQ(first.encodedFrames, first.cameraFrames);
+    EXPECT_EQ(first.droppedFrames, 0u);
+
+    ASSERT_TRUE(pipe.startRecording(dir.filePath(u"视频2_计数2.mkv"_s), &error)) << qPrintable(error);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipe.counters().cameraFrames >= 5; }, 20000));
+    ASSERT_TRUE(pipe.stopRecording());
+    const CameraPipeline::Counters second = pipe.counters();
+    EXPECT_LT(second.cameraFrames, first.cameraFrames);
+    EXPECT_EQ(second.encodedFrames, second.cameraFrames);
+}
+
 // Run by KilledRecordingStaysPlayable in a child process that is killed
 // while it records into QINDRAL_KILL_FILE.
 TEST(CaptureChild, DISABLED_RecordsUntilKilled)
