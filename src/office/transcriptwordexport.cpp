@@ -1,5 +1,7 @@
 #include "office/transcriptwordexport.h"
 
+#include "office/officeconvert.h"
+
 #include "core/transcriptfields.h"
 
 #include <QDir>
@@ -219,10 +221,13 @@ QString exportTranscript(const Transcript &t, const Settings &s, const QString &
     const QString templ = findTemplate(s.programFolder, t.category, s.style);
     if (templ.isEmpty())
         return templateMissingMessage();
-    if (!templ.endsWith(u".docx"_s, Qt::CaseInsensitive))
-        return u"模板 %1 为.doc格式，请用Word或WPS另存为.docx格式后再导出"_s.arg(QDir::toNativeSeparators(templ));
+    // A Word 97 template is converted to .docx once and the converted copy kept.
+    QString error;
+    const QString docx = OfficeConvert::cachedDocx(templ, QDir(s.programFolder).filePath(u"temp/converted"_s), &error);
+    if (docx.isEmpty())
+        return u"模板 %1 无法转换为.docx格式：%2"_s.arg(QDir::toNativeSeparators(templ), error);
     DocxDocument doc;
-    if (QString error = doc.load(templ); !error.isEmpty())
+    if (error = doc.load(docx); !error.isEmpty())
         return error;
     for (const auto &[name, value] : placeholderValues(t, s))
         doc.replaceAll(name, value);

@@ -1,9 +1,12 @@
 #include "docxfixture.h"
 
+#include "office/officeconvert.h"
 #include "office/transcriptwordexport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,44 @@ TEST(TranscriptWordExportTest, ExportFillsTheTemplateAndAMissingTemplateIsAnErro
                            QStringLiteral("答：张三。")}));
     EXPECT_EQ(doc.paragraphTexts(QStringLiteral("word/footer1.xml")),
               QStringList({QStringLiteral("谈话笔录 2024年12月1日")}));
+}
+
+// A template kept only as a Word 97 file is converted once by LibreOffice
+// and then filled like a .docx.
+TEST(TranscriptWordExportTest, DocTemplateIsConvertedOnceAndFilled)
+{
+    const QString office = OfficeConvert::findProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("导出模板")));
+    const QString docx = folder.filePath(QStringLiteral("谈话笔录_s.docx"));
+    ASSERT_EQ(writeDocx(docx, QStringLiteral("<w:p><w:r><w:t>被谈话人：#THDX_XM</w:t></w:r></w:p>"
+                                             "<w:p><w:r><w:t>正文</w:t></w:r></w:p>")),
+              QString());
+    QTemporaryDir profile;
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("doc"),
+                           QStringLiteral("--outdir"), folder.filePath(QStringLiteral("导出模板")), docx});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("导出模板/谈话笔录_s.doc"))));
+
+    Settings s;
+    s.programFolder = dir.path();
+    s.style.thnr_gs = QStringLiteral("带实线");
+    Transcript t = sample();
+    t.paragraphs = {QStringLiteral("问：你叫什么？")};
+    const QString out = folder.filePath(QStringLiteral("out.docx"));
+    ASSERT_EQ(exportTranscript(t, s, out), QString());
+    DocxDocument doc;
+    ASSERT_EQ(doc.load(out), QString());
+    const QStringList texts = doc.paragraphTexts(QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("被谈话人：张三"))) << qPrintable(texts.join(u'|'));
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("你叫什么？"))) << qPrintable(texts.join(u'|'));
+    // The converted copy is kept for the next export.
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("temp/converted"))).entryList({QStringLiteral("*.docx")}).size(), 1);
 }
 
 } // namespace
