@@ -193,6 +193,11 @@ QString failureReason(const QString &databaseError)
     return e;
 }
 
+QString containsPattern(const QString &text)
+{
+    return u'%' + likeEscaped(text.left(kSearchTextMaxLength)) + u'%';
+}
+
 QString likeEscaped(const QString &text)
 {
     QString out;

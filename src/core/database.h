@@ -76,6 +76,9 @@ QString failureReason(const QString &databaseError);
 // Escapes the LIKE wildcards of a text for use with ESCAPE '\':
 //     "... where ajmc like ? escape '\\'", {"%" + Db::likeEscaped(text) + "%"}
 QString likeEscaped(const QString &text);
+// The LIKE pattern (with ESCAPE '\\') of a search box's "contains" condition:
+// the text cut to kSearchTextMaxLength, its wildcards escaped, between '%'.
+QString containsPattern(const QString &text);
 
 // Opens (adds) the connection `name` on the SQLite file at path, switches it to
 // write-ahead logging and checks that the file is a database that can be read

@@ -151,7 +151,7 @@ bool search(const QSqlDatabase &db, const Query &query, QList<StoredDocument> *o
         if (value.trimmed().isEmpty())
             return;
         sql += u" and "_s + column + u" like ? escape '\\'"_s;
-        params.append(QString(u'%' + Db::likeEscaped(value.left(Db::kSearchTextMaxLength)) + u'%'));
+        params.append(Db::containsPattern(value));
     };
     contains(u"B.WJM"_s, query.name);
     contains(u"B.WH"_s, query.referenceNumber);

@@ -24,11 +24,6 @@ QString filterKey(const SqlFilter &f, int pageSize)
 
 } // namespace
 
-QString containsPattern(const QString &text)
-{
-    return u'%' + Db::likeEscaped(text.left(Db::kSearchTextMaxLength)) + u'%';
-}
-
 SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
 {
     if (error)
@@ -39,7 +34,7 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
     const QString like = QStringLiteral(" like ? escape '\\'");
     if (!s.name.trimmed().isEmpty()) {
         f.where += QStringLiteral(" and AJMC") + like;
-        f.values << containsPattern(s.name);
+        f.values << Db::containsPattern(s.name);
     }
     if (!s.kind.isEmpty() && s.kind != kAll) {
         f.where += QStringLiteral(" and thlb=?");
@@ -47,11 +42,11 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
     }
     if (!s.subjectName.trimmed().isEmpty()) {
         f.where += QStringLiteral(" and THDX_XM") + like;
-        f.values << containsPattern(s.subjectName);
+        f.values << Db::containsPattern(s.subjectName);
     }
     if (!s.sex.isEmpty() && s.sex != kAll) {
         f.where += QStringLiteral(" and THDX_XB") + like;
-        f.values << containsPattern(s.sex);
+        f.values << Db::containsPattern(s.sex);
     }
     if (s.useStart && !s.useEnd) {
         f.where += QStringLiteral(" and THKSSJ>=?");

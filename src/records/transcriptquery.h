@@ -30,10 +30,6 @@ struct SqlFilter
     QVariantList values;
 };
 
-// LIKE pattern that matches the text literally anywhere ('\' is the escape
-// character: use it with "ESCAPE '\'").
-QString containsPattern(const QString &text);
-
 enum class FilterError { None, EndBeforeStart };
 
 // Builds the filter. An end date before the start date gives EndBeforeStart.

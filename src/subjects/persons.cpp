@@ -209,7 +209,7 @@ bool queryPersons(const QSqlDatabase &db, const PersonQuery &query, QList<Person
         if (value.trimmed().isEmpty())
             return;
         sql += u" and "_s + column + u" like ? escape '\\'"_s;
-        params.append(QString(u'%' + Db::likeEscaped(value.left(Db::kSearchTextMaxLength)) + u'%'));
+        params.append(Db::containsPattern(value));
     };
     contains(u"THDX_XM"_s, query.name);
     contains(u"THDX_SFZM"_s, query.idCard);
