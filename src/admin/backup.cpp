@@ -108,6 +108,8 @@ QString copyDatabaseFile(const QString &from, const QString &to, const std::func
         !target.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why))
         return why;
     sqlite3_busy_timeout(source.db, 10000);
+    // Pages are read from the mapped file rather than one system call each.
+    source.exec("pragma mmap_size=2147418112", nullptr);
     // The copy is a new file that is removed if anything fails, and the whole
     // backup is synced once at its end: no journal and no sync per step.
     if (!target.exec("pragma journal_mode=off", &why) || !target.exec("pragma synchronous=off", &why))
@@ -474,6 +476,9 @@ QString databaseIntegrityProblem(const QString &file)
     QString why;
     if (!db.open(file, SQLITE_OPEN_READONLY, &why))
         return why;
+    // The check visits pages more than once: mapped, they are read from the page cache directly.
+    db.exec("pragma mmap_size=2147418112", nullptr);
+    db.exec("pragma cache_size=-65536", nullptr);
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db.db, "pragma integrity_check", -1, &statement, nullptr) != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(db.db));

@@ -25,6 +25,8 @@ namespace {
 // Large enough for few system calls, small enough to stay in the core's
 // cache between the read, the hash and the write.
 constexpr size_t kBufferBytes = 1024 * 1024;
+// Bytes the kernel copies per call, so that a stop takes effect soon.
+constexpr size_t kKernelCopyBytes = 16 * 1024 * 1024;
 constexpr auto kReportEvery = std::chrono::milliseconds(25);
 
 struct Descriptor
@@ -77,14 +79,36 @@ bool copyOne(HashedCopy &file, char *buffer, Shared &shared)
     if (out.fd < 0)
         return fail(u"无法写入文件：%1（%2）"_s.arg(file.to, systemError()));
 
-    std::unique_ptr<EVP_MD_CTX, DigestFree> hash(EVP_MD_CTX_new());
-    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
-        return fail(u"无法计算校验值：%1"_s.arg(file.relative));
+    // The bytes are copied inside the kernel, then the source is hashed from
+    // the page cache the copy has just filled.
     qint64 copied = 0;
+    bool kernelCopy = true;
     for (;;) {
         if (shared.stop.load(std::memory_order_relaxed))
             return false;
-        const ssize_t n = ::read(in.fd, buffer, kBufferBytes);
+        const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, kKernelCopyBytes, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            kernelCopy = false;
+            break;
+        }
+        if (n < 0)
+            return fail(u"无法写入文件：%1（%2）"_s.arg(file.to, systemError()));
+        if (n == 0)
+            break;
+        copied += n;
+        shared.bytesDone.fetch_add(n, std::memory_order_relaxed);
+    }
+
+    std::unique_ptr<EVP_MD_CTX, DigestFree> hash(EVP_MD_CTX_new());
+    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
+        return fail(u"无法计算校验值：%1"_s.arg(file.relative));
+    qint64 hashed = 0;
+    for (;;) {
+        if (shared.stop.load(std::memory_order_relaxed))
+            return false;
+        const ssize_t n = ::pread(in.fd, buffer, kBufferBytes, off_t(hashed));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -93,7 +117,8 @@ bool copyOne(HashedCopy &file, char *buffer, Shared &shared)
             break;
         if (EVP_DigestUpdate(hash.get(), buffer, size_t(n)) != 1)
             return fail(u"无法计算校验值：%1"_s.arg(file.relative));
-        for (ssize_t written = 0; written < n;) {
+        // Without a kernel copy the bytes just hashed are the ones written.
+        for (ssize_t written = 0; !kernelCopy && written < n;) {
             const ssize_t w = ::write(out.fd, buffer + written, size_t(n - written));
             if (w < 0 && errno == EINTR)
                 continue;
@@ -101,9 +126,17 @@ bool copyOne(HashedCopy &file, char *buffer, Shared &shared)
                 return fail(u"无法写入文件：%1（%2）"_s.arg(file.to, systemError()));
             written += w;
         }
-        copied += n;
-        shared.bytesDone.fetch_add(n, std::memory_order_relaxed);
+        hashed += n;
+        if (!kernelCopy)
+            shared.bytesDone.fetch_add(n, std::memory_order_relaxed);
     }
+    if (!kernelCopy)
+        copied = hashed;
+    // A source written to meanwhile would leave a copy unlike its digest.
+    struct stat after = {};
+    if (hashed != copied || ::fstat(in.fd, &after) != 0 || after.st_size != source.st_size ||
+        after.st_mtim.tv_sec != source.st_mtim.tv_sec || after.st_mtim.tv_nsec != source.st_mtim.tv_nsec)
+        return fail(u"文件在复制时被改动：%1"_s.arg(file.relative));
     ::fchmod(out.fd, source.st_mode & 07777);
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out.fd, times);

@@ -5,8 +5,7 @@
 
 #include <functional>
 
-// One file to copy: its bytes are read once, hashed and written, so the digest
-// is that of the bytes the copy holds.
+// One file to copy, with the SHA-256 of its bytes.
 struct HashedCopy
 {
     QString from;
@@ -18,15 +17,15 @@ struct HashedCopy
     QString error;     // why it failed, in Chinese; empty when copied
 };
 
-// Copies the files with one worker per processor core, each file read once
-// with large reads, hashed with SHA-256 and written; the copy keeps the
-// source's permissions and modification time, and its size is checked
-// against the bytes read. Nothing is synced: the caller syncs the whole copy
-// once. progress is called on the calling thread every few milliseconds and at
-// the end with the files and bytes done; answering false stops the copy.
-// Stops at the first failure too. True when every file was copied; false when
-// stopped or failed (the failed copies, the first in list order first, have
-// error set).
+// Copies the files with one worker per processor core. The kernel copies the
+// bytes (copy_file_range; where the file systems do not allow it, the bytes
+// hashed are written instead) and the source is then hashed from the page
+// cache; a source whose size or modification time changed meanwhile fails, as
+// its copy may not match the digest. The copy keeps the source's permissions
+// and modification time, and its size is checked against the bytes copied. Nothing is synced: the caller syncs the
+// whole copy once. progress is called on the calling thread every few milliseconds and at the end with the files and
+// bytes done; answering false stops the copy. Stops at the first failure too. True when every file was copied; false
+// when stopped or failed (the failed copies, the first in list order first, have error set).
 bool copyFilesHashed(QList<HashedCopy> &files, const std::function<bool(qint64 files, qint64 bytes)> &progress);
 
 // Writes back every file of the file system that holds path (syncfs). Empty
