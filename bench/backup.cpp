@@ -9,7 +9,10 @@
 // list) and the restore of that backup (check of every file against the list,
 // the database check, the copy beside the current folders and the swap); the
 // fastest run of each is reported with its ratio to `cp -a`. The page cache is
-// written back before each step and not after it, for all three alike.
+// written back before each step and not after it, for all three alike. The
+// backup and the restore end by syncing what they wrote; `cp -a` does not, so
+// `cp -a` followed by `sync` is timed as well and each gets its ratio to that
+// too.
 #include "admin/backup.h"
 #include "admin/restore.h"
 #include "common/sampletranscripts.h"
@@ -131,7 +134,7 @@ int main(int argc, char **argv)
     std::printf("program folder: %.0f MB (database %.0f MB, %d recordings of %d KB)\n", double(bytes) / 1048576.0,
                 double(QFileInfo(home + u"/data/local.db"_s).size()) / 1048576.0, o.files, o.fileKb);
 
-    double cp = std::numeric_limits<double>::max(), backup = cp, restore = cp;
+    double cp = std::numeric_limits<double>::max(), cpSync = cp, backup = cp, restore = cp;
     for (int run = 0; run < o.runs; ++run) {
         const QString copies = work.filePath(u"副本%1"_s.arg(run));
         QDir().mkpath(copies);
@@ -142,6 +145,8 @@ int main(int argc, char **argv)
         if (QProcess::execute(u"cp"_s, {u"-a"_s, home, copies + u"/cp"_s}) != 0)
             qFatal("cp -a failed");
         cp = std::min(cp, seconds(t));
+        settle();
+        cpSync = std::min(cpSync, seconds(t));
         QDir(copies + u"/cp"_s).removeRecursively();
 
         settle();
@@ -163,7 +168,10 @@ int main(int argc, char **argv)
     }
     const double mb = double(bytes) / 1048576.0;
     std::printf("%-10s %8.2f s %8.0f MB/s\n", "cp -a", cp, mb / cp);
-    std::printf("%-10s %8.2f s %8.0f MB/s %6.2fx cp -a\n", "backup", backup, mb / backup, backup / cp);
-    std::printf("%-10s %8.2f s %8.0f MB/s %6.2fx cp -a\n", "restore", restore, mb / restore, restore / cp);
+    std::printf("%-10s %8.2f s %8.0f MB/s\n", "cp -a+sync", cpSync, mb / cpSync);
+    std::printf("%-10s %8.2f s %8.0f MB/s %6.2fx cp -a %6.2fx cp -a+sync\n", "backup", backup, mb / backup, backup / cp,
+                backup / cpSync);
+    std::printf("%-10s %8.2f s %8.0f MB/s %6.2fx cp -a %6.2fx cp -a+sync\n", "restore", restore, mb / restore,
+                restore / cp, restore / cpSync);
     return 0;
 }

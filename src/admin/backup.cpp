@@ -1,20 +1,19 @@
 #include "admin/backup.h"
 
+#include "admin/hashedcopy.h"
 #include "core/gbkcodec.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +108,12 @@ QString copyDatabaseFile(const QString &from, const QString &to, const std::func
         !target.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why))
         return why;
     sqlite3_busy_timeout(source.db, 10000);
+    // Pages are read from the mapped file rather than one system call each.
+    source.exec("pragma mmap_size=2147418112", nullptr);
+    // The copy is a new file that is removed if anything fails, and the whole
+    // backup is synced once at its end: no journal and no sync per step.
+    if (!target.exec("pragma journal_mode=off", &why) || !target.exec("pragma synchronous=off", &why))
+        return why;
     if (!source.exec("begin", &why) || !source.exec("select count(*) from sqlite_master", &why))
         return why;
     sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
@@ -177,7 +182,7 @@ private:
     }
     bool scan();
     bool copyDatabase();
-    bool copyFile(const Entry &entry);
+    bool copyFiles();
     bool writeChecksums();
 
     QString m_source;
@@ -187,6 +192,10 @@ private:
     bool m_hasDatabase = false;
     qint64 m_databaseSize = 0;
     QList<QPair<QString, QString>> m_checksums; // relative path, hex digest
+    // The database copy's check and digest, taken while the other files are copied.
+    std::thread m_databaseCheck;
+    QString m_databaseProblem;
+    QString m_databaseDigest;
 };
 
 bool BackupRun::scan()
@@ -247,72 +256,59 @@ bool BackupRun::copyDatabase()
     if (!why.isEmpty())
         return fail(u"数据库备份失败：%1（%2）"_s.arg(kDatabase, why));
 
-    // The copy must be a sound database on its own.
-    why = databaseIntegrityProblem(to);
-    if (!why.isEmpty())
-        return fail(u"备份的数据库检查未通过：%1（%2）"_s.arg(kDatabase, why));
-
-    const QString digest = fileSha256(to);
-    if (digest.isEmpty())
-        return fail(u"无法读取备份的数据库：%1"_s.arg(to));
-    m_checksums.append({kDatabase, digest});
-    ++m_state.filesDone;
-    return report();
+    // The copy must be a sound database on its own; it is checked and hashed
+    // beside the copy of the other files.
+    m_databaseCheck = std::thread([this, to] {
+        m_databaseProblem = databaseIntegrityProblem(to);
+        if (m_databaseProblem.isEmpty())
+            m_databaseDigest = fileSha256(to);
+    });
+    return true;
 }
 
-bool BackupRun::copyFile(const Entry &entry)
+bool BackupRun::copyFiles()
 {
-    const QString from = m_source + u'/' + entry.relative;
-    const QString to = m_target + u'/' + entry.relative;
-    if (entry.kind == Entry::Kind::Link) {
-        if (!QFile::link(QFileInfo(from).symLinkTarget(), to))
-            return fail(u"无法复制链接：%1"_s.arg(entry.relative));
-        ++m_state.filesDone;
+    QList<HashedCopy> files;
+    qint64 linksDone = 0;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        const QString from = m_source + u'/' + entry.relative;
+        const QString to = m_target + u'/' + entry.relative;
+        if (entry.kind == Entry::Kind::Folder) {
+            if (!QDir().mkpath(to))
+                return fail(u"无法创建文件夹：%1"_s.arg(to));
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+            return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(to).absolutePath()));
+        if (entry.kind == Entry::Kind::Link) {
+            if (!QFile::link(QFileInfo(from).symLinkTarget(), to))
+                return fail(u"无法复制链接：%1"_s.arg(entry.relative));
+            ++linksDone;
+            continue;
+        }
+        files.append({from, to, entry.relative, entry.size, {}, 0, {}});
+    }
+
+    const qint64 filesBefore = m_state.filesDone + linksDone;
+    const qint64 bytesBefore = m_state.bytesDone;
+    const bool copied = copyFilesHashed(files, [&](qint64 filesDone, qint64 bytesDone) {
+        m_state.filesDone = filesBefore + filesDone;
+        m_state.bytesDone = bytesBefore + bytesDone;
         return report();
+    });
+    if (!copied) {
+        for (const HashedCopy &file : std::as_const(files))
+            if (!file.error.isEmpty())
+                return fail(file.error);
+        m_cancelled = true;
+        return false;
     }
-
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(u"无法读取文件：%1（%2）"_s.arg(entry.relative, in.errorString()));
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
-    Sha256 hash;
-    QByteArray buffer(int(qMin(kChunkBytes, qMax<qint64>(entry.size, 1))), Qt::Uninitialized);
-    qint64 copied = 0;
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            return fail(u"无法读取文件：%1（%2）"_s.arg(entry.relative, in.errorString()));
-        if (n == 0)
-            break;
-        hash.add(buffer.constData(), n);
-        if (out.write(buffer.constData(), n) != n)
-            return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
-        copied += n;
-        m_state.bytesDone += n;
-        if (n == buffer.size() && !report())
-            return false;
+    for (const HashedCopy &file : std::as_const(files)) {
+        m_checksums.append({file.relative, file.digest});
+        // Bytes of a file that grew or shrank since the scan count as they were read.
+        m_state.bytesTotal += file.copied - file.size;
     }
-    if (!out.flush())
-        return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
-    out.setPermissions(in.permissions());
-    out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return fail(u"无法写入文件：%1（%2）"_s.arg(to, out.errorString()));
-
-    // The copy must hold as many bytes as were read.
-    if (QFileInfo(to).size() != copied)
-        return fail(u"文件复制不完整：%1"_s.arg(entry.relative));
-    const QString digest = hash.hex();
-    if (digest.isEmpty())
-        return fail(u"无法计算校验值：%1"_s.arg(entry.relative));
-    m_checksums.append({entry.relative, digest});
-    // Bytes of a file that grew or shrank since the scan count as they were read.
-    m_state.bytesTotal += copied - entry.size;
-    ++m_state.filesDone;
-    return report();
+    return true;
 }
 
 bool BackupRun::writeChecksums()
@@ -332,18 +328,26 @@ bool BackupRun::run()
         return false;
     if (m_hasDatabase && !copyDatabase())
         return false;
-    for (const Entry &entry : std::as_const(m_entries)) {
-        if (entry.kind == Entry::Kind::Folder) {
-            if (!QDir().mkpath(m_target + u'/' + entry.relative))
-                return fail(u"无法创建文件夹：%1"_s.arg(m_target + u'/' + entry.relative));
-            continue;
+    bool ok = copyFiles();
+    if (m_databaseCheck.joinable()) {
+        m_databaseCheck.join();
+        if (ok && !m_databaseProblem.isEmpty())
+            ok = fail(u"备份的数据库检查未通过：%1（%2）"_s.arg(kDatabase, m_databaseProblem));
+        else if (ok && m_databaseDigest.isEmpty())
+            ok = fail(u"无法读取备份的数据库：%1"_s.arg(m_target + u'/' + kDatabase));
+        if (ok) {
+            m_checksums.prepend({kDatabase, m_databaseDigest});
+            ++m_state.filesDone;
+            ok = report();
         }
-        if (!QDir().mkpath(QFileInfo(m_target + u'/' + entry.relative).absolutePath()))
-            return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(m_target + u'/' + entry.relative).absolutePath()));
-        if (!copyFile(entry))
-            return false;
     }
-    return writeChecksums();
+    if (!ok || !writeChecksums())
+        return false;
+    // The copy is complete only once it is on the disk.
+    const QString why = syncFileSystemOf(m_target);
+    if (!why.isEmpty())
+        return fail(u"无法写入备份文件夹：%1（%2）"_s.arg(m_target, why));
+    return true;
 }
 
 bool appendLogLine(const QString &programFolder, const QString &line, QString *error)
@@ -468,24 +472,22 @@ bool isDatabaseJournal(const QString &relative)
 
 QString databaseIntegrityProblem(const QString &file)
 {
-    const QString name = u"qindral-integrity-check"_s;
+    SqliteFile db;
     QString why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-        if (!db.open()) {
-            why = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(u"pragma integrity_check"_s) || !q.next())
-                why = q.lastError().text();
-            else if (q.value(0).toString() != u"ok"_s)
-                why = q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    if (!db.open(file, SQLITE_OPEN_READONLY, &why))
+        return why;
+    // The check visits pages more than once: mapped, they are read from the page cache directly.
+    db.exec("pragma mmap_size=2147418112", nullptr);
+    db.exec("pragma cache_size=-65536", nullptr);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db.db, "pragma integrity_check", -1, &statement, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db.db));
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW)
+        why = QString::fromUtf8(sqlite3_errmsg(db.db));
+    else if (const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)); qstrcmp(text, "ok"))
+        why = QString::fromUtf8(text);
+    sqlite3_finalize(statement);
     return why;
 }
 

@@ -1,6 +1,7 @@
 #include "admin/restore.h"
 
 #include "admin/backup.h"
+#include "admin/hashedcopy.h"
 #include "core/clock.h"
 
 #include <QDir>
@@ -10,7 +11,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <functional>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,24 +23,20 @@ RestoreResult failure(const QString &folder, const QString &reason)
     return {false, false, folder, reason};
 }
 
-// Copies every file below from into to, keeping the relative paths; files that
-// exist in to already and those take refuses are left out. copied is told of
-// every file copied and stops the copy by answering false. Empty when done or
-// stopped, else the reason.
-QString copyTree(const QString &from, const QString &to, const QString &prefix,
-                 const std::function<bool(const QString &relative)> &take,
-                 const std::function<bool(qint64 size)> &copied = {})
+// Gives prepared every file and folder below current that it lacks, leaving
+// out the database's journal files. Files are hard-linked where the file
+// system allows (current is only renamed aside, never written, so both names
+// keep the same bytes), else copied. Empty when done, else the reason.
+QString addWhatIsMissing(const QString &current, const QString &prepared, const QString &prefix)
 {
-    if (!QDir().mkpath(to))
-        return u"无法创建文件夹：%1"_s.arg(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    QDirIterator it(current, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const QString relative = QDir(from).relativeFilePath(info.absoluteFilePath());
-        const QString target = to + u'/' + relative;
-        if (!take(prefix + relative))
+        const QString relative = QDir(current).relativeFilePath(info.absoluteFilePath());
+        const QString target = prepared + u'/' + relative;
+        if (isDatabaseJournal(prefix + relative))
             continue;
         if (info.isSymLink()) {
             if (!QFileInfo::exists(target) && !QFile::link(info.symLinkTarget(), target))
@@ -47,12 +45,15 @@ QString copyTree(const QString &from, const QString &to, const QString &prefix,
             if (!QDir().mkpath(target))
                 return u"无法创建文件夹：%1"_s.arg(target);
         } else if (!QFileInfo::exists(target)) {
-            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(info.absoluteFilePath(), target))
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+                return u"无法创建文件夹：%1"_s.arg(QFileInfo(target).absolutePath());
+            if (::link(QFile::encodeName(info.absoluteFilePath()).constData(), QFile::encodeName(target).constData()) ==
+                0)
+                continue;
+            if (!QFile::copy(info.absoluteFilePath(), target))
                 return u"无法复制文件：%1"_s.arg(prefix + relative);
             if (QFileInfo(target).size() != info.size())
                 return u"文件复制不完整：%1"_s.arg(prefix + relative);
-            if (copied && !copied(info.size()))
-                return {};
         }
     }
     return {};
@@ -110,17 +111,8 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         }
         folders.append(folder);
         for (const auto &[relative, digest] : std::as_const(listed)) {
-            if (!relative.startsWith(folder + u'/'))
-                continue;
-            const QString file = source + u'/' + relative;
-            if (!QFileInfo(file).isFile())
+            if (relative.startsWith(folder + u'/') && !QFileInfo(source + u'/' + relative).isFile())
                 return failure(folder, u"备份中缺少文件：%1"_s.arg(relative));
-            if (fileSha256(file) != digest)
-                return failure(folder, u"文件已损坏（校验值不符）：%1"_s.arg(relative));
-            ++state.filesDone;
-            state.bytesDone += QFileInfo(file).size();
-            if (!report())
-                return stopped;
         }
         QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -129,14 +121,10 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
                 return failure(folder, u"文件不在校验清单中：%1"_s.arg(relative));
         }
     }
-    const QString database = source + u"/data/local.db"_s;
-    if (QFileInfo(database).isFile()) {
-        const QString why = databaseIntegrityProblem(database);
-        if (!why.isEmpty())
-            return failure(u"data"_s, u"数据库检查未通过：%1"_s.arg(why));
-    }
 
-    // 2. Each folder is prepared beside the current one.
+    // 2. Each folder is prepared beside the current one: the backup's files
+    // are read once, checked against their listed digests while they are
+    // copied, and nothing is replaced unless every one matches.
     const QString home = QFileInfo(programFolder).absoluteFilePath();
     const QString stamp = backupStamp(Clock::now());
     const QString preparedSuffix = u".restoring-"_s + stamp;
@@ -145,32 +133,109 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         for (const QString &folder : folders)
             QDir(home + u'/' + folder + preparedSuffix).removeRecursively();
     };
+    QList<HashedCopy> files;
+    QList<qsizetype> firstFileOf; // folder index -> index of its first file in files
+    for (const QString &folder : std::as_const(folders)) {
+        firstFileOf.append(files.size());
+        const QString from = source + u'/' + folder;
+        const QString prepared = home + u'/' + folder + preparedSuffix;
+        if (!QDir().mkpath(prepared)) {
+            removePrepared();
+            return failure(folder, u"无法创建文件夹：%1"_s.arg(prepared));
+        }
+        QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            const QString relative = QDir(from).relativeFilePath(info.absoluteFilePath());
+            const QString target = prepared + u'/' + relative;
+            QString why;
+            if (isDatabaseJournal(folder + u'/' + relative))
+                continue;
+            if (info.isSymLink()) {
+                if (!QFile::link(info.symLinkTarget(), target))
+                    why = u"无法复制链接：%1"_s.arg(folder + u'/' + relative);
+            } else if (info.isDir()) {
+                if (!QDir().mkpath(target))
+                    why = u"无法创建文件夹：%1"_s.arg(target);
+            } else if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+                why = u"无法创建文件夹：%1"_s.arg(QFileInfo(target).absolutePath());
+            } else {
+                files.append({info.absoluteFilePath(), target, folder + u'/' + relative, info.size(), {}, 0, {}});
+            }
+            if (!why.isEmpty()) {
+                removePrepared();
+                return failure(folder, why);
+            }
+        }
+    }
+    firstFileOf.append(files.size());
+    const auto folderOf = [&](qsizetype file) {
+        qsizetype f = 0;
+        while (firstFileOf[f + 1] <= file)
+            ++f;
+        return folders[f];
+    };
+
+    // The database is checked meanwhile.
+    const QString database = source + u"/data/local.db"_s;
+    QString databaseProblem;
+    std::thread databaseCheck([&] {
+        if (QFileInfo(database).isFile())
+            databaseProblem = databaseIntegrityProblem(database);
+    });
+    const bool copiedAll = copyFilesHashed(files, [&](qint64 filesDone, qint64 bytesDone) {
+        state.filesDone = filesDone;
+        state.bytesDone = bytesDone;
+        return report();
+    });
+    databaseCheck.join();
+    if (!copiedAll) {
+        removePrepared();
+        for (qsizetype i = 0; i < files.size(); ++i)
+            if (!files[i].error.isEmpty())
+                return failure(folderOf(i), files[i].error);
+        return stopped;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (files[i].digest != digests.value(files[i].relative)) {
+            removePrepared();
+            return failure(folderOf(i), u"文件已损坏（校验值不符）：%1"_s.arg(files[i].relative));
+        }
+    }
+    if (!databaseProblem.isEmpty()) {
+        removePrepared();
+        return failure(u"data"_s, u"数据库检查未通过：%1"_s.arg(databaseProblem));
+    }
+
+    // What the backup does not have stays as it is now.
     state.stage = RestoreProgress::Stage::Copying;
     state.filesDone = 0;
     state.bytesDone = 0;
-    const auto copied = [&](qint64 size) {
-        ++state.filesDone;
-        state.bytesDone += size;
-        return report();
-    };
-    for (const QString &folder : folders) {
-        const QString prepared = home + u'/' + folder + preparedSuffix;
+    for (qsizetype f = 0; f < folders.size(); ++f) {
+        const QString &folder = folders[f];
         const QString current = home + u'/' + folder;
-        QString why = copyTree(
-            source + u'/' + folder, prepared, folder + u'/',
-            [](const QString &relative) { return !isDatabaseJournal(relative); }, copied);
-        if (cancelled) {
+        if (QFileInfo(current).isDir()) {
+            const QString why = addWhatIsMissing(current, current + preparedSuffix, folder + u'/');
+            if (!why.isEmpty()) {
+                removePrepared();
+                return failure(folder, why);
+            }
+        }
+        for (qsizetype i = firstFileOf[f]; i < firstFileOf[f + 1]; ++i) {
+            ++state.filesDone;
+            state.bytesDone += files[i].size;
+        }
+        if (!report()) {
             removePrepared();
             return stopped;
         }
-        // What the backup does not have stays as it is now.
-        if (why.isEmpty() && QFileInfo(current).isDir())
-            why = copyTree(current, prepared, folder + u'/',
-                           [](const QString &relative) { return !isDatabaseJournal(relative); });
-        if (!why.isEmpty()) {
-            removePrepared();
-            return failure(folder, why);
-        }
+    }
+    // The prepared folders are on the disk before they take the current ones' places.
+    if (const QString why = syncFileSystemOf(home); !why.isEmpty()) {
+        removePrepared();
+        return failure(backupFolder, u"无法写入程序文件夹：%1（%2）"_s.arg(home, why));
     }
 
     // 3. The current folders are set aside and the prepared ones take their
@@ -197,6 +262,7 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         }
         swapped.append(folder);
     }
+    syncFileSystemOf(home);
     for (const QString &folder : folders) {
         const QString aside = home + u'/' + folder + asideSuffix;
         QDir(aside).removeRecursively();
