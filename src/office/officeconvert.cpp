@@ -27,7 +27,24 @@ QString findProgram(const Options &options)
     return {};
 }
 
-QString toDocx(const QString &source, const QString &target, const Options &options)
+namespace {
+
+// A Word 97 file is an OLE2 compound file.
+bool isCompoundFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1");
+}
+
+bool isWordPackage(const QString &path)
+{
+    DocxPackage package;
+    return package.read(path).isEmpty() && package.part(u"word/document.xml"_s);
+}
+
+// Runs LibreOffice headless to convert source into format ("docx" or "doc")
+// at target; the result is checked to be a file of that format.
+QString convert(const QString &source, const QString &target, const QString &format, const Options &options)
 {
     const QString program = findProgram(options);
     if (program.isEmpty())
@@ -48,7 +65,7 @@ QString toDocx(const QString &source, const QString &target, const Options &opti
     QProcess office;
     office.setProcessChannelMode(QProcess::MergedChannels);
     office.start(program, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(), u"--headless"_s,
-                           u"--norestore"_s, u"--convert-to"_s, u"docx"_s, u"--outdir"_s, outDir, input});
+                           u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, input});
     if (!office.waitForStarted(10000))
         return u"LibreOffice无法启动：%1"_s.arg(office.errorString());
     if (!office.waitForFinished(options.timeoutMs)) {
@@ -56,10 +73,9 @@ QString toDocx(const QString &source, const QString &target, const Options &opti
         office.waitForFinished(5000);
         return u"LibreOffice转换超时"_s;
     }
-    const QString output = QDir(outDir).filePath(u"source.docx"_s);
-    DocxPackage package;
-    if (office.exitStatus() != QProcess::NormalExit || !QFile::exists(output) || !package.read(output).isEmpty() ||
-        !package.part(u"word/document.xml"_s)) {
+    const QString output = QDir(outDir).filePath(u"source."_s + format);
+    const bool sound = format == u"doc"_s ? isCompoundFile(output) : isWordPackage(output);
+    if (office.exitStatus() != QProcess::NormalExit || !QFile::exists(output) || !sound) {
         const QString said = QString::fromLocal8Bit(office.readAll()).trimmed();
         return u"LibreOffice未能转换文件"_s + (said.isEmpty() ? QString() : u"（"_s + said + u"）"_s);
     }
@@ -67,6 +83,18 @@ QString toDocx(const QString &source, const QString &target, const Options &opti
     if (!QFile::copy(output, target))
         return u"无法写入文件：%1"_s.arg(QDir::toNativeSeparators(target));
     return {};
+}
+
+} // namespace
+
+QString toDocx(const QString &source, const QString &target, const Options &options)
+{
+    return convert(source, target, u"docx"_s, options);
+}
+
+QString toDoc(const QString &source, const QString &target, const Options &options)
+{
+    return convert(source, target, u"doc"_s, options);
 }
 
 QString cachedDocx(const QString &source, const QString &cacheFolder, QString *error, const Options &options)

@@ -20,6 +20,9 @@ QString findProgram(const Options &options = {});
 // checked to be a zip archive holding word/document.xml. Answers the error
 // text, empty on success.
 QString toDocx(const QString &source, const QString &target, const Options &options = {});
+// Converts a .docx source to a Word 97 (.doc) file at target, checked to be a
+// compound file. Answers the error text, empty on success.
+QString toDoc(const QString &source, const QString &target, const Options &options = {});
 
 // The .docx form of a .doc/.wps file, converted once and kept in cacheFolder
 // (named after the source's path, size and time of change, so a changed

@@ -5,10 +5,12 @@
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
 #include "office/docxdocument.h"
+#include "office/officeconvert.h"
 #include "printing/ui/blankformpreviewdialog.h"
 #include "printing/ui/printpreviewdialog.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QToolBar>
@@ -92,6 +94,38 @@ TEST_F(PreviewWordExportTest, ThePreviewWritesItsTranscriptThroughTheTemplate)
     EXPECT_TRUE(text.contains(u"张三"_s));
     EXPECT_TRUE(text.contains(u"某局办公室。"_s));
     EXPECT_FALSE(text.contains(u'#')) << text.toStdString();
+}
+
+// A name ending in .doc gets the Word 97 format, written by LibreOffice.
+TEST_F(PreviewWordExportTest, ADocNameWritesTheWord97Format)
+{
+    if (OfficeConvert::findProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    Transcript t;
+    t.title = u"关于与张三核实情况的笔录"_s;
+    t.category = u"谈话笔录"_s;
+    t.subject.name = u"张三"_s;
+    t.paragraphs = {u"问：你的工作单位？"_s, u"答：某局办公室。"_s};
+    PrintPreviewDialog w(*m_session, {false, t, {}, 1});
+    w.resize(1000, 800);
+    w.show();
+    QToolButton *button = wordButton(w);
+    ASSERT_NE(button, nullptr);
+    const QString file = path(u"导出文件/张三.doc"_s);
+    FileDialogs::queueAnswer(file);
+    m_messages.queueAnswer(MsgResult::No);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts(), QStringList{u"导出成功，是否打开导出的文件？"_s});
+    QFile doc(file);
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    EXPECT_EQ(doc.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    EXPECT_FALSE(QFile::exists(file + u"x"_s));
+    // Read back through LibreOffice, the text is there.
+    const QString back = path(u"back.docx"_s);
+    ASSERT_EQ(OfficeConvert::toDocx(file, back), QString());
+    const QString text = documentText(back);
+    EXPECT_TRUE(text.contains(u"某局办公室。"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"张三"_s)) << text.toStdString();
 }
 
 TEST_F(PreviewWordExportTest, TheBlankFormLeavesEveryTranscriptPlaceholderBlank)

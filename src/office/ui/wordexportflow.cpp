@@ -1,5 +1,7 @@
 #include "office/ui/wordexportflow.h"
 
+#include "office/officeconvert.h"
+
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -48,15 +51,29 @@ Outcome run(QWidget *parent, const Session &session, const Transcript &transcrip
         return Outcome::TemplateMissing;
     }
     QDir().mkpath(QFileInfo(proposed).absolutePath());
-    QString path = FileDialogs::getSaveFileName(parent, u"导出WORD文件"_s, proposed, u"Word文档(*.docx)"_s).trimmed();
+    QString path = FileDialogs::getSaveFileName(parent, u"导出WORD文件"_s, proposed,
+                                                u"Word文档(*.docx);;Word 97-2003文档(*.doc)"_s)
+                       .trimmed();
     if (path.isEmpty())
         return Outcome::Cancelled;
-    // The filler writes the Office Open XML format: the name says so.
-    if (!path.endsWith(u".docx"_s, Qt::CaseInsensitive))
+    // The filler writes the Office Open XML format; a name ending in .doc
+    // asks for the older format, which LibreOffice writes from it.
+    const bool word97 = path.endsWith(u".doc"_s, Qt::CaseInsensitive);
+    if (!word97 && !path.endsWith(u".docx"_s, Qt::CaseInsensitive))
         path += u".docx"_s;
     if (busy)
         busy(true);
-    const QString error = TranscriptWordExport::exportTranscript(transcript, settings, path);
+    QString error;
+    if (word97) {
+        QTemporaryDir work;
+        const QString docx = work.filePath(u"export.docx"_s);
+        error = work.isValid() ? TranscriptWordExport::exportTranscript(transcript, settings, docx)
+                               : u"无法建立临时文件夹"_s;
+        if (error.isEmpty())
+            error = OfficeConvert::toDoc(docx, path);
+    } else {
+        error = TranscriptWordExport::exportTranscript(transcript, settings, path);
+    }
     if (busy)
         busy(false);
     if (error == TranscriptWordExport::templateMissingMessage()) {
