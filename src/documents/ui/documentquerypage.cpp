@@ -55,6 +55,21 @@ DocumentQueryPage::DocumentQueryPage(Session &session, QWidget *parent) : QWidge
     searchPersons();
 }
 
+void DocumentQueryPage::addDocumentButtons(QWidget *tab, QBoxLayout *layout, const QString &suffix)
+{
+    auto *bar = new QHBoxLayout;
+    auto *view = new QPushButton(u"查看文书报告(&V)"_s, tab);
+    view->setObjectName(u"btnView"_s + suffix);
+    auto *remove = new QPushButton(u"删除文书报告(&D)"_s, tab);
+    remove->setObjectName(u"btnDelete"_s + suffix);
+    bar->addStretch(1);
+    bar->addWidget(view);
+    bar->addWidget(remove);
+    layout->addLayout(bar);
+    connect(view, &QPushButton::clicked, this, &DocumentQueryPage::viewDocument);
+    connect(remove, &QPushButton::clicked, this, &DocumentQueryPage::deleteDocument);
+}
+
 QTableView *DocumentQueryPage::documentGrid(QWidget *parent, const QString &name, QStandardItemModel *model,
                                             const QList<int> &widths)
 {
@@ -91,15 +106,7 @@ QWidget *DocumentQueryPage::buildPersonTab()
     m_personDocumentGrid = documentGrid(group, u"grdPersonDocuments"_s, m_personDocuments, {60, 200, 100, 100, 100});
     g->addWidget(m_personDocumentGrid);
     l->addWidget(group, 1);
-    auto *bar = new QHBoxLayout;
-    auto *view = new QPushButton(u"查看文书报告(&V)"_s, tab);
-    view->setObjectName(u"btnView1"_s);
-    auto *remove = new QPushButton(u"删除文书报告(&D)"_s, tab);
-    remove->setObjectName(u"btnDelete1"_s);
-    bar->addStretch(1);
-    bar->addWidget(view);
-    bar->addWidget(remove);
-    l->addLayout(bar);
+    addDocumentButtons(tab, l, u"1"_s);
 
     connect(m_persons, &PersonSearchPane::searchRequested, this, &DocumentQueryPage::searchPersons);
     connect(m_persons, &PersonSearchPane::personClicked, this, [this](int id, const QString &number) {
@@ -112,8 +119,6 @@ QWidget *DocumentQueryPage::buildPersonTab()
         m_personId = id;
         m_personNumber = number;
     });
-    connect(view, &QPushButton::clicked, this, &DocumentQueryPage::viewDocument);
-    connect(remove, &QPushButton::clicked, this, &DocumentQueryPage::deleteDocument);
     return tab;
 }
 
@@ -176,21 +181,11 @@ QWidget *DocumentQueryPage::buildDocumentTab()
         documentGrid(list, u"grdFoundDocuments"_s, m_foundDocuments, {60, 100, 100, 200, 100, 100, 100});
     ll->addWidget(m_foundDocumentGrid);
     l->addWidget(list, 1);
-    auto *bar = new QHBoxLayout;
-    auto *view = new QPushButton(u"查看文书报告(&V)"_s, tab);
-    view->setObjectName(u"btnView2"_s);
-    auto *remove = new QPushButton(u"删除文书报告(&D)"_s, tab);
-    remove->setObjectName(u"btnDelete2"_s);
-    bar->addStretch(1);
-    bar->addWidget(view);
-    bar->addWidget(remove);
-    l->addLayout(bar);
+    addDocumentButtons(tab, l, u"2"_s);
 
     connect(query, &QPushButton::clicked, this, &DocumentQueryPage::searchDocuments);
     for (QLineEdit *e : {m_nameEdit, m_referenceEdit, m_countEdit})
         connect(e, &QLineEdit::returnPressed, this, &DocumentQueryPage::searchDocuments);
-    connect(view, &QPushButton::clicked, this, &DocumentQueryPage::viewDocument);
-    connect(remove, &QPushButton::clicked, this, &DocumentQueryPage::deleteDocument);
     return tab;
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class PersonSearchPane;
+class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -39,6 +40,9 @@ private:
     enum Tab { ByPerson = 0, ByDocument = 1 };
     QWidget *buildPersonTab();
     QWidget *buildDocumentTab();
+    // The row of "查看文书报告" and "删除文书报告" under a tab's list; the
+    // buttons are named btnView/btnDelete + suffix.
+    void addDocumentButtons(QWidget *tab, QBoxLayout *layout, const QString &suffix);
     QTableView *documentGrid(QWidget *parent, const QString &name, QStandardItemModel *model, const QList<int> &widths);
     bool listPersonDocuments();
     void documentClicked(const QModelIndex &index);
