@@ -10,12 +10,11 @@ Usage: scripts/make-document-templates.py [FOLDER]   (default: dist/呈报模板
 """
 import os
 import sys
-import zipfile
 from xml.sax.saxutils import escape
 
-W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" ' \
-    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+import wordpackage
+from wordpackage import HEAD, W
+
 BODY_FONT = '仿宋_GB2312'
 TITLE_FONT = '方正小标宋简体'
 BODY_SIZE = 32   # 三号, half-points
@@ -96,48 +95,12 @@ def document(content):
     return HEAD + '<w:document %s><w:body>%s%s</w:body></w:document>' % (W, content, sect)
 
 
-STYLES = (HEAD + '<w:styles %s><w:docDefaults><w:rPrDefault>%s</w:rPrDefault>'
-          '<w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault>'
-          '</w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>'
-          '<w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style></w:styles>'
-          % (W, rpr(BODY_FONT, BODY_SIZE)))
-SETTINGS = (HEAD + '<w:settings %s><w:defaultTabStop w:val="420"/><w:characterSpacingControl w:val="compressPunctuation"/>'
-            '<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" '
-            'w:val="15"/></w:compat></w:settings>' % W)
-CONTENT_TYPES = (HEAD + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-                 '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-                 '<Default Extension="xml" ContentType="application/xml"/>'
-                 '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-                 'wordprocessingml.document.main+xml"/>'
-                 '<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-                 'wordprocessingml.styles+xml"/>'
-                 '<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-                 'wordprocessingml.settings+xml"/></Types>')
-REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-RELS = (HEAD + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        '<Relationship Id="rId1" Type="%sofficeDocument" Target="word/document.xml"/></Relationships>' % REL)
-DOC_RELS = (HEAD + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="%sstyles" Target="styles.xml"/>'
-            '<Relationship Id="rId3" Type="%ssettings" Target="settings.xml"/></Relationships>' % (REL, REL))
-
-
-def write(path, content):
-    stamp = (2019, 11, 7, 0, 0, 0)  # fixed: the same bytes on every run
-    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
-        for name, text in (('[Content_Types].xml', CONTENT_TYPES), ('_rels/.rels', RELS),
-                           ('word/_rels/document.xml.rels', DOC_RELS), ('word/document.xml', document(content)),
-                           ('word/styles.xml', STYLES), ('word/settings.xml', SETTINGS)):
-            info = zipfile.ZipInfo(name, stamp)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(info, text.encode('utf-8'))
-
-
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'dist', '呈报模板')
     os.makedirs(folder, exist_ok=True)
     lines = ['[文书呈请类别]']
     for number, (name, content) in enumerate(TEMPLATES, 1):
-        write(os.path.join(folder, name + '.docx'), content())
+        wordpackage.write(os.path.join(folder, name + '.docx'), document(content()), rpr(BODY_FONT, BODY_SIZE))
         lines.append('%d=%s.docx' % (number, name))
         print(name + '.docx')
     with open(os.path.join(folder, 'zdxx.ini'), 'wb') as f:

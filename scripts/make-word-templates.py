@@ -12,12 +12,11 @@ Usage: scripts/make-word-templates.py [FOLDER]   (default: dist/导出模板)
 """
 import os
 import sys
-import zipfile
 from xml.sax.saxutils import escape
 
-W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" ' \
-    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+import wordpackage
+from wordpackage import HEAD, W
+
 FONT = '仿宋'
 BODY_SIZE = 32    # 三号, half-points
 TITLE_SIZE = 44   # 二号
@@ -103,48 +102,6 @@ def footer(kind):
                run('页 共', props), field('NUMPAGES'), run('页', props)))
 
 
-STYLES = (HEAD + '<w:styles %s><w:docDefaults><w:rPrDefault>%s</w:rPrDefault>'
-          '<w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault>'
-          '</w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>'
-          '<w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style></w:styles>'
-          % (W, rpr(BODY_SIZE)))
-SETTINGS = (HEAD + '<w:settings %s><w:defaultTabStop w:val="420"/><w:characterSpacingControl w:val="compressPunctuation"/>'
-            '<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" '
-            'w:val="15"/></w:compat></w:settings>' % W)
-CONTENT_TYPES = (HEAD + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-                 '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-                 '<Default Extension="xml" ContentType="application/xml"/>'
-                 '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-                 'wordprocessingml.document.main+xml"/>'
-                 '<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-                 'wordprocessingml.styles+xml"/>'
-                 '<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-                 'wordprocessingml.settings+xml"/>'
-                 '<Override PartName="/word/footer1.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-                 'wordprocessingml.footer+xml"/></Types>')
-REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-RELS = (HEAD + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        '<Relationship Id="rId1" Type="%sofficeDocument" Target="word/document.xml"/></Relationships>' % REL)
-DOC_RELS = (HEAD + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="%sstyles" Target="styles.xml"/>'
-            '<Relationship Id="rId2" Type="%sfooter" Target="footer1.xml"/>'
-            '<Relationship Id="rId3" Type="%ssettings" Target="settings.xml"/></Relationships>' % (REL, REL, REL))
-
-
-def write(path, kind, line, second_unit):
-    # A fixed time stamp keeps the files the same from one run to the next.
-    stamp = (2019, 11, 7, 0, 0, 0)
-    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
-        for name, text in (('[Content_Types].xml', CONTENT_TYPES), ('_rels/.rels', RELS),
-                           ('word/_rels/document.xml.rels', DOC_RELS),
-                           ('word/document.xml', document(kind, line, second_unit)),
-                           ('word/styles.xml', STYLES), ('word/settings.xml', SETTINGS),
-                           ('word/footer1.xml', footer(kind))):
-            info = zipfile.ZipInfo(name, stamp)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(info, text.encode('utf-8'))
-
-
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'dist', '导出模板')
     os.makedirs(folder, exist_ok=True)
@@ -152,7 +109,8 @@ def main():
         for line in LINES:
             for second_unit in (False, True):
                 name = kind + line + ('_2z' if second_unit else '') + '.docx'
-                write(os.path.join(folder, name), kind, line, second_unit)
+                wordpackage.write(os.path.join(folder, name), document(kind, line, second_unit), rpr(BODY_SIZE),
+                                  footer(kind))
                 print(name)
 
 
