@@ -63,18 +63,24 @@ protected:
         return all.join(u'\n');
     }
 
+    // A talk transcript with a short body, as the editor hands it to the preview.
+    static Transcript talkTranscript()
+    {
+        Transcript t;
+        t.title = u"关于与张三核实情况的笔录"_s;
+        t.category = u"谈话笔录"_s;
+        t.count = u"1"_s;
+        t.subject.name = u"张三"_s;
+        t.paragraphs = {u"问：你的工作单位？"_s, u"答：某局办公室。"_s};
+        return t;
+    }
+
     QStringList m_opened;
 };
 
 TEST_F(PreviewWordExportTest, ThePreviewWritesItsTranscriptThroughTheTemplate)
 {
-    Transcript t;
-    t.title = u"关于与张三核实情况的笔录"_s;
-    t.category = u"谈话笔录"_s;
-    t.count = u"1"_s;
-    t.subject.name = u"张三"_s;
-    t.paragraphs = {u"问：你的工作单位？"_s, u"答：某局办公室。"_s};
-    PrintPreviewDialog w(*m_session, {false, t, {}, 1});
+    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1});
     w.resize(1000, 800);
     w.show();
     QToolButton *button = wordButton(w);
@@ -101,12 +107,7 @@ TEST_F(PreviewWordExportTest, ADocNameWritesTheWord97Format)
 {
     if (OfficeConvert::findProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    Transcript t;
-    t.title = u"关于与张三核实情况的笔录"_s;
-    t.category = u"谈话笔录"_s;
-    t.subject.name = u"张三"_s;
-    t.paragraphs = {u"问：你的工作单位？"_s, u"答：某局办公室。"_s};
-    PrintPreviewDialog w(*m_session, {false, t, {}, 1});
+    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1});
     w.resize(1000, 800);
     w.show();
     QToolButton *button = wordButton(w);
