@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -25,7 +26,21 @@ QString resolve(const QStringList &arguments, const QString &executableDir)
     const QString env = qEnvironmentVariable("QINDRAL_HOME");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
+    if (isInstalledCopy(executableDir))
+        return userDataFolder();
     return QDir(executableDir).absolutePath();
+}
+
+bool isInstalledCopy(const QString &executableDir)
+{
+    const QDir exe(executableDir);
+    return !QFileInfo(exe.filePath(QStringLiteral("dist/sys"))).isDir() &&
+           QFileInfo(exe.filePath(QStringLiteral("../share/qindral/dist/sys"))).isDir();
+}
+
+QString userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qindral");
 }
 
 QString shippedDataDir(const QString &executableDir)

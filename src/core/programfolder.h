@@ -5,10 +5,17 @@
 
 // Where the program keeps its files. The program folder is the executable's
 // folder unless the environment variable QINDRAL_HOME or the option --home DIR
-// names another (the option wins).
+// names another (the option wins). An installed copy (see isInstalledCopy)
+// keeps it in the user's data folder instead (see userDataFolder).
 namespace ProgramFolder {
 
 QString resolve(const QStringList &arguments, const QString &executableDir);
+// Whether the executable runs from an installation: <prefix>/bin beside
+// <prefix>/share/qindral/dist, with no shipped data in its own folder.
+bool isInstalledCopy(const QString &executableDir);
+// The program folder of an installed copy: $XDG_DATA_HOME/qindral, by default
+// ~/.local/share/qindral.
+QString userDataFolder();
 // The folder of the shipped installation data: <exe>/dist, <exe>/../share/qindral/dist,
 // or the source tree's dist/ for a build that is not installed.
 QString shippedDataDir(const QString &executableDir);

@@ -12,6 +12,8 @@ void setUpApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Qindral"));
     QApplication::setApplicationDisplayName(QStringLiteral("Qindral"));
+    // Lets the desktop match the windows with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qindral.Qindral"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

@@ -1,0 +1,57 @@
+# Installation (GNU layout) and the Debian package built from it by
+# `cpack -G DEB` (target `package`).
+#
+# The installed program finds its shipped data and typefaces in
+# <prefix>/share/qindral beside <prefix>/bin, and keeps its program folder in
+# the user's data folder (~/.local/share/qindral) unless one is named.
+include(GNUInstallDirs)
+if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
+    message(FATAL_ERROR "The program looks for its data in ../share/qindral beside its bin folder: "
+                        "keep CMAKE_INSTALL_BINDIR=bin and CMAKE_INSTALL_DATADIR=share")
+endif()
+
+set(QINDRAL_APP_ID org.qindral.Qindral)
+# The PNG icons are drawn from icons/qindral.svg by icons/make-pngs.sh.
+set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
+
+install(TARGETS qindral qindral-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY dist/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qindral/dist)
+install(DIRECTORY ${QINDRAL_FONTS_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qindral/fonts)
+install(FILES ${packaging_dir}/${QINDRAL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging_dir}/${QINDRAL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging_dir}/icons/qindral.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN ITEMS 16 24 32 48 64 128 256)
+    install(FILES ${packaging_dir}/icons/qindral-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME qindral.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qindral)
+set(CPACK_PACKAGE_VENDOR "Qindral developers")
+set(CPACK_PACKAGE_CONTACT "Qindral developers <qindral@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "transcripts of talks and interrogations (笔录制作系统)")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Qindral is the desktop program with which the staff of a discipline-inspection office write, lay out, "
+    "print and keep the transcripts of talks and interrogations, with the persons register, official "
+    "documents, law and case libraries, recordings, users and backups around them.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The shared libraries the programs link are found by dpkg-shlibdeps; what
+# is loaded at run time is named here: the SQLite driver and the platform
+# plugins of Qt, Qt's Chinese translations and a Chinese font for the windows
+# (the shipped Fandol faces draw the transcripts).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk | fonts-arphic-uming")
+# Chinese input, LibreOffice for .doc/.wps templates and documents edited
+# inside the program, GStreamer's elements for the recording window, and the
+# speech service for reading aloud.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fcitx5-frontend-qt6, libreoffice-writer-nogui, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
+gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-alsa, \
+qt6-speech-speechd-plugin")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "speech-dispatcher-espeak-ng")
+include(CPack)

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the built programs (cpack), unpacks it into
+# a throw-away root (dpkg -x) and starts the installed program there under
+# the offscreen platform with a fresh home: its program folder must be seeded
+# in the user's data folder and its login window must come up.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    echo "FAIL: cpack could not build the package" >&2
+    exit 1
+fi
+debs=("$work"/out/qindral_*.deb)
+[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single qindral_*.deb: ${debs[*]}" >&2; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
+
+# Control fields: the libraries found by dpkg-shlibdeps and the run-time
+# packages named by hand.
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for p in libqt6widgets6 libqt6sql6 libc6 libssl3 libsqlite3-0 libqt6sql6-sqlite qt6-qpa-plugins \
+    qt6-translations-l10n fonts-noto-cjk; do
+    grep -qE "(^|[ ,|])$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+done
+for p in fcitx5-frontend-qt6 libreoffice-writer-nogui gstreamer1.0-plugins-ugly; do
+    grep -qE "(^|[ ,])$p( |,|$)" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
+done
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+for f in usr/bin/qindral usr/bin/qindral-cli \
+    usr/share/qindral/dist/sys/zdxx.ini usr/share/qindral/dist/help.txt \
+    usr/share/applications/org.qindral.Qindral.desktop usr/share/metainfo/org.qindral.Qindral.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/qindral.svg; do
+    [ -e "$root/$f" ] || fail "the package lacks /$f"
+done
+for size in 16 24 32 48 64 128 256; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/qindral.png"
+    if [ -f "$png" ]; then
+        file "$png" | grep -q "$size x $size" || fail "$png is not $size x $size: $(file -b "$png")"
+    else
+        fail "the package lacks the ${size}x${size} icon"
+    fi
+done
+desktop="$root/usr/share/applications/org.qindral.Qindral.desktop"
+grep -qx 'Name\[zh_CN\]=笔录制作系统' "$desktop" || fail "the desktop entry has no Chinese name"
+grep -qx 'Categories=Office;' "$desktop" || fail "the desktop entry is not in Office"
+grep -qx 'Icon=qindral' "$desktop" || fail "the desktop entry names another icon"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$root/usr/share/metainfo/org.qindral.Qindral.metainfo.xml" >"$work/as.log" 2>&1 ||
+        { cat "$work/as.log" >&2; fail "appstreamcli validate"; }
+fi
+# The installed programs load the system's libraries only.
+if readelf -d "$root/usr/bin/qindral" "$root/usr/bin/qindral-cli" | grep -E 'RPATH|RUNPATH'; then
+    fail "an installed program carries a library search path"
+fi
+
+# First start of the installed program with a fresh home.
+run() {
+    env -u QINDRAL_HOME HOME="$work/home" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen \
+        QT_LOGGING_RULES='qt.qpa.*=false' timeout 120 "$@"
+}
+mkdir -p "$work/home"
+before=$(find "$root" | sort)
+if ! (cd "$work" && QINDRAL_STARTUP_PROBE=1 run "$root/usr/bin/qindral") >"$work/start.log" 2>&1; then
+    cat "$work/start.log" >&2
+    fail "the installed program did not end properly"
+fi
+grep -qE '^login-shown-ms [0-9]+ visible 1$' "$work/start.log" ||
+    { cat "$work/start.log" >&2; fail "the login window did not come up"; }
+folder="$work/data/qindral"
+for f in sys/zdxx.ini sys/dwsz.ini help.txt data/local.db; do
+    [ -s "$folder/$f" ] || fail "the program folder $folder lacks $f"
+done
+cmp -s "$root/usr/share/qindral/dist/sys/zdxx.ini" "$folder/sys/zdxx.ini" ||
+    fail "sys/zdxx.ini is not the installed copy"
+[ "$(find "$root" | sort)" = "$before" ] || fail "the program wrote into its installation"
+
+# Without XDG_DATA_HOME the folder is ~/.local/share/qindral; a named folder
+# wins over it.
+(cd "$work" && env -u XDG_DATA_HOME -u QINDRAL_HOME HOME="$work/home2" QT_QPA_PLATFORM=offscreen \
+    timeout 60 "$root/usr/bin/qindral" --seed-only) || fail "--seed-only without XDG_DATA_HOME"
+[ -s "$work/home2/.local/share/qindral/sys/zdxx.ini" ] || fail "~/.local/share/qindral was not seeded"
+(cd "$work" && run "$root/usr/bin/qindral" --home "$work/named" --seed-only) || fail "--seed-only --home"
+[ -s "$work/named/sys/zdxx.ini" ] || fail "the named program folder was not seeded"
+
+# The installed command-line tool lays out a body with the seeded folder.
+printf '问：你的姓名？\r\n答：张三。\r\n' >"$work/body.txt"
+(cd "$work" && run "$root/usr/bin/qindral-cli" layout --home "$folder" "$work/body.txt") >"$work/cli.log" 2>&1 ||
+    { cat "$work/cli.log" >&2; fail "the installed qindral-cli"; }
+grep -q '张三' "$work/cli.log" && grep -qE '^contentLines=[0-9]+$' "$work/cli.log" ||
+    { cat "$work/cli.log" >&2; fail "qindral-cli laid out nothing"; }
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failed" >&2
+    exit 1
+fi
+echo "the installed package starts and seeds its program folder"
