@@ -48,10 +48,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk | fonts-arphic-uming")
 # Chinese input, LibreOffice for .doc/.wps templates and documents edited
 # inside the program, GStreamer's elements for the recording window, and the
-# speech service for reading aloud.
+# speech service with a Chinese-capable voice for reading aloud.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fcitx5-frontend-qt6, libreoffice-writer-nogui, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
 gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-alsa, \
-qt6-speech-speechd-plugin")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "speech-dispatcher-espeak-ng")
+qt6-speech-speechd-plugin, speech-dispatcher-espeak-ng")
 include(CPack)
