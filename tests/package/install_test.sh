@@ -53,7 +53,8 @@ for size in 16 24 32 48 64 128 256; do
     fi
 done
 desktop="$root/usr/share/applications/org.qindral.Qindral.desktop"
-grep -qx 'Name\[zh_CN\]=笔录制作系统' "$desktop" || fail "the desktop entry has no Chinese name"
+grep -qx 'Name=笔录制作系统' "$desktop" && grep -qx 'Name\[zh_CN\]=笔录制作系统' "$desktop" ||
+    fail "the desktop entry has no Chinese name"
 grep -qx 'Categories=Office;' "$desktop" || fail "the desktop entry is not in Office"
 grep -qx 'Icon=qindral' "$desktop" || fail "the desktop entry names another icon"
 if command -v desktop-file-validate >/dev/null; then
