@@ -1,5 +1,7 @@
-// Transcript query on 100,000 transcripts of 10 users: count and first,
-// middle and last page, with and without conditions.
+// Transcript query on a database of transcripts of 10 users (100,000 by
+// default; QINDRAL_BENCH_ROWS sets another count, e.g. 1000000): count and
+// first, middle and last page, with and without conditions. The database is
+// built once per run in a temporary folder.
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
@@ -11,7 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+int rowCount()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("QINDRAL_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}
 
 struct Fixture
 {
@@ -25,7 +37,7 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
-        insertSampleTranscripts(session->database(), 100000, QStringLiteral("问：你好。\r\n答：你好。"),
+        insertSampleTranscripts(session->database(), rowCount(), QStringLiteral("问：你好。\r\n答：你好。"),
                                 [](int i) { return QString::number(i % 10).rightJustified(4, u'0'); });
     }
 };
@@ -49,18 +61,29 @@ SqlFilter filterFor(bool withConditions)
     return buildTranscriptFilter(s);
 }
 
+void addStatistics(benchmark::internal::Benchmark *b)
+{
+    b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
+}
+
 void BM_Count(benchmark::State &state)
 {
     Fixture &f = fixture();
     const SqlFilter filter = filterFor(state.range(0));
     TranscriptPager pager;
     QString error;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pager.count(f.session->database(), filter, &error));
+    qint64 total = 0;
+    for (auto _ : state) {
+        total = pager.count(f.session->database(), filter, &error);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["rows"] = static_cast<double>(total);
 }
-BENCHMARK(BM_Count)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Count)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Apply(addStatistics);
 
-// Arg 0: conditions off/on; arg 1: 0 first, 1 middle (cold jump), 2 last, 3 next after middle.
+// Arg 0: conditions off/on; arg 1: 0 first, 1 middle (a cold jump: nothing
+// read before), 2 last, 3 next after middle.
 void BM_Page(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -77,13 +100,18 @@ void BM_Page(benchmark::State &state)
     if (which == 3)
         pager.pageRows(f.session->database(), filter, page, size, total, &rows, &error);
     for (auto _ : state) {
+        if (which == 1)
+            pager.reset();
         pager.pageRows(f.session->database(), filter, which == 3 ? page + 1 : page, size, total, &rows, &error);
         benchmark::DoNotOptimize(rows);
     }
+    const qint64 expected = which == 2 ? total - static_cast<qint64>(pages - 1) * size : std::min<qint64>(size, total);
+    if (rows.size() != expected)
+        state.SkipWithError("wrong number of rows");
     state.counters["page"] = which == 3 ? page + 1 : page;
     state.counters["rows"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_Page)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Apply(addStatistics);
 
 } // namespace
 
