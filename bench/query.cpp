@@ -48,15 +48,23 @@ Fixture &fixture()
     return f;
 }
 
-SqlFilter filterFor(bool withConditions)
+// 0: no condition; 1: category, sex and a start date; 2: part of the title
+// and a range of end dates (no equality to seek on: every row of the user is
+// looked at).
+SqlFilter filterFor(int conditions)
 {
     TranscriptSearch s;
     s.userNo = QStringLiteral("0003");
-    if (withConditions) {
+    if (conditions == 1) {
         s.kind = QStringLiteral("询问笔录");
         s.sex = QStringLiteral("男");
         s.useStart = true;
         s.start = QDate(2021, 1, 1);
+    } else if (conditions == 2) {
+        s.name = QStringLiteral("核实");
+        s.useStart = s.useEnd = true;
+        s.start = QDate(2021, 1, 1);
+        s.end = QDate(2040, 12, 31);
     }
     return buildTranscriptFilter(s);
 }
@@ -70,7 +78,7 @@ void addStatistics(benchmark::internal::Benchmark *b)
 void BM_Count(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const SqlFilter filter = filterFor(state.range(0));
+    const SqlFilter filter = filterFor(static_cast<int>(state.range(0)));
     TranscriptPager pager;
     QString error;
     qint64 total = 0;
@@ -80,14 +88,14 @@ void BM_Count(benchmark::State &state)
     }
     state.counters["rows"] = static_cast<double>(total);
 }
-BENCHMARK(BM_Count)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Apply(addStatistics);
+BENCHMARK(BM_Count)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Apply(addStatistics);
 
-// Arg 0: conditions off/on; arg 1: 0 first, 1 middle (a cold jump: nothing
+// Arg 0: the conditions (above); arg 1: 0 first, 1 middle (a cold jump: nothing
 // read before), 2 last, 3 next after middle.
 void BM_Page(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const SqlFilter filter = filterFor(state.range(0));
+    const SqlFilter filter = filterFor(static_cast<int>(state.range(0)));
     QString error;
     TranscriptPager counter;
     const qint64 total = counter.count(f.session->database(), filter, &error);
@@ -111,7 +119,7 @@ void BM_Page(benchmark::State &state)
     state.counters["page"] = which == 3 ? page + 1 : page;
     state.counters["rows"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_Page)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Apply(addStatistics);
+BENCHMARK(BM_Page)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Apply(addStatistics);
 
 } // namespace
 
