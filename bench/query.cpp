@@ -1,5 +1,7 @@
-// Transcript query on 100,000 transcripts of 10 users: count and first,
-// middle and last page, with and without conditions.
+// Transcript query on a database of transcripts of 10 users (100,000 by
+// default; QINDRAL_BENCH_ROWS sets another count, e.g. 1000000): count and
+// first, middle and last page, with and without conditions. The database is
+// built once per run in a temporary folder.
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
@@ -11,7 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+int rowCount()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("QINDRAL_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}
 
 struct Fixture
 {
@@ -25,7 +37,7 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
-        insertSampleTranscripts(session->database(), 100000, QStringLiteral("问：你好。\r\n答：你好。"),
+        insertSampleTranscripts(session->database(), rowCount(), QStringLiteral("问：你好。\r\n答：你好。"),
                                 [](int i) { return QString::number(i % 10).rightJustified(4, u'0'); });
     }
 };
@@ -36,35 +48,54 @@ Fixture &fixture()
     return f;
 }
 
-SqlFilter filterFor(bool withConditions)
+// 0: no condition; 1: category, sex and a start date; 2: part of the title
+// and a range of end dates (no equality to seek on: every row of the user is
+// looked at).
+SqlFilter filterFor(int conditions)
 {
     TranscriptSearch s;
     s.userNo = QStringLiteral("0003");
-    if (withConditions) {
+    if (conditions == 1) {
         s.kind = QStringLiteral("询问笔录");
         s.sex = QStringLiteral("男");
         s.useStart = true;
         s.start = QDate(2021, 1, 1);
+    } else if (conditions == 2) {
+        s.name = QStringLiteral("核实");
+        s.useStart = s.useEnd = true;
+        s.start = QDate(2021, 1, 1);
+        s.end = QDate(2040, 12, 31);
     }
     return buildTranscriptFilter(s);
+}
+
+void addStatistics(benchmark::internal::Benchmark *b)
+{
+    b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
 }
 
 void BM_Count(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const SqlFilter filter = filterFor(state.range(0));
+    const SqlFilter filter = filterFor(static_cast<int>(state.range(0)));
     TranscriptPager pager;
     QString error;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pager.count(f.session->database(), filter, &error));
+    qint64 total = 0;
+    for (auto _ : state) {
+        total = pager.count(f.session->database(), filter, &error);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["rows"] = static_cast<double>(total);
 }
-BENCHMARK(BM_Count)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Count)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Apply(addStatistics);
 
-// Arg 0: conditions off/on; arg 1: 0 first, 1 middle (cold jump), 2 last, 3 next after middle.
+// Arg 0: the conditions (above); arg 1: 0 first, 1 middle (a cold jump: nothing
+// read before), 2 last, 3 next after middle.
 void BM_Page(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const SqlFilter filter = filterFor(state.range(0));
+    const SqlFilter filter = filterFor(static_cast<int>(state.range(0)));
     QString error;
     TranscriptPager counter;
     const qint64 total = counter.count(f.session->database(), filter, &error);
@@ -77,13 +108,18 @@ void BM_Page(benchmark::State &state)
     if (which == 3)
         pager.pageRows(f.session->database(), filter, page, size, total, &rows, &error);
     for (auto _ : state) {
+        if (which == 1)
+            pager.reset();
         pager.pageRows(f.session->database(), filter, which == 3 ? page + 1 : page, size, total, &rows, &error);
         benchmark::DoNotOptimize(rows);
     }
+    const qint64 expected = which == 2 ? total - static_cast<qint64>(pages - 1) * size : std::min<qint64>(size, total);
+    if (rows.size() != expected)
+        state.SkipWithError("wrong number of rows");
     state.counters["page"] = which == 3 ? page + 1 : page;
     state.counters["rows"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_Page)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Apply(addStatistics);
 
 } // namespace
 

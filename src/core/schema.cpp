@@ -96,6 +96,13 @@ QStringList indexStatements()
         u"create index if not exists ix_lylx_ajbh on THXX_LYLX(AJBH)"_s,
         u"create index if not exists ix_syslog_yhbh on sysLog(YHBH)"_s,
         u"create index if not exists ix_sysloginfail_yhbh on sysLoginFail(YHBH)"_s,
+        // Cover every condition of the transcript query, so that its count and the
+        // key of a page deep in the result read the index alone: one led by the
+        // user and the category (an equality), one by the user and the id.
+        u"create index if not exists ix_thxx_cuserno_thlb_id on thxx(cuserno,thlb,id,AJBH,THDX_XB,THKSSJ,THJSSJ,"
+        "AJMC,THDX_XM)"_s,
+        u"create index if not exists ix_thxx_cuserno_id_filter on thxx(cuserno,id,AJBH,thlb,THDX_XB,THKSSJ,THJSSJ,"
+        "AJMC,THDX_XM)"_s,
     };
 }
 

@@ -85,10 +85,16 @@ int effectivePageSize(const QString &typed)
     return std::min(n, kMaxPageSize);
 }
 
+TranscriptPager::Statement TranscriptPager::countStatement(const SqlFilter &filter)
+{
+    return {QStringLiteral("select count(*) from thxx where ") + filter.where, filter.values};
+}
+
 qint64 TranscriptPager::count(QSqlDatabase db, const SqlFilter &filter, QString *error)
 {
+    const Statement statement = countStatement(filter);
     QSqlQuery q(db);
-    if (!Db::run(q, QStringLiteral("select count(*) from thxx where ") + filter.where, filter.values, error))
+    if (!Db::run(q, statement.sql, statement.values, error))
         return -1;
     return q.next() ? q.value(0).toLongLong() : 0;
 }
@@ -102,6 +108,36 @@ const QStringList &transcriptGridColumns()
     return columns;
 }
 
+TranscriptPager::Statement TranscriptPager::pageStatement(const SqlFilter &filter, int page, int pageSize,
+                                                          qint64 total) const
+{
+    const int pages = pageCount(total, pageSize);
+    const QString base = QStringLiteral("select ") + transcriptGridColumns().join(u',') +
+                         QStringLiteral(" from thxx where ") + filter.where;
+    const QString idsOnly = QStringLiteral("select id from thxx where ") + filter.where;
+    const bool remembered = filterKey(filter, pageSize) == m_filterKey;
+    Statement s{base, filter.values};
+    if (page <= 1 || pages < 2) {
+        s.sql += QStringLiteral(" order by id desc limit ?");
+        s.values << pageSize;
+    } else if (auto above = m_lowestIdOfPage.find(page - 1); remembered && above != m_lowestIdOfPage.end()) {
+        s.sql += QStringLiteral(" and id<? order by id desc limit ?");
+        s.values << above->second << pageSize;
+    } else if (page == pages) {
+        // The last page holds the oldest rows: read them from the other end.
+        s.ascending = true;
+        s.sql += QStringLiteral(" order by id asc limit ?");
+        s.values << total - static_cast<qint64>(pages - 1) * pageSize;
+    } else {
+        // Rows below the lowest id of all earlier pages.
+        s.sql += QStringLiteral(" and id<(select min(id) from (") + idsOnly +
+                 QStringLiteral(" order by id desc limit ?) t) order by id desc limit ?");
+        s.values += filter.values;
+        s.values << static_cast<qint64>(page - 1) * pageSize << pageSize;
+    }
+    return s;
+}
+
 bool TranscriptPager::pageRows(QSqlDatabase db, const SqlFilter &filter, int page, int pageSize, qint64 total,
                                QList<QVariantList> *rows, QString *error)
 {
@@ -111,34 +147,10 @@ bool TranscriptPager::pageRows(QSqlDatabase db, const SqlFilter &filter, int pag
         m_lowestIdOfPage.clear();
         m_filterKey = key;
     }
-    const int pages = pageCount(total, pageSize);
+    const Statement statement = pageStatement(filter, page, pageSize, total);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const QString base = QStringLiteral("select ") + transcriptGridColumns().join(u',') +
-                         QStringLiteral(" from thxx where ") + filter.where;
-    const QString idsOnly = QStringLiteral("select id from thxx where ") + filter.where;
-    bool ascending = false;
-    QString sql = base;
-    QVariantList params = filter.values;
-    if (page <= 1 || pages < 2) {
-        sql += QStringLiteral(" order by id desc limit ?");
-        params << pageSize;
-    } else if (auto above = m_lowestIdOfPage.find(page - 1); above != m_lowestIdOfPage.end()) {
-        sql += QStringLiteral(" and id<? order by id desc limit ?");
-        params << above->second << pageSize;
-    } else if (page == pages) {
-        // The last page holds the oldest rows: read them from the other end.
-        ascending = true;
-        sql += QStringLiteral(" order by id asc limit ?");
-        params << total - static_cast<qint64>(pages - 1) * pageSize;
-    } else {
-        // Rows below the lowest id of all earlier pages.
-        sql += QStringLiteral(" and id<(select min(id) from (") + idsOnly +
-               QStringLiteral(" order by id desc limit ?) t) order by id desc limit ?");
-        params += filter.values;
-        params << static_cast<qint64>(page - 1) * pageSize << pageSize;
-    }
-    if (!Db::run(q, sql, params, error))
+    if (!Db::run(q, statement.sql, statement.values, error))
         return false;
     const int columns = static_cast<int>(transcriptGridColumns().size());
     while (q.next()) {
@@ -148,7 +160,7 @@ bool TranscriptPager::pageRows(QSqlDatabase db, const SqlFilter &filter, int pag
             row.append(q.value(i));
         rows->append(row);
     }
-    if (ascending)
+    if (statement.ascending)
         std::reverse(rows->begin(), rows->end());
     if (!rows->isEmpty())
         m_lowestIdOfPage[page] = rows->back().at(kGridIdColumn).toLongLong();

@@ -42,12 +42,24 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &search, FilterError *err
 class TranscriptPager
 {
 public:
+    // A statement with its bound values; ascending when it reads the rows of a
+    // page oldest first (they are turned round after reading).
+    struct Statement
+    {
+        QString sql;
+        QVariantList values;
+        bool ascending = false;
+    };
+
     // Counts the matching rows; -1 on a database error (text in error).
     qint64 count(QSqlDatabase db, const SqlFilter &filter, QString *error);
+    static Statement countStatement(const SqlFilter &filter);
     // The rows of page p (1-based), newest first, with the columns of
     // transcriptGridColumns(); false on error.
     bool pageRows(QSqlDatabase db, const SqlFilter &filter, int page, int pageSize, qint64 total,
                   QList<QVariantList> *rows, QString *error);
+    // The statement pageRows runs for page p, given the pages read so far.
+    Statement pageStatement(const SqlFilter &filter, int page, int pageSize, qint64 total) const;
     void reset()
     {
         m_lowestIdOfPage.clear();

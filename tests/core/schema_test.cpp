@@ -83,8 +83,10 @@ TEST_F(SchemaTest, InitialPasswordComesFromTheSetting)
 TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
 {
     QSqlDatabase db = openRaw(u"data/old.db"_s);
+    // The shipped table of older installations: the query's columns were there from the start.
     ASSERT_TRUE(Db::exec(db, u"create table thxx(id integer primary key autoincrement, AJBH varchar(255), "
                              "ajmc varchar(255), thr varchar(255), jlr varchar(255), thdx_xm varchar(255), "
+                             "thdx_xb varchar(255), thkssj datetime, thjssj datetime, thlb varchar(255), "
                              "thdx_csrq time, thnr text, sfjm integer, cuserno varchar(255))"_s));
     ASSERT_TRUE(Db::exec(db, u"create table sysLog(YHBH varchar(255), dlrq datetime, yHMC varchar(255), "
                              "DLIP varchar(255))"_s));
@@ -139,6 +141,8 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
         return out;
     }();
     EXPECT_TRUE(indexes.contains(u"ix_thxx_cuserno_id_ajbh"_s));
+    EXPECT_TRUE(indexes.contains(u"ix_thxx_cuserno_thlb_id"_s));
+    EXPECT_TRUE(indexes.contains(u"ix_thxx_cuserno_id_filter"_s));
     EXPECT_TRUE(indexes.contains(u"ix_ryxx_sfzm"_s));
     EXPECT_TRUE(indexes.contains(u"ix_lylx_ajbh"_s));
 }
@@ -161,6 +165,26 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
     EXPECT_EQ(Db::scalar(db, u"select THDX_GZDW from thxx where AJBH='X1'"_s).toString(), u"某单位"_s);
     EXPECT_EQ(Db::fromDbDateTime(Db::scalar(db, u"select THDX_RDSJ from thxx"_s)).date(), QDate(2001, 7, 1));
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), u"v3"_s);
+}
+
+TEST_F(SchemaTest, DatabaseWithoutTheQueryIndexesGainsThemOnUpgrade)
+{
+    ASSERT_TRUE(openProgramDatabase(*m_session));
+    QSqlDatabase db = m_session->database();
+    const QStringList added = {u"ix_thxx_cuserno_thlb_id"_s, u"ix_thxx_cuserno_id_filter"_s};
+    auto present = [&] {
+        QStringList out;
+        for (const QString &name : added)
+            if (Db::scalar(db, u"select count(*) from sqlite_master where type='index' and name=?"_s, {name}).toInt())
+                out << name;
+        return out;
+    };
+    EXPECT_EQ(present(), added);
+    for (const QString &name : added)
+        ASSERT_TRUE(Db::exec(db, u"drop index "_s + name));
+    ASSERT_TRUE(present().isEmpty());
+    upgradeSchema(db, path(u"sys/dwsz.ini"_s), u"v5"_s);
+    EXPECT_EQ(present(), added);
 }
 
 TEST_F(SchemaTest, FailingStepIsSkippedAndLaterStepsStillRun)

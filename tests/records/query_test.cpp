@@ -18,10 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -155,6 +158,89 @@ TEST_F(QueryTest, PagerGivesTheSamePagesWhicheverWayTheyAreReached)
         for (const auto &r : rows)
             got.append(r[kGridIdColumn].toLongLong());
         EXPECT_EQ(got, ids.mid((page - 1) * 10, 10)) << page;
+    }
+}
+
+// Whatever conditions are set, the count and the key of a page deep in the
+// result are read from an index alone (the table is never scanned nor its
+// rows fetched for skipped rows), and the page itself is sought by its key.
+TEST_F(QueryTest, CountAndDeepPageKeyComeFromACoveringIndex)
+{
+    insertMany(3);
+    auto plan = [&](const TranscriptPager::Statement &st) {
+        QStringList lines;
+        QSqlQuery q(m_session->database());
+        QString error;
+        EXPECT_TRUE(Db::run(q, QStringLiteral("explain query plan ") + st.sql, st.values, &error))
+            << error.toStdString();
+        while (q.next())
+            if (const QString line = q.value(3).toString(); line.contains(QStringLiteral("thxx")))
+                lines << line;
+        return lines;
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void(TranscriptSearch &)> set;
+    };
+    const QList<Case> cases = {
+        {"none", [](TranscriptSearch &) {}},
+        {"title", [](TranscriptSearch &s) { s.name = QStringLiteral("核实"); }},
+        {"kind", [](TranscriptSearch &s) { s.kind = QStringLiteral("询问笔录"); }},
+        {"subject", [](TranscriptSearch &s) { s.subjectName = QStringLiteral("张"); }},
+        {"sex", [](TranscriptSearch &s) { s.sex = QStringLiteral("男"); }},
+        {"start",
+         [](TranscriptSearch &s) {
+             s.useStart = true;
+             s.start = QDate(2026, 1, 1);
+         }},
+        {"end",
+         [](TranscriptSearch &s) {
+             s.useEnd = true;
+             s.end = QDate(2026, 1, 1);
+         }},
+        {"range",
+         [](TranscriptSearch &s) {
+             s.useStart = s.useEnd = true;
+             s.start = QDate(2026, 1, 1);
+             s.end = QDate(2026, 2, 1);
+         }},
+        {"kind, sex and start",
+         [](TranscriptSearch &s) {
+             s.kind = QStringLiteral("谈话笔录");
+             s.sex = QStringLiteral("女");
+             s.useStart = true;
+             s.start = QDate(2021, 1, 1);
+         }},
+        {"every one",
+         [](TranscriptSearch &s) {
+             s.name = QStringLiteral("笔录");
+             s.kind = QStringLiteral("讯问笔录");
+             s.subjectName = QStringLiteral("三");
+             s.sex = QStringLiteral("其他");
+             s.useStart = s.useEnd = true;
+             s.start = s.end = QDate(2026, 12, 10);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TranscriptSearch s;
+        s.userNo = QStringLiteral("admin");
+        c.set(s);
+        const SqlFilter f = buildTranscriptFilter(s);
+        const QStringList counting = plan(TranscriptPager::countStatement(f));
+        ASSERT_EQ(counting.size(), 1) << counting.join(u'\n').toStdString();
+        EXPECT_TRUE(counting[0].startsWith(QStringLiteral("SEARCH thxx USING COVERING INDEX ")))
+            << counting[0].toStdString();
+
+        // A cold jump to page 50 of 100: the rows above it are skipped in the index.
+        const QStringList paging = plan(TranscriptPager().pageStatement(f, 50, 10, 1000));
+        ASSERT_EQ(paging.size(), 2) << paging.join(u'\n').toStdString();
+        EXPECT_TRUE(paging[0].startsWith(QStringLiteral("SEARCH thxx USING ")) &&
+                    paging[0].contains(QStringLiteral("id<?")))
+            << paging[0].toStdString();
+        EXPECT_TRUE(paging[1].startsWith(QStringLiteral("SEARCH thxx USING COVERING INDEX ")))
+            << paging[1].toStdString();
     }
 }
 
