@@ -59,13 +59,13 @@ QString nodeText(xmlNode *node)
     return text;
 }
 
-// Characters XML 1.0 cannot hold are left out.
+// Characters XML 1.0 cannot hold (control characters, U+FFFE and U+FFFF) are left out.
 QString xmlSafe(const QString &text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text)
-        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+        if ((c.unicode() >= 0x20 && c.unicode() < 0xfffe) || c == u'\t' || c == u'\n' || c == u'\r')
             out.append(c);
     return out;
 }
@@ -146,13 +146,20 @@ xmlNode *newWordNode(xmlNode *like, const char *localName)
     return xmlNewNode(like->ns, BAD_CAST localName);
 }
 
-// A deep copy of node for use under parent, its namespaces bound to those in
-// scope there (no repeated declarations).
-xmlNode *copyInto(xmlNode *node, xmlNode *parent)
+// Puts a deep copy of node at the start of parent, its namespaces bound to
+// those in scope there (no repeated declarations); one that is not in scope
+// there is declared on the copy. Answers the copy.
+xmlNode *copyInto(const xmlNode *node, xmlNode *parent)
 {
     xmlNode *copy = nullptr;
-    if (xmlDOMWrapCloneNode(nullptr, node->doc, node, &copy, parent->doc, parent, 1, 0) != 0 || !copy)
-        copy = xmlDocCopyNode(node, parent->doc, 1);
+    if (xmlDOMWrapCloneNode(nullptr, node->doc, const_cast<xmlNode *>(node), &copy, parent->doc, parent, 1, 0) != 0 ||
+        !copy)
+        copy = xmlDocCopyNode(const_cast<xmlNode *>(node), parent->doc, 1);
+    if (parent->children)
+        xmlAddPrevSibling(parent->children, copy);
+    else
+        xmlAddChild(parent, copy);
+    xmlReconciliateNs(parent->doc, copy);
     return copy;
 }
 
@@ -166,15 +173,16 @@ bool hasText(xmlNode *paragraph)
     return false;
 }
 
-xmlNode *newRun(xmlNode *paragraph, const xmlNode *runFormat, const QString &text)
+// Appends a run with that format and text to paragraph.
+void newRun(xmlNode *paragraph, const xmlNode *runFormat, const QString &text)
 {
     xmlNode *run = newWordNode(paragraph, "r");
+    xmlAddChild(paragraph, run);
     if (runFormat)
-        xmlAddChild(run, copyInto(const_cast<xmlNode *>(runFormat), paragraph));
+        copyInto(runFormat, run);
     xmlNode *t = newWordNode(paragraph, "t");
     xmlAddChild(run, t);
     setNodeText(t, text);
-    return run;
 }
 
 } // namespace
@@ -375,16 +383,12 @@ void DocxDocument::appendBody(const QStringList &pieces)
             xmlUnlinkNode(old);
             xmlFreeNode(old);
         }
-        xmlNode *copy = copyInto(const_cast<xmlNode *>(pPr), p);
+        xmlNode *copy = copyInto(pPr, p);
         // A section break stays with the template's paragraph.
         if (xmlNode *sect = firstChild(copy, "sectPr")) {
             xmlUnlinkNode(sect);
             xmlFreeNode(sect);
         }
-        if (p->children)
-            xmlAddPrevSibling(p->children, copy);
-        else
-            xmlAddChild(p, copy);
     };
     // An empty last paragraph takes the body's format before the text goes in.
     if (last && !hasText(last))
@@ -402,6 +406,6 @@ void DocxDocument::appendBody(const QStringList &pieces)
             last = p;
         }
         if (!pieces[i].isEmpty())
-            xmlAddChild(last, newRun(last, rPr, pieces[i]));
+            newRun(last, rPr, pieces[i]);
     }
 }
