@@ -2,8 +2,11 @@
 
 #include <QRegularExpression>
 
+#include <QUuid>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +202,8 @@ DocxDocument::~DocxDocument()
 
 void DocxDocument::clear()
 {
+    m_bodyMark = nullptr;
+    m_bodyXml.clear();
     for (Xml &x : m_xml)
         xmlFreeDoc(x.doc);
     m_xml.clear();
@@ -239,7 +244,17 @@ QString DocxDocument::save(const QString &path)
         xmlDocDumpMemoryEnc(x.doc, &mem, &size, "UTF-8");
         if (!mem)
             return u"文档的 %1 无法生成"_s.arg(x.name);
-        m_package.part(x.name)->data = QByteArray(reinterpret_cast<const char *>(mem), size);
+        const QByteArrayView dump(reinterpret_cast<const char *>(mem), size);
+        // The paragraphs appended as text go in at their mark.
+        const qsizetype at = m_bodyMark && m_bodyMark->doc == x.doc ? dump.indexOf(m_bodyMarkText) : -1;
+        QByteArray &data = m_package.part(x.name)->data;
+        if (at >= 0) {
+            data.clear();
+            data.reserve(dump.size() + m_bodyXml.size());
+            data.append(dump.first(at)).append(m_bodyXml).append(dump.sliced(at + m_bodyMarkText.size()));
+        } else {
+            data = dump.toByteArray();
+        }
         xmlFree(mem);
     }
     return m_package.write(path);
@@ -265,6 +280,7 @@ int DocxDocument::replaceAll(const QString &text, const QString &value)
 {
     if (text.isEmpty())
         return 0;
+    materializeBody();
     int count = 0;
     for (const Xml &x : m_xml)
         for (xmlNode *p : paragraphsOf(x.doc))
@@ -274,6 +290,7 @@ int DocxDocument::replaceAll(const QString &text, const QString &value)
 
 QStringList DocxDocument::paragraphTexts(const QString &partName) const
 {
+    materializeBody();
     QStringList out;
     const Xml *x = xml(partName);
     if (!x)
@@ -313,12 +330,62 @@ const xmlNode *runFormatOf(xmlNode *paragraph)
     return firstChild(firstChild(paragraph, "pPr"), "rPr");
 }
 
+// The element name of localName with the prefix that like's namespace has.
+QByteArray qualifiedName(const xmlNode *like, const char *localName)
+{
+    const QByteArray name(localName);
+    return like->ns && like->ns->prefix ? reinterpret_cast<const char *>(like->ns->prefix) + (':' + name) : name;
+}
+
+// A node written as it is written in the saved document; empty for none.
+QByteArray serialized(const xmlNode *node)
+{
+    if (!node)
+        return {};
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", 0);
+    xmlSaveTree(save, const_cast<xmlNode *>(node));
+    xmlSaveClose(save);
+    const QByteArray out(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return out;
+}
+
+// Text as it is written in the saved document, in UTF-8: the characters XML
+// cannot hold left out, markup characters and carriage returns escaped.
+QByteArray escapedText(const QString &text)
+{
+    const QByteArray utf8 = xmlSafe(text).toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + 16);
+    for (const char c : utf8) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void DocxDocument::setBodyIndent(Indent indent)
 {
     if (indent == Indent::Unchanged)
         return;
+    materializeBody();
     const Xml *main = xml(QString::fromLatin1(kMainPart));
     xmlNode *paragraph = main ? bodyParagraph(main->doc, 1) : nullptr;
     if (!paragraph)
@@ -359,6 +426,7 @@ void DocxDocument::setBodyIndent(Indent indent)
 
 void DocxDocument::appendBody(const QStringList &pieces)
 {
+    materializeBody();
     const Xml *main = xml(QString::fromLatin1(kMainPart));
     if (!main || pieces.isEmpty())
         return;
@@ -393,19 +461,80 @@ void DocxDocument::appendBody(const QStringList &pieces)
     // An empty last paragraph takes the body's format before the text goes in.
     if (last && !hasText(last))
         giveFormat(last);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0 || !last) {
-            xmlNode *p = newWordNode(body, "p");
-            if (last)
-                xmlAddNextSibling(last, p);
-            else if (xmlNode *sect = firstChild(body, "sectPr"))
-                xmlAddPrevSibling(sect, p);
+    if (last && !pieces.first().isEmpty())
+        newRun(last, rPr, pieces.first());
+    const qsizetype from = last ? 1 : 0;
+    if (from == pieces.size())
+        return;
+
+    // The new paragraphs are many: rather than copying the formats into each
+    // as nodes, one sample paragraph is built and written out, and the new
+    // paragraphs are written as text like it, to go in at a mark when the
+    // document is saved.
+    m_bodyMarkText = "qindral-body-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    m_bodyMark = xmlNewDocComment(doc, BAD_CAST m_bodyMarkText.constData());
+    m_bodyMarkText = "<!--" + m_bodyMarkText + "-->";
+    if (last)
+        xmlAddNextSibling(last, m_bodyMark);
+    else if (xmlNode *sect = firstChild(body, "sectPr"))
+        xmlAddPrevSibling(sect, m_bodyMark);
+    else
+        xmlAddChild(body, m_bodyMark);
+    xmlNode *sample = newWordNode(body, "p");
+    xmlAddPrevSibling(m_bodyMark, sample);
+    giveFormat(sample);
+    newRun(sample, rPr, QString());
+    const QByteArray paragraphName = qualifiedName(body, "p");
+    const QByteArray paragraphHead = '<' + paragraphName + '>' + serialized(firstChild(sample, "pPr"));
+    const QByteArray paragraphTail = "</" + paragraphName + '>';
+    const QByteArray runName = qualifiedName(body, "r");
+    const QByteArray textName = qualifiedName(body, "t");
+    const QByteArray runHead = '<' + runName + '>' + serialized(firstChild(firstChild(sample, "r"), "rPr")) + '<' +
+                               textName + " xml:space=\"preserve\"";
+    const QByteArray runTail = "</" + textName + "></" + runName + '>';
+    xmlUnlinkNode(sample);
+    xmlFreeNode(sample);
+
+    m_bodyXml.clear();
+    for (qsizetype i = from; i < pieces.size(); ++i) {
+        if (pieces[i].isEmpty()) {
+            if (pPr)
+                m_bodyXml += paragraphHead + paragraphTail;
             else
-                xmlAddChild(body, p);
-            giveFormat(p);
-            last = p;
+                m_bodyXml += '<' + paragraphName + "/>";
+            continue;
         }
-        if (!pieces[i].isEmpty())
-            newRun(last, rPr, pieces[i]);
+        m_bodyXml += paragraphHead;
+        m_bodyXml += runHead;
+        const QByteArray text = escapedText(pieces[i]);
+        if (text.isEmpty()) {
+            m_bodyXml += "/></" + runName + '>';
+        } else {
+            m_bodyXml += '>';
+            m_bodyXml += text;
+            m_bodyXml += runTail;
+        }
+        m_bodyXml += paragraphTail;
     }
+}
+
+void DocxDocument::materializeBody() const
+{
+    if (!m_bodyMark)
+        return;
+    xmlNode *list = nullptr;
+    if (xmlParseInNodeContext(m_bodyMark->parent, m_bodyXml.constData(), int(m_bodyXml.size()),
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING, &list) == XML_ERR_OK) {
+        for (xmlNode *n = list; n;) {
+            xmlNode *next = n->next;
+            xmlAddPrevSibling(m_bodyMark, n);
+            n = next;
+        }
+    } else {
+        xmlFreeNodeList(list);
+    }
+    xmlUnlinkNode(m_bodyMark);
+    xmlFreeNode(m_bodyMark);
+    m_bodyMark = nullptr;
+    m_bodyXml.clear();
 }

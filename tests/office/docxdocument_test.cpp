@@ -145,8 +145,10 @@ TEST_F(DocxDocumentTest, DamagedOrUnsafeDocumentsAreRefused)
 
 namespace {
 
-// The main text after appending pieces to body, a .docx body written by writeDocx.
-QByteArray mainTextAfterAppend(const QString &dir, const QString &body, const QStringList &pieces)
+// The w:body of the main text after appending pieces to body (written by
+// writeDocx); texts, when given, receives the paragraphs' texts read before saving.
+QByteArray mainTextAfterAppend(const QString &dir, const QString &body, const QStringList &pieces,
+                               QStringList *texts = nullptr)
 {
     const QString in = QDir(dir).filePath(QStringLiteral("in.docx"));
     const QString out = QDir(dir).filePath(QStringLiteral("out.docx"));
@@ -157,6 +159,8 @@ QByteArray mainTextAfterAppend(const QString &dir, const QString &body, const QS
         return {};
     doc.setBodyIndent(DocxDocument::Indent::Hanging);
     doc.appendBody(pieces);
+    if (texts)
+        *texts = doc.paragraphTexts(QStringLiteral("word/document.xml"));
     if (!doc.save(out).isEmpty())
         return {};
     DocxPackage package;
@@ -260,5 +264,13 @@ TEST_F(DocxDocumentTest, AppendedParagraphsAreWrittenByteForByte)
         const QByteArray xml = mainTextAfterAppend(m_dir.path(), c.body, pieces);
         EXPECT_EQ(xml, QByteArray(c.expected)) << c.what;
         expectSoundDocx(file(QStringLiteral("out.docx")));
+        // Reading the paragraphs before saving changes nothing in what is saved.
+        QStringList texts;
+        EXPECT_EQ(mainTextAfterAppend(m_dir.path(), c.body, pieces, &texts), QByteArray(c.expected)) << c.what;
+        ASSERT_GE(texts.size(), 5) << c.what;
+        EXPECT_EQ(texts.mid(texts.size() - 5),
+                  QStringList({QStringLiteral("答：好😀\ttab\r\nline \u2028?"), QString(),
+                               QStringLiteral("  两端空格  "), QString(), QStringLiteral("完")}))
+            << c.what;
     }
 }
