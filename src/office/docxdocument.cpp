@@ -1,8 +1,9 @@
 #include "office/docxdocument.h"
 
 #include <QRegularExpression>
-
 #include <QUuid>
+
+#include <algorithm>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -65,10 +66,15 @@ QString nodeText(xmlNode *node)
 // Characters XML 1.0 cannot hold (control characters, U+FFFE and U+FFFF) are left out.
 QString xmlSafe(const QString &text)
 {
+    const auto allowed = [](QChar c) {
+        return (c.unicode() >= 0x20 && c.unicode() < 0xfffe) || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    if (std::all_of(text.begin(), text.end(), allowed))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text)
-        if ((c.unicode() >= 0x20 && c.unicode() < 0xfffe) || c == u'\t' || c == u'\n' || c == u'\r')
+        if (allowed(c))
             out.append(c);
     return out;
 }
@@ -351,32 +357,33 @@ QByteArray serialized(const xmlNode *node)
     return out;
 }
 
-// Text as it is written in the saved document, in UTF-8: the characters XML
-// cannot hold left out, markup characters and carriage returns escaped.
-QByteArray escapedText(const QString &text)
+// Appends UTF-8 text as it is written in the saved document: markup
+// characters and carriage returns escaped.
+void appendEscaped(QByteArray &out, QByteArrayView utf8)
 {
-    const QByteArray utf8 = xmlSafe(text).toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 16);
-    for (const char c : utf8) {
-        switch (c) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char *entity = nullptr;
+        switch (utf8[i]) {
         case '&':
-            out += "&amp;";
+            entity = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            entity = "&gt;";
             break;
         case '\r':
-            out += "&#13;";
+            entity = "&#13;";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(utf8.sliced(from, i - from)).append(entity);
+        from = i + 1;
     }
-    return out;
+    out.append(utf8.sliced(from));
 }
 
 } // namespace
@@ -495,7 +502,11 @@ void DocxDocument::appendBody(const QStringList &pieces)
     xmlUnlinkNode(sample);
     xmlFreeNode(sample);
 
+    qsizetype size = 0;
+    for (qsizetype i = from; i < pieces.size(); ++i)
+        size += paragraphHead.size() + runHead.size() + runTail.size() + paragraphTail.size() + 3 * pieces[i].size();
     m_bodyXml.clear();
+    m_bodyXml.reserve(size);
     for (qsizetype i = from; i < pieces.size(); ++i) {
         if (pieces[i].isEmpty()) {
             if (pPr)
@@ -506,12 +517,13 @@ void DocxDocument::appendBody(const QStringList &pieces)
         }
         m_bodyXml += paragraphHead;
         m_bodyXml += runHead;
-        const QByteArray text = escapedText(pieces[i]);
+        // The characters XML cannot hold are left out.
+        const QByteArray text = xmlSafe(pieces[i]).toUtf8();
         if (text.isEmpty()) {
             m_bodyXml += "/></" + runName + '>';
         } else {
             m_bodyXml += '>';
-            m_bodyXml += text;
+            appendEscaped(m_bodyXml, text);
             m_bodyXml += runTail;
         }
         m_bodyXml += paragraphTail;
