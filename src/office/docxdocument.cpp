@@ -252,9 +252,14 @@ QString DocxDocument::save(const QString &path)
             return u"文档的 %1 无法生成"_s.arg(x.name);
         const QByteArrayView dump(reinterpret_cast<const char *>(mem), size);
         // The paragraphs appended as text go in at their mark.
-        const qsizetype at = m_bodyMark && m_bodyMark->doc == x.doc ? dump.indexOf(m_bodyMarkText) : -1;
+        const bool withBody = m_bodyMark && m_bodyMark->doc == x.doc;
+        const qsizetype at = withBody ? dump.indexOf(m_bodyMarkText) : -1;
+        if (withBody && at < 0) {
+            xmlFree(mem);
+            return u"文档的 %1 无法生成"_s.arg(x.name);
+        }
         QByteArray &data = m_package.part(x.name)->data;
-        if (at >= 0) {
+        if (withBody) {
             data.clear();
             data.reserve(dump.size() + m_bodyXml.size());
             data.append(dump.first(at)).append(m_bodyXml).append(dump.sliced(at + m_bodyMarkText.size()));
@@ -536,14 +541,15 @@ void DocxDocument::materializeBody() const
         return;
     xmlNode *list = nullptr;
     if (xmlParseInNodeContext(m_bodyMark->parent, m_bodyXml.constData(), int(m_bodyXml.size()),
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING, &list) == XML_ERR_OK) {
-        for (xmlNode *n = list; n;) {
-            xmlNode *next = n->next;
-            xmlAddPrevSibling(m_bodyMark, n);
-            n = next;
-        }
-    } else {
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING, &list) != XML_ERR_OK) {
+        // Kept as text: the save still writes it.
         xmlFreeNodeList(list);
+        return;
+    }
+    for (xmlNode *n = list; n;) {
+        xmlNode *next = n->next;
+        xmlAddPrevSibling(m_bodyMark, n);
+        n = next;
     }
     xmlUnlinkNode(m_bodyMark);
     xmlFreeNode(m_bodyMark);
