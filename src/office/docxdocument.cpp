@@ -1,9 +1,13 @@
 #include "office/docxdocument.h"
 
 #include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 
 using namespace Qt::StringLiterals;
 
@@ -59,13 +63,18 @@ QString nodeText(xmlNode *node)
     return text;
 }
 
-// Characters XML 1.0 cannot hold are left out.
+// Characters XML 1.0 cannot hold (control characters, U+FFFE and U+FFFF) are left out.
 QString xmlSafe(const QString &text)
 {
+    const auto allowed = [](QChar c) {
+        return (c.unicode() >= 0x20 && c.unicode() < 0xfffe) || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    if (std::all_of(text.begin(), text.end(), allowed))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text)
-        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+        if (allowed(c))
             out.append(c);
     return out;
 }
@@ -146,13 +155,20 @@ xmlNode *newWordNode(xmlNode *like, const char *localName)
     return xmlNewNode(like->ns, BAD_CAST localName);
 }
 
-// A deep copy of node for use under parent, its namespaces bound to those in
-// scope there (no repeated declarations).
-xmlNode *copyInto(xmlNode *node, xmlNode *parent)
+// Puts a deep copy of node at the start of parent, its namespaces bound to
+// those in scope there (no repeated declarations); one that is not in scope
+// there is declared on the copy. Answers the copy.
+xmlNode *copyInto(const xmlNode *node, xmlNode *parent)
 {
     xmlNode *copy = nullptr;
-    if (xmlDOMWrapCloneNode(nullptr, node->doc, node, &copy, parent->doc, parent, 1, 0) != 0 || !copy)
-        copy = xmlDocCopyNode(node, parent->doc, 1);
+    if (xmlDOMWrapCloneNode(nullptr, node->doc, const_cast<xmlNode *>(node), &copy, parent->doc, parent, 1, 0) != 0 ||
+        !copy)
+        copy = xmlDocCopyNode(const_cast<xmlNode *>(node), parent->doc, 1);
+    if (parent->children)
+        xmlAddPrevSibling(parent->children, copy);
+    else
+        xmlAddChild(parent, copy);
+    xmlReconciliateNs(parent->doc, copy);
     return copy;
 }
 
@@ -166,15 +182,16 @@ bool hasText(xmlNode *paragraph)
     return false;
 }
 
-xmlNode *newRun(xmlNode *paragraph, const xmlNode *runFormat, const QString &text)
+// Appends a run with that format and text to paragraph.
+void newRun(xmlNode *paragraph, const xmlNode *runFormat, const QString &text)
 {
     xmlNode *run = newWordNode(paragraph, "r");
+    xmlAddChild(paragraph, run);
     if (runFormat)
-        xmlAddChild(run, copyInto(const_cast<xmlNode *>(runFormat), paragraph));
+        copyInto(runFormat, run);
     xmlNode *t = newWordNode(paragraph, "t");
     xmlAddChild(run, t);
     setNodeText(t, text);
-    return run;
 }
 
 } // namespace
@@ -191,6 +208,8 @@ DocxDocument::~DocxDocument()
 
 void DocxDocument::clear()
 {
+    m_bodyMark = nullptr;
+    m_bodyXml.clear();
     for (Xml &x : m_xml)
         xmlFreeDoc(x.doc);
     m_xml.clear();
@@ -231,7 +250,22 @@ QString DocxDocument::save(const QString &path)
         xmlDocDumpMemoryEnc(x.doc, &mem, &size, "UTF-8");
         if (!mem)
             return u"文档的 %1 无法生成"_s.arg(x.name);
-        m_package.part(x.name)->data = QByteArray(reinterpret_cast<const char *>(mem), size);
+        const QByteArrayView dump(reinterpret_cast<const char *>(mem), size);
+        // The paragraphs appended as text go in at their mark.
+        const bool withBody = m_bodyMark && m_bodyMark->doc == x.doc;
+        const qsizetype at = withBody ? dump.indexOf(m_bodyMarkText) : -1;
+        if (withBody && at < 0) {
+            xmlFree(mem);
+            return u"文档的 %1 无法生成"_s.arg(x.name);
+        }
+        QByteArray &data = m_package.part(x.name)->data;
+        if (withBody) {
+            data.clear();
+            data.reserve(dump.size() + m_bodyXml.size());
+            data.append(dump.first(at)).append(m_bodyXml).append(dump.sliced(at + m_bodyMarkText.size()));
+        } else {
+            data = dump.toByteArray();
+        }
         xmlFree(mem);
     }
     return m_package.write(path);
@@ -257,6 +291,7 @@ int DocxDocument::replaceAll(const QString &text, const QString &value)
 {
     if (text.isEmpty())
         return 0;
+    materializeBody();
     int count = 0;
     for (const Xml &x : m_xml)
         for (xmlNode *p : paragraphsOf(x.doc))
@@ -266,6 +301,7 @@ int DocxDocument::replaceAll(const QString &text, const QString &value)
 
 QStringList DocxDocument::paragraphTexts(const QString &partName) const
 {
+    materializeBody();
     QStringList out;
     const Xml *x = xml(partName);
     if (!x)
@@ -305,12 +341,63 @@ const xmlNode *runFormatOf(xmlNode *paragraph)
     return firstChild(firstChild(paragraph, "pPr"), "rPr");
 }
 
+// The element name of localName with the prefix that like's namespace has.
+QByteArray qualifiedName(const xmlNode *like, const char *localName)
+{
+    const QByteArray name(localName);
+    return like->ns && like->ns->prefix ? reinterpret_cast<const char *>(like->ns->prefix) + (':' + name) : name;
+}
+
+// A node written as it is written in the saved document; empty for none.
+QByteArray serialized(const xmlNode *node)
+{
+    if (!node)
+        return {};
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", 0);
+    xmlSaveTree(save, const_cast<xmlNode *>(node));
+    xmlSaveClose(save);
+    const QByteArray out(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return out;
+}
+
+// Appends UTF-8 text as it is written in the saved document: markup
+// characters and carriage returns escaped.
+void appendEscaped(QByteArray &out, QByteArrayView utf8)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char *entity = nullptr;
+        switch (utf8[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '\r':
+            entity = "&#13;";
+            break;
+        default:
+            continue;
+        }
+        out.append(utf8.sliced(from, i - from)).append(entity);
+        from = i + 1;
+    }
+    out.append(utf8.sliced(from));
+}
+
 } // namespace
 
 void DocxDocument::setBodyIndent(Indent indent)
 {
     if (indent == Indent::Unchanged)
         return;
+    materializeBody();
     const Xml *main = xml(QString::fromLatin1(kMainPart));
     xmlNode *paragraph = main ? bodyParagraph(main->doc, 1) : nullptr;
     if (!paragraph)
@@ -351,6 +438,7 @@ void DocxDocument::setBodyIndent(Indent indent)
 
 void DocxDocument::appendBody(const QStringList &pieces)
 {
+    materializeBody();
     const Xml *main = xml(QString::fromLatin1(kMainPart));
     if (!main || pieces.isEmpty())
         return;
@@ -375,33 +463,96 @@ void DocxDocument::appendBody(const QStringList &pieces)
             xmlUnlinkNode(old);
             xmlFreeNode(old);
         }
-        xmlNode *copy = copyInto(const_cast<xmlNode *>(pPr), p);
+        xmlNode *copy = copyInto(pPr, p);
         // A section break stays with the template's paragraph.
         if (xmlNode *sect = firstChild(copy, "sectPr")) {
             xmlUnlinkNode(sect);
             xmlFreeNode(sect);
         }
-        if (p->children)
-            xmlAddPrevSibling(p->children, copy);
-        else
-            xmlAddChild(p, copy);
     };
     // An empty last paragraph takes the body's format before the text goes in.
     if (last && !hasText(last))
         giveFormat(last);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0 || !last) {
-            xmlNode *p = newWordNode(body, "p");
-            if (last)
-                xmlAddNextSibling(last, p);
-            else if (xmlNode *sect = firstChild(body, "sectPr"))
-                xmlAddPrevSibling(sect, p);
+    if (last && !pieces.first().isEmpty())
+        newRun(last, rPr, pieces.first());
+    const qsizetype from = last ? 1 : 0;
+    if (from == pieces.size())
+        return;
+
+    // The new paragraphs are many: rather than copying the formats into each
+    // as nodes, one sample paragraph is built and written out, and the new
+    // paragraphs are written as text like it, to go in at a mark when the
+    // document is saved.
+    m_bodyMarkText = "qindral-body-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    m_bodyMark = xmlNewDocComment(doc, BAD_CAST m_bodyMarkText.constData());
+    m_bodyMarkText = "<!--" + m_bodyMarkText + "-->";
+    if (last)
+        xmlAddNextSibling(last, m_bodyMark);
+    else if (xmlNode *sect = firstChild(body, "sectPr"))
+        xmlAddPrevSibling(sect, m_bodyMark);
+    else
+        xmlAddChild(body, m_bodyMark);
+    xmlNode *sample = newWordNode(body, "p");
+    xmlAddPrevSibling(m_bodyMark, sample);
+    giveFormat(sample);
+    newRun(sample, rPr, QString());
+    const QByteArray paragraphName = qualifiedName(body, "p");
+    const QByteArray paragraphHead = '<' + paragraphName + '>' + serialized(firstChild(sample, "pPr"));
+    const QByteArray paragraphTail = "</" + paragraphName + '>';
+    const QByteArray runName = qualifiedName(body, "r");
+    const QByteArray textName = qualifiedName(body, "t");
+    const QByteArray runHead = '<' + runName + '>' + serialized(firstChild(firstChild(sample, "r"), "rPr")) + '<' +
+                               textName + " xml:space=\"preserve\"";
+    const QByteArray runTail = "</" + textName + "></" + runName + '>';
+    xmlUnlinkNode(sample);
+    xmlFreeNode(sample);
+
+    qsizetype size = 0;
+    for (qsizetype i = from; i < pieces.size(); ++i)
+        size += paragraphHead.size() + runHead.size() + runTail.size() + paragraphTail.size() + 3 * pieces[i].size();
+    m_bodyXml.clear();
+    m_bodyXml.reserve(size);
+    for (qsizetype i = from; i < pieces.size(); ++i) {
+        if (pieces[i].isEmpty()) {
+            if (pPr)
+                m_bodyXml += paragraphHead + paragraphTail;
             else
-                xmlAddChild(body, p);
-            giveFormat(p);
-            last = p;
+                m_bodyXml += '<' + paragraphName + "/>";
+            continue;
         }
-        if (!pieces[i].isEmpty())
-            xmlAddChild(last, newRun(last, rPr, pieces[i]));
+        m_bodyXml += paragraphHead;
+        m_bodyXml += runHead;
+        // The characters XML cannot hold are left out.
+        const QByteArray text = xmlSafe(pieces[i]).toUtf8();
+        if (text.isEmpty()) {
+            m_bodyXml += "/></" + runName + '>';
+        } else {
+            m_bodyXml += '>';
+            appendEscaped(m_bodyXml, text);
+            m_bodyXml += runTail;
+        }
+        m_bodyXml += paragraphTail;
     }
+}
+
+void DocxDocument::materializeBody() const
+{
+    if (!m_bodyMark)
+        return;
+    xmlNode *list = nullptr;
+    if (xmlParseInNodeContext(m_bodyMark->parent, m_bodyXml.constData(), int(m_bodyXml.size()),
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING, &list) != XML_ERR_OK) {
+        // Kept as text: the save still writes it.
+        xmlFreeNodeList(list);
+        return;
+    }
+    for (xmlNode *n = list; n;) {
+        xmlNode *next = n->next;
+        xmlAddPrevSibling(m_bodyMark, n);
+        n = next;
+    }
+    xmlUnlinkNode(m_bodyMark);
+    xmlFreeNode(m_bodyMark);
+    m_bodyMark = nullptr;
+    m_bodyXml.clear();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 using xmlDocPtr = struct _xmlDoc *;
+using xmlNodePtr = struct _xmlNode *;
 
 // A Word (.docx) document being filled: its main text, headers and footers
 // are parsed from memory (no network, no DTD, no entity substitution), edited
@@ -53,7 +54,14 @@ private:
     };
     void clear();
     const Xml *xml(const QString &name) const;
+    // Turns the paragraphs that appendBody held as text into nodes of the main text.
+    void materializeBody() const;
 
     DocxPackage m_package;
     QList<Xml> m_xml;
+    // Paragraphs appended at the end of the main text, held as XML text until
+    // the document is saved, and the comment that marks their place.
+    mutable QByteArray m_bodyXml;
+    mutable xmlNodePtr m_bodyMark = nullptr;
+    QByteArray m_bodyMarkText;
 };

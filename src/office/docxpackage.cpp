@@ -77,7 +77,10 @@ QString DocxPackage::write(const QString &path) const
     std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(buffer, &zip_source_free);
     for (const Part &p : m_parts) {
         zip_source_t *src = zip_source_buffer(archive, p.data.constData(), zip_uint64_t(p.data.size()), 0);
-        if (!src || zip_file_add(archive, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = src ? zip_file_add(archive, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        // The fastest deflate: the parts are mostly repeated markup, which it
+        // still packs well, and the default (the best) takes several times as long.
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0) {
             if (src)
                 zip_source_free(src);
             const QString text = QString::fromUtf8(zip_strerror(archive));

@@ -142,3 +142,135 @@ TEST_F(DocxDocumentTest, DamagedOrUnsafeDocumentsAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// The w:body of the main text after appending pieces to body (written by
+// writeDocx); texts, when given, receives the paragraphs' texts read before saving.
+QByteArray mainTextAfterAppend(const QString &dir, const QString &body, const QStringList &pieces,
+                               QStringList *texts = nullptr)
+{
+    const QString in = QDir(dir).filePath(QStringLiteral("in.docx"));
+    const QString out = QDir(dir).filePath(QStringLiteral("out.docx"));
+    if (!writeDocx(in, body).isEmpty())
+        return {};
+    DocxDocument doc;
+    if (!doc.load(in).isEmpty())
+        return {};
+    doc.setBodyIndent(DocxDocument::Indent::Hanging);
+    doc.appendBody(pieces);
+    if (texts)
+        *texts = doc.paragraphTexts(QStringLiteral("word/document.xml"));
+    if (!doc.save(out).isEmpty())
+        return {};
+    DocxPackage package;
+    if (!package.read(out).isEmpty())
+        return {};
+    const QByteArray xml = package.part(QStringLiteral("word/document.xml"))->data;
+    const qsizetype from = xml.indexOf("<w:body>");
+    return xml.mid(from, xml.indexOf("</w:body>") + 9 - from);
+}
+
+} // namespace
+
+TEST_F(DocxDocumentTest, AppendedParagraphsAreWrittenByteForByte)
+{
+    // The body pieces: labels, XML's special characters, characters XML cannot hold
+    // (dropped), an emoji, tabs and line ends, a piece that is empty and one that
+    // becomes empty. A namespace that the format paragraph uses but that is not in
+    // scope in the body is declared again where the format is copied.
+    QString odd = QStringLiteral("答：好\x01\x0b😀\ttab\r\nline ");
+    odd += QChar(0xfffe);
+    odd += QChar(0x2028);
+    odd += QChar(0xd800); // a lone surrogate
+    const QStringList pieces = {QStringLiteral("问：你好 & <b>\"q\" 'a' ]]> -->"),
+                                odd,
+                                QString(),
+                                QStringLiteral("  两端空格  "),
+                                QStringLiteral("\x02"),
+                                QStringLiteral("完")};
+    struct Case
+    {
+        const char *what;
+        QString body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"format paragraph in a table cell that declares a namespace, empty last paragraph",
+         QStringLiteral("<w:p><w:r><w:t>谈话笔录</w:t></w:r></w:p>"
+                        "<w:tbl><w:tr><w:tc xmlns:v=\"urn:v\"><w:p><w:pPr><w:spacing w:line=\"560\"/>"
+                        "<w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr><w:sectPr><w:pgSz w:w=\"1\"/></w:sectPr>"
+                        "<v:x v:a=\"1\"/></w:pPr><w:r><w:rPr><w:rFonts w:eastAsia=\"仿宋\"/><v:y/></w:rPr>"
+                        "<w:t>时间：</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p>"),
+         "<w:body><w:p><w:r><w:t>谈话笔录</w:t></w:r></w:p><w:tbl><w:tr><w:tc xmlns:v=\"urn:v\">"
+         "<w:p><w:pPr><w:spacing w:line=\"560\"/><w:ind w:hangingChars=\"200\"/>"
+         "<w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr><w:sectPr><w:pgSz w:w=\"1\"/></w:sectPr>"
+         "<v:x xmlns:v=\"urn:v\" v:a=\"1\"/></w:pPr><w:r><w:rPr><w:rFonts w:eastAsia=\"仿宋\"/>"
+         "<v:y xmlns:v=\"urn:v\"/></w:rPr><w:t>时间：</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p>"
+         "<w:pPr xmlns:v=\"urn:v\"><w:spacing w:line=\"560\"/><w:ind w:hangingChars=\"200\"/>"
+         "<w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr><v:x v:a=\"1\"/></w:pPr><w:r>"
+         "<w:rPr xmlns:v=\"urn:v\"><w:rFonts w:eastAsia=\"仿宋\"/><v:y/></w:rPr>"
+         "<w:t xml:space=\"preserve\">问：你好 &amp; &lt;b&gt;\"q\" 'a' ]]&gt; --&gt;</w:t></w:r>"
+         "</w:p><w:p><w:pPr xmlns:v=\"urn:v\"><w:spacing w:line=\"560\"/>"
+         "<w:ind w:hangingChars=\"200\"/><w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr>"
+         "<v:x xmlns:v=\"urn:v\" v:a=\"1\"/></w:pPr><w:r><w:rPr xmlns:v=\"urn:v\">"
+         "<w:rFonts w:eastAsia=\"仿宋\"/><v:y xmlns:v=\"urn:v\"/></w:rPr>"
+         "<w:t xml:space=\"preserve\">答：好\U0001F600\ttab&#13;\nline \u2028?</w:t></w:r></w:p>"
+         "<w:p><w:pPr xmlns:v=\"urn:v\"><w:spacing w:line=\"560\"/>"
+         "<w:ind w:hangingChars=\"200\"/><w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr>"
+         "<v:x xmlns:v=\"urn:v\" v:a=\"1\"/></w:pPr></w:p><w:p><w:pPr xmlns:v=\"urn:v\">"
+         "<w:spacing w:line=\"560\"/><w:ind w:hangingChars=\"200\"/><w:jc w:val=\"both\"/>"
+         "<w:rPr><w:b/></w:rPr><v:x xmlns:v=\"urn:v\" v:a=\"1\"/></w:pPr><w:r>"
+         "<w:rPr xmlns:v=\"urn:v\"><w:rFonts w:eastAsia=\"仿宋\"/><v:y xmlns:v=\"urn:v\"/>"
+         "</w:rPr><w:t xml:space=\"preserve\">  两端空格  </w:t></w:r></w:p><w:p>"
+         "<w:pPr xmlns:v=\"urn:v\"><w:spacing w:line=\"560\"/><w:ind w:hangingChars=\"200\"/>"
+         "<w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr><v:x xmlns:v=\"urn:v\" v:a=\"1\"/></w:pPr>"
+         "<w:r><w:rPr xmlns:v=\"urn:v\"><w:rFonts w:eastAsia=\"仿宋\"/><v:y xmlns:v=\"urn:v\"/>"
+         "</w:rPr><w:t xml:space=\"preserve\"/></w:r></w:p><w:p><w:pPr xmlns:v=\"urn:v\">"
+         "<w:spacing w:line=\"560\"/><w:ind w:hangingChars=\"200\"/><w:jc w:val=\"both\"/>"
+         "<w:rPr><w:b/></w:rPr><v:x xmlns:v=\"urn:v\" v:a=\"1\"/></w:pPr><w:r>"
+         "<w:rPr xmlns:v=\"urn:v\"><w:rFonts w:eastAsia=\"仿宋\"/><v:y xmlns:v=\"urn:v\"/>"
+         "</w:rPr><w:t xml:space=\"preserve\">完</w:t></w:r></w:p><w:sectPr>"
+         "<w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
+         "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body>"},
+        {"plain format paragraph, last paragraph with text",
+         QStringLiteral("<w:p><w:r><w:t>谈话笔录</w:t></w:r></w:p><w:p><w:r><w:t>时间：</w:t></w:r></w:p>"),
+         "<w:body><w:p><w:r><w:t>谈话笔录</w:t></w:r></w:p><w:p><w:pPr>"
+         "<w:ind w:hangingChars=\"200\"/></w:pPr><w:r><w:t>时间：</w:t></w:r><w:r>"
+         "<w:t xml:space=\"preserve\">问：你好 &amp; &lt;b&gt;\"q\" 'a' ]]&gt; --&gt;</w:t></w:r>"
+         "</w:p><w:p><w:pPr><w:ind w:hangingChars=\"200\"/></w:pPr><w:r>"
+         "<w:t xml:space=\"preserve\">答：好\U0001F600\ttab&#13;\nline \u2028?</w:t></w:r></w:p>"
+         "<w:p><w:pPr><w:ind w:hangingChars=\"200\"/></w:pPr></w:p><w:p><w:pPr>"
+         "<w:ind w:hangingChars=\"200\"/></w:pPr><w:r>"
+         "<w:t xml:space=\"preserve\">  两端空格  </w:t></w:r></w:p><w:p><w:pPr>"
+         "<w:ind w:hangingChars=\"200\"/></w:pPr><w:r><w:t xml:space=\"preserve\"/></w:r></w:p>"
+         "<w:p><w:pPr><w:ind w:hangingChars=\"200\"/></w:pPr><w:r>"
+         "<w:t xml:space=\"preserve\">完</w:t></w:r></w:p><w:sectPr>"
+         "<w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
+         "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body>"},
+        {"no paragraphs at all", QString(),
+         "<w:body><w:p><w:r>"
+         "<w:t xml:space=\"preserve\">问：你好 &amp; &lt;b&gt;\"q\" 'a' ]]&gt; --&gt;</w:t></w:r>"
+         "</w:p><w:p><w:r>"
+         "<w:t xml:space=\"preserve\">答：好\U0001F600\ttab&#13;\nline \u2028?</w:t></w:r></w:p>"
+         "<w:p/><w:p><w:r><w:t xml:space=\"preserve\">  两端空格  </w:t></w:r></w:p><w:p><w:r>"
+         "<w:t xml:space=\"preserve\"/></w:r></w:p><w:p><w:r>"
+         "<w:t xml:space=\"preserve\">完</w:t></w:r></w:p><w:sectPr>"
+         "<w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
+         "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body>"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray xml = mainTextAfterAppend(m_dir.path(), c.body, pieces);
+        EXPECT_EQ(xml, QByteArray(c.expected)) << c.what;
+        expectSoundDocx(file(QStringLiteral("out.docx")));
+        // Reading the paragraphs before saving changes nothing in what is saved.
+        QStringList texts;
+        EXPECT_EQ(mainTextAfterAppend(m_dir.path(), c.body, pieces, &texts), QByteArray(c.expected)) << c.what;
+        ASSERT_GE(texts.size(), 5) << c.what;
+        EXPECT_EQ(texts.mid(texts.size() - 5),
+                  QStringList({QStringLiteral("答：好😀\ttab\r\nline \u2028?"), QString(),
+                               QStringLiteral("  两端空格  "), QString(), QStringLiteral("完")}))
+            << c.what;
+    }
+}
