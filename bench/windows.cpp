@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSqlQuery>
@@ -127,7 +128,7 @@ struct Office
         q.prepare(u"insert into RYXX(RYBH,THDX_XM,THDX_XB,THDX_SFZM,THDX_GZDW,THDX_LXFS) values(?,?,?,?,?,?)"_s);
         for (int i = 0; i < kPersons; ++i) {
             q.addBindValue(u"110101%1"_s.arg(i + 1, 6, 10, QChar(u'0')));
-            q.addBindValue((i % 2 ? u"李"_s : u"张"_s) + QString::number(i));
+            q.addBindValue(QString((i % 2 ? u"李"_s : u"张"_s) + QString::number(i)));
             q.addBindValue(i % 2 ? u"男"_s : u"女"_s);
             q.addBindValue(u"110105194912%1"_s.arg(i, 6, 10, QChar(u'0')));
             q.addBindValue(u"某某局"_s);
@@ -144,8 +145,8 @@ struct Office
         QSqlQuery q(db);
         q.prepare(u"insert into thxx (AJBH, ajmc, thlb, thdx_xm, thdx_xb, thdx_sfzm, thcs, thkssj, thjssj, "
                   "thnr, sfjm, cuserno) values (?,?,'谈话笔录',?,'男','11010519491231002X','1',?,?,?,0,'admin')"_s);
-        const QDateTime start(QDate(2026, 3, 9), QTime(9, n));
-        q.addBindValue(u"11010120260309%1"_s.arg(900 + n));
+        const QDateTime start(QDate::currentDate().addDays(-1), QTime(9, n));
+        q.addBindValue(u"1101012026%1"_s.arg(900 + n));
         q.addBindValue(u"关于与%1核实情况的笔录"_s.arg(name));
         q.addBindValue(name);
         q.addBindValue(Db::toDbDateTime(start));
@@ -192,7 +193,7 @@ private:
     void add(const QString &action, std::vector<Timing> runs, bool modalFloor, const QString &note = {})
     {
         m_rows.push_back({action, std::move(runs), floor(modalFloor), note});
-        std::printf(".");
+        std::printf("%s\n", qUtf8Printable(action));
         std::fflush(stdout);
     }
 
@@ -234,6 +235,8 @@ private:
         dialog.findChild<QLineEdit *>(u"edtUserNo"_s)->setText(u"admin"_s);
         dialog.findChild<QLineEdit *>(u"edtPass"_s)->setText(u"907318"_s);
         click(dialog.findChild<QPushButton *>(u"btnLogin"_s));
+        if (dialog.result() != QDialog::Accepted)
+            qFatal("login failed: %s", qPrintable(m_watch.unexpectedMessages().join(u" | "_s)));
         m_main = std::make_unique<MainWindow>(*m_session);
         m_main->show();
         (void)QTest::qWaitForWindowExposed(m_main.get());
@@ -266,6 +269,9 @@ private:
     void querySearch()
     {
         std::vector<Timing> runs;
+        // Every transcript, not only those of the last days.
+        m_query->findChild<QCheckBox *>(u"chkKSSJ"_s)->setChecked(false);
+        m_query->findChild<QCheckBox *>(u"chkJSSJ"_s)->setChecked(false);
         QAbstractButton *search = button(m_query, u"查询(&R)"_s);
         for (int i = 0; i < m_runs; ++i)
             runs.push_back(m_watch.measure([search] { click(search); }, bench::viewNamed(u"grdResult"_s)));
@@ -299,7 +305,8 @@ private:
         click(button(m_query, u"查询(&R)"_s));
         auto *grid = m_query->findChild<QTableView *>(u"grdResult"_s);
         if (grid->model()->rowCount() != 1)
-            qFatal("transcript %s not found", qPrintable(name));
+            qFatal("transcript %s not found: %d rows; %s", qPrintable(name), int(grid->model()->rowCount()),
+                   qPrintable(m_watch.unexpectedMessages().join(u" | "_s)));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
         nameBox->clear();
     }
@@ -334,7 +341,7 @@ private:
     }
 
     // New interviewers, recorder and place: every save writes new dictionary entries.
-    void fillHeader(HeaderPane *h, int n)
+    void fillHeader(HeaderPane *h, int n, bool withSubject)
     {
         const QString k = QString::number(n);
         const std::pair<const char16_t *, QString> values[] = {
@@ -355,8 +362,10 @@ private:
             {u"jlr_zw", u"干部"_s + k},
             {u"thdd", u"谈话室"_s + k},
         };
+        const QStringList subject = {u"ajmc"_s, u"thdx_xm"_s, u"thdx_sfzm"_s};
         for (const auto &[column, value] : values)
-            h->setText(QString::fromUtf16(column), value);
+            if (withSubject || !subject.contains(QString::fromUtf16(column)))
+                h->setText(QString::fromUtf16(column), value);
     }
 
     Timing clickSave()
@@ -371,7 +380,7 @@ private:
         std::vector<Timing> runs;
         for (int i = 0; i < m_runs; ++i) {
             TranscriptEditor *editor = openNew();
-            fillHeader(editor->header(), m_serial++);
+            fillHeader(editor->header(), m_serial++, true);
             editor->body()->setBodyText(bodyOfSize(8 * 1024));
             settle();
             runs.push_back(clickSave());
@@ -386,7 +395,7 @@ private:
         openCorrect(m_office.largeName);
         TranscriptEditor *editor = TranscriptEditor::instance();
         for (int i = 0; i < m_runs; ++i) {
-            fillHeader(editor->header(), m_serial++);
+            fillHeader(editor->header(), m_serial++, false);
             settle();
             runs.push_back(clickSave());
         }
@@ -486,6 +495,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
     setUpApplication(app);
     printing::loadBundledFonts(QApplication::applicationDirPath() + u"/.."_s);

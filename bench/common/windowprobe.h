@@ -260,9 +260,9 @@ inline void printRows(const std::vector<Row> &rows)
         // Padding counts bytes: a Chinese character is 3 bytes wide in UTF-8 and 2 columns on screen.
         const QByteArray name = r.action.toUtf8();
         const int pad = std::max(0, 44 - int(r.action.size() + (name.size() - r.action.size()) / 2));
-        std::printf("%s%*s %4zu %8.1f/%8.1f %8.1f/%8.1f %8.1f/%8.1f%s%s", name.constData(), pad, "",
-                    r.runs.size(), minOf(wall), medianOf(wall), minOf(cpu), medianOf(cpu), minOf(floor),
-                    medianOf(floor), failed ? "  FAILED" : "", r.note.isEmpty() ? "" : "  ");
+        std::printf("%s%*s %4zu %8.1f/%8.1f %8.1f/%8.1f %8.1f/%8.1f%s%s", name.constData(), pad, "", r.runs.size(),
+                    minOf(wall), medianOf(wall), minOf(cpu), medianOf(cpu), minOf(floor), medianOf(floor),
+                    failed ? "  FAILED" : "", r.note.isEmpty() ? "" : "  ");
         if (!r.note.isEmpty())
             std::printf("%s", r.note.toUtf8().constData());
         std::printf("\n");
