@@ -164,18 +164,31 @@ public:
 
     void run()
     {
-        login();
+        // QINDRAL_BENCH_ONLY=login,query,editor,save,print,persons runs those groups only.
+        const QStringList only = qEnvironmentVariable("QINDRAL_BENCH_ONLY").split(u',', Qt::SkipEmptyParts);
+        auto wanted = [&only](const QString &group) { return only.isEmpty() || only.contains(group); };
+        if (wanted(u"login"_s))
+            login();
         openMainWindow();
-        queryOpen();
-        querySearch();
-        newEditor();
-        correctEditor();
-        saveNew();
-        saveUpdate();
-        printAndPdf(m_office.threePageName, 3);
-        printAndPdf(m_office.fiftyPageName, 50);
-        printAndPdf(m_office.largeName, 0);
-        persons();
+        if (wanted(u"query"_s)) {
+            queryOpen();
+            querySearch();
+        }
+        if (wanted(u"editor"_s)) {
+            newEditor();
+            correctEditor();
+        }
+        if (wanted(u"save"_s)) {
+            saveNew();
+            saveUpdate();
+        }
+        if (wanted(u"print"_s)) {
+            printAndPdf(m_office.threePageName, 3);
+            printAndPdf(m_office.fiftyPageName, 50);
+            printAndPdf(m_office.largeName, 0);
+        }
+        if (wanted(u"persons"_s))
+            persons();
         bench::printRows(m_rows);
         if (!m_watch.unexpectedMessages().isEmpty())
             std::printf("messages closed unasked: %s\n", qUtf8Printable(m_watch.unexpectedMessages().join(u" | "_s)));
