@@ -3,6 +3,9 @@
 #include "core/inifile.h"
 #include "core/transcriptfields.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace DictionaryHistory {
 
 QList<Write> writesAfterSave(const Transcript &t)
@@ -34,6 +37,42 @@ QList<Write> writesAfterSave(const Transcript &t)
         if (!v(column).isEmpty())
             out.append({QString::fromUtf16(section), v(column), v(column)});
     return out;
+}
+
+bool write(const QString &dictionaryFile, const QList<Write> &writes, QString *error)
+{
+    if (writes.isEmpty())
+        return true;
+    const QString dir = QFileInfo(dictionaryFile).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("无法创建文件夹：") + dir;
+        return false;
+    }
+    const bool exists = QFileInfo::exists(dictionaryFile);
+    IniDocument dictionary = IniDocument::load(dictionaryFile);
+    bool changed = false;
+    QString badName;
+    for (const Write &w : writes) {
+        if (IniDocument::cleanName(w.key).isEmpty() || IniDocument::cleanName(w.section).isEmpty()) {
+            badName = QStringLiteral("“%1”不能作为设置项的名称。").arg(w.key.trimmed());
+            break;
+        }
+        bool found = false;
+        const QString old = dictionary.value(w.section, w.key, {}, &found);
+        if (found && old == w.value && exists)
+            continue;
+        dictionary.setValue(w.section, w.key, w.value);
+        changed = true;
+    }
+    if (changed && !dictionary.save(dictionaryFile, error))
+        return false;
+    if (!badName.isEmpty()) {
+        if (error)
+            *error = badName;
+        return false;
+    }
+    return true;
 }
 
 Particulars interviewerParticulars(const QString &dictionaryFile, const QString &name)

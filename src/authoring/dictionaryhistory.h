@@ -18,6 +18,13 @@ struct Write
 
 QList<Write> writesAfterSave(const Transcript &transcript);
 
+// Writes the entries into the dictionary file in one rewrite of the file, in
+// order, each as one key write would (a key that is there with the same value
+// is left alone; no rewrite when nothing changes). An entry whose section or
+// key cannot stand in the file stops there with the reason in error: the
+// entries before it are written, like the ones before a failed key write.
+bool write(const QString &dictionaryFile, const QList<Write> &writes, QString *error = nullptr);
+
 // The particulars remembered for an interviewer name: the value of the key
 // that is the name in each of the sections "执法证号", "单位", "职务".
 struct Particulars

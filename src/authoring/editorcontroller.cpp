@@ -1,7 +1,6 @@
 #include "authoring/editorcontroller.h"
 
 #include "authoring/dictionaryhistory.h"
-#include "authoring/dictionarysource.h"
 #include "authoring/transcriptbody.h"
 #include "authoring/transcriptstore.h"
 #include "core/gbkcodec.h"
@@ -155,10 +154,7 @@ EditorController::Saved EditorController::save(QSqlDatabase db, Transcript heade
     m_rowId = stored.id;
     m_transcriptNo = stored.transcriptNo;
     m_personNo = stored.personNo;
-    for (const auto &w : DictionaryHistory::writesAfterSave(header)) {
-        if (!DictionarySource::write(context.dictionaryFile, w.section, w.key, w.value, &out.dictionaryError))
-            break;
-    }
+    DictionaryHistory::write(context.dictionaryFile, DictionaryHistory::writesAfterSave(header), &out.dictionaryError);
     if (keepCipher)
         return out; // the open body is not stored yet
     if (!isLocked()) {

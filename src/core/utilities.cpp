@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QLocale>
+#include <QMutex>
 #include <QNetworkInterface>
 
 #include <cmath>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +314,71 @@ bool isFileInUse(const QString &path)
         }
     }
     return false;
+}
+
+namespace {
+
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+struct ReadCopy
+{
+    FileStamp stamp;
+    QString text;
+};
+
+} // namespace
+
+std::optional<QString> readTextFileUnlessInUse(const QString &path)
+{
+    static QMutex mutex;
+    static QHash<QString, ReadCopy> copies;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const std::optional<FileStamp> before = stampOf(key);
+    if (!before)
+        return std::nullopt;
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = copies.constFind(key);
+        if (it != copies.constEnd() && it->stamp == *before)
+            return it->text;
+    }
+    if (isFileInUse(key))
+        return std::nullopt;
+    bool ok = false;
+    const QString text = gbk::readTextFile(key, &ok);
+    if (!ok)
+        return std::nullopt;
+    // Kept only when the file did not change while it was read, and only when
+    // it was last written a while ago: file times are coarser than the clock, so
+    // a rewrite of the same size right after this reading could keep its times.
+    const bool settled = before->modified.tv_sec < std::time(nullptr) - 2;
+    if (settled && stampOf(key) == before) {
+        QMutexLocker lock(&mutex);
+        copies.insert(key, {*before, text});
+    }
+    return text;
 }
 
 namespace {

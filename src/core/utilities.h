@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The shared free operations of the program (ini access, identity-card check,
 // ages, Chinese numerals and small file helpers). The window helpers live in
 // core/ui/widgettools.h.
@@ -42,6 +44,14 @@ double roundDecimals(int decimals, double value);
 // True when another process holds the file open for writing or holds a lock on
 // it, or when it cannot be opened for reading and writing.
 bool isFileInUse(const QString &path);
+// The text of a file that another program may be rewriting (as
+// gbk::readTextFile reads it), or nothing when the file is missing, cannot be
+// read or is held open for writing by another process (isFileInUse). A file
+// unchanged since this process last read it this way (same device, inode,
+// size, modification and change times, last written more than two seconds
+// before that reading) is answered from that reading without looking through
+// the other processes again.
+std::optional<QString> readTextFileUnlessInUse(const QString &path);
 // The IPv4 address of the first interface that is up (loopback excluded), or
 // 127.0.0.1; a fixed address set for tests wins, an empty one clears it.
 QString localIpAddress();

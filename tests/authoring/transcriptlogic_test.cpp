@@ -18,6 +18,7 @@
 #include "testhome.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,52 @@ TEST_F(HistoryTest, InterviewerParticularsMatchTheWholeName)
     for (const auto &w : writes)
         flat << w.section + u'/' + w.key + u'=' + w.value;
     EXPECT_EQ(flat, (QStringList{u"谈话人/王五=王五"_s, u"执法证号/王五=Z1"_s, u"谈话地点/谈话室=谈话室"_s}));
+}
+
+// The entries of a save go into the dictionary in one rewrite that leaves the
+// same file as writing them one key at a time; nothing new, no rewrite; a key
+// that cannot be a name stops the writes there.
+TEST_F(HistoryTest, EntriesOfASaveWrittenInOneRewriteLikeKeyByKey)
+{
+    const QString dict = m_session->paths.dictionaryFile();
+    ASSERT_TRUE(writeIni(dict, u"谈话人"_s, u"张三"_s, u"张三"_s));
+    ASSERT_TRUE(writeIni(dict, u"单位"_s, u"张三"_s, u"旧单位"_s));
+    const QString keyByKey = path(u"keybykey.ini"_s);
+    ASSERT_TRUE(QFile::copy(dict, keyByKey));
+
+    const QList<DictionaryHistory::Write> writes = {
+        {u"谈话人"_s, u"张三"_s, u"张三"_s},         // there already
+        {u"单位"_s, u"张三"_s, u"第一审查调查室"_s}, // changed value
+        {u"谈话人"_s, u"李四"_s, u"李四"_s},         // new key
+        {u"执法证号"_s, u"李四"_s, u"ZF0002"_s},     // new key
+        {u"新的栏目"_s, u"谈话室"_s, u"谈话室"_s},   // new section
+        {u"单位"_s, u"李四"_s, u"案件审理室"_s},     // new key, earlier section
+    };
+    for (const auto &w : writes)
+        ASSERT_TRUE(writeIni(keyByKey, w.section, w.key, w.value));
+    QString error;
+    ASSERT_TRUE(DictionaryHistory::write(dict, writes, &error)) << error.toStdString();
+    QFile a(dict), b(keyByKey);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    a.close();
+
+    // Nothing new: the file is not written.
+    const QDateTime old(QDate(2001, 1, 1), QTime(8, 0));
+    {
+        QFile f(dict);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(DictionaryHistory::write(dict, writes, &error));
+    EXPECT_EQ(QFileInfo(dict).lastModified(), old);
+
+    // A key that cannot be a name: the entries before it are written, not those after.
+    const QList<DictionaryHistory::Write> broken = {
+        {u"谈话人"_s, u"王五"_s, u"王五"_s}, {u"谈话人"_s, u"="_s, u"x"_s}, {u"谈话人"_s, u"赵六"_s, u"赵六"_s}};
+    EXPECT_FALSE(DictionaryHistory::write(dict, broken, &error));
+    EXPECT_EQ(error, u"“=”不能作为设置项的名称。"_s);
+    EXPECT_EQ(readIni(dict, u"谈话人"_s, u"王五"_s), u"王五"_s);
+    EXPECT_EQ(readIni(dict, u"谈话人"_s, u"赵六"_s, u"none"_s), u"none"_s);
 }
 
 TEST_F(HistoryTest, RecoveryCopyRoundTripAndSetAside)

@@ -3,11 +3,13 @@
 #include "core/messages.h"
 #include "core/utilities.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include "qtprinters.h"
@@ -249,6 +251,52 @@ TEST(FileInUse, AnotherWriterOrLockMeansInUse)
     EXPECT_FALSE(isFileInUse(path));
     reader.kill();
     reader.waitForFinished();
+}
+
+// A settings file read while nobody writes it: a file in use gives nothing
+// until it has been read once; an unchanged file is answered again even while
+// a writer holds it; a changed file is read anew.
+TEST(FileInUse, ReadUnlessInUseRereadsOnlyChangedFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("规则.ini"));
+    EXPECT_FALSE(readTextFileUnlessInUse(path).has_value()); // missing
+    // Written some minutes ago (a file just written is never answered from memory).
+    const QDateTime now = QDateTime::currentDateTime();
+    auto write = [&path, &now](const QByteArray &bytes, int minutesAgo) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime));
+    };
+    write(gbk::encode(QStringLiteral("问：甲")), 10);
+
+    QProcess writer;
+    auto holdOpen = [&writer, &path] {
+        writer.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; exec sleep 5"), path});
+        ASSERT_TRUE(writer.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&path] { return isFileInUse(path); }, 2000));
+    };
+    holdOpen();
+    EXPECT_FALSE(readTextFileUnlessInUse(path).has_value()); // never read: a writer may be half way
+    writer.kill();
+    writer.waitForFinished();
+    EXPECT_EQ(readTextFileUnlessInUse(path), QStringLiteral("问：甲"));
+
+    holdOpen();
+    EXPECT_EQ(readTextFileUnlessInUse(path), QStringLiteral("问：甲")); // unchanged since read
+    writer.kill();
+    writer.waitForFinished();
+
+    write(gbk::encode(QStringLiteral("答：乙")), 10); // same size and time, other text
+    EXPECT_EQ(readTextFileUnlessInUse(path), QStringLiteral("答：乙"));
+    holdOpen();
+    write(gbk::encode(QStringLiteral("答：丙丁")), 5);
+    EXPECT_FALSE(readTextFileUnlessInUse(path).has_value()); // changed while a writer holds it
+    writer.kill();
+    writer.waitForFinished();
 }
 
 TEST(Messages, TableEntriesAndStyles)

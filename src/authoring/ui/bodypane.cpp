@@ -25,8 +25,8 @@ BodyPane::BodyPane(Session &session, QWidget *parent) : QWidget(parent)
 
 void BodyPane::loadHighlightRules(const QString &rulesFile)
 {
-    if (QFile::exists(rulesFile) && !isFileInUse(rulesFile))
-        m_highlighter->setRules(::loadHighlightRules(rulesFile));
+    if (const std::optional<QString> text = readTextFileUnlessInUse(rulesFile))
+        m_highlighter->setRules(parseHighlightRules(*text));
 }
 
 void BodyPane::setBottomBar(QWidget *bar)

@@ -107,9 +107,10 @@ void TemplatePane::loadTemplateFile(const QString &file)
         m_questions->clear();
         return;
     }
-    if (isFileInUse(file))
+    const std::optional<QString> text = readTextFileUnlessInUse(file);
+    if (!text)
         return;
-    m_template = parseQuestionTemplate(gbk::readTextFile(file));
+    m_template = parseQuestionTemplate(*text);
     m_questions->clear();
     m_questions->addItems(m_template.questions);
     if (m_questions->count() > 0)
@@ -123,10 +124,11 @@ void TemplatePane::loadStockAnswers()
         m_answers->clear();
         return;
     }
-    if (isFileInUse(file))
+    const std::optional<QString> text = readTextFileUnlessInUse(file);
+    if (!text)
         return;
     m_answers->clear();
-    m_answers->addItems(fileLines(gbk::readTextFile(file)));
+    m_answers->addItems(fileLines(*text));
 }
 
 void TemplatePane::closePicker()
