@@ -1,5 +1,6 @@
 // Transcript query on 100,000 transcripts of 10 users: count and first,
 // middle and last page, with and without conditions.
+#include "common/benchengine.h"
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
@@ -16,11 +17,13 @@ namespace {
 struct Fixture
 {
     QTemporaryDir dir;
+    std::unique_ptr<BenchEngine> engine;
     std::unique_ptr<Session> session;
 
     Fixture()
     {
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
+        engine = std::make_unique<BenchEngine>(dir.filePath(QStringLiteral("qindral.ini")));
         session = std::make_unique<Session>(dir.path(), dir.filePath(QStringLiteral("qindral.ini")));
         QString error;
         if (!openProgramDatabase(*session, &error))
