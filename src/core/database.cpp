@@ -344,6 +344,9 @@ void closeConnection(const QString &name)
 
 bool checkpoint(const QSqlDatabase &db, QString *error)
 {
+    // A server database has no file of its own to bring up to date.
+    if (db.isOpen() && engineOf(db) == DatabaseEngine::PostgreSQL)
+        return true;
     QSqlQuery q(db);
     if (!db.isOpen() || !run(q, u"pragma wal_checkpoint(truncate)"_s, {}, error))
         return false;

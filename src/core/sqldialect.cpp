@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,15 @@ QStringList extraSchemaStatements(DatabaseEngine engine)
     if (engine == DatabaseEngine::SQLite)
         return {};
     return {u"create unique index if not exists ux_sysuser_yhbh_upper on sysuser(upper(YHBH))"_s};
+}
+
+QStringList columnNames(const QSqlDatabase &db, const QString &table)
+{
+    const QSqlRecord r = db.record(engineOf(db) == DatabaseEngine::PostgreSQL ? table.toLower() : table);
+    QStringList names;
+    for (int i = 0; i < r.count(); ++i)
+        names.append(r.fieldName(i));
+    return names;
 }
 
 QStringList tableNames(const QSqlDatabase &db, bool *ok)

@@ -30,6 +30,10 @@ QString schemaStatement(DatabaseEngine engine, const QString &sql);
 // "collate nocase").
 QStringList extraSchemaStatements(DatabaseEngine engine);
 
+// The column names of a table in their order (as the engine keeps them:
+// PostgreSQL's in lower case); empty when there is no such table.
+QStringList columnNames(const QSqlDatabase &db, const QString &table);
+
 // True when a table of that name exists in the database.
 bool tableExists(const QSqlDatabase &db, const QString &table, bool *ok = nullptr);
 // The tables of the database (names as the engine keeps them).

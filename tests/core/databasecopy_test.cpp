@@ -67,6 +67,7 @@ protected:
                              {u"zhang"_s, u"张三"_s, u"hash"_s, 1}));
         EXPECT_TRUE(Db::exec(db, u"insert into sysLog(YHBH,dlrq,yHMC,DLIP) values(?,?,?,?)"_s,
                              {u"zhang"_s, u"2026-03-09 08:00:00"_s, u"张三"_s, u"127.0.0.1"_s}));
+        db = QSqlDatabase();
         Db::closeConnection(u"a"_s);
         return file(p);
     }
@@ -95,6 +96,7 @@ protected:
                 out << row.join(u'|');
             }
         }
+        db = QSqlDatabase();
         Db::closeConnection(u"b"_s);
         return out;
     }
@@ -104,6 +106,7 @@ protected:
         QSqlDatabase db = open(u"b"_s, s);
         EXPECT_TRUE(Db::exec(db, u"insert into thxx(AJBH) values(?)"_s, {u"new"_s}));
         const qlonglong id = Db::scalar(db, u"select id from thxx where AJBH=?"_s, {u"new"_s}).toLongLong();
+        db = QSqlDatabase();
         Db::closeConnection(u"b"_s);
         return id;
     }
