@@ -54,6 +54,7 @@ int saver(const QString &connectionString, const QString &name, int seconds)
             std::fprintf(stderr, "FAILED %s\n", qPrintable(outcome.error));
     }
     std::printf("FAILURES %d\n", failures);
+    db = QSqlDatabase();
     Db::closeConnection(u"saver"_s);
     return 0;
 }
@@ -104,9 +105,12 @@ int main(int argc, char **argv)
     }
     QStringList numbers;
     int failures = 0;
+    int stopped = 0;
     for (auto &p : savers) {
-        if (!p->waitForFinished(qint64(seconds) * 1000 + 120000) || p->exitCode() != 0)
+        if (!p->waitForFinished(qint64(seconds) * 1000 + 120000))
             qFatal("a saving process did not finish");
+        if (p->exitCode() != 0)
+            ++stopped; // it could not open the database
         for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n')) {
             if (line.startsWith(u"SAVED "_s))
                 numbers.append(line.mid(6).trimmed());
@@ -125,8 +129,9 @@ int main(int argc, char **argv)
         Db::scalar(session.database(), u"select count(distinct AJBH) from thxx"_s).toLongLong();
     session.connection.drop();
 
-    std::printf("%s: %d processes, %d s: %lld saves, %.1f saves/s, %d failed saves\n",
-                engine.onServer() ? "PostgreSQL" : "SQLite", processes, seconds, qlonglong(numbers.size()),
+    std::printf("%s: %d processes (%d could not open the database), %d s: %lld saves, %.1f saves/s, %d failed "
+                "saves\n",
+                engine.onServer() ? "PostgreSQL" : "SQLite", processes, stopped, seconds, qlonglong(numbers.size()),
                 numbers.size() / elapsed, failures);
     const bool unique = distinct.size() == numbers.size() && rows == numbers.size() && distinctRows == rows;
     std::printf("numbers given twice: %s (%lld rows, %lld distinct numbers)\n", unique ? "none" : "YES", rows,
