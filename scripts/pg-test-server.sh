@@ -19,6 +19,7 @@ start)
     dir="$(mktemp -d /tmp/qindral-pg.XXXXXX)"
     chmod 755 "$dir"
     [ "$(id -u)" = "0" ] && chown nobody "$dir"
+    cd "$dir" # a folder the server's user may enter
     # The port only names the socket file in the folder; a free one is taken all the same.
     port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
     as_server "$bindir/initdb" -D "$dir/data" -U qindral --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
