@@ -5,6 +5,7 @@
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/transcripteditor.h"
+#include "common/benchengine.h"
 #include "common/sampletranscripts.h"
 #include "core/clock.h"
 #include "core/database.h"
@@ -38,6 +39,7 @@ QString bodyOfSize(int bytes)
 struct Fixture
 {
     QTemporaryDir dir;
+    std::unique_ptr<BenchEngine> engine;
     std::unique_ptr<Session> session;
     RecordingMessageSink messages;
     std::unique_ptr<ScopedMessageSink> guard;
@@ -46,6 +48,7 @@ struct Fixture
     {
         guard = std::make_unique<ScopedMessageSink>(&messages);
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
+        engine = std::make_unique<BenchEngine>(dir.filePath(u"qindral.ini"_s));
         session = std::make_unique<Session>(dir.path(), dir.filePath(u"qindral.ini"_s));
         session->user.number = u"admin"_s;
         QString error;

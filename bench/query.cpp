@@ -1,7 +1,9 @@
 // Transcript query on a database of transcripts of 10 users (100,000 by
 // default; QINDRAL_BENCH_ROWS sets another count, e.g. 1000000): count and
 // first, middle and last page, with and without conditions. The database is
-// built once per run in a temporary folder.
+// built once per run in a temporary folder (or on the server that
+// QINDRAL_BENCH_PG_URL names).
+#include "common/benchengine.h"
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
@@ -28,11 +30,13 @@ int rowCount()
 struct Fixture
 {
     QTemporaryDir dir;
+    std::unique_ptr<BenchEngine> engine;
     std::unique_ptr<Session> session;
 
     Fixture()
     {
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
+        engine = std::make_unique<BenchEngine>(dir.filePath(QStringLiteral("qindral.ini")));
         session = std::make_unique<Session>(dir.path(), dir.filePath(QStringLiteral("qindral.ini")));
         QString error;
         if (!openProgramDatabase(*session, &error))

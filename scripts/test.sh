@@ -5,5 +5,10 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check-format.sh
 bash scripts/build.sh
+# The suites that use the database run a second time on a throw-away
+# PostgreSQL server (the "_pg" tests), stopped again at the end.
+pg_server="$(pwd)/scripts/pg-test-server.sh"
+eval "$(bash "$pg_server" start)"
+trap 'bash "$pg_server" stop "$QINDRAL_PG_TEST_DIR"' EXIT
 cd "${QINDRAL_BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900

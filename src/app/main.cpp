@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/serverdatabase.h"
 #include "core/session.h"
 #include "core/ui/application.h"
 #include "core/ui/logindialog.h"
@@ -41,7 +42,7 @@ bool prepareDatabase(const Session &session, bool withWindows)
 {
     QString notice;
     QString error;
-    const bool ok = ensureProgramDatabase(session.paths.databaseFile(), session.initialPassword(), &notice, &error);
+    const bool ok = ensureSessionDatabase(session, &notice, &error);
     if (!notice.isEmpty()) {
         if (withWindows)
             showMessage({u"提示"_s, notice, MsgIcon::Warning, MsgButtons::Ok});

@@ -3,6 +3,7 @@
 #include "authoring/transcriptstore.h"
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/serverdatabase.h"
 #include "core/session.h"
 #include "core/utilities.h"
 #include "office/transcriptwordexport.h"
@@ -44,7 +45,8 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
         return {};
     }
     auto session = std::make_unique<Session>(a.home, localParamsFilePath(a.home, u"qindral"_s));
-    if (!QFileInfo::exists(session->paths.databaseFile())) {
+    // The SQLite file must be there; a server database is made ready by the open below.
+    if (!sessionDatabaseSettings(*session).isServer() && !QFileInfo::exists(session->paths.databaseFile())) {
         err(u"数据库文件不存在：%1"_s.arg(session->paths.databaseFile()));
         return {};
     }

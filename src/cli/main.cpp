@@ -3,7 +3,9 @@
 //   qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf
 //   qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import --home DIR --user U FILE.BL...
+//   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
 
+#include "copycommands.h"
 #include "core/messages.h"
 #include "core/utilities.h"
 #include "exchangecommands.h"
@@ -40,7 +42,8 @@ int usage()
         "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT\n"
         "       qindral-cli import --home DIR --user U FILE.BL...\n"
         "       qindral-cli keygen PRIVATE.pem\n"
-        "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER"));
+        "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
+        "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://..."));
     return 2;
 }
 
@@ -57,7 +60,7 @@ public:
 
 struct Args
 {
-    QString command, home, kind, record, user, id, number, format, key, version;
+    QString command, home, kind, record, user, id, number, format, key, version, from, to;
     QStringList files;
     QString problem;
 };
@@ -97,6 +100,10 @@ Args parse(const QStringList &argv)
             value(a.key);
         else if (s == u"--version")
             value(a.version);
+        else if (s == u"--from")
+            value(a.from);
+        else if (s == u"--to")
+            value(a.to);
         else if (s.startsWith(u"--"))
             a.problem = QStringLiteral("unknown option ") + s;
         else
@@ -224,6 +231,8 @@ int main(int argc, char **argv)
         return generateUpdateKey(a.files);
     if (a.command == u"sign-update")
         return signUpdate(a.key, a.version, a.files);
+    if (a.command == u"db-copy")
+        return a.files.isEmpty() ? copyDatabase(a.from, a.to) : usage();
     err(QStringLiteral("unknown command ") + a.command);
     return usage();
 }

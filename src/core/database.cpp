@@ -4,15 +4,19 @@
 #include "core/dateformats.h"
 #include "core/passwordhash.h"
 #include "core/schema.h"
+#include "core/serverdatabase.h"
 #include "core/session.h"
+#include "core/sqldialect.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -27,6 +31,10 @@ namespace {
 // How long a statement waits for another process's lock before it fails:
 // longer than any one save of another process takes.
 constexpr int kBusyTimeoutMs = 5000;
+// How long the start waits for a database server that does not answer.
+constexpr int kConnectTimeoutSeconds = 5;
+// The key of the advisory lock that stands for the write lock on PostgreSQL.
+constexpr qint64 kWriteLockKey = 0x51494e4452414cLL;
 
 QString errorText(const QSqlError &e)
 {
@@ -48,6 +56,20 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
     // another process holds it), so that what the transaction reads cannot be
     // changed by another writer before it writes: a deferred transaction that
     // reads first would fail at its first write instead of waiting.
+    if (Db::engineOf(m_db) == DatabaseEngine::PostgreSQL) {
+        m_active = m_db.transaction();
+        if (!m_active) {
+            m_error = errorText(m_db.lastError());
+            // A lost server connection is opened anew at the next use.
+            if (Db::isConnectionLost(m_error))
+                m_db.close();
+            return;
+        }
+        QSqlQuery lock(m_db);
+        if (!Db::run(lock, u"select pg_advisory_xact_lock(?)"_s, {kWriteLockKey}, &m_error))
+            rollback();
+        return;
+    }
     QSqlQuery begin(m_db);
     m_active = begin.exec(u"begin immediate"_s);
     if (!m_active)
@@ -89,20 +111,38 @@ void Transaction::rollback()
 
 namespace Db {
 
+namespace {
+
+// A server connection that was lost is closed, so that the next use of the
+// shared connection opens a new one (SharedConnection::database).
+bool failed(QSqlQuery &query, QString *error)
+{
+    const QString why = errorText(query.lastError());
+    if (error)
+        *error = why;
+    const QSqlDriver *driver = query.driver();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL && isConnectionLost(why)) {
+        const QString name = driver->property("qindral-connection").toString();
+        if (!name.isEmpty() && QSqlDatabase::contains(name))
+            QSqlDatabase::database(name, false).close();
+    }
+    return false;
+}
+
+} // namespace
+
 bool run(QSqlQuery &query, const QString &sql, const QVariantList &params, QString *error)
 {
-    if (!query.prepare(sql)) {
-        if (error)
-            *error = errorText(query.lastError());
-        return false;
-    }
+    // PostgreSQL prepares only queries and data changes (not "create" or
+    // "set"): a statement without values runs as it is there.
+    if (params.isEmpty() && query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return query.exec(sql) || failed(query, error);
+    if (!query.prepare(sql))
+        return failed(query, error);
     for (const QVariant &v : params)
         query.addBindValue(v);
-    if (!query.exec()) {
-        if (error)
-            *error = errorText(query.lastError());
-        return false;
-    }
+    if (!query.exec())
+        return failed(query, error);
     return true;
 }
 
@@ -183,6 +223,9 @@ QString failureReason(const QString &databaseError)
         {{u"readonly"_s, u"read-only"_s, u"unable to open"_s, u"cannot create folder"_s},
          u"数据库文件或其所在文件夹不能读写"_s},
         {{u"not found"_s}, u"数据库文件不存在"_s},
+        {{u"server closed the connection"_s, u"no connection to the server"_s, u"terminating connection"_s,
+          u"could not connect"_s, u"connection to server"_s, u"Connection refused"_s},
+         u"不能连接数据库服务器"_s},
     };
     for (const Cause &c : causes) {
         for (const QString &mark : c.marks) {
@@ -248,6 +291,46 @@ bool openConnection(const QString &name, const QString &path, QString *error, bo
     return false;
 }
 
+bool openConnection(const QString &name, const DatabaseSettings &settings, QString *error, bool createIfMissing)
+{
+    if (!settings.isServer())
+        return openConnection(name, settings.path, error, createIfMissing);
+    closeConnection(name);
+    const QString why = [&]() -> QString {
+        if (settings.name.isEmpty())
+            return u"no database name is set for the database server"_s;
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        if (!db.isValid())
+            return u"the PostgreSQL driver of Qt (QPSQL) is not installed"_s;
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+        db.setDatabaseName(settings.name);
+        db.setUserName(settings.user);
+        // An empty password lets libpq read ~/.pgpass.
+        if (!settings.password.isEmpty())
+            db.setPassword(settings.password);
+        db.setConnectOptions(u"connect_timeout="_s + QString::number(kConnectTimeoutSeconds) +
+                             u";application_name=qindral"_s);
+        if (!db.open())
+            return errorText(db.lastError());
+        db.driver()->setProperty("qindral-connection", name);
+        QString failure;
+        for (const QString &sql : QStringList{u"set lock_timeout = "_s + QString::number(kBusyTimeoutMs),
+                                              u"set client_min_messages = warning"_s}) {
+            QSqlQuery q(db);
+            if (!run(q, sql, {}, &failure))
+                return failure;
+        }
+        return {};
+    }();
+    if (why.isEmpty())
+        return true;
+    closeConnection(name);
+    if (error)
+        *error = why;
+    return false;
+}
+
 void closeConnection(const QString &name)
 {
     if (!QSqlDatabase::contains(name))
@@ -261,6 +344,9 @@ void closeConnection(const QString &name)
 
 bool checkpoint(const QSqlDatabase &db, QString *error)
 {
+    // A server database has no file of its own to bring up to date.
+    if (db.isOpen() && engineOf(db) == DatabaseEngine::PostgreSQL)
+        return true;
     QSqlQuery q(db);
     if (!db.isOpen() || !run(q, u"pragma wal_checkpoint(truncate)"_s, {}, error))
         return false;
@@ -441,11 +527,106 @@ bool ensureProgramDatabase(const QString &path, const QString &adminPassword, QS
     return createProgramDatabase(path, adminPassword, error);
 }
 
+namespace {
+
+// Gives an empty server database the whole schema and the administrator
+// account, in one transaction; a database that has the table sysuser is left
+// as it is.
+bool prepareServerDatabase(const DatabaseSettings &settings, const QString &adminPassword, QString *error)
+{
+    const QString name = u"qindral-create-"_s + QString::number(quintptr(&settings), 16);
+    bool ok = Db::openConnection(name, settings, error);
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        Transaction tx(db);
+        ok = tx.isActive();
+        if (!ok && error)
+            *error = tx.error();
+        bool known = false;
+        const bool exists = ok && Db::tableExists(db, u"sysuser"_s, &known);
+        ok = ok && known;
+        if (ok && !exists) {
+            const QString hash = hashPassword(adminPassword);
+            QStringList statements;
+            for (const QString &sql : Schema::creationStatements())
+                statements.append(Db::schemaStatement(DatabaseEngine::PostgreSQL, sql));
+            statements += Db::extraSchemaStatements(DatabaseEngine::PostgreSQL);
+            for (const QString &sql : statements) {
+                if (!ok)
+                    break;
+                ok = Db::exec(db, sql, {}, error);
+            }
+            ok = ok && !hash.isEmpty() &&
+                 Db::exec(db, u"insert into sysuser(YHBH,YHMC,YHMM,BZ,SFYX,BMBH) values(?,?,?,?,?,?)"_s,
+                          {u"admin"_s, u"系统管理员"_s, hash, QString(), 1, QString()}, error);
+        }
+        ok = ok && tx.commit(error);
+    }
+    Db::closeConnection(name);
+    return ok;
+}
+
+} // namespace
+
+DatabaseSettings sessionDatabaseSettings(const Session &session)
+{
+    return readDatabaseSettings(session.paths.localParamsFile, session.paths.databaseFile());
+}
+
+QString serverConnectionString(const DatabaseSettings &s)
+{
+    // The values are percent-encoded, so that no ';' or quote of them can end a field.
+    auto enc = [](const QString &v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    return u"Provider=PostgreSQL;Host="_s + enc(s.host) + u";Port="_s + QString::number(s.port) + u";Database="_s +
+           enc(s.name) + u";User ID="_s + enc(s.user) + u";Password="_s + enc(s.password);
+}
+
+DatabaseSettings settingsOfConnectionString(const QString &connectionString)
+{
+    DatabaseSettings s;
+    if (!connectionString.startsWith(u"Provider=PostgreSQL;"_s)) {
+        s.path = databasePathOf(connectionString);
+        return s;
+    }
+    s.engine = DatabaseEngine::PostgreSQL;
+    for (const QString &field : connectionString.split(u';')) {
+        const QString key = field.section(u'=', 0, 0);
+        const QString value = QUrl::fromPercentEncoding(field.section(u'=', 1).toLatin1());
+        if (key == u"Host")
+            s.host = value;
+        else if (key == u"Port")
+            s.port = value.toInt();
+        else if (key == u"Database")
+            s.name = value;
+        else if (key == u"User ID")
+            s.user = value;
+        else if (key == u"Password")
+            s.password = value;
+    }
+    return s;
+}
+
+bool ensureDatabase(const DatabaseSettings &settings, const QString &adminPassword, QString *notice, QString *error)
+{
+    if (!settings.isServer())
+        return ensureProgramDatabase(settings.path, adminPassword, notice, error);
+    if (notice)
+        notice->clear();
+    return prepareServerDatabase(settings, adminPassword, error);
+}
+
+bool ensureSessionDatabase(const Session &session, QString *notice, QString *error)
+{
+    return ensureDatabase(sessionDatabaseSettings(session), session.initialPassword(), notice, error);
+}
+
 bool openSharedConnection(Session &session, QString *error)
 {
-    const QString path = session.paths.databaseFile();
-    const QString connection = buildConnectionString(path, session.localSettings.dbPassword);
-    if (!Db::openConnection(session.connection.name(), path, error))
+    const DatabaseSettings settings = sessionDatabaseSettings(session);
+    const QString connection = settings.isServer()
+                                   ? serverConnectionString(settings)
+                                   : buildConnectionString(settings.path, session.localSettings.dbPassword);
+    if (!Db::openConnection(session.connection.name(), settings, error))
         return false;
     session.connection.connectionString = connection;
     return true;
@@ -453,7 +634,7 @@ bool openSharedConnection(Session &session, QString *error)
 
 bool openProgramDatabase(Session &session, QString *error)
 {
-    if (!ensureProgramDatabase(session.paths.databaseFile(), session.initialPassword(), nullptr, error))
+    if (!ensureSessionDatabase(session, nullptr, error))
         return false;
     if (!openSharedConnection(session, error))
         return false;

@@ -7,6 +7,7 @@
 #include "core/passwordhash.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "core/sqldialect.h"
 #include "core/utilities.h"
 
 #include <QDir>
@@ -60,8 +61,8 @@ int failuresSinceLastLogin(const QSqlDatabase &db, const QString &userNo)
 {
     // Times are stored as "yyyy-MM-dd HH:mm:ss" text, which sorts as time does.
     return Db::scalar(db,
-                      u"select count(*) from sysLoginFail where YHBH=? collate nocase and dlrq > "
-                      "coalesce((select max(dlrq) from sysLog where YHBH=? collate nocase), '')"_s,
+                      u"select count(*) from sysLoginFail where upper(YHBH)=upper(?) and dlrq > "
+                      "coalesce((select max(dlrq) from sysLog where upper(YHBH)=upper(?)), '')"_s,
                       {userNo, userNo})
         .toInt();
 }
@@ -69,7 +70,7 @@ int failuresSinceLastLogin(const QSqlDatabase &db, const QString &userNo)
 bool recordFailure(const QSqlDatabase &db, const QString &userNo, const QString &address)
 {
     Transaction tx(db);
-    return tx.isActive() && Db::exec(db, Schema::loginFailureTableIfMissing()) &&
+    return tx.isActive() && Db::exec(db, Db::schemaStatement(Db::engineOf(db), Schema::loginFailureTableIfMissing())) &&
            Db::exec(db, u"insert into sysLoginFail(YHBH,dlrq,DLIP) values(?,?,?)"_s,
                     {userNo, Db::toDbDateTime(Clock::now()), address}) &&
            tx.commit();
@@ -96,7 +97,8 @@ Fault authenticate(Session &session, const QString &userNo, const QString &passw
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!Db::run(q, u"select YHBH, YHMC, YHMM from sysuser where SFYX=1 and YHBH=?"_s, {number}, detail))
+        if (!Db::run(q, u"select YHBH, YHMC, YHMM from sysuser where SFYX=1 and upper(YHBH)=upper(?)"_s, {number},
+                     detail))
             return Fault::Unexpected;
         if (!q.next()) {
             q.finish();

@@ -1,6 +1,7 @@
 #include "core/schema.h"
 
 #include "core/database.h"
+#include "core/sqldialect.h"
 #include "core/utilities.h"
 
 using namespace Qt::StringLiterals;
@@ -168,6 +169,7 @@ Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitI
 {
     Schema::UpgradeReport report;
     const QList<Schema::UpgradeStep> steps = Schema::upgradeSteps();
+    const DatabaseEngine engine = Db::engineOf(db);
     for (qsizetype i = 0; i < steps.size(); ++i) {
         // One transaction per step: a step is either done whole or not at all,
         // also when the program is ended in the middle of it.
@@ -178,7 +180,7 @@ Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitI
             for (const QString &sql : steps[i].statements) {
                 if (!ok)
                     break;
-                ok = Db::exec(db, sql);
+                ok = Db::exec(db, Db::schemaStatement(engine, sql));
             }
             ok = ok && tx.commit();
         }

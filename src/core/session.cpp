@@ -1,10 +1,10 @@
 #include "core/session.h"
 
 #include "core/cipher.h"
-#include "core/connectionstring.h"
 #include "core/database.h"
 #include "core/inifile.h"
 #include "core/passwordhash.h"
+#include "core/serverdatabase.h"
 #include "core/utilities.h"
 
 #include <QDir>
@@ -108,7 +108,8 @@ QSqlDatabase SharedConnection::database()
         if (db.isOpen())
             return db;
     }
-    if (connectionString.isEmpty() || !Db::openConnection(connection, databasePathOf(connectionString), nullptr))
+    if (connectionString.isEmpty() ||
+        !Db::openConnection(connection, settingsOfConnectionString(connectionString), nullptr))
         return {};
     return QSqlDatabase::database(connection, false);
 }

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/gbkcodec.h"
 #include "testhome.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,6 +40,7 @@ class Backup : public TestHome
 protected:
     void SetUp() override
     {
+        SQLITE_ONLY();
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid());
         QString error;

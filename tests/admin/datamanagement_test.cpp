@@ -10,6 +10,7 @@
 #include "core/ui/programexit.h"
 #include "keyinput.h"
 #include "testhome.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,7 @@ TEST_F(DataWindow, ClearingWithoutTheFactoryDictionaryKeepsTheDictionaryAndEndsT
 
 TEST_F(DataWindow, AFailedDeleteKeepsEveryTranscriptAndReportsTheReason)
 {
+    SQLITE_ONLY(); // the refusing row is an SQLite trigger
     // The second row refuses to go: the rows deleted before it come back.
     ASSERT_TRUE(Db::exec(m_db, u"create trigger keep_a2 before delete on thxx when old.AJBH = 'A2' "
                                "begin select raise(abort, 'A2 is kept'); end"_s));
@@ -183,6 +185,7 @@ protected:
 
 TEST_F(BackupWindow, ChoosingAFolderAndBackingUpMakesACheckedCopyAndLogsIt)
 {
+    SQLITE_ONLY(); // the backup copies the SQLite file of the program folder
     choose(m_target.path());
     EXPECT_EQ(child<QLineEdit>(u"edtBackupPath"_s)->text(), m_target.path() + u'/');
     // A cancelled chooser keeps the folder chosen before.
@@ -292,6 +295,7 @@ protected:
 
 TEST_F(RestoreWindow, ABackupPickedFromTheListIsRestoredAndTheProgramEnds)
 {
+    SQLITE_ONLY(); // the backup copies the SQLite file of the program folder
     showTab(u"恢复"_s);
     QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
     EXPECT_EQ(m_messages.texts(), QStringList{u"文件夹不存在，恢复失败！"_s});

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "testhome.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,6 +43,7 @@ class Restore : public TestHome
 protected:
     void SetUp() override
     {
+        SQLITE_ONLY();
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid());
         QString error;

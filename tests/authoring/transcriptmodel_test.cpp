@@ -2,6 +2,7 @@
 // store's columns, a save/load round trip and the report variables.
 #include "authoring/transcriptstore.h"
 #include "core/database.h"
+#include "core/sqldialect.h"
 #include "core/transcriptfields.h"
 #include "printing/reportvalues.h"
 
@@ -211,11 +212,10 @@ protected:
 
 TEST_F(TranscriptStoreTest, WritesEveryColumnOfTheTableOnce)
 {
-    QSqlQuery q(m_session->database());
-    ASSERT_TRUE(q.exec(u"pragma table_info(thxx)"_s));
     QSet<QString> schema;
-    while (q.next())
-        schema.insert(q.value(1).toString().toLower());
+    for (const QString &name : Db::columnNames(m_session->database(), u"thxx"_s))
+        schema.insert(name.toLower());
+    ASSERT_FALSE(schema.isEmpty());
 
     const QStringList inserted = TranscriptStore::insertedColumns();
     EXPECT_EQ(QSet<QString>(inserted.cbegin(), inserted.cend()).size(), inserted.size());

@@ -2,6 +2,7 @@
 
 #include "authoring/transcriptstore.h"
 #include "core/database.h"
+#include "core/serverdatabase.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,7 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-// Two processes saving new transcripts into one database at the same time.
+// Two processes saving new transcripts into one database at the same time (on
+// the server run: two workstations on the shared PostgreSQL database).
 // The test binary runs itself twice as the writers (TwoWriters.Writer, which
 // does nothing unless it is started so).
 
@@ -31,7 +33,7 @@ TEST(TwoWriters, Writer)
         GTEST_SKIP() << "runs only as a writer of TwoWritersTest";
     const QString name = qEnvironmentVariable(kNameVariable);
     QString error;
-    ASSERT_TRUE(Db::openConnection(u"writer"_s, database, &error)) << error.toStdString();
+    ASSERT_TRUE(Db::openConnection(u"writer"_s, settingsOfConnectionString(database), &error)) << error.toStdString();
     QSqlDatabase db = QSqlDatabase::database(u"writer"_s, false);
     QDeadlineTimer deadline(kWritingMs);
     int i = 0;
@@ -66,7 +68,8 @@ TEST_F(TwoWritersTest, BothSaveEveryTimeAndNoNumberIsGivenTwice)
     for (const QString &name : {u"甲"_s, u"乙"_s}) {
         auto *p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kDatabaseVariable), m_session->paths.databaseFile());
+        // The session's connection string: the SQLite file or the server database.
+        env.insert(QString::fromLatin1(kDatabaseVariable), m_session->connection.connectionString);
         env.insert(QString::fromLatin1(kNameVariable), name);
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=TwoWriters.Writer"_s});

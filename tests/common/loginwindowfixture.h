@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/passwordhash.h"
+#include "core/serverdatabase.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -22,8 +23,7 @@ protected:
     {
         TestHome::SetUp();
         QString error;
-        ASSERT_TRUE(createProgramDatabase(m_session->paths.databaseFile(), QStringLiteral("907318"), &error))
-            << error.toStdString();
+        ASSERT_TRUE(ensureSessionDatabase(*m_session, nullptr, &error)) << error.toStdString();
         addUser(QStringLiteral("zhang"), QStringLiteral("张三"), QStringLiteral("Pass1"), 1);
         addUser(QStringLiteral("li"), QStringLiteral("李四"), QStringLiteral("pw"), 0);
         Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(9, 30, 15)));
@@ -41,7 +41,7 @@ protected:
         const QString name = QStringLiteral("fixture");
         if (!QSqlDatabase::contains(name)) {
             QString error;
-            EXPECT_TRUE(Db::openConnection(name, m_session->paths.databaseFile(), &error)) << error.toStdString();
+            EXPECT_TRUE(Db::openConnection(name, sessionDatabaseSettings(*m_session), &error)) << error.toStdString();
         }
         return QSqlDatabase::database(name, false);
     }

@@ -1,4 +1,5 @@
 #include "loginwindowfixture.h"
+#include "testserver.h"
 
 #include "core/cipher.h"
 #include "core/login.h"
@@ -55,6 +56,14 @@ protected:
     }
 };
 
+namespace {
+QByteArray fileContents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
 TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
 {
     struct Case
@@ -78,6 +87,8 @@ TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
         // Passwords compare case-sensitively.
         {u"zhang"_s, u"pass1"_s, u"密码不正确！"_s, MsgIcon::Error, false},
     };
+    // The server run's local parameters file names its database from the start.
+    const QByteArray localParams = fileContents(m_session->paths.localParamsFile);
     auto w = openLogin();
     for (const Case &c : cases) {
         m_messages.clear();
@@ -93,7 +104,11 @@ TEST_F(LoginWindowTest, FailuresShowTheirMessageKeepTheWindowAndWriteNothing)
         EXPECT_TRUE(m_session->user.number.isEmpty());
     }
     EXPECT_EQ(logRows(), 0);
-    EXPECT_FALSE(QFile::exists(m_session->paths.localParamsFile));
+    if (testingOnServer()) {
+        EXPECT_EQ(fileContents(m_session->paths.localParamsFile), localParams);
+    } else {
+        EXPECT_FALSE(QFile::exists(m_session->paths.localParamsFile));
+    }
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), QString());
 }
 
@@ -199,6 +214,7 @@ TEST_F(LoginWindowTest, EnterMovesToTheNextControlWithoutLoggingIn)
 
 TEST_F(LoginWindowTest, UnusableDatabaseFileIsReportedAndNothingWritten)
 {
+    SQLITE_ONLY();
     const QString db = m_session->paths.databaseFile();
     const QString connectFailure = u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s;
     auto w = openLogin();
@@ -267,6 +283,7 @@ TEST_F(LoginWindowTest, OlderEncipheredPasswordIsAcceptedOnceAndReplacedByAHash)
 
 TEST_F(LoginWindowTest, LoginBringsAnOlderDatabaseUpToDateWithTheNoteShown)
 {
+    SQLITE_ONLY(); // databases of older versions are SQLite files
     ASSERT_TRUE(Db::exec(raw(), u"drop table thxx"_s));
     ASSERT_TRUE(Db::exec(raw(), u"drop table RYXX"_s));
     ASSERT_TRUE(Db::exec(raw(), u"create table thxx(id integer primary key autoincrement, AJBH varchar(255), "

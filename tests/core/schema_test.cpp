@@ -1,9 +1,11 @@
 #include "testhome.h"
+#include "testserver.h"
 
 #include "core/cipher.h"
 #include "core/database.h"
 #include "core/passwordhash.h"
 #include "core/schema.h"
+#include "core/sqldialect.h"
 #include "core/utilities.h"
 
 #include <QFile>
@@ -17,10 +19,8 @@ namespace {
 QStringList columnsOf(const QSqlDatabase &db, const QString &table)
 {
     QStringList out;
-    QSqlQuery q(db);
-    EXPECT_TRUE(Db::run(q, u"select name from pragma_table_info(?)"_s, {table}));
-    while (q.next())
-        out << q.value(0).toString().toUpper();
+    for (const QString &name : Db::columnNames(db, table))
+        out << name.toUpper();
     return out;
 }
 
@@ -56,7 +56,9 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
     EXPECT_EQ(columnsOf(db, u"THXX_LYLX"_s),
               (QStringList{u"ID"_s, u"AJBH"_s, u"AJMC"_s, u"KSSJ"_s, u"JSSJ"_s, u"LXWJ"_s, u"YHBH"_s}));
     EXPECT_EQ(columnsOf(db, u"sysLoginFail"_s), (QStringList{u"ID"_s, u"YHBH"_s, u"DLRQ"_s, u"DLIP"_s}));
-    EXPECT_EQ(Db::scalar(db, u"pragma journal_mode"_s).toString(), u"wal"_s);
+    if (!testingOnServer()) {
+        EXPECT_EQ(Db::scalar(db, u"pragma journal_mode"_s).toString(), u"wal"_s);
+    }
 
     QSqlQuery q(db);
     ASSERT_TRUE(Db::run(q, u"select YHMM, SFYX from sysuser where YHBH=?"_s, {u"admin"_s}));
@@ -219,6 +221,8 @@ TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(Db::scalar(db, u"select YHBH from sysLog"_s).toString(), u"b"_s);
 
     // After a checkpoint the database file alone holds the committed row.
+    if (testingOnServer())
+        return;
     QString error;
     ASSERT_TRUE(Db::checkpoint(db, &error)) << error.toStdString();
     const QString copy = path(u"data/copy.db"_s);
@@ -229,6 +233,7 @@ TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
 
 TEST_F(SchemaTest, OpeningRefusesMissingForeignAndLockedFiles)
 {
+    SQLITE_ONLY();
     QString error;
     // Missing: not created by the login's open.
     EXPECT_FALSE(openSharedConnection(*m_session, &error));

@@ -1,4 +1,5 @@
 #include "testhome.h"
+#include "testserver.h"
 
 #include "core/cipher.h"
 #include "core/connectionstring.h"
@@ -21,6 +22,7 @@ using StartupTest = TestHome;
 
 TEST_F(StartupTest, DefaultsWithoutLocalParametersFile)
 {
+    SQLITE_ONLY(); // the server run names its database in that file
     ASSERT_FALSE(QFileInfo::exists(path(QStringLiteral("qindral.ini"))));
     const LocalSettings &info = m_session->localSettings;
     EXPECT_FALSE(info.rememberAccount);

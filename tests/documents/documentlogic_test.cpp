@@ -3,6 +3,7 @@
 
 #include "../office/docxfixture.h"
 #include "core/database.h"
+#include "core/serverdatabase.h"
 #include "office/docxdocument.h"
 #include "testhome.h"
 
@@ -286,7 +287,7 @@ TEST_F(DocumentStoreTest, TwoConnectionsStoringAtOnceNeverShareANumber)
         const QString name = connection + u"-thread"_s;
         {
             QString e;
-            Db::openConnection(name, m_session->paths.databaseFile(), &e);
+            Db::openConnection(name, sessionDatabaseSettings(*m_session), &e);
             QSqlDatabase db = QSqlDatabase::database(name);
             for (int i = 0; i < 5; ++i) {
                 StoredDocument d;

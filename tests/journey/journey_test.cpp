@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "authoring/qaalternation.h"
 #include "core/database.h"
+#include "core/serverdatabase.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/logindialog.h"
 
@@ -91,8 +92,7 @@ protected:
         // database, every window is hooked into the main window, and the
         // question/answer alternation begins afresh.
         QString error;
-        ASSERT_TRUE(createProgramDatabase(m_session->paths.databaseFile(), m_session->initialPassword(), &error))
-            << error.toStdString();
+        ASSERT_TRUE(ensureSessionDatabase(*m_session, nullptr, &error)) << error.toStdString();
         registerProgramWindows();
         QaAlternation::reset();
     }
@@ -154,7 +154,7 @@ protected:
         const QString name = u"journey"_s;
         if (!QSqlDatabase::contains(name)) {
             QString error;
-            EXPECT_TRUE(Db::openConnection(name, path(u"data/local.db"_s), &error)) << error.toStdString();
+            EXPECT_TRUE(Db::openConnection(name, sessionDatabaseSettings(*m_session), &error)) << error.toStdString();
         }
         return Db::scalar(QSqlDatabase::database(name, false), sql, params);
     }

@@ -1,10 +1,10 @@
 #include "core/ui/changepassworddialog.h"
 
-#include "core/connectionstring.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/passwordchange.h"
 #include "core/passwordhash.h"
+#include "core/serverdatabase.h"
 #include "core/session.h"
 
 #include <QFormLayout>
@@ -98,7 +98,7 @@ void ChangePasswordDialog::changePassword()
 
     const QString name = connectionName();
     if (!QSqlDatabase::contains(name) || !QSqlDatabase::database(name, false).isOpen()) {
-        if (!Db::openConnection(name, databasePathOf(m_session.connection.connectionString), nullptr)) {
+        if (!Db::openConnection(name, settingsOfConnectionString(m_session.connection.connectionString), nullptr)) {
             error(u"数据库出现意外错误!"_s);
             close();
             return;

@@ -1,0 +1,186 @@
+#include "core/databasecopy.h"
+
+#include "core/database.h"
+#include "core/serverdatabase.h"
+#include "core/sqldialect.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace DatabaseCopy {
+
+namespace {
+
+const QString kSource = u"qindral-copy-source"_s;
+const QString kTarget = u"qindral-copy-target"_s;
+
+// Closes both connections whatever way the copy ends.
+struct Connections
+{
+    ~Connections()
+    {
+        Db::closeConnection(kSource);
+        Db::closeConnection(kTarget);
+    }
+};
+
+QSqlRecord columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    return db.record(Db::engineOf(db) == DatabaseEngine::PostgreSQL ? table.toLower() : table);
+}
+
+qint64 countRows(const QSqlDatabase &db, const QString &table, bool *ok)
+{
+    // The table names come from tables() above, never from input.
+    return Db::scalar(db, u"select count(*) from "_s + table, {}, ok).toLongLong();
+}
+
+// A value read from one engine in the form the target column takes (SQLite
+// keeps any kind of value in any column; PostgreSQL's columns have one type).
+QVariant forColumn(const QVariant &v, const QSqlField &field)
+{
+    if (v.isNull())
+        return QVariant(field.metaType());
+    switch (field.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        // Text that is no number stays as it is: the target refuses it and the
+        // copy fails, rather than losing the value.
+        bool ok = false;
+        const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? QVariant(n) : v;
+    }
+    case QMetaType::QByteArray:
+        return v.toByteArray();
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+QStringList tables()
+{
+    return {u"sysuser"_s, u"sysLog"_s, u"sysLoginFail"_s, u"RYXX"_s, u"thxx"_s, u"WSBG"_s, u"THXX_LYLX"_s};
+}
+
+Result copy(const DatabaseSettings &from, const DatabaseSettings &to, const QString &adminPassword,
+            const std::function<void(const Progress &)> &progress)
+{
+    Result r;
+    Connections closer;
+    if (!Db::openConnection(kSource, from, &r.error)) {
+        r.error = u"cannot open the source database: "_s + r.error;
+        return r;
+    }
+    if (!ensureDatabase(to, adminPassword, nullptr, &r.error) || !Db::openConnection(kTarget, to, &r.error)) {
+        r.error = u"cannot open the target database: "_s + r.error;
+        return r;
+    }
+    QSqlDatabase source = QSqlDatabase::database(kSource, false);
+    QSqlDatabase target = QSqlDatabase::database(kTarget, false);
+
+    // Counted first: the total for the progress, and the check at the end.
+    qint64 total = 0;
+    for (const QString &table : tables()) {
+        bool ok = false;
+        TableCount c{table, 0, 0};
+        if (Db::tableExists(source, table))
+            c.source = countRows(source, table, &ok);
+        else
+            ok = true; // an older database without that table copies as empty
+        const qint64 present = countRows(target, table, &ok);
+        if (!ok) {
+            r.error = u"cannot count the rows of "_s + table;
+            return r;
+        }
+        if (present > (table == u"sysuser" ? 1 : 0)) {
+            r.error = u"the target database holds data already (table "_s + table + u"): nothing was copied"_s;
+            return r;
+        }
+        total += c.source;
+        r.counts.append(c);
+    }
+
+    Transaction tx(target);
+    if (!tx.isActive()) {
+        r.error = tx.error();
+        return r;
+    }
+    qint64 done = 0;
+    for (TableCount &c : r.counts) {
+        if (!Db::exec(target, u"delete from "_s + c.table, {}, &r.error))
+            return r;
+        if (c.source == 0)
+            continue;
+        const QSqlRecord sourceColumns = columnsOf(source, c.table);
+        const QSqlRecord targetColumns = columnsOf(target, c.table);
+        QStringList names;
+        QList<QSqlField> fields;
+        for (int i = 0; i < sourceColumns.count(); ++i) {
+            const int at = targetColumns.indexOf(sourceColumns.fieldName(i));
+            if (at >= 0) {
+                names.append(sourceColumns.fieldName(i));
+                fields.append(targetColumns.field(at));
+            }
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            marks.append(u"?"_s);
+        const bool hasId = names.contains(u"id"_s, Qt::CaseInsensitive);
+        QSqlQuery read(source);
+        read.setForwardOnly(true);
+        if (!Db::run(read,
+                     u"select "_s + names.join(u',') + u" from "_s + c.table + (hasId ? u" order by id"_s : QString()),
+                     {}, &r.error))
+            return r;
+        const QString insert =
+            u"insert into "_s + c.table + u"("_s + names.join(u',') + u") values("_s + marks.join(u',') + u")"_s;
+        QSqlQuery write(target);
+        if (!write.prepare(insert)) {
+            r.error = write.lastError().text();
+            return r;
+        }
+        while (read.next()) {
+            for (qsizetype i = 0; i < names.size(); ++i)
+                write.bindValue(int(i), forColumn(read.value(int(i)), fields[i]));
+            if (!write.exec()) {
+                r.error = c.table + u": "_s + write.lastError().text();
+                return r;
+            }
+            ++done;
+            if (progress && (done % 200 == 0 || done == total))
+                progress({c.table, done, total});
+        }
+        if (hasId) {
+            for (const QString &sql : Db::identityResetStatements(target, c.table)) {
+                if (!Db::exec(target, sql, {}, &r.error))
+                    return r;
+            }
+        }
+    }
+    if (!tx.commit(&r.error))
+        return r;
+
+    for (TableCount &c : r.counts) {
+        bool ok = false;
+        c.target = countRows(target, c.table, &ok);
+        if (!ok || c.target != c.source) {
+            r.error = u"the row counts differ after the copy: "_s + c.table + u" "_s + QString::number(c.source) +
+                      u" -> "_s + QString::number(c.target);
+            return r;
+        }
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace DatabaseCopy

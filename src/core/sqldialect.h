@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/databasesettings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The one place where the two engines' SQL differs. Every other statement of
+// the program is standard SQL with bound parameters and runs unchanged on both.
+//
+// Names: tables and columns are written unquoted everywhere. PostgreSQL folds
+// unquoted names to lower case (its catalogue holds "ajbh" for AJBH), SQLite
+// keeps them as written and compares them without regard to case; as the
+// program never quotes a name and reads result columns by name without regard
+// to case (QSqlRecord), both engines read the same columns.
+namespace Db {
+
+DatabaseEngine engineOf(const QSqlDatabase &db);
+
+// A schema statement (as core/schema.cpp writes it, in SQLite's forms) in the
+// forms of engine: on PostgreSQL an identity key for "autoincrement", text for
+// the date columns (the program stores dates as "yyyy-MM-dd HH:mm:ss" text on
+// both engines, so that they compare and read back alike), bytea for blob,
+// varchar without a length limit (SQLite does not enforce one either) and the
+// current time in the stored form as a column default.
+QString schemaStatement(DatabaseEngine engine, const QString &sql);
+// What the engine needs beyond the common schema: on PostgreSQL the user
+// numbers' unique index without regard to letter case (SQLite's column has
+// "collate nocase").
+QStringList extraSchemaStatements(DatabaseEngine engine);
+
+// The column names of a table in their order (as the engine keeps them:
+// PostgreSQL's in lower case); empty when there is no such table.
+QStringList columnNames(const QSqlDatabase &db, const QString &table);
+
+// True when a table of that name exists in the database.
+bool tableExists(const QSqlDatabase &db, const QString &table, bool *ok = nullptr);
+// The tables of the database (names as the engine keeps them).
+QStringList tableNames(const QSqlDatabase &db, bool *ok = nullptr);
+
+// After rows were written with their own ids: the statements that make the
+// next generated id follow the highest one (PostgreSQL's identity sequence;
+// SQLite follows by itself).
+QStringList identityResetStatements(const QSqlDatabase &db, const QString &table);
+
+// True when the error text says that the connection to the server is gone.
+bool isConnectionLost(const QString &error);
+
+} // namespace Db
