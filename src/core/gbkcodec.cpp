@@ -142,12 +142,28 @@ private:
     bool m_ready = false;
 };
 
+const PairTable &pairTable()
+{
+    static const PairTable table;
+    return table;
+}
+
+// The character of the GBK pair at p (lead byte >= 0x80), or 0 where the
+// bytes there are no pair the table reads.
+inline char16_t pairAt(const PairTable &table, const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char b = *p;
+    if (b == 0x80 || b == 0xFF || p + 1 == end || p[1] < 0x40 || p[1] == 0xFF)
+        return 0;
+    return table.unit(b, p[1]);
+}
+
 // Reads bytes that are ASCII and GBK pairs throughout by table; false (and
 // nothing decided) at the first byte that is neither, so the converter reads
 // the whole text then.
 bool decodeGbkPairs(const QByteArray &bytes, QString *text)
 {
-    static const PairTable table;
+    const PairTable &table = pairTable();
     if (!table.ready())
         return false;
     QString out(bytes.size(), Qt::Uninitialized);
@@ -161,9 +177,7 @@ bool decodeGbkPairs(const QByteArray &bytes, QString *text)
             ++p;
             continue;
         }
-        if (b == 0x80 || b == 0xFF || p + 1 == end || p[1] < 0x40 || p[1] == 0xFF)
-            return false;
-        const char16_t u = table.unit(b, p[1]);
+        const char16_t u = pairAt(table, p, end);
         if (u == 0)
             return false;
         *to++ = u;
@@ -172,6 +186,49 @@ bool decodeGbkPairs(const QByteArray &bytes, QString *text)
     out.truncate(to - reinterpret_cast<const char16_t *>(out.constData()));
     *text = std::move(out);
     return true;
+}
+
+// decodeGbkPairs() with the line ends turned as decodeLines() turns them.
+bool decodeGbkPairLines(const QByteArray &bytes, QString *text)
+{
+    const PairTable &table = pairTable();
+    if (!table.ready())
+        return false;
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b >= 0x80) {
+            const char16_t u = pairAt(table, p, end);
+            if (u == 0)
+                return false;
+            *to++ = u;
+            p += 2;
+        } else if (b == '\r') {
+            *to++ = u'\n';
+            p += p + 1 < end && p[1] == '\n' ? 2 : 1;
+        } else {
+            *to++ = b;
+            ++p;
+        }
+    }
+    const char16_t *start = reinterpret_cast<const char16_t *>(out.constData());
+    if (to > start && to[-1] == u'\n')
+        --to;
+    out.truncate(to - start);
+    *text = std::move(out);
+    return true;
+}
+
+// Length of the character at p: 1 for ASCII, 2 for a GBK pair the table
+// reads, 0 for anything else.
+inline int characterLength(const PairTable &table, const unsigned char *p, const unsigned char *end)
+{
+    if (*p < 0x80)
+        return 1;
+    return pairAt(table, p, end) != 0 ? 2 : 0;
 }
 
 // True when the bytes certainly are no UTF-8: a byte that cannot start a
@@ -364,6 +421,79 @@ QString readTextFile(const QString &path, bool *ok, Encoding *encoding)
     if (encoding)
         *encoding = e;
     return decode(bytes, e);
+}
+
+QByteArray readFileBytes(const QString &path, bool *ok)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    const qint64 size = f.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    const qint64 got = size > 0 ? f.read(bytes.data(), size) : 0;
+    bytes.truncate(std::max<qint64>(got, 0));
+    if (got == size)
+        bytes += f.readAll(); // a file that grew while read
+    return bytes;
+}
+
+QString decodeLines(const QByteArray &bytes)
+{
+    const Encoding encoding = detectEncoding(bytes);
+    QString text;
+    if (encoding == Encoding::Gbk && decodeGbkPairLines(bytes, &text))
+        return text;
+    text = decode(bytes, encoding);
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+QByteArray encodePairs(const QString &text)
+{
+    const QByteArray bytes = encode(text);
+    QString back;
+    if (bytes.isEmpty() || !decodeGbkPairs(bytes, &back) || back != text)
+        return {};
+    return bytes;
+}
+
+PairSearch findInPairs(const QByteArray &bytes, const QByteArray &pattern)
+{
+    const PairTable &table = pairTable();
+    if (pattern.isEmpty() || !table.ready() || detectEncoding(bytes) != Encoding::Gbk)
+        return PairSearch::Unsure;
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = begin + bytes.size();
+    const auto size = static_cast<size_t>(pattern.size());
+    auto next = [&](const unsigned char *from) {
+        return static_cast<const unsigned char *>(
+            memmem(from, static_cast<size_t>(end - from), pattern.constData(), size));
+    };
+    // at walks from character to character; match is the next byte match.
+    const unsigned char *at = begin;
+    for (const unsigned char *match = next(begin);; match = next(match + 1)) {
+        const unsigned char *stop = match ? match : end;
+        while (at < stop) {
+            const int n = characterLength(table, at, end);
+            if (n == 0)
+                return PairSearch::Unsure;
+            at += n;
+        }
+        if (!match)
+            return PairSearch::Absent;
+        if (at == match)
+            return PairSearch::Found;
+    }
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)

@@ -1,12 +1,24 @@
 #include "library/librarysearch.h"
 
+#include "core/gbkcodec.h"
 #include "core/utilities.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QMutexLocker>
 #include <QStringMatcher>
+#include <QThread>
 
+#include <algorithm>
+#include <bitset>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +43,29 @@ bool hasCasedLetters(const QString &s)
     }
     return false;
 }
+
+// Characters that a search without regard to case matches with themselves
+// only: no case of their own, and no other character folds to them.
+class CaselessCharacters
+{
+public:
+    CaselessCharacters()
+    {
+        m_caseless.set();
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            const QChar c(static_cast<char16_t>(u));
+            const char16_t folded = c.toCaseFolded().unicode();
+            if (c.isSurrogate() || folded != u || c.toLower() != c || c.toUpper() != c) {
+                m_caseless.reset(u);
+                m_caseless.reset(folded);
+            }
+        }
+    }
+    bool contains(QChar c) const { return m_caseless.test(c.unicode()); }
+
+private:
+    std::bitset<0x10000> m_caseless;
+};
 
 } // namespace
 
@@ -88,24 +123,76 @@ QList<qsizetype> findOccurrences(const QString &text, const QString &needle)
     return out;
 }
 
+QByteArray bytePattern(const QString &needle)
+{
+    static const CaselessCharacters caseless;
+    const bool anyCase = hasCasedLetters(needle);
+    // Line ends are turned when a file is decoded: they never take part.
+    auto usable = [&](QChar c) {
+        return c != u'\r' && c != u'\n' && !c.isSurrogate() && (!anyCase || caseless.contains(c)) &&
+               !gbk::encodePairs(QString(c)).isEmpty();
+    };
+    qsizetype bestStart = 0, bestLength = 0;
+    for (qsizetype i = 0; i < needle.size();) {
+        if (!usable(needle[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < needle.size() && usable(needle[end]))
+            ++end;
+        if (end - i > bestLength) {
+            bestStart = i;
+            bestLength = end - i;
+        }
+        i = end;
+    }
+    return bestLength > 0 ? gbk::encodePairs(needle.mid(bestStart, bestLength)) : QByteArray();
+}
+
 QString TextCache::text(const QString &path)
 {
+    return *textToSearch(path, {});
+}
+
+std::optional<QString> TextCache::textToSearch(const QString &path, const QByteArray &pattern)
+{
     if (path.isEmpty())
-        return {};
-    const QFileInfo info(path);
-    const bool exists = info.isFile();
-    const QDateTime modified = exists ? info.lastModified() : QDateTime();
-    const qint64 bytes = exists ? info.size() : -1;
+        return QString();
+    struct stat info
+    {
+    };
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    const qint64 modified = exists ? qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+    const qint64 bytes = exists ? qint64(info.st_size) : -1;
+    QByteArray raw;
+    bool held = false;
     {
         QMutexLocker lock(&m_mutex);
         const auto it = m_items.constFind(path);
-        if (it != m_items.cend() && it->exists == exists && it->modified == modified && it->bytes == bytes)
-            return it->text;
+        if (it != m_items.cend() && it->exists == exists && it->modified == modified && it->bytes == bytes) {
+            if (it->decoded)
+                return it->text;
+            raw = it->raw;
+            held = true;
+        }
     }
-    Item item{exists, modified, bytes, {}};
-    if (exists) {
-        item.text = keylist::readEntryText(path);
+    Item item{exists, modified, bytes, {}, {}, true};
+    if (exists && !held) {
+        bool readable = false;
+        raw = gbk::readFileBytes(path, &readable);
         ++m_reads;
+        held = readable;
+    }
+    if (held) {
+        if (!pattern.isEmpty() && gbk::findInPairs(raw, pattern) == gbk::PairSearch::Absent) {
+            item.raw = raw;
+            item.decoded = false;
+            QMutexLocker lock(&m_mutex);
+            m_items.insert(path, item);
+            return std::nullopt;
+        }
+        item.text = gbk::decodeLines(raw);
     }
     QMutexLocker lock(&m_mutex);
     m_items.insert(path, item);
@@ -122,20 +209,78 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
             const std::function<void(const Hit &)> &found, const std::function<void(int, int)> &progress)
 {
     const int total = static_cast<int>(request.names.size());
-    for (int i = 0; i < total; ++i) {
-        if (cancel.load())
-            return false;
-        const QString &name = request.names[i];
-        if (!keylist::isGroupHeading(name)) {
-            const QString text = cache.text(library::entryFile(request.programFolder, request.library, name));
-            QList<qsizetype> positions = findOccurrences(text, request.needle);
-            if (!positions.isEmpty() && found)
-                found(Hit{i, name, text, std::move(positions), request.needle.size()});
+    if (total == 0)
+        return !cancel.load();
+    const QByteArray pattern = bytePattern(request.needle);
+
+    // The workers take the entries in order and leave each result in its slot;
+    // this thread hands the results on in the same order as they come in.
+    struct Slot
+    {
+        bool done = false;
+        std::optional<Hit> hit;
+    };
+    std::vector<Slot> slots(static_cast<size_t>(total));
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic_int next{0};
+    std::atomic_bool stop{false};
+    auto work = [&] {
+        while (!cancel.load() && !stop.load()) {
+            const int i = next.fetch_add(1);
+            if (i >= total)
+                return;
+            const QString &name = request.names[i];
+            std::optional<Hit> hit;
+            if (!keylist::isGroupHeading(name)) {
+                const std::optional<QString> text =
+                    cache.textToSearch(library::entryFile(request.programFolder, request.library, name), pattern);
+                if (text) {
+                    QList<qsizetype> positions = findOccurrences(*text, request.needle);
+                    if (!positions.isEmpty())
+                        hit = Hit{i, name, *text, std::move(positions), request.needle.size()};
+                }
+            }
+            {
+                const std::lock_guard lock(mutex);
+                slots[static_cast<size_t>(i)].hit = std::move(hit);
+                slots[static_cast<size_t>(i)].done = true;
+            }
+            ready.notify_all();
         }
+    };
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, std::min(total, 8));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(workers));
+    for (int k = 0; k < workers; ++k)
+        threads.emplace_back(work);
+
+    bool completed = true;
+    for (int i = 0; i < total && completed; ++i) {
+        std::optional<Hit> hit;
+        {
+            std::unique_lock lock(mutex);
+            Slot &slot = slots[static_cast<size_t>(i)];
+            // cancel is set from another thread without a signal: look at it
+            // now and then.
+            while (!slot.done && !cancel.load())
+                ready.wait_for(lock, std::chrono::milliseconds(20));
+            if (cancel.load()) {
+                completed = false;
+                break;
+            }
+            hit = std::move(slot.hit);
+            slot.hit.reset();
+        }
+        if (hit && found)
+            found(*hit);
         if (progress)
             progress(i + 1, total);
     }
-    return !cancel.load();
+    stop.store(true);
+    for (std::thread &t : threads)
+        t.join();
+    return completed && !cancel.load();
 }
 
 Hit loadEntry(const QString &programFolder, Library library, const QString &name, const QString &needle,
