@@ -137,8 +137,10 @@ public:
     char16_t unit(unsigned char lead, unsigned char trail) const { return m_units[index(lead, trail)]; }
 
 private:
-    static int index(int lead, int trail) { return (lead - 0x81) * 0xBF + (trail - 0x40); }
-    char16_t m_units[0x7E * 0xBF] = {};
+    // Indexed by both bytes, lead first: 0 for every pair GBK has no character
+    // for, so that one lookup checks and reads a pair.
+    static int index(int lead, int trail) { return lead << 8 | trail; }
+    char16_t m_units[0x10000] = {};
     bool m_ready = false;
 };
 
@@ -152,10 +154,7 @@ const PairTable &pairTable()
 // bytes there are no pair the table reads.
 inline char16_t pairAt(const PairTable &table, const unsigned char *p, const unsigned char *end)
 {
-    const unsigned char b = *p;
-    if (b == 0x80 || b == 0xFF || p + 1 == end || p[1] < 0x40 || p[1] == 0xFF)
-        return 0;
-    return table.unit(b, p[1]);
+    return p + 1 == end ? 0 : table.unit(*p, p[1]);
 }
 
 // Reads bytes that are ASCII and GBK pairs throughout by table; false (and
@@ -188,17 +187,35 @@ bool decodeGbkPairs(const QByteArray &bytes, QString *text)
     return true;
 }
 
-// decodeGbkPairs() with the line ends turned as decodeLines() turns them.
-bool decodeGbkPairLines(const QByteArray &bytes, QString *text)
+// decodeGbkPairs() with the line ends turned as decodeLines() turns them, and
+// the text positions of the characters that start at the given byte offsets.
+bool decodeGbkPairLines(const QByteArray &bytes, QString *text, const QList<qsizetype> *offsets = nullptr,
+                        QList<qsizetype> *positions = nullptr)
 {
     const PairTable &table = pairTable();
     if (!table.ready())
         return false;
     QString out(bytes.size(), Qt::Uninitialized);
-    char16_t *to = reinterpret_cast<char16_t *>(out.data());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    char16_t *const start = reinterpret_cast<char16_t *>(out.data());
+    char16_t *to = start;
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *p = begin;
     const auto *end = p + bytes.size();
+    // The next offset to place; past the end when there is none.
+    const qsizetype *next = offsets ? offsets->constData() : nullptr;
+    const qsizetype *const last = offsets ? next + offsets->size() : nullptr;
+    qsizetype wanted = next != last ? *next : bytes.size();
+    QList<qsizetype> found;
     while (p < end) {
+        if (p - begin >= wanted) {
+            while (next != last && *next < p - begin) // inside a character passed
+                ++next;
+            if (next != last && *next == p - begin) {
+                found.append(to - start);
+                ++next;
+            }
+            wanted = next != last ? *next : bytes.size();
+        }
         const unsigned char b = *p;
         if (b >= 0x80) {
             const char16_t u = pairAt(table, p, end);
@@ -214,11 +231,12 @@ bool decodeGbkPairLines(const QByteArray &bytes, QString *text)
             ++p;
         }
     }
-    const char16_t *start = reinterpret_cast<const char16_t *>(out.constData());
     if (to > start && to[-1] == u'\n')
         --to;
     out.truncate(to - start);
     *text = std::move(out);
+    if (positions)
+        *positions = std::move(found);
     return true;
 }
 
@@ -456,6 +474,12 @@ QString decodeLines(const QByteArray &bytes)
     if (text.endsWith(u'\n'))
         text.chop(1);
     return text;
+}
+
+bool decodePairLines(const QByteArray &bytes, const QList<qsizetype> &offsets, QString *text,
+                     QList<qsizetype> *positions)
+{
+    return detectEncoding(bytes) == Encoding::Gbk && decodeGbkPairLines(bytes, text, &offsets, positions);
 }
 
 QByteArray encodePairs(const QString &text)

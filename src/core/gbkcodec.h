@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The program's files (ini files, dictionaries, templates, libraries, logs) are
@@ -47,6 +48,13 @@ QByteArray readFileBytes(const QString &path, bool *ok = nullptr);
 // "\n" ("\r\n" and a lone "\r" alike) and one final line end dropped. GBK
 // text is decoded and its line ends turned in one pass.
 QString decodeLines(const QByteArray &bytes);
+
+// decodeLines() of bytes that it reads as GBK and that are ASCII and GBK pairs
+// throughout, giving as well the text positions of the characters that start
+// at the given byte offsets (ascending); an offset inside a character gives
+// none. False, with nothing decoded, for any other bytes.
+bool decodePairLines(const QByteArray &bytes, const QList<qsizetype> &offsets, QString *text,
+                     QList<qsizetype> *positions);
 
 // The bytes of text when every character of it is ASCII or a GBK byte pair
 // that reads back as that character; empty otherwise.

@@ -12,6 +12,7 @@
 #include <bitset>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,34 @@ bool hasCasedLetters(const QString &s)
             return true;
     }
     return false;
+}
+
+// Every offset at which pattern starts in bytes, overlapping ones included.
+QList<qsizetype> byteMatches(const QByteArray &bytes, const QByteArray &pattern)
+{
+    QList<qsizetype> out;
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    for (const char *at = begin; at < end;) {
+        const auto *match = static_cast<const char *>(
+            memmem(at, static_cast<size_t>(end - at), pattern.constData(), static_cast<size_t>(pattern.size())));
+        if (!match)
+            break;
+        out.append(match - begin);
+        at = match + 1;
+    }
+    return out;
+}
+
+// Occurrences as findOccurrences() gives them: each after the previous one.
+QList<qsizetype> oneAfterAnother(const QList<qsizetype> &starts, qsizetype length)
+{
+    QList<qsizetype> out;
+    for (const qsizetype at : starts) {
+        if (out.isEmpty() || at >= out.last() + length)
+            out.append(at);
+    }
+    return out;
 }
 
 // Characters that a search without regard to case matches with themselves
@@ -155,13 +184,12 @@ QString TextCache::text(const QString &path)
     return *textToSearch(path, {});
 }
 
-std::optional<QString> TextCache::textToSearch(const QString &path, const QByteArray &pattern)
+std::optional<QString> TextCache::textToSearch(const QString &path, const QByteArray &pattern,
+                                               std::optional<QList<qsizetype>> *starts)
 {
     if (path.isEmpty())
         return QString();
-    struct stat info
-    {
-    };
+    struct stat info;
     const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
     const qint64 modified = exists ? qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
     const qint64 bytes = exists ? qint64(info.st_size) : -1;
@@ -185,14 +213,20 @@ std::optional<QString> TextCache::textToSearch(const QString &path, const QByteA
         held = readable;
     }
     if (held) {
-        if (!pattern.isEmpty() && gbk::findInPairs(raw, pattern) == gbk::PairSearch::Absent) {
+        QList<qsizetype> offsets, positions;
+        if (starts && !pattern.isEmpty())
+            offsets = byteMatches(raw, pattern);
+        if (!offsets.isEmpty() && gbk::decodePairLines(raw, offsets, &item.text, &positions)) {
+            *starts = std::move(positions);
+        } else if (!pattern.isEmpty() && gbk::findInPairs(raw, pattern) == gbk::PairSearch::Absent) {
             item.raw = raw;
             item.decoded = false;
             QMutexLocker lock(&m_mutex);
             m_items.insert(path, item);
             return std::nullopt;
+        } else {
+            item.text = gbk::decodeLines(raw);
         }
-        item.text = gbk::decodeLines(raw);
     }
     QMutexLocker lock(&m_mutex);
     m_items.insert(path, item);
@@ -212,6 +246,10 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
     if (total == 0)
         return !cancel.load();
     const QByteArray pattern = bytePattern(request.needle);
+    // A needle searched exactly and held whole in the pattern is found in the
+    // bytes while they are decoded.
+    const bool exact =
+        !pattern.isEmpty() && !hasCasedLetters(request.needle) && pattern == gbk::encodePairs(request.needle);
 
     // The workers take the entries in order and leave each result in its slot;
     // this thread hands the results on in the same order as they come in.
@@ -233,10 +271,13 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
             const QString &name = request.names[i];
             std::optional<Hit> hit;
             if (!keylist::isGroupHeading(name)) {
+                std::optional<QList<qsizetype>> starts;
                 const std::optional<QString> text =
-                    cache.textToSearch(library::entryFile(request.programFolder, request.library, name), pattern);
+                    cache.textToSearch(library::entryFile(request.programFolder, request.library, name), pattern,
+                                       exact ? &starts : nullptr);
                 if (text) {
-                    QList<qsizetype> positions = findOccurrences(*text, request.needle);
+                    QList<qsizetype> positions = starts ? oneAfterAnother(*starts, request.needle.size())
+                                                        : findOccurrences(*text, request.needle);
                     if (!positions.isEmpty())
                         hit = Hit{i, name, *text, std::move(positions), request.needle.size()};
                 }

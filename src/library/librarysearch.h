@@ -62,7 +62,12 @@ public:
     // The text of path, or nothing when the file's bytes show that it cannot
     // hold pattern (from bytePattern()); such a file's bytes are kept and
     // decoded once a text is asked of it. An empty pattern gives every text.
-    std::optional<QString> textToSearch(const QString &path, const QByteArray &pattern);
+    // With starts given, pattern is searched for as it is: where the file is
+    // decoded here from GBK bytes, starts receives the text positions at which
+    // pattern's characters begin (overlapping ones included); it stays unset
+    // where the text must be searched.
+    std::optional<QString> textToSearch(const QString &path, const QByteArray &pattern,
+                                        std::optional<QList<qsizetype>> *starts = nullptr);
     // Number of texts held (for tests).
     qsizetype size() const;
     // Number of times a file was read from disk (for tests and benchmarks).

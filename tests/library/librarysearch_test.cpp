@@ -231,6 +231,31 @@ TEST_F(LibraryFolder, CacheReadsEachFileOnceUntilItChanges)
     EXPECT_EQ(cache.text(entryPath(u"刑法"_s)), u"又有了"_s);
 }
 
+TEST(DecodeLines, ReadsAsTheDecoderThenTurnsLineEnds)
+{
+    auto reference = [](const QByteArray &bytes) {
+        QString text = gbk::decode(bytes, gbk::detectEncoding(bytes));
+        text.replace(u"\r\n"_s, u"\n"_s);
+        text.replace(u'\r', u'\n');
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        return text;
+    };
+    const QByteArray cases[] = {
+        gbk::encode(u"甲\r\r\n乙\n\r丙\r"_s),
+        gbk::encode(u"第一条\r\n\r\n"_s),
+        QByteArray("plain ASCII\r\n"),
+        QByteArray("\r"),
+        QByteArray(),
+        QByteArray("\xFF") + gbk::encode(u"受贿\r\n"_s),
+        gbk::encode(u"受贿"_s) + QByteArray("\xCA"), // a lead byte cut off at the end
+        QByteArray("\xEF\xBB\xBF") + u"第一条\r\n"_s.toUtf8(),
+        u"第一条\r第二条"_s.toUtf8(),
+    };
+    for (const QByteArray &bytes : cases)
+        EXPECT_EQ(gbk::decodeLines(bytes), reference(bytes)) << bytes.toHex().toStdString();
+}
+
 TEST(BytePattern, TakesTheLongestRunThatMatchesOnlyItself)
 {
     const struct
@@ -286,6 +311,9 @@ TEST_F(LibraryFolder, BytesMatchOnlyWhereACharacterStarts)
         {gbk::encode(u"丂丂"_s), u"@"_s, {}},
         {gbk::encode(u"丂@丂"_s), u"@"_s, {1}},
         {gbk::encode(u"受贿x"_s), u"贿X"_s, {1}},
+        // Searched exactly, each occurrence after the previous one.
+        {gbk::encode(u"贪污贪污贪"_s), u"贪污贪"_s, {0}},
+        {gbk::encode(u"第11111条"_s), u"11"_s, {1, 3}},
         // Bytes that are no GBK text are decoded and searched all the same.
         {QByteArray("\xFF") + gbk::encode(u"受贿"_s), u"受贿"_s, {1}},
         // After a lone lead byte the pairs fall the other way.
