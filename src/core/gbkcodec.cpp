@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace gbk {
@@ -187,6 +188,25 @@ bool decodeGbkPairs(const QByteArray &bytes, QString *text)
     return true;
 }
 
+// Has the kernel give memory its pages in one call rather than one fault per
+// page as it is first written (several times faster where faults are dear, as
+// on virtual machines); nothing where it cannot.
+void prepareForWriting(void *data, qsizetype size)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    const auto from = (reinterpret_cast<quintptr>(data) + quintptr(page) - 1) & ~quintptr(page - 1);
+    const auto to = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~quintptr(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
 // decodeGbkPairs() with the line ends turned as decodeLines() turns them, and
 // the text positions of the characters that start at the given byte offsets.
 bool decodeGbkPairLines(const QByteArray &bytes, QString *text, const QList<qsizetype> *offsets = nullptr,
@@ -195,7 +215,13 @@ bool decodeGbkPairLines(const QByteArray &bytes, QString *text, const QList<qsiz
     const PairTable &table = pairTable();
     if (!table.ready())
         return false;
-    QString out(bytes.size(), Qt::Uninitialized);
+    // Every pair holds at least one of the bytes from 0x80 up: that many
+    // characters fewer than bytes at least.
+    qsizetype high = 0;
+    for (const char c : bytes)
+        high += static_cast<unsigned char>(c) >> 7;
+    QString out(bytes.size() - high / 2, Qt::Uninitialized);
+    prepareForWriting(out.data(), out.size() * qsizetype(sizeof(char16_t)));
     char16_t *const start = reinterpret_cast<char16_t *>(out.data());
     char16_t *to = start;
     const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.constData());
