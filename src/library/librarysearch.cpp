@@ -154,11 +154,14 @@ QList<qsizetype> findOccurrences(const QString &text, const QString &needle)
 
 QByteArray bytePattern(const QString &needle)
 {
-    static const CaselessCharacters caseless;
     const bool anyCase = hasCasedLetters(needle);
     // Line ends are turned when a file is decoded: they never take part.
+    auto caseless = [](QChar c) {
+        static const CaselessCharacters table; // built for the first needle with a case
+        return table.contains(c);
+    };
     auto usable = [&](QChar c) {
-        return c != u'\r' && c != u'\n' && !c.isSurrogate() && (!anyCase || caseless.contains(c)) &&
+        return c != u'\r' && c != u'\n' && !c.isSurrogate() && (!anyCase || caseless(c)) &&
                !gbk::encodePairs(QString(c)).isEmpty();
     };
     qsizetype bestStart = 0, bestLength = 0;
