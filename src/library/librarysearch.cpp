@@ -254,8 +254,9 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
     const bool exact =
         !pattern.isEmpty() && !hasCasedLetters(request.needle) && pattern == gbk::encodePairs(request.needle);
 
-    // The workers take the entries in order and leave each result in its slot;
-    // this thread hands the results on in the same order as they come in.
+    // The entries are taken in order, by this thread and one more per further
+    // core, each result left in its slot; this thread hands the results on in
+    // the same order.
     struct Slot
     {
         bool done = false;
@@ -266,56 +267,63 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
     std::condition_variable ready;
     std::atomic_int next{0};
     std::atomic_bool stop{false};
-    auto work = [&] {
-        while (!cancel.load() && !stop.load()) {
-            const int i = next.fetch_add(1);
-            if (i >= total)
-                return;
-            const QString &name = request.names[i];
-            std::optional<Hit> hit;
-            if (!keylist::isGroupHeading(name)) {
-                std::optional<QList<qsizetype>> starts;
-                const std::optional<QString> text =
-                    cache.textToSearch(library::entryFile(request.programFolder, request.library, name), pattern,
-                                       exact ? &starts : nullptr);
-                if (text) {
-                    QList<qsizetype> positions = starts ? oneAfterAnother(*starts, request.needle.size())
-                                                        : findOccurrences(*text, request.needle);
-                    if (!positions.isEmpty())
-                        hit = Hit{i, name, *text, std::move(positions), request.needle.size()};
-                }
+    auto take = [&] {
+        if (cancel.load() || stop.load() || next.load() >= total)
+            return false;
+        const int i = next.fetch_add(1);
+        if (i >= total)
+            return false;
+        const QString &name = request.names[i];
+        std::optional<Hit> hit;
+        if (!keylist::isGroupHeading(name)) {
+            std::optional<QList<qsizetype>> starts;
+            const std::optional<QString> text = cache.textToSearch(
+                library::entryFile(request.programFolder, request.library, name), pattern, exact ? &starts : nullptr);
+            if (text) {
+                QList<qsizetype> positions =
+                    starts ? oneAfterAnother(*starts, request.needle.size()) : findOccurrences(*text, request.needle);
+                if (!positions.isEmpty())
+                    hit = Hit{i, name, *text, std::move(positions), request.needle.size()};
             }
-            {
-                const std::lock_guard lock(mutex);
-                slots[static_cast<size_t>(i)].hit = std::move(hit);
-                slots[static_cast<size_t>(i)].done = true;
-            }
-            ready.notify_all();
         }
+        {
+            const std::lock_guard lock(mutex);
+            slots[static_cast<size_t>(i)].hit = std::move(hit);
+            slots[static_cast<size_t>(i)].done = true;
+        }
+        ready.notify_all();
+        return true;
     };
-    const int workers = std::clamp(QThread::idealThreadCount(), 1, std::min(total, 8));
+    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, std::min(total - 1, 7));
     std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(workers));
-    for (int k = 0; k < workers; ++k)
-        threads.emplace_back(work);
+    threads.reserve(static_cast<size_t>(helpers));
+    for (int k = 0; k < helpers; ++k)
+        threads.emplace_back([&take] {
+            while (take()) {
+            }
+        });
 
     bool completed = true;
-    for (int i = 0; i < total && completed; ++i) {
-        std::optional<Hit> hit;
-        {
-            std::unique_lock lock(mutex);
-            Slot &slot = slots[static_cast<size_t>(i)];
+    for (int i = 0; i < total; ++i) {
+        Slot &slot = slots[static_cast<size_t>(i)];
+        std::unique_lock lock(mutex);
+        while (!slot.done && !cancel.load()) {
+            // Work on the next entry rather than wait, while there is one.
+            lock.unlock();
+            const bool took = take();
+            lock.lock();
             // cancel is set from another thread without a signal: look at it
             // now and then.
-            while (!slot.done && !cancel.load())
+            if (!took && !slot.done && !cancel.load())
                 ready.wait_for(lock, std::chrono::milliseconds(20));
-            if (cancel.load()) {
-                completed = false;
-                break;
-            }
-            hit = std::move(slot.hit);
-            slot.hit.reset();
         }
+        if (cancel.load()) {
+            completed = false;
+            break;
+        }
+        const std::optional<Hit> hit = std::move(slot.hit);
+        slot.hit.reset();
+        lock.unlock();
         if (hit && found)
             found(*hit);
         if (progress)
