@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace gbk {
@@ -137,17 +138,32 @@ public:
     char16_t unit(unsigned char lead, unsigned char trail) const { return m_units[index(lead, trail)]; }
 
 private:
-    static int index(int lead, int trail) { return (lead - 0x81) * 0xBF + (trail - 0x40); }
-    char16_t m_units[0x7E * 0xBF] = {};
+    // Indexed by both bytes, lead first: 0 for every pair GBK has no character
+    // for, so that one lookup checks and reads a pair.
+    static int index(int lead, int trail) { return lead << 8 | trail; }
+    char16_t m_units[0x10000] = {};
     bool m_ready = false;
 };
+
+const PairTable &pairTable()
+{
+    static const PairTable table;
+    return table;
+}
+
+// The character of the GBK pair at p (lead byte >= 0x80), or 0 where the
+// bytes there are no pair the table reads.
+inline char16_t pairAt(const PairTable &table, const unsigned char *p, const unsigned char *end)
+{
+    return p + 1 == end ? 0 : table.unit(*p, p[1]);
+}
 
 // Reads bytes that are ASCII and GBK pairs throughout by table; false (and
 // nothing decided) at the first byte that is neither, so the converter reads
 // the whole text then.
 bool decodeGbkPairs(const QByteArray &bytes, QString *text)
 {
-    static const PairTable table;
+    const PairTable &table = pairTable();
     if (!table.ready())
         return false;
     QString out(bytes.size(), Qt::Uninitialized);
@@ -161,9 +177,7 @@ bool decodeGbkPairs(const QByteArray &bytes, QString *text)
             ++p;
             continue;
         }
-        if (b == 0x80 || b == 0xFF || p + 1 == end || p[1] < 0x40 || p[1] == 0xFF)
-            return false;
-        const char16_t u = table.unit(b, p[1]);
+        const char16_t u = pairAt(table, p, end);
         if (u == 0)
             return false;
         *to++ = u;
@@ -172,6 +186,93 @@ bool decodeGbkPairs(const QByteArray &bytes, QString *text)
     out.truncate(to - reinterpret_cast<const char16_t *>(out.constData()));
     *text = std::move(out);
     return true;
+}
+
+// Has the kernel give memory its pages in one call rather than one fault per
+// page as it is first written (several times faster where faults are dear, as
+// on virtual machines); nothing where it cannot.
+void prepareForWriting(void *data, qsizetype size)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    const auto from = (reinterpret_cast<quintptr>(data) + quintptr(page) - 1) & ~quintptr(page - 1);
+    const auto to = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~quintptr(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+// decodeGbkPairs() with the line ends turned as decodeLines() turns them, and
+// the text positions of the characters that start at the given byte offsets.
+bool decodeGbkPairLines(const QByteArray &bytes, QString *text, const QList<qsizetype> *offsets = nullptr,
+                        QList<qsizetype> *positions = nullptr)
+{
+    const PairTable &table = pairTable();
+    if (!table.ready())
+        return false;
+    // Every pair holds at least one of the bytes from 0x80 up: that many
+    // characters fewer than bytes at least.
+    qsizetype high = 0;
+    for (const char c : bytes)
+        high += static_cast<unsigned char>(c) >> 7;
+    QString out(bytes.size() - high / 2, Qt::Uninitialized);
+    prepareForWriting(out.data(), out.size() * qsizetype(sizeof(char16_t)));
+    char16_t *const start = reinterpret_cast<char16_t *>(out.data());
+    char16_t *to = start;
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *p = begin;
+    const auto *end = p + bytes.size();
+    // The next offset to place; past the end when there is none.
+    const qsizetype *next = offsets ? offsets->constData() : nullptr;
+    const qsizetype *const last = offsets ? next + offsets->size() : nullptr;
+    qsizetype wanted = next != last ? *next : bytes.size();
+    QList<qsizetype> found;
+    while (p < end) {
+        if (p - begin >= wanted) {
+            while (next != last && *next < p - begin) // inside a character passed
+                ++next;
+            if (next != last && *next == p - begin) {
+                found.append(to - start);
+                ++next;
+            }
+            wanted = next != last ? *next : bytes.size();
+        }
+        const unsigned char b = *p;
+        if (b >= 0x80) {
+            const char16_t u = pairAt(table, p, end);
+            if (u == 0)
+                return false;
+            *to++ = u;
+            p += 2;
+        } else if (b == '\r') {
+            *to++ = u'\n';
+            p += p + 1 < end && p[1] == '\n' ? 2 : 1;
+        } else {
+            *to++ = b;
+            ++p;
+        }
+    }
+    if (to > start && to[-1] == u'\n')
+        --to;
+    out.truncate(to - start);
+    *text = std::move(out);
+    if (positions)
+        *positions = std::move(found);
+    return true;
+}
+
+// Length of the character at p: 1 for ASCII, 2 for a GBK pair the table
+// reads, 0 for anything else.
+inline int characterLength(const PairTable &table, const unsigned char *p, const unsigned char *end)
+{
+    if (*p < 0x80)
+        return 1;
+    return pairAt(table, p, end) != 0 ? 2 : 0;
 }
 
 // True when the bytes certainly are no UTF-8: a byte that cannot start a
@@ -364,6 +465,85 @@ QString readTextFile(const QString &path, bool *ok, Encoding *encoding)
     if (encoding)
         *encoding = e;
     return decode(bytes, e);
+}
+
+QByteArray readFileBytes(const QString &path, bool *ok)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    const qint64 size = f.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    const qint64 got = size > 0 ? f.read(bytes.data(), size) : 0;
+    bytes.truncate(std::max<qint64>(got, 0));
+    if (got == size)
+        bytes += f.readAll(); // a file that grew while read
+    return bytes;
+}
+
+QString decodeLines(const QByteArray &bytes)
+{
+    const Encoding encoding = detectEncoding(bytes);
+    QString text;
+    if (encoding == Encoding::Gbk && decodeGbkPairLines(bytes, &text))
+        return text;
+    text = decode(bytes, encoding);
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+bool decodePairLines(const QByteArray &bytes, const QList<qsizetype> &offsets, QString *text,
+                     QList<qsizetype> *positions)
+{
+    return detectEncoding(bytes) == Encoding::Gbk && decodeGbkPairLines(bytes, text, &offsets, positions);
+}
+
+QByteArray encodePairs(const QString &text)
+{
+    const QByteArray bytes = encode(text);
+    QString back;
+    if (bytes.isEmpty() || !decodeGbkPairs(bytes, &back) || back != text)
+        return {};
+    return bytes;
+}
+
+PairSearch findInPairs(const QByteArray &bytes, const QByteArray &pattern)
+{
+    const PairTable &table = pairTable();
+    if (pattern.isEmpty() || !table.ready() || detectEncoding(bytes) != Encoding::Gbk)
+        return PairSearch::Unsure;
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = begin + bytes.size();
+    const auto size = static_cast<size_t>(pattern.size());
+    auto next = [&](const unsigned char *from) {
+        return static_cast<const unsigned char *>(
+            memmem(from, static_cast<size_t>(end - from), pattern.constData(), size));
+    };
+    // at walks from character to character; match is the next byte match.
+    const unsigned char *at = begin;
+    for (const unsigned char *match = next(begin);; match = next(match + 1)) {
+        const unsigned char *stop = match ? match : end;
+        while (at < stop) {
+            const int n = characterLength(table, at, end);
+            if (n == 0)
+                return PairSearch::Unsure;
+            at += n;
+        }
+        if (!match)
+            return PairSearch::Absent;
+        if (at == match)
+            return PairSearch::Found;
+    }
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The program's files (ini files, dictionaries, templates, libraries, logs) are
@@ -39,6 +40,35 @@ int cellCount(const QString &text);
 // the encoding of the file it replaces (GBK for a new file); an existing file
 // that cannot be read without loss is not rewritten (false, and error says so).
 QString readTextFile(const QString &path, bool *ok = nullptr, Encoding *encoding = nullptr);
+// A whole file's bytes, read at once; empty (and ok=false) for a missing or
+// unreadable file.
+QByteArray readFileBytes(const QString &path, bool *ok = nullptr);
+
+// The text of a file's bytes as readTextFile gives it, with its line ends made
+// "\n" ("\r\n" and a lone "\r" alike) and one final line end dropped. GBK
+// text is decoded and its line ends turned in one pass.
+QString decodeLines(const QByteArray &bytes);
+
+// decodeLines() of bytes that it reads as GBK and that are ASCII and GBK pairs
+// throughout, giving as well the text positions of the characters that start
+// at the given byte offsets (ascending); an offset inside a character gives
+// none. False, with nothing decoded, for any other bytes.
+bool decodePairLines(const QByteArray &bytes, const QList<qsizetype> &offsets, QString *text,
+                     QList<qsizetype> *positions);
+
+// The bytes of text when every character of it is ASCII or a GBK byte pair
+// that reads back as that character; empty otherwise.
+QByteArray encodePairs(const QString &text);
+
+// Looks for pattern (as encodePairs gives it) in bytes that are GBK text, at
+// the start of a character only: a trail byte of one character and the lead
+// byte of the next never make a match.
+enum class PairSearch {
+    Found,  // pattern starts at a character
+    Absent, // the bytes are ASCII and GBK pairs throughout, none holding pattern
+    Unsure, // bytes that are not plain GBK text came first: decode to know
+};
+PairSearch findInPairs(const QByteArray &bytes, const QByteArray &pattern);
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
 // Writes raw bytes atomically (QSaveFile): the data is flushed, checked and
 // synced to the disk before it replaces the old file, and the folder is synced

@@ -107,18 +107,10 @@ QString readEntryText(const QString &path, bool *exists)
     // readEntryLines() joined with "\n", without building the list of lines
     // (the searches read megabytes of text through here).
     bool ok = false;
-    QString text = gbk::readTextFile(path, &ok);
+    const QByteArray bytes = gbk::readFileBytes(path, &ok);
     if (exists)
         *exists = ok;
-    if (!ok)
-        return {};
-    if (text.contains(u'\r')) {
-        text.replace(u"\r\n"_s, u"\n"_s);
-        text.replace(u'\r', u'\n');
-    }
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
+    return ok ? gbk::decodeLines(bytes) : QString();
 }
 
 bool writeEntryLines(const QString &path, const QStringList &lines, QString *error)

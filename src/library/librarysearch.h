@@ -2,7 +2,6 @@
 
 #include "library/keyliststore.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -11,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // The search over the law and case guidance libraries: the category tree shown
 // beside the results, the search texts, finding every occurrence in an entry
@@ -45,6 +45,13 @@ QString articleSearchText(const QString &digits, ArticleFault *fault = nullptr);
 // regard to case, everything else exactly. An empty needle occurs nowhere.
 QList<qsizetype> findOccurrences(const QString &text, const QString &needle);
 
+// What the GBK bytes of an entry file must hold, at the start of a character,
+// for its text to hold needle: the longest run of the needle's characters that
+// match only themselves (for a needle with Latin letters: no letter, nor any
+// other character with a case) and that are ASCII or GBK pairs, as bytes.
+// Empty when there is no such run: then every text is searched.
+QByteArray bytePattern(const QString &needle);
+
 // Entry texts by file path, kept until the file changes on disk (modification
 // time or size). A missing file is an empty text. Safe to use from several
 // threads.
@@ -52,6 +59,15 @@ class TextCache
 {
 public:
     QString text(const QString &path);
+    // The text of path, or nothing when the file's bytes show that it cannot
+    // hold pattern (from bytePattern()); such a file's bytes are kept and
+    // decoded once a text is asked of it. An empty pattern gives every text.
+    // With starts given, pattern is searched for as it is: where the file is
+    // decoded here from GBK bytes, starts receives the text positions at which
+    // pattern's characters begin (overlapping ones included); it stays unset
+    // where the text must be searched.
+    std::optional<QString> textToSearch(const QString &path, const QByteArray &pattern,
+                                        std::optional<QList<qsizetype>> *starts = nullptr);
     // Number of texts held (for tests).
     qsizetype size() const;
     // Number of times a file was read from disk (for tests and benchmarks).
@@ -61,9 +77,11 @@ private:
     struct Item
     {
         bool exists = false;
-        QDateTime modified;
+        qint64 modified = 0; // nanoseconds since the epoch
         qint64 bytes = -1;
         QString text;
+        QByteArray raw; // the file's bytes, until decoded
+        bool decoded = true;
     };
     mutable QMutex m_mutex;
     QHash<QString, Item> m_items;
@@ -89,8 +107,9 @@ struct SearchRequest
 };
 
 // Goes through the names in order, calling found for each entry holding the
-// needle and progress after each entry (done, total). Stops early when cancel
-// becomes true; answers false then.
+// needle and progress after each entry (done, total), both on the calling
+// thread. The entries are read and searched on worker threads (one per core)
+// ahead of the calls. Stops early when cancel becomes true; answers false then.
 bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bool &cancel,
             const std::function<void(const Hit &)> &found,
             const std::function<void(int done, int total)> &progress = {});

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 using namespace librarysearch;
 
@@ -227,6 +229,203 @@ TEST_F(LibraryFolder, CacheReadsEachFileOnceUntilItChanges)
     EXPECT_TRUE(cache.text(entryPath(u"刑法"_s)).isEmpty());
     writeEntry(u"刑法"_s, u"又有了"_s);
     EXPECT_EQ(cache.text(entryPath(u"刑法"_s)), u"又有了"_s);
+}
+
+TEST(DecodeLines, ReadsAsTheDecoderThenTurnsLineEnds)
+{
+    auto reference = [](const QByteArray &bytes) {
+        QString text = gbk::decode(bytes, gbk::detectEncoding(bytes));
+        text.replace(u"\r\n"_s, u"\n"_s);
+        text.replace(u'\r', u'\n');
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        return text;
+    };
+    const QByteArray cases[] = {
+        gbk::encode(u"甲\r\r\n乙\n\r丙\r"_s),
+        gbk::encode(u"第一条\r\n\r\n"_s),
+        QByteArray("plain ASCII\r\n"),
+        QByteArray("\r"),
+        QByteArray(),
+        QByteArray("\xFF") + gbk::encode(u"受贿\r\n"_s),
+        gbk::encode(u"受贿"_s) + QByteArray("\xCA"), // a lead byte cut off at the end
+        QByteArray("\xEF\xBB\xBF") + u"第一条\r\n"_s.toUtf8(),
+        u"第一条\r第二条"_s.toUtf8(),
+    };
+    for (const QByteArray &bytes : cases)
+        EXPECT_EQ(gbk::decodeLines(bytes), reference(bytes)) << bytes.toHex().toStdString();
+}
+
+TEST(BytePattern, TakesTheLongestRunThatMatchesOnlyItself)
+{
+    const struct
+    {
+        QString needle;
+        QString run; // empty: every text is searched
+    } cases[] = {
+        {u"受贿"_s, u"受贿"_s},
+        {u"第10条"_s, u"第10条"_s},
+        // Letters match without regard to case: only what has no case counts.
+        {u"Article第十条之一x"_s, u"第十条之一"_s},
+        {u"abc"_s, u""_s},
+        {u"ａｂ受贿"_s, u"受贿"_s},
+        {u"Ⅻ号a罪"_s, u"号"_s},
+        // A character that is no GBK pair ends a run.
+        {u"受贿한罪名称"_s, u"罪名称"_s},
+        {u"한"_s, u""_s},
+        {u""_s, u""_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(bytePattern(c.needle), c.run.isEmpty() ? QByteArray() : gbk::encode(c.run)) << c.needle.toStdString();
+    }
+}
+
+QList<Hit> searchAll(const SearchRequest &request, TextCache &cache, QList<int> *progress = nullptr)
+{
+    std::atomic_bool cancel{false};
+    QList<Hit> hits;
+    EXPECT_TRUE(search(
+        request, cache, cancel, [&hits](const Hit &h) { hits.append(h); },
+        [progress](int done, int) {
+            if (progress)
+                progress->append(done);
+        }));
+    return hits;
+}
+
+TEST_F(LibraryFolder, BytesMatchOnlyWhereACharacterStarts)
+{
+    // 受贿 is CA DC BB DF in GBK: DC BB, the trail of 受 and the lead of 贿, is
+    // a character of its own. 丂 is 81 40: its trail byte is "@".
+    const QString straddling = gbk::decode(QByteArray("\xDC\xBB"));
+    ASSERT_EQ(straddling.size(), 1);
+    ASSERT_EQ(gbk::encode(straddling), QByteArray("\xDC\xBB"));
+    const struct
+    {
+        QByteArray bytes;
+        QString needle;
+        QList<qsizetype> positions;
+    } cases[] = {
+        {gbk::encode(u"受贿"_s), straddling, {}},
+        {gbk::encode(u"受贿"_s + straddling), straddling, {2}},
+        {gbk::encode(u"丂丂"_s), u"@"_s, {}},
+        {gbk::encode(u"丂@丂"_s), u"@"_s, {1}},
+        {gbk::encode(u"受贿x"_s), u"贿X"_s, {1}},
+        // Searched exactly, each occurrence after the previous one.
+        {gbk::encode(u"贪污贪污贪"_s), u"贪污贪"_s, {0}},
+        {gbk::encode(u"第11111条"_s), u"11"_s, {1, 3}},
+        // Bytes that are no GBK text are decoded and searched all the same.
+        {QByteArray("\xFF") + gbk::encode(u"受贿"_s), u"受贿"_s, {1}},
+        // After a lone lead byte the pairs fall the other way.
+        {QByteArray("\x81") + gbk::encode(u"受贿"_s), straddling, {1}},
+        {u"第十条 受贿"_s.toUtf8(), u"受贿"_s, {4}},
+        {QByteArray("\xEF\xBB\xBF") + u"受贿"_s.toUtf8(), u"受贿"_s, {0}},
+        // Line ends are read as one "\n" before positions are counted.
+        {gbk::encode(u"甲\r\n乙\r丙\n受贿\r\n"_s), u"受贿"_s, {6}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = u"条目%1"_s.arg(++n);
+        QFile f(entryPath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        TextCache cache;
+        const QList<Hit> hits = searchAll(request({name}, c.needle), cache);
+        ASSERT_EQ(hits.size(), c.positions.isEmpty() ? 0 : 1) << name.toStdString();
+        if (!hits.isEmpty()) {
+            EXPECT_EQ(hits[0].positions, c.positions) << name.toStdString();
+            EXPECT_EQ(hits[0].text, keylist::readEntryText(entryPath(name))) << name.toStdString();
+        }
+        // Whether the text was decoded or its bytes kept, showing the entry
+        // gives the same text and occurrences.
+        const Hit shown = loadEntry(m_dir.path(), Library::Laws, name, c.needle, cache);
+        EXPECT_EQ(shown.positions, c.positions) << name.toStdString();
+        EXPECT_EQ(shown.text, keylist::readEntryText(entryPath(name))) << name.toStdString();
+        EXPECT_EQ(cache.fileReads(), 1) << name.toStdString();
+    }
+}
+
+TEST_F(LibraryFolder, LatinAndOtherCasedLettersMatchInAnyCase)
+{
+    writeEntry(u"甲"_s, u"依照Article第十条办理"_s);
+    writeEntry(u"乙"_s, u"依照ARTICLE第十条和article第十条"_s);
+    writeEntry(u"丙"_s, u"ＡＢ受贿，ⅫＢ"_s);
+    writeEntry(u"丁"_s, u"artic le第十条"_s);
+    const QStringList names{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s};
+    TextCache cache;
+    const struct
+    {
+        QString needle;
+        QList<QList<qsizetype>> positions; // per entry holding it, in order
+        QStringList entries;
+    } cases[] = {
+        {u"aRTICLE第十"_s, {{2}, {2, 13}}, {u"甲"_s, u"乙"_s}},
+        {u"ａｂ受贿"_s, {{0}}, {u"丙"_s}},
+        {u"ⅻｂ"_s, {{5}}, {u"丙"_s}},
+        {u"LE第十条"_s, {{7}, {7, 18}, {6}}, {u"甲"_s, u"乙"_s, u"丁"_s}},
+    };
+    for (const auto &c : cases) {
+        const QList<Hit> hits = searchAll(request(names, c.needle), cache);
+        QStringList found;
+        QList<QList<qsizetype>> positions;
+        for (const Hit &h : hits) {
+            found.append(h.name);
+            positions.append(h.positions);
+        }
+        EXPECT_EQ(found, c.entries) << c.needle.toStdString();
+        EXPECT_EQ(positions, c.positions) << c.needle.toStdString();
+    }
+    EXPECT_EQ(cache.fileReads(), 4);
+}
+
+TEST_F(LibraryFolder, FileChangedBetweenSearchesIsSearchedAfresh)
+{
+    writeEntry(u"刑法"_s, u"没有这个词"_s);
+    writeEntry(u"监察法"_s, u"受贿"_s);
+    const QStringList names{u"刑法"_s, u"监察法"_s};
+    TextCache cache;
+    ASSERT_EQ(searchAll(request(names, u"受贿"_s), cache).size(), 1);
+
+    // The entry whose bytes were kept unread now holds the needle; the one
+    // that held it no longer does.
+    writeEntry(u"刑法"_s, u"现在有受贿一词"_s);
+    writeEntry(u"监察法"_s, u"没有了"_s);
+    const QList<Hit> hits = searchAll(request(names, u"受贿"_s), cache);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].name, u"刑法"_s);
+    EXPECT_EQ(hits[0].positions, (QList<qsizetype>{3}));
+    EXPECT_EQ(cache.fileReads(), 4);
+
+    // Unchanged files are not read again, whatever is searched.
+    EXPECT_EQ(searchAll(request(names, u"没有"_s), cache).size(), 1);
+    EXPECT_EQ(searchAll(request(names, u"一词"_s), cache).size(), 1);
+    EXPECT_EQ(cache.fileReads(), 4);
+}
+
+TEST_F(LibraryFolder, ManyEntriesComeInListOrder)
+{
+    QStringList names;
+    QList<int> expected;
+    for (int i = 0; i < 300; ++i) {
+        names.append(u"法规%1"_s.arg(i));
+        const bool holds = i % 7 == 3;
+        // Sizes differ, so that the workers finish out of order.
+        writeEntry(names.last(), QString(((i * 37) % 50) * 100, u'文') + (holds ? u"受贿"_s : u"无"_s));
+        if (holds)
+            expected.append(i);
+    }
+    TextCache cache;
+    QList<int> progress;
+    QList<int> indexes;
+    for (const Hit &h : searchAll(request(names, u"受贿"_s), cache, &progress)) {
+        indexes.append(h.index);
+        EXPECT_EQ(h.name, names[h.index]);
+    }
+    EXPECT_EQ(indexes, expected);
+    QList<int> all(300);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(progress, all);
 }
 
 } // namespace
