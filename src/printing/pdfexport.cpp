@@ -357,7 +357,7 @@ private:
         if (m_chain->isEmpty())
             return f;
         PdfFont::Glyph g;
-        for (PdfFont *font : *m_chain) {
+        for (qsizetype i = 0; PdfFont *font = m_chain->at(i); ++i) {
             if (font->glyph(c, &g)) {
                 f.font = font;
                 f.code = g.code;
@@ -436,7 +436,7 @@ private:
     bool m_shareRuling = true;
     int m_rulingForm = 0; // object number of the form of the ruled lines
     FontSpec m_spec;
-    const QList<PdfFont *> *m_chain = nullptr;
+    pdf::FontChain *m_chain = nullptr;
     double m_size = 16;
     bool m_bold = false;
     bool m_inText = false;

@@ -29,28 +29,9 @@ struct FontSource
 
     ~FontSource()
     {
-        hb_face_destroy(prepared);
         hb_face_destroy(face);
         hb_blob_destroy(blob);
     }
-
-    // The face to subset. The first subset reads the face as it is; from
-    // the second on (a program that prints again) the face is prepared once
-    // for repeated subsetting, which makes each later subset much cheaper.
-    hb_face_t *subsetFace() const
-    {
-        QMutexLocker lock(&mutex);
-        if (prepared)
-            return hb_face_reference(prepared);
-        if (++subsets > 1)
-            prepared = hb_subset_preprocess(face);
-        return hb_face_reference(prepared ? prepared : face);
-    }
-
-private:
-    mutable QMutex mutex;
-    mutable int subsets = 0;
-    mutable hb_face_t *prepared = nullptr;
 };
 
 namespace {
@@ -328,8 +309,7 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
     const bool cidKeyed = src.cff && !src.cids.isEmpty();
     const bool keepIndexes = src.cff && !cidKeyed;
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | (keepIndexes ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0));
-    hb_face_t *face = src.subsetFace();
-    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(face, input);
+    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(src.face, input);
     hb_subset_input_destroy(input);
     // Glyphs are numbered anew in the subset; codes stay what the pages use.
     QMap<quint16, quint32> newGlyph; // by code
@@ -341,7 +321,6 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
         subset = hb_subset_plan_execute_or_fail(plan);
         hb_subset_plan_destroy(plan);
     }
-    hb_face_destroy(face);
     if (!subset) {
         *error = QStringLiteral("无法嵌入字体：") + familyName();
         return false;
