@@ -493,7 +493,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
         canvas.beginPage(model);
         paintPage(canvas, model, int(i));
         const int content = file.reserve();
-        file.writeStream(content, {}, canvas.finishPage());
+        file.writeStream(content, {}, canvas.finishPage(), PdfFile::Packing::Fast);
         const int page = file.reserve();
         file.writeObject(page, pageHead + QByteArray::number(content) + " 0 R>>");
         kids += QByteArray::number(page) + " 0 R ";

@@ -39,10 +39,12 @@ QByteArrayView Deflater::compress(QByteArrayView data)
     return QByteArrayView(m_out.constData(), qsizetype(size));
 }
 
-// Level 6: on a record of 2,300 pages about 38 µs a page, less than half of
-// zlib's time at its default level; level 1 halves the time for a file a
-// tenth larger, level 9 makes it 2 % smaller.
-PdfFile::PdfFile(const QString &fileName) : m_file(fileName), m_deflater(std::make_unique<Deflater>(6))
+// Measured on a record of 2,300 pages (page contents of about 1.6 KB each):
+// level 6 takes 38 µs a page, less than half of zlib's time at its default
+// level, level 1 takes 18 µs for contents a tenth larger, level 9 makes them
+// 2 % smaller. Fonts and pictures are written once and packed small.
+PdfFile::PdfFile(const QString &fileName)
+    : m_file(fileName), m_small(std::make_unique<Deflater>(6)), m_fast(std::make_unique<Deflater>(1))
 {
     m_offsets.append(0); // object 0 is the head of the free list
 }
@@ -102,12 +104,13 @@ void PdfFile::writeObject(int number, const QByteArray &value)
     put("\nendobj\n");
 }
 
-void PdfFile::writeStream(int number, const QByteArray &entries, QByteArrayView data)
+void PdfFile::writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing)
 {
     if (data.size() < 64)
         putStream(number, entries, data);
     else
-        putStream(number, entries + " /Filter /FlateDecode", m_deflater->compress(data));
+        putStream(number, entries + " /Filter /FlateDecode",
+                  (packing == Packing::Fast ? m_fast : m_small)->compress(data));
 }
 
 void PdfFile::putStream(int number, const QByteArray &entries, QByteArrayView bytes)

@@ -45,9 +45,12 @@ public:
     int reserve();
     // Writes the object's dictionary or other value.
     void writeObject(int number, const QByteArray &value);
+    // Small: the file's size counts most (fonts, pictures, written once).
+    // Fast: written for every page, where the time counts most.
+    enum class Packing { Small, Fast };
     // Writes a stream; dictionary entries without /Length and /Filter.
     // Data larger than a few bytes is compressed.
-    void writeStream(int number, const QByteArray &entries, QByteArrayView data);
+    void writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing = Packing::Small);
 
     // Cross-reference table and trailer; commits the file.
     bool finish(int catalog, int info);
@@ -65,7 +68,8 @@ private:
     QList<qint64> m_offsets; // by object number; -1 while reserved
     QString m_error;
     bool m_failed = false;
-    std::unique_ptr<Deflater> m_deflater;
+    std::unique_ptr<Deflater> m_small;
+    std::unique_ptr<Deflater> m_fast;
 };
 
 // An append-only byte buffer for content streams: appends copy into room
