@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Side-by-side figure for bench_printing: LibreOffice converting the same body
 # text to PDF. Needs soffice (libreoffice-writer); not part of the build.
-#   bench/libreoffice_compare.sh BUILD_DIR
+# After a warm-up that creates LibreOffice's profile (in a folder of its own),
+# RUNS (5) interleaved runs of each; min/median/max of wall and CPU time.
+#   [RUNS=5] bench/libreoffice_compare.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build}
 work=$(mktemp -d)
@@ -31,17 +33,6 @@ open(sys.argv[2], "w", encoding="utf-8").write("""<?xml version="1.0" encoding="
 <office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1"/></office:master-styles>
 <office:body><office:text>%s</office:text></office:body></office:document>""" % paras)
 PY
-convert() {
-    local input=$1 name=$2
-    local start end pages secs
-    start=$(date +%s.%N)
-    soffice --headless --convert-to pdf --outdir "$work" "$input" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    pages=$(pdfinfo "$work/$name.pdf" | awk '/^Pages:/ {print $2}')
-    secs=$(echo "$end - $start" | bc)
-    last=$secs
-    echo "LibreOffice ($3): $pages pages in $secs s ($(echo "scale=1; $pages / $secs" | bc) pages/s)"
-}
 # Our side, measured the same way (process start to PDF on disk): the command
 # line composing the same text as a transcript record.
 python3 - "$work/body.txt" "$work/record.xml" <<'PY'
@@ -51,13 +42,50 @@ open(sys.argv[2], "w", encoding="utf-8").write('<?xml version="1.0" encoding="UT
     '<THCS>1</THCS><THDX_XM>张三</THDX_XM><THNR>%s</THNR></Record>' % html.escape(text))
 PY
 cp -r "$(dirname "$0")/../dist" "$work/home"
-start=$(date +%s.%N)
-"$build/qindral-cli" pdf --home "$work/home" --record "$work/record.xml" "$work/ours.pdf" >/dev/null 2>&1
-end=$(date +%s.%N)
-ours=$(echo "$end - $start" | bc)
-ourpages=$(pdfinfo "$work/ours.pdf" | awk '/^Pages:/ {print $2}')
-echo "qindral-cli pdf: $ourpages pages in $ours s ($(echo "scale=1; $ourpages / $ours" | bc) pages/s)"
-command -v soffice >/dev/null || { echo "soffice not installed: no LibreOffice figure"; exit 0; }
-convert "$work/body.txt" body "plain text import"
-convert "$work/body_styled.fodt" body_styled "laid out as the transcript"
-echo "same text laid out as a transcript: LibreOffice takes $(echo "scale=1; $last / $ours" | bc) times as long"
+command -v soffice >/dev/null || { echo "soffice not installed: no LibreOffice figure" >&2; exit 1; }
+profile="file://$work/lo-profile"
+# Wall and CPU seconds (user + system, the children included) of one command.
+timed() {
+    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1
+    awk '{printf "%s %.3f\n", $1, $2 + $3}' "$work/time"
+}
+ours() {
+    timed "$build/qindral-cli" pdf --home "$work/home" --record "$work/record.xml" "$work/ours.pdf"
+}
+theirs() { # $1: the input file
+    timed soffice -env:UserInstallation="$profile" --headless --convert-to pdf --outdir "$work" "$1"
+}
+# Warm-up: LibreOffice creates its profile on its first start, and both
+# programs' files come into the page cache.
+theirs "$work/body.txt" >/dev/null
+ours >/dev/null
+theirs "$work/body_styled.fodt" >/dev/null
+runs=${RUNS:-5}
+: >"$work/ours.txt"
+: >"$work/plain.txt"
+: >"$work/styled.txt"
+for _ in $(seq "$runs"); do # interleaved: a load change on the machine hits all three alike
+    ours >>"$work/ours.txt"
+    theirs "$work/body.txt" >>"$work/plain.txt"
+    theirs "$work/body_styled.fodt" >>"$work/styled.txt"
+done
+# min / median / max of a column (1: wall, 2: CPU).
+stats() {
+    cut -d' ' -f"$2" "$1" | sort -g | awk '{v[NR] = $1} END {printf "%.3f %.3f %.3f", v[1], v[int((NR + 1) / 2)], v[NR]}'
+}
+pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+report() { # $1: label, $2: times file, $3: PDF
+    read -r wmin wmed wmax <<<"$(stats "$2" 1)"
+    read -r cmin cmed cmax <<<"$(stats "$2" 2)"
+    printf "%-44s %5s pages  wall s min/med/max %s/%s/%s  CPU s %s/%s/%s\n" "$1" "$(pages "$3")" \
+        "$wmin" "$wmed" "$wmax" "$cmin" "$cmed" "$cmax"
+}
+echo "$runs interleaved runs of each:"
+report "qindral-cli pdf (process start to PDF)" "$work/ours.txt" "$work/ours.pdf"
+report "LibreOffice, plain text import" "$work/plain.txt" "$work/body.pdf"
+report "LibreOffice, laid out as the transcript" "$work/styled.txt" "$work/body_styled.pdf"
+ratio() { # median over median, min over min, of a column
+    awk -v a="$(stats "$work/styled.txt" "$1")" -v b="$(stats "$work/ours.txt" "$1")" 'BEGIN {
+        split(a, x, " "); split(b, y, " "); printf "%.1f times as long (medians), %.1f (minima)", x[2] / y[2], x[1] / y[1] }'
+}
+echo "same text laid out as a transcript, LibreOffice takes: wall $(ratio 1); CPU $(ratio 2)"

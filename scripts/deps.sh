@@ -26,6 +26,8 @@ $SUDO apt-get install -y -q --no-install-recommends \
     gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-alsa
 # PostgreSQL, the shared database of an office: Qt's driver, and the server the tests start.
 $SUDO apt-get install -y -q --no-install-recommends libqt6sql6-psql postgresql-15
+# Fast compression of the PDF export's streams.
+$SUDO apt-get install -y -q --no-install-recommends libdeflate-dev
 # The typefaces shipped in the program's fonts folder (copied there by the build).
 bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are not available; the program uses the system's fonts" >&2
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.

@@ -33,6 +33,11 @@ public:
     virtual void drawText(QPointF baseline, QStringView text) = 0;
     // extra[i] is added after character i (a justified line).
     virtual void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) = 0;
+
+    // The ruled lines of the model from index ruledFrom on, as one drawing the
+    // canvas shares between its pages. False: the canvas has none, and the
+    // lines are drawn one by one.
+    virtual bool drawSharedRuling(const PageModel & /*model*/, int /*ruledFrom*/) { return false; }
 };
 
 // Lays out page pageIndex of the model onto the canvas.

@@ -412,7 +412,7 @@ void paintPage(PageCanvas &c, const PageModel &model, int pageIndex)
             if (page.ruledFrom > 1 && page.ruledFrom < model.ruledPositions.size())
                 clip = QRectF(0, model.ruledPositions[page.ruledFrom] - 3, model.pageWidth, picture.height());
             c.drawPicture(model.background, QRectF(0, 0, model.pageWidth, picture.height()), clip);
-        } else if (model.backgroundImage.isEmpty()) {
+        } else if (model.backgroundImage.isEmpty() && !c.drawSharedRuling(model, page.ruledFrom)) {
             for (qsizetype i = std::max(1, page.ruledFrom); i < model.ruledPositions.size(); ++i) {
                 const double y = model.ruledPositions[i];
                 c.drawLine(QPointF(0, y), QPointF(model.pageWidth, y), 0.8, model.ruling == Ruling::Dashed, false);

@@ -35,7 +35,15 @@ double scaleFor(const QPaintDevice *device);
 
 void paintPage(QPainter &painter, const PageModel &model, int pageIndex);
 
+struct PdfWriteOptions
+{
+    // The ruled lines as one form object that every page shows; false draws
+    // them into each page's content (the same picture, a larger file).
+    bool shareRuledLines = true;
+};
+
 // Writes all pages to a PDF (A4, fonts embedded). Answers false with the reason.
-bool writePdf(const PageModel &model, const QString &fileName, QString *error = nullptr);
+bool writePdf(const PageModel &model, const QString &fileName, QString *error = nullptr,
+              const PdfWriteOptions &options = {});
 
 } // namespace printing

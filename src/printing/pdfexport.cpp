@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace printing {
@@ -31,12 +33,21 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 class PdfCanvas final : public PageCanvas
 {
 public:
-    PdfCanvas(FontSet &fonts, PictureSet &pictures) : m_fonts(fonts), m_pictures(pictures) {}
+    PdfCanvas(PdfFile &file, FontSet &fonts, PictureSet &pictures, bool shareRuling)
+        : m_file(file), m_fonts(fonts), m_pictures(pictures), m_shareRuling(shareRuling)
+    {
+    }
+
+    // "/Rl1 7 0 R" for the XObject resources once the ruling form is written.
+    QByteArray formEntries() const
+    {
+        return m_rulingForm == 0 ? QByteArray() : "/Rl1 " + QByteArray::number(m_rulingForm) + " 0 R ";
+    }
 
     void beginPage(const PageModel &model)
     {
         m_out.clear();
-        m_out.reserve(64 * 1024);
+        m_out.reserve(16 * 1024);
         m_inText = false;
         m_textFont = nullptr;
         m_textSize = -1;
@@ -57,10 +68,43 @@ public:
         m_out += " cm\n";
     }
 
-    QByteArray finishPage()
+    QByteArrayView finishPage()
     {
         endText();
-        return m_out;
+        return m_out.view();
+    }
+
+    // The ruled lines of every page are one form object (written with the
+    // first page); a page whose lines start further down clips the form
+    // between the last line it leaves out and the first it shows.
+    bool drawSharedRuling(const PageModel &model, int ruledFrom) override
+    {
+        if (!m_shareRuling)
+            return false;
+        const QList<int> &y = model.ruledPositions;
+        const qsizetype first = std::max(1, ruledFrom);
+        if (first >= y.size())
+            return true; // no ruled line on this page
+        double clipTop = 0;
+        if (first > 1) {
+            const int above = *std::max_element(y.begin() + 1, y.begin() + first);
+            const int below = *std::min_element(y.begin() + first, y.end());
+            if (above >= below)
+                return false; // lines out of order: no clean cut
+            clipTop = (above + below) / 2.0;
+        }
+        endText();
+        if (m_rulingForm == 0)
+            writeRulingForm(model);
+        const QRectF paper = paperRect(model);
+        if (first > 1) {
+            m_out += "q ";
+            appendRect(QRectF(paper.left(), clipTop, paper.width(), paper.bottom() - clipTop));
+            m_out += " re W n /Rl1 Do Q\n";
+        } else {
+            m_out += "/Rl1 Do\n";
+        }
+        return true;
     }
 
     void fillWhite(const QRectF &r) override
@@ -118,7 +162,9 @@ public:
         appendNumber(m_out, -target.height());
         m_out += ' ';
         appendPoint(target.bottomLeft());
-        m_out += " cm /" + name + " Do Q\n";
+        m_out += " cm /";
+        m_out += name;
+        m_out += " Do Q\n";
     }
 
     void setFont(const FontSpec &spec) override
@@ -205,6 +251,52 @@ public:
     }
 
 private:
+    // The paper in the page's report units (origin at the printable corner).
+    static QRectF paperRect(const PageModel &model)
+    {
+        constexpr double unitsPerMm = 96.0 / 25.4;
+        return QRectF(-model.marginsMm.left() * unitsPerMm, -model.marginsMm.top() * unitsPerMm,
+                      model.paperMm.width() * unitsPerMm, model.paperMm.height() * unitsPerMm);
+    }
+
+    void writeRulingForm(const PageModel &model)
+    {
+        // The form is drawn in the state of the page at the call; every
+        // setting it needs is written.
+        pdf::ContentBuffer pageOut;
+        std::swap(pageOut, m_out);
+        const double lineWidth = m_lineWidth, dashWidth = m_dashWidth;
+        const int flatCap = m_flatCap;
+        const bool dashed = m_dashed;
+        m_lineWidth = -1;
+        m_flatCap = -1;
+        m_dashed = true;
+        m_dashWidth = -1;
+        const bool dash = model.ruling == Ruling::Dashed;
+        for (qsizetype i = 1; i < model.ruledPositions.size(); ++i) {
+            const double y = model.ruledPositions[i];
+            drawLine(QPointF(0, y), QPointF(model.pageWidth, y), 0.8, dash, false);
+        }
+        m_lineWidth = lineWidth;
+        m_dashWidth = dashWidth;
+        m_flatCap = flatCap;
+        m_dashed = dashed;
+        std::swap(m_out, pageOut);
+
+        const QRectF paper = paperRect(model);
+        QByteArray entries = "/Type /XObject /Subtype /Form /BBox [";
+        appendNumber(entries, paper.left());
+        entries += ' ';
+        appendNumber(entries, paper.top());
+        entries += ' ';
+        appendNumber(entries, paper.right());
+        entries += ' ';
+        appendNumber(entries, paper.bottom());
+        entries += "] /Resources <<>>";
+        m_rulingForm = m_file.reserve();
+        m_file.writeStream(m_rulingForm, entries, pageOut.view());
+    }
+
     static constexpr int kFilled = 0, kStroked = 2, kInvisible = 3; // text render modes
 
     struct Outlined
@@ -265,7 +357,7 @@ private:
         if (m_chain->isEmpty())
             return f;
         PdfFont::Glyph g;
-        for (PdfFont *font : *m_chain) {
+        for (qsizetype i = 0; PdfFont *font = m_chain->at(i); ++i) {
             if (font->glyph(c, &g)) {
                 f.font = font;
                 f.code = g.code;
@@ -281,7 +373,9 @@ private:
     void selectFont(PdfFont *font)
     {
         if (font != m_textFont || m_size != m_textSize) {
-            m_out += '/' + m_fonts.resource(font) + ' ';
+            m_out += '/';
+            m_out += m_fonts.resource(font);
+            m_out += ' ';
             appendNumber(m_out, m_size);
             m_out += " Tf ";
             m_textFont = font;
@@ -296,7 +390,8 @@ private:
                 m_out += " w 2 Tr ";
                 m_lineWidth = m_size / 24;
             } else {
-                m_out += QByteArray::number(mode) + " Tr ";
+                m_out += char('0' + mode);
+                m_out += " Tr ";
             }
             m_renderMode = mode;
         }
@@ -334,11 +429,14 @@ private:
         appendNumber(m_out, r.height());
     }
 
+    PdfFile &m_file;
     FontSet &m_fonts;
     PictureSet &m_pictures;
-    QByteArray m_out;
+    pdf::ContentBuffer m_out;
+    bool m_shareRuling = true;
+    int m_rulingForm = 0; // object number of the form of the ruled lines
     FontSpec m_spec;
-    const QList<PdfFont *> *m_chain = nullptr;
+    pdf::FontChain *m_chain = nullptr;
     double m_size = 16;
     bool m_bold = false;
     bool m_inText = false;
@@ -364,7 +462,7 @@ QByteArray pdfDate(const QDateTime &t)
 
 } // namespace
 
-bool writePdf(const PageModel &model, const QString &fileName, QString *error)
+bool writePdf(const PageModel &model, const QString &fileName, QString *error, const PdfWriteOptions &options)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -381,7 +479,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error)
 
     FontSet fonts(file);
     PictureSet pictures(file);
-    PdfCanvas canvas(fonts, pictures);
+    PdfCanvas canvas(file, fonts, pictures, options.shareRuledLines);
     QByteArray mediaBox = "[0 0 ";
     appendNumber(mediaBox, model.paperMm.width() * kPointsPerMm);
     mediaBox += ' ';
@@ -395,7 +493,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error)
         canvas.beginPage(model);
         paintPage(canvas, model, int(i));
         const int content = file.reserve();
-        file.writeStream(content, {}, canvas.finishPage());
+        file.writeStream(content, {}, canvas.finishPage(), PdfFile::Packing::Fast);
         const int page = file.reserve();
         file.writeObject(page, pageHead + QByteArray::number(content) + " 0 R>>");
         kids += QByteArray::number(page) + " 0 R ";
@@ -406,7 +504,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error)
     if (!fonts.writeObjects(&why))
         return fail(why);
     file.writeObject(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts.resourceEntries() +
-                                    ">> /XObject <<" + pictures.resourceEntries() + ">>>>");
+                                    ">> /XObject <<" + pictures.resourceEntries() + canvas.formEntries() + ">>>>");
     file.writeObject(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + ">>");
     file.writeObject(catalog, "<</Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R>>");
     file.writeObject(info, "<</Title " + pdf::textString(model.title) + " /Creator " +

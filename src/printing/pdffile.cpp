@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace printing::pdf {
 
@@ -12,37 +12,39 @@ constexpr qsizetype kFlushSize = 1 << 20;
 
 struct Deflater::State
 {
-    z_stream z{};
+    libdeflate_compressor *compressor = nullptr;
 };
 
 Deflater::Deflater(int level) : m_state(std::make_unique<State>())
 {
-    if (deflateInit(&m_state->z, level) != Z_OK)
-        qFatal("zlib deflateInit failed"); // only on exhausted memory
+    m_state->compressor = libdeflate_alloc_compressor(level);
+    if (!m_state->compressor)
+        qFatal("libdeflate_alloc_compressor failed"); // only on exhausted memory
 }
 
 Deflater::~Deflater()
 {
-    deflateEnd(&m_state->z);
+    libdeflate_free_compressor(m_state->compressor);
 }
 
 QByteArrayView Deflater::compress(QByteArrayView data)
 {
-    z_stream &z = m_state->z;
-    deflateReset(&z);
-    const uLong bound = deflateBound(&z, uLong(data.size()));
+    const size_t bound = libdeflate_zlib_compress_bound(m_state->compressor, size_t(data.size()));
     if (m_out.size() < qsizetype(bound))
         m_out.resize(qsizetype(bound));
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(m_out.data());
-    z.avail_out = uInt(m_out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-        qFatal("zlib deflate failed"); // the output buffer holds the bound
-    return QByteArrayView(m_out.constData(), qsizetype(z.total_out));
+    const size_t size =
+        libdeflate_zlib_compress(m_state->compressor, data.data(), size_t(data.size()), m_out.data(), bound);
+    if (size == 0)
+        qFatal("libdeflate_zlib_compress failed"); // the output buffer holds the bound
+    return QByteArrayView(m_out.constData(), qsizetype(size));
 }
 
-PdfFile::PdfFile(const QString &fileName) : m_file(fileName), m_deflater(std::make_unique<Deflater>())
+// Measured on a record of 2,300 pages (page contents of about 1.6 KB each):
+// level 6 takes 38 µs a page, less than half of zlib's time at its default
+// level, level 1 takes 18 µs for contents a tenth larger, level 9 makes them
+// 2 % smaller. Fonts and pictures are written once and packed small.
+PdfFile::PdfFile(const QString &fileName)
+    : m_file(fileName), m_small(std::make_unique<Deflater>(6)), m_fast(std::make_unique<Deflater>(1))
 {
     m_offsets.append(0); // object 0 is the head of the free list
 }
@@ -102,12 +104,13 @@ void PdfFile::writeObject(int number, const QByteArray &value)
     put("\nendobj\n");
 }
 
-void PdfFile::writeStream(int number, const QByteArray &entries, const QByteArray &data)
+void PdfFile::writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing)
 {
     if (data.size() < 64)
         putStream(number, entries, data);
     else
-        putStream(number, entries + " /Filter /FlateDecode", m_deflater->compress(data));
+        putStream(number, entries + " /Filter /FlateDecode",
+                  (packing == Packing::Fast ? m_fast : m_small)->compress(data));
 }
 
 void PdfFile::putStream(int number, const QByteArray &entries, QByteArrayView bytes)
@@ -155,17 +158,20 @@ bool PdfFile::finish(int catalog, int info)
     return true;
 }
 
-void appendNumber(QByteArray &out, double value)
+namespace {
+
+// Writes the number into buffer (24 bytes); answers the end.
+char *formatNumber(char *buffer, double value)
 {
     if (!std::isfinite(value) || std::abs(value) > 1e12)
         value = 0;
     qint64 thousandths = std::llround(value * 1000);
+    char *end = buffer;
     if (thousandths < 0) {
-        out += '-';
+        *end++ = '-';
         thousandths = -thousandths;
     }
-    char buffer[24];
-    char *end = std::to_chars(buffer, buffer + sizeof buffer, thousandths / 1000).ptr;
+    end = std::to_chars(end, buffer + 24, thousandths / 1000).ptr;
     int fraction = int(thousandths % 1000);
     if (fraction != 0) {
         *end++ = '.';
@@ -174,15 +180,44 @@ void appendNumber(QByteArray &out, double value)
             fraction %= scale;
         }
     }
-    out.append(buffer, end - buffer);
+    return end;
+}
+
+void formatHex4(char *hex, quint32 value)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    hex[0] = digits[(value >> 12) & 15];
+    hex[1] = digits[(value >> 8) & 15];
+    hex[2] = digits[(value >> 4) & 15];
+    hex[3] = digits[value & 15];
+}
+
+} // namespace
+
+void appendNumber(QByteArray &out, double value)
+{
+    char buffer[24];
+    out.append(buffer, formatNumber(buffer, value) - buffer);
+}
+
+void appendNumber(ContentBuffer &out, double value)
+{
+    char buffer[24];
+    out += QByteArrayView(buffer, formatNumber(buffer, value) - buffer);
 }
 
 void appendHex4(QByteArray &out, quint32 value)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const char hex[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
-                         digits[value & 15]};
+    char hex[4];
+    formatHex4(hex, value);
     out.append(hex, 4);
+}
+
+void appendHex4(ContentBuffer &out, quint32 value)
+{
+    char hex[4];
+    formatHex4(hex, value);
+    out += QByteArrayView(hex, 4);
 }
 
 QByteArray textString(const QString &text)

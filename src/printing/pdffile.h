@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
+
 #include <memory>
 
 // The object layer of a PDF file: numbered objects and streams written
@@ -13,7 +16,8 @@
 // The file appears under its name only when finish() succeeds.
 namespace printing::pdf {
 
-// zlib compression with one set of buffers for many streams.
+// Compression in the zlib format (libdeflate), one compressor and output
+// buffer for many streams.
 class Deflater
 {
 public:
@@ -41,9 +45,12 @@ public:
     int reserve();
     // Writes the object's dictionary or other value.
     void writeObject(int number, const QByteArray &value);
+    // Small: the file's size counts most (fonts, pictures, written once).
+    // Fast: written for every page, where the time counts most.
+    enum class Packing { Small, Fast };
     // Writes a stream; dictionary entries without /Length and /Filter.
     // Data larger than a few bytes is compressed.
-    void writeStream(int number, const QByteArray &entries, const QByteArray &data);
+    void writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing = Packing::Small);
 
     // Cross-reference table and trailer; commits the file.
     bool finish(int catalog, int info);
@@ -61,13 +68,61 @@ private:
     QList<qint64> m_offsets; // by object number; -1 while reserved
     QString m_error;
     bool m_failed = false;
-    std::unique_ptr<Deflater> m_deflater;
+    std::unique_ptr<Deflater> m_small;
+    std::unique_ptr<Deflater> m_fast;
+};
+
+// An append-only byte buffer for content streams: appends copy into room
+// kept at the end (doubled when full), never moving what is written.
+class ContentBuffer
+{
+public:
+    void clear() { m_size = 0; }
+    void reserve(qsizetype bytes)
+    {
+        if (bytes > m_data.size())
+            m_data.resize(bytes);
+    }
+    qsizetype size() const { return m_size; }
+    QByteArrayView view() const { return QByteArrayView(m_data.constData(), m_size); }
+
+    ContentBuffer &operator+=(char c)
+    {
+        room(1)[0] = c;
+        ++m_size;
+        return *this;
+    }
+    ContentBuffer &operator+=(QByteArrayView bytes)
+    {
+        std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
+        m_size += bytes.size();
+        return *this;
+    }
+    template <qsizetype N> ContentBuffer &operator+=(const char (&text)[N])
+    {
+        return *this += QByteArrayView(text, N - 1);
+    }
+    ContentBuffer &operator+=(const char *text) { return *this += QByteArrayView(text); }
+    ContentBuffer &operator+=(const QByteArray &bytes) { return *this += QByteArrayView(bytes); }
+
+private:
+    char *room(qsizetype bytes)
+    {
+        if (m_size + bytes > m_data.size())
+            m_data.resize(std::max<qsizetype>(2 * m_data.size(), m_size + bytes + 4096));
+        return m_data.data() + m_size;
+    }
+
+    QByteArray m_data;
+    qsizetype m_size = 0;
 };
 
 // A number as PDF writes it: at most three decimals, no exponent.
 void appendNumber(QByteArray &out, double value);
+void appendNumber(ContentBuffer &out, double value);
 // Four hexadecimal digits of the low 16 bits (a two-byte code, a UTF-16 unit).
 void appendHex4(QByteArray &out, quint32 value);
+void appendHex4(ContentBuffer &out, quint32 value);
 // A text string for the document information: UTF-16BE with byte-order mark, in hex.
 QByteArray textString(const QString &text);
 // A name object's characters (letters and digits kept, others as #xx).

@@ -11,19 +11,30 @@ FontSet::FontSet(PdfFile &file) : m_file(file) {}
 
 FontSet::~FontSet() = default;
 
-const QList<PdfFont *> &FontSet::chain(const FontSpec &spec)
+FontChain::FontChain(FontSet &set, const QStringList &families, bool bold)
+    : m_set(set), m_families(families), m_bold(bold)
+{
+    at(0);
+}
+
+PdfFont *FontChain::at(qsizetype i)
+{
+    while (m_fonts.size() <= i && m_tried < m_families.size())
+        if (PdfFont *f = m_set.typeface(m_families[m_tried++], m_bold))
+            m_fonts << f;
+    return i < m_fonts.size() ? m_fonts[i] : nullptr;
+}
+
+FontChain &FontSet::chain(const FontSpec &spec)
 {
     const QString key = spec.family + (spec.bold ? u"|b" : u"|r");
-    auto it = m_chains.constFind(key);
-    if (it != m_chains.constEnd())
-        return *it;
-    QList<PdfFont *> fonts;
-    for (const QString &family : fontCandidates(spec.family))
-        if (PdfFont *f = typeface(family, spec.bold))
-            fonts << f;
-    if (fonts.isEmpty() && !m_unreadable.contains(spec.family))
+    auto it = m_chains.find(key);
+    if (it != m_chains.end())
+        return *it->second;
+    auto chain = std::make_unique<FontChain>(*this, fontCandidates(spec.family), spec.bold);
+    if (chain->isEmpty() && !m_unreadable.contains(spec.family))
         m_unreadable << spec.family;
-    return *m_chains.insert(key, fonts);
+    return *m_chains.emplace(key, std::move(chain)).first->second;
 }
 
 const QByteArray &FontSet::resource(PdfFont *font)

@@ -19,6 +19,29 @@ namespace printing::pdf {
 
 class PdfFile;
 
+class FontSet;
+
+// The typefaces for a style font, best first: the first readable one is
+// loaded at once, the later ones, which stand in for characters it lacks,
+// when a character first needs them.
+class FontChain
+{
+public:
+    FontChain(FontSet &set, const QStringList &families, bool bold);
+    // No typeface of the style font can be read.
+    bool isEmpty() const { return m_fonts.isEmpty(); }
+    PdfFont *first() const { return m_fonts.first(); }
+    // The readable typeface at position i; nullptr past the last.
+    PdfFont *at(qsizetype i);
+
+private:
+    FontSet &m_set;
+    QStringList m_families;
+    bool m_bold = false;
+    qsizetype m_tried = 0; // families asked for so far
+    QList<PdfFont *> m_fonts;
+};
+
 // The typefaces of the document, loaded once, numbered when first drawn.
 class FontSet
 {
@@ -26,9 +49,8 @@ public:
     explicit FontSet(PdfFile &file);
     ~FontSet();
 
-    // The typefaces for a style font, best first (later ones stand in for
-    // characters the first lacks); empty when none can be read.
-    const QList<PdfFont *> &chain(const FontSpec &spec);
+    // The typefaces for a style font; empty when none can be read.
+    FontChain &chain(const FontSpec &spec);
     // Gives the font its resource name and object number on first use.
     const QByteArray &resource(PdfFont *font);
     // The objects of every font drawn; false with the reason when one fails.
@@ -39,12 +61,13 @@ public:
     const QStringList &unreadable() const { return m_unreadable; }
 
 private:
+    friend class FontChain;
     PdfFont *typeface(const QString &family, bool bold);
 
     PdfFile &m_file;
     std::unordered_map<QString, std::unique_ptr<PdfFont>> m_typefaces; // by identity
     QHash<QString, PdfFont *> m_asked;                                 // by family and boldness
-    QHash<QString, QList<PdfFont *>> m_chains;
+    std::unordered_map<QString, std::unique_ptr<FontChain>> m_chains;  // by family and boldness
     QList<PdfFont *> m_drawn;
     QStringList m_unreadable;
     int m_named = 0;

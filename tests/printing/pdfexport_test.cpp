@@ -2,9 +2,12 @@
 #include "printing/imageexport.h"
 #include "printing/pagepainter.h"
 #include "printing/pdffile.h"
+#include "printing/transcriptprint.h"
+#include "testhome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPageLayout>
@@ -284,4 +287,62 @@ TEST(PdfExportTest, RareCharactersComeFromTheNextTypeface)
     ASSERT_TRUE(writePdf(model, pdf));
     EXPECT_TRUE(runTool(pdftotext, {pdf, u"-"_s}).remove(u' ').contains(u"答：我叫㐀𠮷，住在某某市。"_s));
     EXPECT_EQ(runTool(pdffonts, {pdf}).split(u'\n', Qt::SkipEmptyParts).size() - 2, 2);
+}
+
+// The ruled lines of a record of several pages are one form object that
+// every page shows (the first page clipped below its title band), and every
+// page looks exactly as when it draws its own lines.
+TEST(PdfExportTest, RuledLinesAreOneFormThatEveryPageShows)
+{
+    const QString qpdf = tool(u"qpdf"_s), pdftoppm = tool(u"pdftoppm"_s);
+    if (qpdf.isEmpty() || pdftoppm.isEmpty())
+        GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    Transcript v;
+    v.category = u"谈话笔录"_s;
+    v.count = u"1"_s;
+    v.subject.name = u"张三"_s;
+    for (int i = 0; i < 24; ++i)
+        v.paragraphs << u"问：请你谈一下你的个人基本情况。"_s
+                     << u"答：我叫张三，1975年3月出生，汉族，大学学历，1996年7月参加工作，现任某某局局长。"_s;
+    const TranscriptPages record = composeTranscript(shippedDataDir(), v);
+    ASSERT_TRUE(record.ok) << record.error.toStdString();
+    PageModel model = record.result.model;
+    const qsizetype pages = model.pages.size();
+    ASSERT_GE(pages, 3);
+    ASSERT_GT(model.pages.first().ruledFrom, 1); // the title band has no ruled lines
+    ASSERT_TRUE(model.backgroundImage.isEmpty());
+
+    QTemporaryDir dir;
+    for (const Ruling ruling : {Ruling::Solid, Ruling::Dashed}) {
+        model.ruling = ruling;
+        const QString shared = dir.filePath(u"shared.pdf"_s), own = dir.filePath(u"own.pdf"_s);
+        ASSERT_TRUE(writePdf(model, shared));
+        ASSERT_TRUE(writePdf(model, own, nullptr, PdfWriteOptions{false}));
+
+        // Streams uncompressed, each page's content marked by qpdf.
+        runTool(qpdf, {u"--qdf"_s, u"--object-streams=disable"_s, shared, dir.filePath(u"shared.qdf"_s)});
+        QFile qdf(dir.filePath(u"shared.qdf"_s));
+        ASSERT_TRUE(qdf.open(QIODevice::ReadOnly));
+        const QByteArray text = qdf.readAll();
+        EXPECT_EQ(text.count("/Subtype /Form"), 1);
+        EXPECT_EQ(text.count("%% Contents for page"), pages);
+        qsizetype at = 0;
+        for (qsizetype page = 1; page <= pages; ++page) {
+            at = text.indexOf(QByteArray("%% Contents for page " + QByteArray::number(page) + '\n'), at);
+            ASSERT_GE(at, 0) << page;
+            const qsizetype end = text.indexOf("endstream", at);
+            EXPECT_EQ(text.mid(at, end - at).count("/Rl1 Do"), 1) << page;
+        }
+        EXPECT_LT(QFileInfo(shared).size(), QFileInfo(own).size());
+
+        for (qsizetype page = 1; page <= pages; ++page) {
+            const QString n = QString::number(page);
+            for (const QString &pdf : {shared, own})
+                runTool(pdftoppm, {u"-r"_s, u"96"_s, u"-gray"_s, u"-f"_s, n, u"-l"_s, n, u"-singlefile"_s, pdf,
+                                   pdf.chopped(4) + n});
+            const QImage a(shared.chopped(4) + n + u".pgm"_s), b(own.chopped(4) + n + u".pgm"_s);
+            ASSERT_FALSE(a.isNull() || b.isNull()) << page;
+            EXPECT_TRUE(a == b) << "page " << page << (ruling == Ruling::Dashed ? " dashed" : " solid");
+        }
+    }
 }
