@@ -641,6 +641,8 @@ bool openProgramDatabase(Session &session, QString *error)
     if (session.unit.schemaVersion != session.softVersion) {
         upgradeSchema(session.database(), session.paths.unitInfoFile(), session.softVersion);
         session.unit.schemaVersion = session.softVersion;
+    } else {
+        ensureIndexes(session.database());
     }
     return true;
 }

@@ -141,6 +141,8 @@ void complete(Session &session, bool rememberAccount, const std::function<void(b
         schemaCheck(true);
     if (session.unit.schemaVersion != session.softVersion)
         upgradeSchema(session.database(), session.paths.unitInfoFile(), session.softVersion);
+    else
+        ensureIndexes(session.database());
     if (schemaCheck)
         schemaCheck(false);
     session.unit.schemaVersion = session.softVersion;

@@ -165,6 +165,14 @@ QList<UpgradeStep> upgradeSteps()
 
 } // namespace Schema
 
+void ensureIndexes(const QSqlDatabase &db)
+{
+    // Each statement is "create index if not exists"; one that fails (an old
+    // table without the column) is left to the upgrade.
+    for (const QString &sql : indexStatements())
+        Db::exec(db, sql);
+}
+
 Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitInfoFile, const QString &softVersion)
 {
     Schema::UpgradeReport report;

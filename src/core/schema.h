@@ -35,6 +35,10 @@ struct UpgradeReport
 
 } // namespace Schema
 
+// Creates the indexes of the current schema that db lacks (a database made
+// by this version before an index was added to it). Cheap when all are there.
+void ensureIndexes(const QSqlDatabase &db);
+
 // Brings the schema of db up to date. Every step is tried; a failing step is
 // ignored and the next one runs. After every step "UnitInfo"/"ver" of the unit
 // information file is written with softVersion. Reports nothing to the user.

@@ -169,23 +169,38 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"ver"_s), u"v3"_s);
 }
 
-TEST_F(SchemaTest, DatabaseWithoutTheQueryIndexesGainsThemOnUpgrade)
+// The query's covering indexes come with an upgrade, and a database already
+// at the program's version that lacks them (made before they existed) gains
+// them when it is opened.
+TEST_F(SchemaTest, DatabaseWithoutTheQueryIndexesGainsThemOnUpgradeAndAtOpen)
 {
     ASSERT_TRUE(openProgramDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     const QStringList added = {u"ix_thxx_cuserno_thlb_id"_s, u"ix_thxx_cuserno_id_filter"_s};
+    const QString lookup = Db::engineOf(db) == DatabaseEngine::PostgreSQL
+                               ? u"select count(*) from pg_indexes where indexname=lower(?)"_s
+                               : u"select count(*) from sqlite_master where type='index' and name=?"_s;
     auto present = [&] {
         QStringList out;
         for (const QString &name : added)
-            if (Db::scalar(db, u"select count(*) from sqlite_master where type='index' and name=?"_s, {name}).toInt())
+            if (Db::scalar(db, lookup, {name}).toInt())
                 out << name;
         return out;
     };
+    auto dropAll = [&] {
+        for (const QString &name : added)
+            ASSERT_TRUE(Db::exec(db, u"drop index "_s + name));
+        ASSERT_TRUE(present().isEmpty());
+    };
     EXPECT_EQ(present(), added);
-    for (const QString &name : added)
-        ASSERT_TRUE(Db::exec(db, u"drop index "_s + name));
-    ASSERT_TRUE(present().isEmpty());
+    dropAll();
     upgradeSchema(db, path(u"sys/dwsz.ini"_s), u"v5"_s);
+    EXPECT_EQ(present(), added);
+
+    dropAll();
+    ASSERT_EQ(m_session->unit.schemaVersion, m_session->softVersion);
+    ASSERT_TRUE(openProgramDatabase(*m_session));
+    db = m_session->database();
     EXPECT_EQ(present(), added);
 }
 

@@ -1,5 +1,6 @@
 #include "findchild.h"
 #include "testhome.h"
+#include "testserver.h"
 
 #include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
@@ -166,6 +167,7 @@ TEST_F(QueryTest, PagerGivesTheSamePagesWhicheverWayTheyAreReached)
 // rows fetched for skipped rows), and the page itself is sought by its key.
 TEST_F(QueryTest, CountAndDeepPageKeyComeFromACoveringIndex)
 {
+    SQLITE_ONLY(); // reads SQLite's own query plans
     insertMany(3);
     auto plan = [&](const TranscriptPager::Statement &st) {
         QStringList lines;
