@@ -35,6 +35,7 @@ done
 for p in fcitx5-frontend-qt6 libreoffice-writer-nogui gstreamer1.0-plugins-ugly; do
     grep -qE "(^|[ ,])$p( |,|$)" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
 done
+[ "$(dpkg-deb -f "$deb" Suggests)" = libqt6sql6-psql ] || fail "Suggests lacks the PostgreSQL driver"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
