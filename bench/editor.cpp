@@ -25,17 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString bodyOfSize(int bytes)
-{
-    // About two bytes per character as stored in GBK.
-    const QString pair = u"问：请你谈一谈你的工作经历和家庭情况，以及与本案有关的事实。\n"
-                         u"答：我于2001年参加工作，先后在某某局、某某办公室工作，2010年起任科长。\n"_s;
-    QString text;
-    while (text.size() * 2 < bytes)
-        text += pair;
-    return text;
-}
-
 struct Fixture
 {
     QTemporaryDir dir;
@@ -54,7 +43,7 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
-        insertSampleTranscripts(session->database(), 100000, bodyOfSize(2000), [](int) { return u"admin"_s; });
+        insertSampleTranscripts(session->database(), 100000, sampleBody(2000), [](int) { return u"admin"_s; });
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
     }
 };
@@ -84,7 +73,7 @@ void closeEditor(TranscriptEditor *w)
 void BM_SaveNewTranscript200KB(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const QString body = bodyOfSize(200 * 1024);
+    const QString body = sampleBody(200 * 1024);
     for (auto _ : state) {
         state.PauseTiming();
         TranscriptEditor *w = newEditor(f, {}, EditorRequest::Mode::New);
@@ -114,7 +103,7 @@ QString storedLargeTranscriptId(Fixture &f)
         w->header()->setText(u"ajmc"_s, u"关于与王五核实情况的笔录"_s);
         w->header()->setText(u"thdx_xm"_s, u"王五"_s);
         w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
-        w->body()->setBodyText(bodyOfSize(200 * 1024));
+        w->body()->setBodyText(sampleBody(200 * 1024));
         w->saveTranscript(false);
         id = w->currentRowId();
         closeEditor(w);
@@ -175,7 +164,7 @@ void BM_EnterIn2MBBody(benchmark::State &state)
     Fixture &f = fixture();
     TranscriptEditor *w = newEditor(f, {}, EditorRequest::Mode::New);
     QaBodyEditor *body = w->body();
-    body->setBodyText(bodyOfSize(2 * 1024 * 1024));
+    body->setBodyText(sampleBody(2 * 1024 * 1024));
     QTextCursor c(body->document()->findBlockByNumber(body->document()->blockCount() / 2));
     c.movePosition(QTextCursor::EndOfBlock);
     body->setTextCursor(c);

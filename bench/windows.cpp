@@ -46,17 +46,6 @@ namespace {
 constexpr int kTranscripts = 100000;
 constexpr int kPersons = 20000;
 
-QString bodyOfSize(int bytes)
-{
-    // About two bytes per character as stored in GBK.
-    const QString pair = u"问：请你谈一谈你的工作经历和家庭情况，以及与本案有关的事实。\r\n"
-                         u"答：我于2001年参加工作，先后在某某局、某某办公室工作，2010年起任科长。\r\n"_s;
-    QString text;
-    while (text.size() * 2 < bytes)
-        text += pair;
-    return text;
-}
-
 QString bodyOfPages(int pages)
 {
     // About 22 lines a page, two lines per paragraph.
@@ -118,9 +107,9 @@ struct Office
         if (!openProgramDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         QSqlDatabase db = session.database();
-        insertSampleTranscripts(db, kTranscripts, bodyOfSize(2000),
+        insertSampleTranscripts(db, kTranscripts, sampleBody(2000, u"\r\n"_s),
                                 [](int i) { return i % 3 ? u"admin"_s : u"0001"_s; });
-        insertOne(db, largeName, bodyOfSize(200 * 1024), 1);
+        insertOne(db, largeName, sampleBody(200 * 1024, u"\r\n"_s), 1);
         insertOne(db, threePageName, bodyOfPages(3), 2);
         insertOne(db, fiftyPageName, bodyOfPages(50), 3);
         Transaction tx(db);
@@ -394,7 +383,7 @@ private:
         for (int i = 0; i < m_runs; ++i) {
             TranscriptEditor *editor = openNew();
             fillHeader(editor->header(), m_serial++, true);
-            editor->body()->setBodyText(bodyOfSize(8 * 1024));
+            editor->body()->setBodyText(sampleBody(8 * 1024, u"\r\n"_s));
             settle();
             runs.push_back(clickSave());
             closeEditor();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -38,4 +39,17 @@ inline void insertSampleTranscripts(QSqlDatabase db, int count, const QString &b
     }
     if (!tx.commit())
         qFatal("commit failed");
+}
+
+// A question-and-answer body of about the given size in bytes as stored in GBK
+// (two bytes per character), its lines ended by lineEnd.
+inline QString sampleBody(int bytes, const QString &lineEnd = QStringLiteral("\n"))
+{
+    const QString pair = QStringLiteral("问：请你谈一谈你的工作经历和家庭情况，以及与本案有关的事实。") + lineEnd +
+                         QStringLiteral("答：我于2001年参加工作，先后在某某局、某某办公室工作，2010年起任科长。") +
+                         lineEnd;
+    QString text;
+    while (text.size() * 2 < bytes)
+        text += pair;
+    return text;
 }

@@ -253,6 +253,35 @@ QString likeEscaped(const QString &text)
     return out;
 }
 
+namespace {
+
+// Runs the set-up statements of a connection just opened; the error of the
+// first that fails, or an empty text.
+QString firstFailure(const QSqlDatabase &db, const QStringList &statements)
+{
+    QString failure;
+    for (const QString &sql : statements) {
+        QSqlQuery q(db);
+        if (!run(q, sql, {}, &failure))
+            return failure;
+    }
+    return {};
+}
+
+// Keeps a connection that opened without a reason against it; otherwise
+// closes it again and gives the reason.
+bool keptOrClosed(const QString &name, const QString &why, QString *error)
+{
+    if (why.isEmpty())
+        return true;
+    closeConnection(name);
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
 bool openConnection(const QString &name, const QString &path, QString *error, bool createIfMissing)
 {
     closeConnection(name);
@@ -270,25 +299,14 @@ bool openConnection(const QString &name, const QString &path, QString *error, bo
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(kBusyTimeoutMs));
         if (!db.open())
             return errorText(db.lastError());
-        QString failure;
         // The first read tells whether the file is an SQLite database at all.
         // Write-ahead logging with full synchronisation: a crash at any moment
         // leaves the last committed state. A database that another program
         // holds locked cannot be used now: the write lock is tried once.
-        for (const QString &sql : {u"select count(*) from sqlite_master"_s, u"pragma journal_mode=wal"_s,
-                                   u"pragma synchronous=full"_s, u"begin immediate"_s, u"rollback"_s}) {
-            QSqlQuery q(db);
-            if (!run(q, sql, {}, &failure))
-                return failure;
-        }
-        return {};
+        return firstFailure(db, {u"select count(*) from sqlite_master"_s, u"pragma journal_mode=wal"_s,
+                                 u"pragma synchronous=full"_s, u"begin immediate"_s, u"rollback"_s});
     }();
-    if (why.isEmpty())
-        return true;
-    closeConnection(name);
-    if (error)
-        *error = why;
-    return false;
+    return keptOrClosed(name, why, error);
 }
 
 bool openConnection(const QString &name, const DatabaseSettings &settings, QString *error, bool createIfMissing)
@@ -314,21 +332,10 @@ bool openConnection(const QString &name, const DatabaseSettings &settings, QStri
         if (!db.open())
             return errorText(db.lastError());
         db.driver()->setProperty("qindral-connection", name);
-        QString failure;
-        for (const QString &sql : QStringList{u"set lock_timeout = "_s + QString::number(kBusyTimeoutMs),
-                                              u"set client_min_messages = warning"_s}) {
-            QSqlQuery q(db);
-            if (!run(q, sql, {}, &failure))
-                return failure;
-        }
-        return {};
+        return firstFailure(
+            db, {u"set lock_timeout = "_s + QString::number(kBusyTimeoutMs), u"set client_min_messages = warning"_s});
     }();
-    if (why.isEmpty())
-        return true;
-    closeConnection(name);
-    if (error)
-        *error = why;
-    return false;
+    return keptOrClosed(name, why, error);
 }
 
 void closeConnection(const QString &name)
