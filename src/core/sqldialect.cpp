@@ -100,4 +100,9 @@ bool isConnectionLost(const QString &error)
     return false;
 }
 
+QString containsCondition(const QString &column)
+{
+    return u"lower("_s + column + u") like lower(?) escape '\\'"_s;
+}
+
 } // namespace Db

@@ -44,6 +44,11 @@ QStringList tableNames(const QSqlDatabase &db, bool *ok = nullptr);
 // SQLite follows by itself).
 QStringList identityResetStatements(const QSqlDatabase &db, const QString &table);
 
+// The condition "column contains the bound pattern" (a pattern of
+// containsPattern) that matches Latin letters without regard to case on both
+// engines (SQLite's like already does, PostgreSQL's does not).
+QString containsCondition(const QString &column);
+
 // True when the error text says that the connection to the server is gone.
 bool isConnectionLost(const QString &error);
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/sqldialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -150,7 +151,7 @@ bool search(const QSqlDatabase &db, const Query &query, QList<StoredDocument> *o
     const auto contains = [&](const QString &column, const QString &value) {
         if (value.trimmed().isEmpty())
             return;
-        sql += u" and "_s + column + u" like ? escape '\\'"_s;
+        sql += u" and "_s + Db::containsCondition(column);
         params.append(Db::containsPattern(value));
     };
     contains(u"B.WJM"_s, query.name);

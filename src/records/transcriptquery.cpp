@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/dateformats.h"
+#include "core/sqldialect.h"
 
 #include <QSqlQuery>
 
@@ -31,9 +32,8 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
     SqlFilter f;
     f.where = QStringLiteral("cuserno=?");
     f.values << s.userNo;
-    const QString like = QStringLiteral(" like ? escape '\\'");
     if (!s.name.trimmed().isEmpty()) {
-        f.where += QStringLiteral(" and AJMC") + like;
+        f.where += QStringLiteral(" and ") + Db::containsCondition(QStringLiteral("AJMC"));
         f.values << Db::containsPattern(s.name);
     }
     if (!s.kind.isEmpty() && s.kind != kAll) {
@@ -41,11 +41,11 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
         f.values << s.kind;
     }
     if (!s.subjectName.trimmed().isEmpty()) {
-        f.where += QStringLiteral(" and THDX_XM") + like;
+        f.where += QStringLiteral(" and ") + Db::containsCondition(QStringLiteral("THDX_XM"));
         f.values << Db::containsPattern(s.subjectName);
     }
     if (!s.sex.isEmpty() && s.sex != kAll) {
-        f.where += QStringLiteral(" and THDX_XB") + like;
+        f.where += QStringLiteral(" and ") + Db::containsCondition(QStringLiteral("THDX_XB"));
         f.values << Db::containsPattern(s.sex);
     }
     if (s.useStart && !s.useEnd) {

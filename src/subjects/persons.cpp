@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/sqldialect.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -208,7 +209,7 @@ bool queryPersons(const QSqlDatabase &db, const PersonQuery &query, QList<Person
     const auto contains = [&](const QString &column, const QString &value) {
         if (value.trimmed().isEmpty())
             return;
-        sql += u" and "_s + column + u" like ? escape '\\'"_s;
+        sql += u" and "_s + Db::containsCondition(column);
         params.append(Db::containsPattern(value));
     };
     contains(u"THDX_XM"_s, query.name);

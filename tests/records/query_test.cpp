@@ -285,6 +285,12 @@ TEST_F(QueryTest, TextConditionsMatchLiterallyAndSexContains)
     QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
     EXPECT_EQ(shownIds(w.get()), QList<qint64>{quote});
 
+    // Latin letters match without regard to case, on either database engine.
+    child<QLineEdit>(w.get(), "edtTHDX_XM")->clear();
+    QTest::keyClicks(child<QLineEdit>(w.get(), "edtTHDX_XM"), QStringLiteral("o'bRIEN_李"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{quote});
+
     child<QLineEdit>(w.get(), "edtTHDX_XM")->clear();
     child<QComboBox>(w.get(), "cmbXB")->setCurrentText(QStringLiteral("男"));
     QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
