@@ -49,7 +49,12 @@ bool readRecordXml(const QByteArray &bytes, Transcript &t, QString *error)
                        : decodeGbkOrUtf8(bytes);
     static const QRegularExpression encodingAttr(
         QStringLiteral("(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
-    text.replace(encodingAttr, QStringLiteral("\\1"));
+    // Only the declaration at the start is looked at, not the whole body.
+    if (const qsizetype end = text.left(400).indexOf(u"?>"); end >= 0) {
+        QString declaration = text.left(end + 2);
+        declaration.replace(encodingAttr, QStringLiteral("\\1"));
+        text.replace(0, end + 2, declaration);
+    }
 
     QXmlStreamReader xml(text);
     QHash<QString, QString> fields;
