@@ -21,6 +21,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -206,8 +208,24 @@ int pdf(const Args &a)
 
 } // namespace
 
+// The print commands touch nothing that needs closing at exit once their
+// output file is committed: the process ends without tearing down the
+// application's fonts and objects, which costs time and changes nothing.
+[[noreturn]] void quickExit(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 int main(int argc, char **argv)
 {
+    // A page model of a long record grows in large blocks: they come from the
+    // heap and stay there when freed, instead of being mapped and unmapped
+    // (page faults and TLB flushes) on every growth.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -220,9 +238,9 @@ int main(int argc, char **argv)
         return usage();
     }
     if (a.command == u"layout")
-        return layout(a);
+        quickExit(layout(a));
     if (a.command == u"pdf")
-        return pdf(a);
+        quickExit(pdf(a));
     if (a.command == u"export" || a.command == u"import") {
         const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
         return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);

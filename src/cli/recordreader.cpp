@@ -37,21 +37,45 @@ QDate parseDate(const QString &text)
     return parseDateTime(text).date();
 }
 
+const QRegularExpression &encodingAttribute()
+{
+    static const QRegularExpression attr(QStringLiteral("(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
+    return attr;
+}
+
+// The text without the encoding attribute of its declaration; only the
+// declaration at the start is looked at, not the whole body.
+QString withoutEncoding(QString text)
+{
+    if (const qsizetype end = text.left(400).indexOf(u"?>"); end >= 0) {
+        QString declaration = text.left(end + 2);
+        declaration.replace(encodingAttribute(), QStringLiteral("\\1"));
+        text.replace(0, end + 2, declaration);
+    }
+    return text;
+}
+
+QByteArray withoutEncoding(QByteArray utf8)
+{
+    if (const qsizetype end = utf8.left(400).indexOf("?>"); end >= 0)
+        utf8.replace(0, end + 2, withoutEncoding(QString::fromUtf8(utf8.left(end + 2))).toUtf8());
+    return utf8;
+}
+
 } // namespace
 
 bool readRecordXml(const QByteArray &bytes, Transcript &t, QString *error)
 {
     // The declaration names the encoding; the text is decoded here and the
-    // reader gets it without the encoding attribute.
+    // reader gets it without the encoding attribute. UTF-8 goes to the reader
+    // as it is, without a decoded copy.
     const QByteArray head = bytes.left(200).toLower();
-    QString text = (head.contains("gb2312") || head.contains("gbk") || head.contains("gb18030"))
-                       ? gbk::decode(bytes)
-                       : decodeGbkOrUtf8(bytes);
-    static const QRegularExpression encodingAttr(
-        QStringLiteral("(<\\?xml[^?]*?)\\s+encoding\\s*=\\s*[\"'][^\"']*[\"']"));
-    text.replace(encodingAttr, QStringLiteral("\\1"));
-
-    QXmlStreamReader xml(text);
+    const bool gbkDeclared = head.contains("gb2312") || head.contains("gbk") || head.contains("gb18030");
+    QXmlStreamReader xml;
+    if (!gbkDeclared && !gbk::hasUtf8Bom(bytes) && bytes.isValidUtf8())
+        xml.addData(withoutEncoding(bytes));
+    else
+        xml.addData(withoutEncoding(gbkDeclared ? gbk::decode(bytes) : decodeGbkOrUtf8(bytes)));
     QHash<QString, QString> fields;
     bool sawRoot = false;
     while (!xml.atEnd()) {

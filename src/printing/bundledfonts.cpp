@@ -32,6 +32,34 @@ Loaded &loaded()
     return l;
 }
 
+// Adds a bold face with its weight class set to bold. The file is mapped
+// copy-on-write rather than read: only the page changed is copied, and the
+// font database reads the rest from the file as it needs it. The mapping
+// lives as long as the process, as the font database keeps the data.
+int addBoldFont(const QString &path)
+{
+    // The file object is never closed, so that the mapping stays.
+    auto *keep = new QFile(path);
+    const qint64 size = keep->open(QIODevice::ReadOnly) ? keep->size() : 0;
+    uchar *mapped = size > 0 ? keep->map(0, size, QFileDevice::MapPrivateOption) : nullptr;
+    if (!mapped) {
+        QByteArray data = keep->isOpen() ? keep->readAll() : QByteArray();
+        delete keep;
+        if (data.isEmpty())
+            return -1;
+        fonttables::setWeightClass(data, 700);
+        return QFontDatabase::addApplicationFontFromData(data);
+    }
+    const QByteArrayView view(reinterpret_cast<const char *>(mapped), size);
+    if (const auto os2 = fonttables::tableLocation(view, "OS/2");
+        os2 && os2->second >= 6 && qint64(os2->first) + 6 <= size) {
+        mapped[os2->first + 4] = uchar((700 >> 8) & 0xff);
+        mapped[os2->first + 5] = uchar(700 & 0xff);
+    }
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)));
+}
+
 // Adds one font file to the application's fonts; answers its families. A
 // face that is bold by its style bits but declares a regular weight (so do
 // the Fandol bold faces) is added with the weight it has, from memory, so that
@@ -46,10 +74,9 @@ QStringList addFontFile(const QString &path)
     if (const auto os2 = fonttables::tableLocation(directory, "OS/2"); os2 && file.seek(os2->first))
         bold = fonttables::boldWithLighterWeight(file.read(std::min<quint32>(os2->second, 128)));
     int id = -1;
-    if (bold && file.seek(0)) {
-        QByteArray data = file.readAll();
-        fonttables::setWeightClass(data, 700);
-        id = QFontDatabase::addApplicationFontFromData(data);
+    if (bold) {
+        file.close();
+        id = addBoldFont(path);
     } else {
         file.close();
         id = QFontDatabase::addApplicationFont(path);

@@ -716,12 +716,15 @@ void layBodyLines(QList<Page> &pages, const QList<linebreak::Line> &lines, int f
 {
     int row = firstRow;
     int linesOnPage = 0;
+    if (capacity.laterPage > 0)
+        pages.reserve(pages.size() + lines.size() / capacity.laterPage + 1);
     for (const linebreak::Line &line : lines) {
         const int pageCapacity = pages.size() == 1 ? capacity.firstPage : capacity.laterPage;
         if (linesOnPage >= pageCapacity) {
             startPage(pages);
             row = 0;
             linesOnPage = 0;
+            pages.last().body.reserve(capacity.laterPage);
         }
         pages.last().body.append(bodyLineIn(ruledRow(ruled, row, pageWidth), line, font));
         ++row;

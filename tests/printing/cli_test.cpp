@@ -88,3 +88,35 @@ TEST_F(CliTest, PdfFromAGb2312Record)
     EXPECT_TRUE(out.contains(u"pages=1"_s));
     EXPECT_GT(QFileInfo(path(u"r.pdf"_s)).size(), 1000);
 }
+
+// The record's own encoding, declared or not, reaches the printed title intact.
+TEST_F(CliTest, PdfTitleFromRecordsInEachEncoding)
+{
+    const QString body = u"<Record><THLB>讯问笔录</THLB><THCS>1</THCS><THNR>问：你叫什么名字？</THNR></Record>"_s;
+    const QString utf8Declared = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + body;
+    const QString gbkDeclared = u"<?xml version='1.0' encoding='GBK' standalone='yes'?>\n"_s + body;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf-8 declared", utf8Declared.toUtf8()},
+        {"utf-8 with a byte order mark", "\xEF\xBB\xBF" + utf8Declared.toUtf8()},
+        {"utf-8 without a declaration", body.toUtf8()},
+        {"gbk declared", gbk::encode(gbkDeclared)},
+        {"gbk undeclared", gbk::encode(u"<?xml version=\"1.0\"?>"_s + body)},
+    };
+    // 讯问笔录 as the PDF writes a text string: UTF-16 in hexadecimal.
+    const QByteArray title = "/Title <FEFF8BAF95EE7B145F55>";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString record = write(u"r.xml"_s, c.bytes);
+        QFile::remove(path(u"r.pdf"_s));
+        QString out, err;
+        ASSERT_EQ(run({u"pdf"_s, u"--home"_s, m_home, u"--record"_s, record, path(u"r.pdf"_s)}, &out, &err), 0)
+            << err.toStdString();
+        QFile pdf(path(u"r.pdf"_s));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().contains(title));
+    }
+}
