@@ -287,7 +287,7 @@ TEST_F(QueryTest, TextConditionsMatchLiterallyAndSexContains)
 
     // Latin letters match without regard to case, on either database engine.
     child<QLineEdit>(w.get(), "edtTHDX_XM")->clear();
-    QTest::keyClicks(child<QLineEdit>(w.get(), "edtTHDX_XM"), QStringLiteral("o'bRIEN_李"));
+    typeText(child<QLineEdit>(w.get(), "edtTHDX_XM"), QStringLiteral("o'bRIEN_李"));
     QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
     EXPECT_EQ(shownIds(w.get()), QList<qint64>{quote});
 
