@@ -98,6 +98,14 @@ TEST_F(RecordingWindowTest, BothCamerasRecordAtOnceAndEachRowNamesItsOwnPlayable
     EXPECT_EQ(button(u"btnRecord2"_s)->text(), u"停止录像"_s);
     EXPECT_TRUE(button(u"btnStill1"_s)->isEnabled());
     runFor(2500);
+    // On a busy machine the pipelines start recording late: each holds two
+    // seconds of encoded frames before the recordings are stopped.
+    for (int camera = 1; camera <= 2; ++camera) {
+        CameraPipeline *pipe = m_window->panel(camera)->pipeline();
+        const VideoMode mode = pipe->videoMode();
+        const quint64 twoSeconds = mode.fpsNumerator > 0 ? 2 * mode.fpsNumerator / mode.fpsDenominator : 60;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pipe->counters().encodedFrames >= twoSeconds; }, 20000)) << camera;
+    }
     click(u"btnRecord1"_s);
     click(u"btnRecord2"_s);
     EXPECT_EQ(button(u"btnRecord1"_s)->text(), u"开始录像"_s);
