@@ -1,6 +1,7 @@
 // The transcript editor: saving a transcript with a 200 KB body into a
-// database of 100,000 transcripts and opening it again, and the latency of one
-// Enter typed into a 2 MB body (key press, prefix on release, repaint).
+// database of 100,000 transcripts (QINDRAL_BENCH_ROWS sets another count) and
+// opening it again, and the latency of one Enter typed into a 2 MB body (key
+// press, prefix on release, repaint).
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
@@ -43,7 +44,8 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
-        insertSampleTranscripts(session->database(), 100000, sampleBody(2000), [](int) { return u"admin"_s; });
+        insertSampleTranscripts(session->database(), sampleRowCount(), sampleBody(2000),
+                                [](int) { return u"admin"_s; });
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
     }
 };

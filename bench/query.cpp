@@ -20,13 +20,6 @@
 
 namespace {
 
-int rowCount()
-{
-    bool ok = false;
-    const int rows = qEnvironmentVariableIntValue("QINDRAL_BENCH_ROWS", &ok);
-    return ok && rows > 0 ? rows : 100000;
-}
-
 struct Fixture
 {
     QTemporaryDir dir;
@@ -41,7 +34,7 @@ struct Fixture
         QString error;
         if (!openProgramDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
-        insertSampleTranscripts(session->database(), rowCount(), QStringLiteral("问：你好。\r\n答：你好。"),
+        insertSampleTranscripts(session->database(), sampleRowCount(), QStringLiteral("问：你好。\r\n答：你好。"),
                                 [](int i) { return QString::number(i % 10).rightJustified(4, u'0'); });
     }
 };

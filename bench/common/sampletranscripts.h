@@ -53,3 +53,12 @@ inline QString sampleBody(int bytes, const QString &lineEnd = QStringLiteral("\n
         text += pair;
     return text;
 }
+
+// The number of transcripts a benchmark's database holds: 100,000, or the
+// count QINDRAL_BENCH_ROWS names (e.g. 1000000).
+inline int sampleRowCount()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("QINDRAL_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}
