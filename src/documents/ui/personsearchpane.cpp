@@ -1,7 +1,7 @@
 #include "documents/ui/personsearchpane.h"
 
 #include "core/session.h"
-#include "core/ui/rowgridview.h"
+#include "subjects/ui/persongrid.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kCriterionLength = 8;
-constexpr int kIdColumn = 8;
 
 QLineEdit *criterion(QWidget *parent, const QString &name, int maxLength)
 {
@@ -87,18 +84,9 @@ PersonSearchPane::PersonSearchPane(Session &session, const QString &groupTitle, 
     auto *list = new QGroupBox(u"人员列表"_s, this);
     list->setObjectName(u"grpPersons"_s);
     auto *l = new QVBoxLayout(list);
-    m_model = new QStandardItemModel(0, 9, this);
-    m_model->setHorizontalHeaderLabels({u"编号"_s, u"身份证号"_s, u"姓名"_s, u"性别"_s, u"出生日期"_s, u"单位"_s,
-                                        u"联系方式"_s, u"居住地址"_s, u"id"_s});
-    auto *sorted = new QSortFilterProxyModel(this);
-    sorted->setSourceModel(m_model);
-    m_grid = new RowGridView(list);
+    using C = PersonGrid::Column;
+    m_grid = new PersonGrid({C::Number, C::IdCard, C::Name, C::Sex, C::Birth, C::WorkUnit, C::Phone, C::Address}, list);
     m_grid->setObjectName(u"grdPerson"_s);
-    m_grid->setModel(sorted);
-    m_grid->setSortingEnabled(true);
-    m_grid->sortByColumn(-1, Qt::AscendingOrder);
-    setUpGrid(m_grid, {80, 100, 140, 60, 100, 150, 160, 150});
-    m_grid->setColumnHidden(kIdColumn, true);
     l->addWidget(m_grid, 1);
     m_countLabel = new QLabel(list);
     m_countLabel->setObjectName(u"lblCount"_s);
@@ -136,29 +124,27 @@ bool PersonSearchPane::search(QString *error)
 
 void PersonSearchPane::showRows(const QList<PersonRecord> &rows)
 {
-    m_model->removeRows(0, m_model->rowCount());
-    for (const PersonRecord &p : rows) {
-        const QString birth = p.csrq.isValid() ? p.csrq.toString(u"yyyy-MM-dd"_s) : QString();
-        QList<QStandardItem *> cells;
-        for (const QString &t : {p.rybh, p.sfzm, p.xm, p.xb, birth, p.gzdw, p.lxfs, p.jtzz, QString::number(p.id)})
-            cells << new QStandardItem(t.trimmed());
-        m_model->appendRow(cells);
-    }
+    m_grid->showPersons(rows);
     m_resultLabel->setText(rows.isEmpty() ? u" 0 条匹配记录"_s : QString());
     m_countLabel->setText(u"共 %1 条"_s.arg(rows.size()));
 }
 
 int PersonSearchPane::rowCount() const
 {
-    return m_model->rowCount();
+    return m_grid->personCount();
+}
+
+QTableView *PersonSearchPane::grid() const
+{
+    return m_grid;
 }
 
 QString PersonSearchPane::personNumberAt(const QModelIndex &index) const
 {
-    return index.isValid() ? index.sibling(index.row(), 0).data().toString() : QString();
+    return m_grid->personNumberAt(index);
 }
 
 int PersonSearchPane::personIdAt(const QModelIndex &index) const
 {
-    return index.isValid() ? index.sibling(index.row(), kIdColumn).data().toInt() : 0;
+    return m_grid->personIdAt(index);
 }

@@ -4,11 +4,11 @@
 
 #include <QWidget>
 
+class PersonGrid;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class Session;
 
@@ -23,7 +23,7 @@ public:
     // Runs the search of the fields; false (with the reason) on a database error.
     bool search(QString *error);
     int rowCount() const;
-    QTableView *grid() const { return m_grid; }
+    QTableView *grid() const;
     // The person (RYBH, id) of a grid row.
     QString personNumberAt(const QModelIndex &index) const;
     int personIdAt(const QModelIndex &index) const;
@@ -44,8 +44,7 @@ private:
     QPushButton *m_queryButton = nullptr;
     QLabel *m_resultLabel = nullptr;
     QLabel *m_countLabel = nullptr;
-    QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    PersonGrid *m_grid = nullptr;
 };
 
 // A count box of the search groups: digits only, initial text given.

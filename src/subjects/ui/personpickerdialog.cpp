@@ -1,22 +1,18 @@
 #include "subjects/ui/personpickerdialog.h"
 
-#include "core/dateformats.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/recordbrowserdialog.h"
+#include "subjects/ui/persongrid.h"
 #include "subjects/ui/personregisterdialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -84,24 +80,9 @@ PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDia
     resultLine->addWidget(m_resultLabel, 1);
     outer->addLayout(resultLine);
 
-    m_model = new QStandardItemModel(0, 7, this);
-    m_model->setHorizontalHeaderLabels(
-        {u"编号"_s, u"身份证号"_s, u"姓名"_s, u"性别"_s, u"出生日期"_s, u"联系方式"_s, u"id"_s});
-    auto *sorted = new QSortFilterProxyModel(this);
-    sorted->setSourceModel(m_model);
-    m_grid = new QTableView(this);
+    using C = PersonGrid::Column;
+    m_grid = new PersonGrid({C::Number, C::IdCard, C::Name, C::Sex, C::Birth, C::Phone}, this);
     m_grid->setObjectName(u"grdPersons"_s);
-    m_grid->setModel(sorted);
-    m_grid->setSortingEnabled(true);
-    m_grid->sortByColumn(-1, Qt::AscendingOrder);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    const int widths[] = {80, 100, 140, 60, 100, 160};
-    for (int c = 0; c < 6; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
-    m_grid->setColumnHidden(6, true);
     outer->addWidget(m_grid, 1);
 
     auto *foot = new QHBoxLayout;
@@ -165,13 +146,7 @@ bool PersonPickerDialog::runQuery(const PersonQuery &query)
 
 void PersonPickerDialog::showRows()
 {
-    m_model->removeRows(0, m_model->rowCount());
-    for (const PersonRecord &p : std::as_const(m_rows)) {
-        m_model->appendRow({new QStandardItem(p.rybh), new QStandardItem(p.sfzm), new QStandardItem(p.xm),
-                            new QStandardItem(p.xb),
-                            new QStandardItem(p.csrq.isValid() ? p.csrq.toString(DateFormats::date()) : QString()),
-                            new QStandardItem(p.lxfs), new QStandardItem(QString::number(p.id))});
-    }
+    m_grid->showPersons(m_rows);
     m_countLabel->setText(u"共 %1 人"_s.arg(m_rows.size()));
 }
 
@@ -211,7 +186,7 @@ void PersonPickerDialog::pickRow(const QModelIndex &index)
 {
     if (!index.isValid() || m_rows.isEmpty())
         return;
-    m_result = index.sibling(index.row(), 0).data().toString().trimmed();
+    m_result = m_grid->personNumberAt(index);
     Q_EMIT personPicked(m_result);
     accept();
 }

@@ -4,11 +4,10 @@
 
 #include <QDialog>
 
+class PersonGrid;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
-class QTableView;
 class Session;
 
 // "人员查询": finds persons of the register by name, identity-card number and
@@ -60,6 +59,5 @@ private:
     QPushButton *m_exitButton = nullptr;
     QLabel *m_resultLabel = nullptr;
     QLabel *m_countLabel = nullptr;
-    QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    PersonGrid *m_grid = nullptr;
 };
