@@ -149,7 +149,7 @@ QWidget *DocumentQueryPage::buildDocumentTab()
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
         d->setCalendarPopup(true);
     }
-    m_countEdit = makeCountEdit(group, u"30"_s);
+    m_countEdit = makeCountEdit(group, u"edtTop"_s, u"30"_s);
     auto *query = new QPushButton(u"查询(&R)"_s, group);
     query->setObjectName(u"btnQuery2"_s);
     m_resultLabel = new QLabel(group);

@@ -9,34 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int kCriterionLength = 8;
-
-QLineEdit *criterion(QWidget *parent, const QString &name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-} // namespace
-
-QLineEdit *makeCountEdit(QWidget *parent, const QString &initial)
-{
-    auto *e = new QLineEdit(initial, parent);
-    e->setObjectName(u"edtTop"_s);
-    e->setMaxLength(6);
-    e->setMaximumWidth(60);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
-    return e;
-}
 
 void setUpGrid(QTableView *grid, const QList<int> &widths)
 {
@@ -56,18 +31,10 @@ PersonSearchPane::PersonSearchPane(Session &session, const QString &groupTitle, 
     auto *group = new QGroupBox(groupTitle, this);
     group->setObjectName(u"grpSearch"_s);
     auto *g = new QGridLayout(group);
-    m_nameEdit = criterion(group, u"edtXM"_s, 50);
-    m_idCardEdit = criterion(group, u"edtSFZH"_s, kCriterionLength);
-    m_workUnitEdit = criterion(group, u"edtGZDW"_s, kCriterionLength);
-    m_countEdit = makeCountEdit(group, u"10"_s);
+    m_criteria = addPersonCriteria(g, 0, 50);
+    m_countEdit = makeCountEdit(group, u"edtTop"_s, u"10"_s);
     m_queryButton = new QPushButton(u"查询(&R)"_s, group);
     m_queryButton->setObjectName(u"btnQuery"_s);
-    g->addWidget(new QLabel(u"姓名："_s, group), 0, 0);
-    g->addWidget(m_nameEdit, 0, 1);
-    g->addWidget(new QLabel(u"身份证号："_s, group), 0, 2);
-    g->addWidget(m_idCardEdit, 0, 3);
-    g->addWidget(new QLabel(u"工作单位："_s, group), 0, 4);
-    g->addWidget(m_workUnitEdit, 0, 5);
     g->addWidget(new QLabel(u"显示前："_s, group), 0, 6);
     g->addWidget(m_countEdit, 0, 7);
     g->addWidget(new QLabel(u"条数据"_s, group), 0, 8);
@@ -94,7 +61,9 @@ PersonSearchPane::PersonSearchPane(Session &session, const QString &groupTitle, 
     outer->addWidget(list, 1);
 
     connect(m_queryButton, &QPushButton::clicked, this, &PersonSearchPane::searchRequested);
-    for (QLineEdit *e : {m_nameEdit, m_idCardEdit, m_workUnitEdit, m_countEdit})
+    QList<QLineEdit *> boxes = m_criteria.edits();
+    boxes << m_countEdit;
+    for (QLineEdit *e : std::as_const(boxes))
         connect(e, &QLineEdit::returnPressed, this, &PersonSearchPane::searchRequested);
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex &index) { Q_EMIT personClicked(personIdAt(index), personNumberAt(index)); });
@@ -108,13 +77,7 @@ PersonSearchPane::PersonSearchPane(Session &session, const QString &groupTitle, 
 
 bool PersonSearchPane::search(QString *error)
 {
-    if (m_countEdit->text().trimmed().isEmpty())
-        m_countEdit->setText(u"20"_s);
-    PersonQuery query;
-    query.name = m_nameEdit->text();
-    query.idCard = m_idCardEdit->text();
-    query.workUnit = m_workUnitEdit->text();
-    query.limit = m_countEdit->text().toInt();
+    const PersonQuery query = m_criteria.query(shownCount(m_countEdit));
     QList<PersonRecord> rows;
     if (!queryPersons(m_session.database(), query, &rows, error))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "subjects/persons.h"
+#include "subjects/ui/personcriteria.h"
 
 #include <QWidget>
 
@@ -37,9 +38,7 @@ private:
     void showRows(const QList<PersonRecord> &rows);
 
     Session &m_session;
-    QLineEdit *m_nameEdit = nullptr;
-    QLineEdit *m_idCardEdit = nullptr;
-    QLineEdit *m_workUnitEdit = nullptr;
+    PersonCriteria m_criteria;
     QLineEdit *m_countEdit = nullptr;
     QPushButton *m_queryButton = nullptr;
     QLabel *m_resultLabel = nullptr;
@@ -47,7 +46,5 @@ private:
     PersonGrid *m_grid = nullptr;
 };
 
-// A count box of the search groups: digits only, initial text given.
-QLineEdit *makeCountEdit(QWidget *parent, const QString &initial);
 // Sets up a grid of whole rows, read-only, with centred titles.
 void setUpGrid(QTableView *grid, const QList<int> &widths);

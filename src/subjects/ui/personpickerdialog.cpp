@@ -12,26 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include <climits>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int kCriterionLength = 8;
-
-QLineEdit *criterion(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(kCriterionLength);
-    return e;
-}
-
-} // namespace
 
 PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
@@ -41,19 +24,8 @@ PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDia
 
     auto *group = new QGroupBox(u"查询条件(支持模糊查询)"_s, this);
     auto *g = new QGridLayout(group);
-    m_nameEdit = criterion(group, u"edtXM"_s);
-    m_idCardEdit = criterion(group, u"edtSFZH"_s);
-    m_workUnitEdit = criterion(group, u"edtGZDW"_s);
-    g->addWidget(new QLabel(u"姓名："_s, group), 0, 0);
-    g->addWidget(m_nameEdit, 0, 1);
-    g->addWidget(new QLabel(u"身份证号："_s, group), 0, 2);
-    g->addWidget(m_idCardEdit, 0, 3);
-    g->addWidget(new QLabel(u"工作单位："_s, group), 0, 4);
-    g->addWidget(m_workUnitEdit, 0, 5);
-    m_countEdit = new QLineEdit(u"10"_s, group);
-    m_countEdit->setObjectName(u"edtCount"_s);
-    m_countEdit->setMaxLength(6);
-    m_countEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_countEdit));
+    m_criteria = addPersonCriteria(g, 0, 8);
+    m_countEdit = makeCountEdit(group, u"edtCount"_s, u"10"_s);
     g->addWidget(new QLabel(u"显示："_s, group), 1, 0);
     g->addWidget(m_countEdit, 1, 1);
     g->addWidget(new QLabel(u"条数据"_s, group), 1, 2);
@@ -152,17 +124,8 @@ void PersonPickerDialog::showRows()
 
 void PersonPickerDialog::runQueryFromFields()
 {
-    if (m_countEdit->text().trimmed().isEmpty())
-        m_countEdit->setText(u"20"_s);
-    PersonQuery q;
-    q.name = m_nameEdit->text().trimmed();
-    q.idCard = m_idCardEdit->text().trimmed();
-    q.workUnit = m_workUnitEdit->text().trimmed();
-    bool ok = false;
-    const qlonglong count = m_countEdit->text().trimmed().toLongLong(&ok);
-    q.limit = ok ? static_cast<int>(std::min<qlonglong>(count, INT_MAX)) : 20;
-    m_lastQuery = q;
-    runQuery(q);
+    m_lastQuery = m_criteria.query(shownCount(m_countEdit));
+    runQuery(m_lastQuery);
 }
 
 void PersonPickerDialog::repeatLastQuery()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "subjects/persons.h"
+#include "subjects/ui/personcriteria.h"
 
 #include <QDialog>
 
@@ -49,9 +50,7 @@ private:
     PersonQuery m_lastQuery;
     QList<PersonRecord> m_rows;
 
-    QLineEdit *m_nameEdit = nullptr;
-    QLineEdit *m_idCardEdit = nullptr;
-    QLineEdit *m_workUnitEdit = nullptr;
+    PersonCriteria m_criteria;
     QLineEdit *m_countEdit = nullptr;
     QPushButton *m_queryButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
