@@ -91,7 +91,7 @@ TEST_F(KeyListWindow, LawWindowAddsLawWithItsTextAndRefusesDuplicates)
 
     // A number or a name that is already listed is refused.
     const QByteArray before = fileBytes(kLaws);
-    for (const auto &[no, nm] : {std::pair{u"101"_s, u"新法"_s}, std::pair{u"999"_s, u"中国共产党纪律处分条例"_s}}) {
+    for (const auto &[no, nm] : {std::pair{u"101"_s, u"新法"_s}, std::pair{u"999"_s, u"中国共产党廉洁自律准则"_s}}) {
         add(no, nm);
         EXPECT_EQ(m_messages.lastText(), u"编号或名称重复，请确认！"_s);
         EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Insert);
@@ -163,7 +163,7 @@ TEST_F(KeyListWindow, EditSavesChangedTextAndAcceptsDuplicateNames)
 TEST_F(KeyListWindow, DeletingALawRemovesEntryAndFileButDictionaryOnlyTheKey)
 {
     open<LawLibraryDialog>();
-    const QString law = u"法律法规/中华人民共和国刑法（节选）.txt"_s;
+    const QString law = u"法律法规/中华人民共和国刑法（第八章 贪污贿赂罪）.txt"_s;
     ASSERT_TRUE(QFile::exists(path(law)));
     // Deleting a law asks first; "取消" keeps the entry and its text.
     selectRow(u"103"_s);
