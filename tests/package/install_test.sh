@@ -35,7 +35,8 @@ done
 for p in fcitx5-frontend-qt6 libreoffice-writer-nogui gstreamer1.0-plugins-ugly; do
     grep -qE "(^|[ ,])$p( |,|$)" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
 done
-[ "$(dpkg-deb -f "$deb" Suggests)" = libqt6sql6-psql ] || fail "Suggests lacks the PostgreSQL driver"
+[ "$(dpkg-deb -f "$deb" Suggests)" = "libqt6sql6-psql, postgresql-client" ] ||
+    fail "Suggests lacks the PostgreSQL driver or its client tools: $(dpkg-deb -f "$deb" Suggests)"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
