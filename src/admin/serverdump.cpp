@@ -132,6 +132,31 @@ ToolResult runTool(const QString &program, const QStringList &args, const QProce
     return failed(reason);
 }
 
+// Runs the client tool name (for purpose, "备份" or "恢复") on the database of
+// settings: options, the connection's arguments, then operands; env holds
+// further variables. failure is the message of a failure, %1 the database and
+// %2 the reason.
+ToolResult runOnDatabase(const QString &name, const QString &purpose, const DatabaseSettings &settings,
+                         const QStringList &options, const QStringList &operands,
+                         const QList<QPair<QString, QString>> &env, const ToolKeepGoing &keepGoing,
+                         const QString &failure)
+{
+    QString why;
+    const QString tool = findTool(name, purpose, &why);
+    if (tool.isEmpty())
+        return failed(why);
+    ToolEnvironment environment;
+    if (!environment.prepare(settings, &why))
+        return failed(why);
+    for (const auto &[variable, value] : env)
+        environment.insert(variable, value);
+    ToolResult result =
+        runTool(tool, options + connectionArguments(settings) + operands, environment.environment(), keepGoing);
+    if (result.status == ToolResult::Status::Failed)
+        result.error = failure.arg(settings.displayName(), result.error);
+    return result;
+}
+
 } // namespace
 
 QString serverDumpFileName()
@@ -141,13 +166,6 @@ QString serverDumpFileName()
 
 ToolResult dumpServerDatabase(const DatabaseSettings &settings, const QString &file, const ToolKeepGoing &keepGoing)
 {
-    QString why;
-    const QString tool = findTool(u"pg_dump"_s, u"备份"_s, &why);
-    if (tool.isEmpty())
-        return failed(why);
-    ToolEnvironment env;
-    if (!env.prepare(settings, &why))
-        return failed(why);
     // The dump holds every row: readable by its owner only from its first byte.
     {
         QFile created(file);
@@ -155,14 +173,12 @@ ToolResult dumpServerDatabase(const DatabaseSettings &settings, const QString &f
             !created.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return failed(u"无法写入文件：%1"_s.arg(file));
     }
-    const QStringList args =
-        QStringList{u"--format=custom"_s, u"--lock-wait-timeout=%1"_s.arg(kLockTimeoutMs), u"--file"_s, file} +
-        connectionArguments(settings);
-    ToolResult result = runTool(tool, args, env.environment(), keepGoing);
+    const ToolResult result =
+        runOnDatabase(u"pg_dump"_s, u"备份"_s, settings,
+                      {u"--format=custom"_s, u"--lock-wait-timeout=%1"_s.arg(kLockTimeoutMs), u"--file"_s, file}, {},
+                      {}, keepGoing, u"服务器数据库备份失败（%1）：%2"_s);
     if (result.status != ToolResult::Status::Done)
         QFile::remove(file);
-    if (result.status == ToolResult::Status::Failed)
-        result.error = u"服务器数据库备份失败（%1）：%2"_s.arg(settings.displayName(), result.error);
     return result;
 }
 
@@ -179,21 +195,11 @@ QString serverDumpProblem(const QString &file)
 
 ToolResult restoreServerDatabase(const DatabaseSettings &settings, const QString &file)
 {
-    QString why;
-    const QString tool = findTool(u"pg_restore"_s, u"恢复"_s, &why);
-    if (tool.isEmpty())
-        return failed(why);
-    ToolEnvironment env;
-    if (!env.prepare(settings, &why))
-        return failed(why);
     // A lock another workstation holds ends the restore (rolled back) rather
     // than holding it up without end.
-    env.insert(u"PGOPTIONS"_s, u"-c lock_timeout=%1"_s.arg(kLockTimeoutMs));
-    const QStringList args = QStringList{u"--clean"_s,         u"--if-exists"_s, u"--single-transaction"_s,
-                                         u"--exit-on-error"_s, u"--no-owner"_s,  u"--no-privileges"_s} +
-                             connectionArguments(settings) + QStringList{file};
-    ToolResult result = runTool(tool, args, env.environment(), ToolKeepGoing());
-    if (result.status == ToolResult::Status::Failed)
-        result.error = u"服务器数据库恢复失败，数据库未作改动（%1）：%2"_s.arg(settings.displayName(), result.error);
-    return result;
+    return runOnDatabase(u"pg_restore"_s, u"恢复"_s, settings,
+                         {u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s, u"--exit-on-error"_s,
+                          u"--no-owner"_s, u"--no-privileges"_s},
+                         {file}, {{u"PGOPTIONS"_s, u"-c lock_timeout=%1"_s.arg(kLockTimeoutMs)}}, ToolKeepGoing(),
+                         u"服务器数据库恢复失败，数据库未作改动（%1）：%2"_s);
 }

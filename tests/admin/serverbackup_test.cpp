@@ -2,6 +2,7 @@
 #include "admin/restore.h"
 #include "admin/serverdump.h"
 #include "filebytes.h"
+#include "scopedenv.h"
 
 #include "core/database.h"
 #include "core/gbkcodec.h"
@@ -27,42 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
-
-// Every file and folder of the program folder: relative path -> bytes.
-std::map<QString, QByteArray> treeBelow(const QString &folder)
-{
-    std::map<QString, QByteArray> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString entry = it.next();
-        tree[QDir(folder).relativeFilePath(entry)] = it.fileInfo().isDir() ? QByteArray("<dir>") : fileBytes(entry);
-    }
-    return tree;
-}
-
-// Sets an environment variable for the lifetime of the guard.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
 
 // An installation on the server with two transcripts and a recording.
 class ServerBackup : public TestHome
@@ -327,8 +292,8 @@ TEST_F(ServerTools, ThePasswordGoesOnlyIntoAPrivatePassfileAndTheToolsReasonIsSh
 {
     makeTool(u"pg_dump"_s);
     makeTool(u"pg_restore"_s);
-    ScopedEnv path("PATH", QFile::encodeName(m_bin.path()));
-    ScopedEnv ambient("PGPASSWORD", "ambient");
+    ScopedEnv path("PATH", m_bin.path());
+    ScopedEnv ambient("PGPASSWORD", u"ambient"_s);
     const QString file = m_bin.filePath(u"out.dump"_s);
     const ToolResult dumped = dumpServerDatabase(m_settings, file);
     EXPECT_EQ(dumped.status, ToolResult::Status::Failed);
@@ -367,7 +332,7 @@ TEST_F(ServerTools, ThePasswordGoesOnlyIntoAPrivatePassfileAndTheToolsReasonIsSh
 
 TEST_F(ServerTools, MissingClientToolsAreNamedWithTheirPackage)
 {
-    ScopedEnv path("PATH", QFile::encodeName(m_bin.path()));
+    ScopedEnv path("PATH", m_bin.path());
     const QString file = m_bin.filePath(u"out.dump"_s);
     const ToolResult dumped = dumpServerDatabase(m_settings, file);
     EXPECT_EQ(dumped.status, ToolResult::Status::Failed);
