@@ -104,6 +104,8 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         return failure(backupFolder, u"此备份是服务器数据库的备份，本机使用本地数据库，不能恢复"_s);
     if (database.isServer() && !QFileInfo(dump).isFile())
         return failure(u"data"_s, u"备份中缺少服务器数据库文件：%1"_s.arg(serverDumpFileName()));
+    if (const QString why = database.isServer() ? restoreToolMissing() : QString(); !why.isEmpty())
+        return failure(backupFolder, why);
     // The folders to put back: a folder that held no file when the backup was
     // made may be absent from it, and then there is nothing to put back.
     for (const auto &[relative, digest] : std::as_const(listed)) {
@@ -231,8 +233,8 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         QString problem;
         if (dumpDigest != digests.value(serverDumpFileName()))
             problem = u"服务器数据库备份文件已损坏（校验值不符）：%1"_s.arg(serverDumpFileName());
-        else if (const QString why = serverDumpProblem(dump); !why.isEmpty())
-            problem = u"服务器数据库备份文件无法读取：%1"_s.arg(why);
+        else
+            problem = serverDumpProblem(dump);
         if (!problem.isEmpty()) {
             removePrepared();
             return failure(u"data"_s, problem);

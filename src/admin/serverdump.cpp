@@ -190,7 +190,15 @@ QString serverDumpProblem(const QString &file)
         return why;
     const ToolResult result =
         runTool(tool, {u"--list"_s, file}, QProcessEnvironment::systemEnvironment(), ToolKeepGoing());
-    return result.status == ToolResult::Status::Done ? QString() : result.error;
+    return result.status == ToolResult::Status::Done ? QString()
+                                                     : u"服务器数据库备份文件无法读取：%1"_s.arg(result.error);
+}
+
+QString restoreToolMissing()
+{
+    QString why;
+    findTool(u"pg_restore"_s, u"恢复"_s, &why);
+    return why;
 }
 
 ToolResult restoreServerDatabase(const DatabaseSettings &settings, const QString &file)

@@ -35,6 +35,9 @@ ToolResult dumpServerDatabase(const DatabaseSettings &settings, const QString &f
 // else the reason.
 QString serverDumpProblem(const QString &file);
 
+// Empty when pg_restore is installed, else the message that names its package.
+QString restoreToolMissing();
+
 // Replaces the contents of the database of settings by those of the dump, in
 // one transaction (pg_restore --clean --if-exists --single-transaction): a
 // failure anywhere leaves the database as it was. Objects are owned by the

@@ -189,6 +189,16 @@ TEST_F(ServerBackup, ACopyWithoutASoundDumpIsRefusedAndNothingChanges)
         writeFile(dump(), goodDump);
         writeFile(m_backup + u'/' + backupChecksumFileName(), goodSums);
     }
+    // Without pg_restore the copy is refused before anything is read.
+    {
+        QTemporaryDir empty;
+        ScopedEnv noTools("PATH", empty.path());
+        const RestoreResult result = restoreProgramFolder(m_home, m_backup, {}, m_settings);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(u"pg_restore"_s) && result.error.contains(u"postgresql-client"_s))
+            << qPrintable(result.error);
+        EXPECT_TRUE(treeBelow(m_home) == before);
+    }
     // A dump on an installation that keeps its data in SQLite is refused as well.
     const RestoreResult onSqlite = restoreProgramFolder(m_home, m_backup);
     EXPECT_FALSE(onSqlite.ok);
