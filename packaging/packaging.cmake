@@ -53,6 +53,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fcitx5-frontend-qt6, libreoffice-writer-nogui, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
 gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-alsa, \
 qt6-speech-speechd-plugin, speech-dispatcher-espeak-ng")
-# Qt's PostgreSQL driver, for an office that keeps one shared database on its server.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
+# Qt's PostgreSQL driver, for an office that keeps one shared database on its
+# server, and its client tools (pg_dump, pg_restore) for the backups of it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql, postgresql-client")
 include(CPack)

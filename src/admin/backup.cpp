@@ -1,6 +1,7 @@
 #include "admin/backup.h"
 
 #include "admin/hashedcopy.h"
+#include "admin/serverdump.h"
 #include "core/gbkcodec.h"
 
 #include <QDir>
@@ -84,10 +85,11 @@ struct Entry
 };
 
 // The journal files of the database lie beside it and are never copied: the
-// database is copied through SQLite, which takes what they hold.
+// database is copied through SQLite, which takes what they hold. A server
+// database's dump belongs to backup copies only.
 bool isDatabaseFile(const QString &relative)
 {
-    return relative == kDatabase || isDatabaseJournal(relative);
+    return relative == kDatabase || isDatabaseJournal(relative) || relative == serverDumpFileName();
 }
 
 bool isInside(const QString &folder, const QString &parent)
@@ -156,8 +158,9 @@ QString copyDatabaseFile(const QString &from, const QString &to, const std::func
 class BackupRun
 {
 public:
-    BackupRun(const QString &source, const QString &target, const BackupProgressHandler &progress)
-        : m_source(source), m_target(target), m_progress(progress)
+    BackupRun(const QString &source, const QString &target, const BackupProgressHandler &progress,
+              const DatabaseSettings &database)
+        : m_source(source), m_target(target), m_progress(progress), m_database(database)
     {
     }
 
@@ -182,12 +185,14 @@ private:
     }
     bool scan();
     bool copyDatabase();
+    bool dumpServerDatabase();
     bool copyFiles();
     bool writeChecksums();
 
     QString m_source;
     QString m_target;
     const BackupProgressHandler &m_progress;
+    const DatabaseSettings &m_database;
     QList<Entry> m_entries;
     bool m_hasDatabase = false;
     qint64 m_databaseSize = 0;
@@ -220,7 +225,7 @@ bool BackupRun::scan()
         else
             m_entries.append({Entry::Kind::File, relative, info.size()});
     }
-    m_state.filesTotal = m_hasDatabase ? 1 : 0;
+    m_state.filesTotal = (m_hasDatabase ? 1 : 0) + (m_database.isServer() ? 1 : 0);
     m_state.bytesTotal = m_databaseSize;
     for (const Entry &e : std::as_const(m_entries)) {
         if (e.kind == Entry::Kind::Folder)
@@ -264,6 +269,34 @@ bool BackupRun::copyDatabase()
             m_databaseDigest = fileSha256(to);
     });
     return true;
+}
+
+bool BackupRun::dumpServerDatabase()
+{
+    const QString to = m_target + u'/' + serverDumpFileName();
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(to).absolutePath()));
+    // One step of the count: its bytes are known once it is written.
+    m_state.serverDatabase = true;
+    if (!report())
+        return false;
+    const ToolResult dumped = ::dumpServerDatabase(m_database, to, [this] { return report(); });
+    m_state.serverDatabase = false;
+    if (dumped.status == ToolResult::Status::Cancelled) {
+        m_cancelled = true;
+        return false;
+    }
+    if (dumped.status != ToolResult::Status::Done)
+        return fail(dumped.error);
+    const QString digest = fileSha256(to);
+    if (digest.isEmpty())
+        return fail(u"无法读取备份的服务器数据库：%1"_s.arg(to));
+    m_checksums.append({serverDumpFileName(), digest});
+    const qint64 size = QFileInfo(to).size();
+    m_state.bytesTotal += size;
+    m_state.bytesDone += size;
+    ++m_state.filesDone;
+    return report();
 }
 
 bool BackupRun::copyFiles()
@@ -328,7 +361,8 @@ bool BackupRun::run()
         return false;
     if (m_hasDatabase && !copyDatabase())
         return false;
-    bool ok = copyFiles();
+    bool ok = !m_database.isServer() || dumpServerDatabase();
+    ok = ok && copyFiles();
     if (m_databaseCheck.joinable()) {
         m_databaseCheck.join();
         if (ok && !m_databaseProblem.isEmpty())
@@ -381,7 +415,7 @@ QString backupStamp(const QDateTime &when)
 }
 
 BackupResult backupProgramFolder(const QString &programFolder, const QString &chosenFolder, const QDateTime &when,
-                                 const BackupProgressHandler &progress)
+                                 const BackupProgressHandler &progress, const DatabaseSettings &database)
 {
     BackupResult result;
     const QFileInfo chosen(chosenFolder);
@@ -412,7 +446,7 @@ BackupResult backupProgramFolder(const QString &programFolder, const QString &ch
         return result;
     }
 
-    BackupRun run(source, target, progress);
+    BackupRun run(source, target, progress, database);
     bool ok = run.run();
     // The log line names the folder as chosen, the stamp right after its separator.
     QString line = chosenFolder;

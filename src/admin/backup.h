@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/databasesettings.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -12,6 +14,7 @@ struct BackupProgress
     qint64 filesTotal = 0;
     qint64 bytesDone = 0;
     qint64 bytesTotal = 0;
+    bool serverDatabase = false; // pg_dump is writing the server database (one file of the count)
 };
 // Called while the backup runs; returning false cancels it.
 using BackupProgressHandler = std::function<bool(const BackupProgress &)>;
@@ -55,8 +58,11 @@ inline QString backupLogFileName()
 // Only a checked, complete copy gets its line (chosen folder + separator +
 // stamp) appended to backuplog.txt of the program folder. A cancelled or failed
 // backup removes what it had copied and logs nothing.
+// When database names a server database, the copy holds it too, written by
+// pg_dump into data/server.dump (admin/serverdump.h) and listed in
+// backup.sha256 like every file; a cancel meanwhile kills pg_dump.
 BackupResult backupProgramFolder(const QString &programFolder, const QString &chosenFolder, const QDateTime &when,
-                                 const BackupProgressHandler &progress = {});
+                                 const BackupProgressHandler &progress = {}, const DatabaseSettings &database = {});
 
 // Reads backup.sha256 of a backup copy: relative path -> lowercase hex digest.
 // False when the file is missing or malformed.

@@ -2,6 +2,7 @@
 
 #include "admin/backup.h"
 #include "admin/hashedcopy.h"
+#include "admin/serverdump.h"
 #include "core/clock.h"
 
 #include <QDir>
@@ -23,6 +24,13 @@ RestoreResult failure(const QString &folder, const QString &reason)
     return {false, false, folder, reason};
 }
 
+// Files of the restored folders that never go into the program folder: the
+// database's journal files and a server database's dump.
+bool leftOut(const QString &relative)
+{
+    return isDatabaseJournal(relative) || relative == serverDumpFileName();
+}
+
 // Gives prepared every file and folder below current that it lacks, leaving
 // out the database's journal files. Files are hard-linked where the file
 // system allows (current is only renamed aside, never written, so both names
@@ -36,7 +44,7 @@ QString addWhatIsMissing(const QString &current, const QString &prepared, const 
         const QFileInfo info = it.fileInfo();
         const QString relative = QDir(current).relativeFilePath(info.absoluteFilePath());
         const QString target = prepared + u'/' + relative;
-        if (isDatabaseJournal(prefix + relative))
+        if (leftOut(prefix + relative))
             continue;
         if (info.isSymLink()) {
             if (!QFileInfo::exists(target) && !QFile::link(info.symLinkTarget(), target))
@@ -67,7 +75,7 @@ QStringList restoredFolders()
 }
 
 RestoreResult restoreProgramFolder(const QString &programFolder, const QString &backupFolder,
-                                   const RestoreProgressHandler &progress)
+                                   const RestoreProgressHandler &progress, const DatabaseSettings &database)
 {
     RestoreProgress state;
     bool cancelled = false;
@@ -88,11 +96,21 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
     QHash<QString, QString> digests;
     for (const auto &[relative, digest] : std::as_const(listed))
         digests.insert(relative, digest);
+    // The server database comes back from its dump, an SQLite one with its folder.
+    const QString dump = source + u'/' + serverDumpFileName();
+    if (database.isServer() && !digests.contains(serverDumpFileName()))
+        return failure(backupFolder, u"此备份不含服务器数据库的数据（是本地数据库的备份），不能恢复到服务器数据库"_s);
+    if (!database.isServer() && digests.contains(serverDumpFileName()))
+        return failure(backupFolder, u"此备份是服务器数据库的备份，本机使用本地数据库，不能恢复"_s);
+    if (database.isServer() && !QFileInfo(dump).isFile())
+        return failure(u"data"_s, u"备份中缺少服务器数据库文件：%1"_s.arg(serverDumpFileName()));
+    if (const QString why = database.isServer() ? restoreToolMissing() : QString(); !why.isEmpty())
+        return failure(backupFolder, why);
     // The folders to put back: a folder that held no file when the backup was
     // made may be absent from it, and then there is nothing to put back.
     for (const auto &[relative, digest] : std::as_const(listed)) {
         const QString folder = relative.section(u'/', 0, 0);
-        if (relative.contains(u'/') && restoredFolders().contains(folder) && !isDatabaseJournal(relative)) {
+        if (relative.contains(u'/') && restoredFolders().contains(folder) && !leftOut(relative)) {
             ++state.filesTotal;
             state.bytesTotal += QFileInfo(source + u'/' + relative).size();
         }
@@ -151,7 +169,7 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
             const QString relative = QDir(from).relativeFilePath(info.absoluteFilePath());
             const QString target = prepared + u'/' + relative;
             QString why;
-            if (isDatabaseJournal(folder + u'/' + relative))
+            if (leftOut(folder + u'/' + relative))
                 continue;
             if (info.isSymLink()) {
                 if (!QFile::link(info.symLinkTarget(), target))
@@ -178,12 +196,15 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
         return folders[f];
     };
 
-    // The database is checked meanwhile.
-    const QString database = source + u"/data/local.db"_s;
+    // The database is checked meanwhile, and the server database's dump hashed.
+    const QString sqliteFile = source + u"/data/local.db"_s;
     QString databaseProblem;
+    QString dumpDigest;
     std::thread databaseCheck([&] {
-        if (QFileInfo(database).isFile())
-            databaseProblem = databaseIntegrityProblem(database);
+        if (QFileInfo(sqliteFile).isFile())
+            databaseProblem = databaseIntegrityProblem(sqliteFile);
+        if (database.isServer())
+            dumpDigest = fileSha256(dump);
     });
     const bool copiedAll = copyFilesHashed(files, [&](qint64 filesDone, qint64 bytesDone) {
         state.filesDone = filesDone;
@@ -207,6 +228,17 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
     if (!databaseProblem.isEmpty()) {
         removePrepared();
         return failure(u"data"_s, u"数据库检查未通过：%1"_s.arg(databaseProblem));
+    }
+    if (database.isServer()) {
+        QString problem;
+        if (dumpDigest != digests.value(serverDumpFileName()))
+            problem = u"服务器数据库备份文件已损坏（校验值不符）：%1"_s.arg(serverDumpFileName());
+        else
+            problem = serverDumpProblem(dump);
+        if (!problem.isEmpty()) {
+            removePrepared();
+            return failure(u"data"_s, problem);
+        }
     }
 
     // What the backup does not have stays as it is now.
@@ -241,6 +273,14 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
     // 3. The current folders are set aside and the prepared ones take their
     // places; any failed rename puts everything back.
     QStringList swapped;
+    const auto putBack = [&] {
+        for (auto it = swapped.crbegin(); it != swapped.crend(); ++it) {
+            const QString back = home + u'/' + *it;
+            QDir(back).removeRecursively();
+            QDir().rename(back + asideSuffix, back);
+        }
+        removePrepared();
+    };
     for (const QString &folder : folders) {
         const QString current = home + u'/' + folder;
         const QString aside = current + asideSuffix;
@@ -252,15 +292,24 @@ RestoreResult restoreProgramFolder(const QString &programFolder, const QString &
             ok = false;
         }
         if (!ok) {
-            for (auto it = swapped.crbegin(); it != swapped.crend(); ++it) {
-                const QString back = home + u'/' + *it;
-                QDir(back).removeRecursively();
-                QDir().rename(back + asideSuffix, back);
-            }
-            removePrepared();
+            putBack();
             return failure(folder, u"无法替换文件夹：%1"_s.arg(current));
         }
         swapped.append(folder);
+    }
+
+    // 4. The server database last: its restore is one transaction, and the
+    // folders, still beside their old selves, go back when it fails. (A
+    // failure of the renames above therefore never touches the database.)
+    if (database.isServer()) {
+        state.stage = RestoreProgress::Stage::Database;
+        if (progress)
+            progress(state);
+        const ToolResult restored = restoreServerDatabase(database, dump);
+        if (restored.status != ToolResult::Status::Done) {
+            putBack();
+            return failure(u"data"_s, restored.error);
+        }
     }
     syncFileSystemOf(home);
     for (const QString &folder : folders) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/databasesettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,9 @@ QStringList restoredFolders();
 // Where a restore stands: the backup's files checked, then copied.
 struct RestoreProgress
 {
-    enum class Stage { Checking, Copying };
+    // Database: pg_restore puts the server database back; it cannot be
+    // cancelled (the handler's answer is not heeded then).
+    enum class Stage { Checking, Copying, Database };
     Stage stage = Stage::Checking;
     qint64 filesDone = 0;
     qint64 filesTotal = 0;
@@ -41,5 +45,12 @@ struct RestoreResult
 // renamed into place; a failure on the way puts every current folder back. The
 // database's journal files are never carried over. The database must not be open
 // while this runs.
+//
+// When database names a server database, the copy must hold its dump
+// (data/server.dump, listed in backup.sha256; a copy of an SQLite installation
+// is refused, and so is a dump on an SQLite installation). The dump is checked
+// with the files, and pg_restore can read it. Once the folders are in place the
+// server database is restored in one transaction; if that fails, the database
+// is unchanged and the folders are put back as they were.
 RestoreResult restoreProgramFolder(const QString &programFolder, const QString &backupFolder,
-                                   const RestoreProgressHandler &progress = {});
+                                   const RestoreProgressHandler &progress = {}, const DatabaseSettings &database = {});

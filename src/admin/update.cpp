@@ -1,6 +1,7 @@
 #include "admin/update.h"
 
 #include "admin/backup.h"
+#include "core/programfolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -124,6 +125,11 @@ bool parseBody(const QByteArray &text, Description *out, QString *error)
 }
 
 } // namespace
+
+QString installedCopyNotice()
+{
+    return u"本程序是作为 Debian 软件包安装的，请使用系统的软件包管理器（apt）更新。"_s;
+}
 
 QString programVersion()
 {
@@ -435,6 +441,9 @@ void discardStaged(const QString &installFolder)
 
 StartOutcome atStart(const QString &installFolder, const QString &ownVersion)
 {
+    // The package manager updates an installed copy; its folder is not the program's to write.
+    if (ProgramFolder::isInstalledCopy(installFolder))
+        return {};
     const QDir home(installFolder);
     if (QFileInfo::exists(home.filePath(kTrial))) {
         Trial trial;

@@ -13,7 +13,13 @@
 // which swaps it in by renames (undone when one fails) and starts the new
 // version on trial: a version that does not confirm its start is replaced by
 // the previous one at the start after.
+//
+// An installed copy (a Debian package in /usr) is updated by the package
+// manager: the update window says so and fetches nothing.
 namespace Update {
+
+// What the update window of an installed copy says.
+QString installedCopyNotice();
 
 // The program's own version number, compared with an update's.
 QString programVersion();
@@ -95,7 +101,9 @@ struct StartOutcome
 // What the program does first at every start, before it loads anything from
 // its folder: a version on trial that was never confirmed is rolled back;
 // otherwise a staged update is swapped in. ownVersion is the running
-// program's version (the one to roll back to).
+// program's version (the one to roll back to). Nothing at all for an
+// installed copy (ProgramFolder::isInstalledCopy), which the system's package
+// manager updates.
 StartOutcome atStart(const QString &installFolder, const QString &ownVersion = programVersion());
 // Called by a version on trial once it has started properly.
 void confirmStarted(const QString &installFolder);

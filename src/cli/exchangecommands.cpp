@@ -36,8 +36,8 @@ void out(const QString &text)
 // checked; nullptr after reporting why not.
 std::unique_ptr<Session> openSession(const ExchangeArgs &a)
 {
-    if (a.home.isEmpty() || !QFileInfo(a.home).isDir()) {
-        err(u"--home must name the program folder: "_s + a.home);
+    if (!QFileInfo(a.home).isDir()) {
+        err(programFolderMissingMessage(a.home));
         return {};
     }
     if (a.user.trimmed().isEmpty()) {
@@ -68,6 +68,11 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
 
 } // namespace
 
+QString programFolderMissingMessage(const QString &home)
+{
+    return u"the program folder %1 does not exist: name one with --home DIR or QINDRAL_HOME"_s.arg(home);
+}
+
 // The Word document of a transcript, filled from the template of its kind and
 // print style; answers the error text, empty on success.
 QString writeWordDocument(const Session &session, const Transcript &t, const QString &out)
@@ -87,7 +92,7 @@ int exportTranscript(const ExchangeArgs &a)
     const bool docx = a.format.trimmed().compare(u"docx"_s, Qt::CaseInsensitive) == 0;
     const std::optional<RecordExchange::Format> format = RecordExchange::formatFromName(a.format);
     if (a.files.size() != 1 || a.id.isEmpty() == a.number.isEmpty() || (!format && !docx)) {
-        err(u"usage: qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT"_s);
+        err(u"usage: qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT"_s);
         return 2;
     }
     const std::unique_ptr<Session> session = openSession(a);
@@ -140,7 +145,7 @@ int exportTranscript(const ExchangeArgs &a)
 int importTranscripts(const ExchangeArgs &a)
 {
     if (a.files.isEmpty()) {
-        err(u"usage: qindral-cli import --home DIR --user U FILE.BL..."_s);
+        err(u"usage: qindral-cli import [--home DIR] --user U FILE.BL..."_s);
         return 2;
     }
     const std::unique_ptr<Session> session = openSession(a);

@@ -14,7 +14,10 @@ struct ExchangeArgs
     QStringList files;
 };
 
-// export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
+// The reason when the program folder found is not there.
+QString programFolderMissingMessage(const QString &home);
+
+// export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 int exportTranscript(const ExchangeArgs &args);
-// import --home DIR --user U FILE.BL...: one summary line per file; 1 when any failed.
+// import [--home DIR] --user U FILE.BL...: one summary line per file; 1 when any failed.
 int importTranscripts(const ExchangeArgs &args);

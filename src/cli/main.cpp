@@ -1,12 +1,16 @@
 // qindral-cli: the print engine on the command line.
-//   qindral-cli layout --home DIR [--kind KIND] BODY.txt
-//   qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf
-//   qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
-//   qindral-cli import --home DIR --user U FILE.BL...
+//   qindral-cli layout [--home DIR] [--kind KIND] BODY.txt
+//   qindral-cli pdf [--home DIR] --record RECORD.xml OUT.pdf
+//   qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
+//   qindral-cli import [--home DIR] --user U FILE.BL...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
+// The program folder is found as the program finds it (core/programfolder.h):
+// --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
+// else the executable's folder.
 
 #include "copycommands.h"
 #include "core/messages.h"
+#include "core/programfolder.h"
 #include "core/utilities.h"
 #include "exchangecommands.h"
 #include "printing/bundledfonts.h"
@@ -39,13 +43,15 @@ void out(const QString &text)
 int usage()
 {
     err(QStringLiteral(
-        "usage: qindral-cli layout --home DIR [--kind KIND] BODY.txt\n"
-        "       qindral-cli pdf --home DIR --record RECORD.xml OUT.pdf\n"
-        "       qindral-cli export --home DIR --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT\n"
-        "       qindral-cli import --home DIR --user U FILE.BL...\n"
+        "usage: qindral-cli layout [--home DIR] [--kind KIND] BODY.txt\n"
+        "       qindral-cli pdf [--home DIR] --record RECORD.xml OUT.pdf\n"
+        "       qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT\n"
+        "       qindral-cli import [--home DIR] --user U FILE.BL...\n"
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
-        "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://..."));
+        "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
+        "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
+        "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
     return 2;
 }
 
@@ -127,8 +133,8 @@ bool readFile(const QString &path, QByteArray &bytes)
 
 bool checkHome(const QString &home)
 {
-    if (home.isEmpty() || !QFileInfo(home).isDir()) {
-        err(QStringLiteral("--home must name the program folder: ") + home);
+    if (!QFileInfo(home).isDir()) {
+        err(programFolderMissingMessage(home));
         return false;
     }
     if (!QFileInfo::exists(QDir(home).filePath(QStringLiteral("sys/dysz.ini")))) {
@@ -232,11 +238,12 @@ int main(int argc, char **argv)
     printing::loadBundledFonts(QCoreApplication::applicationDirPath());
     StderrSink sink;
     ScopedMessageSink guard(&sink);
-    const Args a = parse(app.arguments());
+    Args a = parse(app.arguments());
     if (!a.problem.isEmpty()) {
         err(a.problem);
         return usage();
     }
+    a.home = ProgramFolder::resolveNamed(a.home, QCoreApplication::applicationDirPath());
     if (a.command == u"layout")
         quickExit(layout(a));
     if (a.command == u"pdf")

@@ -19,10 +19,17 @@ QString resolve(const QStringList &arguments, const QString &executableDir)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (a == QStringLiteral("--home") && i + 1 < arguments.size())
-            return QDir(arguments[i + 1]).absolutePath();
+            return resolveNamed(arguments[i + 1], executableDir);
         if (a.startsWith(QStringLiteral("--home=")))
-            return QDir(a.mid(7)).absolutePath();
+            return resolveNamed(a.mid(7), executableDir);
     }
+    return resolveNamed({}, executableDir);
+}
+
+QString resolveNamed(const QString &namedFolder, const QString &executableDir)
+{
+    if (!namedFolder.isEmpty())
+        return QDir(namedFolder).absolutePath();
     const QString env = qEnvironmentVariable("QINDRAL_HOME");
     if (!env.isEmpty())
         return QDir(env).absolutePath();

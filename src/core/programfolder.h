@@ -10,6 +10,9 @@
 namespace ProgramFolder {
 
 QString resolve(const QStringList &arguments, const QString &executableDir);
+// The same for a tool that has read its options itself: namedFolder is the
+// folder of its --home option (empty when none was given).
+QString resolveNamed(const QString &namedFolder, const QString &executableDir);
 // Whether the executable runs from an installation: <prefix>/bin beside
 // <prefix>/share/qindral/dist, with no shipped data in its own folder.
 bool isInstalledCopy(const QString &executableDir);

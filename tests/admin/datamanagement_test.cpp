@@ -293,9 +293,9 @@ protected:
     int transcripts() { return Db::scalar(m_session->database(), u"select count(*) from thxx"_s).toInt(); }
 };
 
+// On the server the copy holds the database's dump, which the restore puts back.
 TEST_F(RestoreWindow, ABackupPickedFromTheListIsRestoredAndTheProgramEnds)
 {
-    SQLITE_ONLY(); // the backup copies the SQLite file of the program folder
     showTab(u"恢复"_s);
     QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
     EXPECT_EQ(m_messages.texts(), QStringList{u"文件夹不存在，恢复失败！"_s});

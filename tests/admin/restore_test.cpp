@@ -25,19 +25,6 @@ namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
 
-// Every file and folder below folder: relative path -> bytes (folders: "<dir>").
-std::map<QString, QByteArray> treeBelow(const QString &folder)
-{
-    std::map<QString, QByteArray> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString entry = it.next();
-        tree[QDir(folder).relativeFilePath(entry)] = it.fileInfo().isDir() ? QByteArray("<dir>") : fileBytes(entry);
-    }
-    return tree;
-}
-
 class Restore : public TestHome
 {
 protected:

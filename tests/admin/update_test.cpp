@@ -218,6 +218,22 @@ TEST_F(UpdateFiles, NothingStagedMeansNothingHappensAtStart)
     EXPECT_EQ(snapshot(m_install), m_before);
 }
 
+// An installed copy (its data in ../share/qindral beside it) is the package
+// manager's: even an update waiting in its folder is not put in place.
+TEST_F(UpdateFiles, AnInstalledCopyIsLeftAsItIsAtStart)
+{
+    stage();
+    ASSERT_EQ(Update::markStaged(m_install, m_description), QString());
+    ASSERT_TRUE(QDir().mkpath(m_dirs.filePath(u"share/qindral/dist/sys"_s)));
+    const auto before = snapshot(m_install);
+    const Update::StartOutcome outcome = Update::atStart(m_install);
+    EXPECT_EQ(outcome.kind, Update::StartOutcome::Nothing);
+    EXPECT_EQ(snapshot(m_install), before);
+    // The same folder not installed takes the update.
+    ASSERT_TRUE(QDir(m_dirs.filePath(u"share"_s)).removeRecursively());
+    EXPECT_EQ(Update::atStart(m_install).kind, Update::StartOutcome::Swapped);
+}
+
 TEST_F(UpdateFiles, StagedUpdateIsSwappedInAtTheNextStartAndKeptOnceConfirmed)
 {
     stage();
@@ -348,6 +364,7 @@ public:
 
     QMap<QString, QByteArray> replaced;  // path -> body served instead of the file
     QMap<QString, qint64> announcedSize; // path -> Content-Length sent (more than the body: cut off)
+    int requests = 0;
 
 private:
     void serve(QTcpSocket *socket)
@@ -356,6 +373,7 @@ private:
         request += socket->readAll();
         if (!request.contains("\r\n\r\n"))
             return;
+        ++requests;
         const QString path = QUrl::fromPercentEncoding(request.split(' ').value(1)).mid(5); // after "/upd/"
         QByteArray body;
         QByteArray status = "200 OK";
@@ -503,6 +521,30 @@ TEST_F(UpdateWindow, PlainHttpIsRefusedUnlessAllowed)
     m_expectQuestion = false;
     EXPECT_TRUE(update(m_server->address()).contains(u"https"_s));
     EXPECT_EQ(snapshot(m_files->m_install), m_files->m_before);
+}
+
+TEST_F(UpdateWindow, AnInstalledCopySaysItIsUpdatedByThePackageManagerAndFetchesNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(m_files->m_dirs.filePath(u"share/qindral/dist/sys"_s)));
+    publish(u"1.0.0.6"_s, m_files->m_privateKey);
+    ASSERT_TRUE(writeIni(m_session->paths.localParamsFile, u"updateURL"_s, u"url"_s, m_server->address()));
+    restart();
+    m_window = std::make_unique<UpdateDialog>(*m_session, m_files->m_install);
+    ASSERT_TRUE(showActive(m_window.get()));
+    auto *notice = findControl<QLabel>(m_window.get(), u"lblInstalled"_s);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), u"本程序是作为 Debian 软件包安装的，请使用系统的软件包管理器（apt）更新。"_s);
+    auto *button = findControl<QPushButton>(m_window.get(), u"btnUpdate"_s);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(findControl<QLineEdit>(m_window.get(), u"edtUrl"_s)->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    // Asked all the same (as by a key), it says so again.
+    m_window->startUpdate();
+    QTest::qWait(300);
+    EXPECT_EQ(m_messages.texts(), QStringList{notice->text()});
+    EXPECT_EQ(m_server->requests, 0);
+    EXPECT_EQ(snapshot(m_files->m_install), m_files->m_before);
+    EXPECT_TRUE(m_window->isVisible());
 }
 
 TEST_F(UpdateWindow, VersionLabelOfTheLoginWindowOpensIt)

@@ -18,3 +18,8 @@ DatabaseSettings testServer();
 #define SQLITE_ONLY()                                                                                                  \
     if (testingOnServer())                                                                                             \
     GTEST_SKIP() << "tests the SQLite database file"
+
+// For tests of what only a server database has: skipped on the SQLite run.
+#define SERVER_ONLY()                                                                                                  \
+    if (!testingOnServer())                                                                                            \
+    GTEST_SKIP() << "tests the server database"

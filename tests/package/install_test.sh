@@ -35,7 +35,8 @@ done
 for p in fcitx5-frontend-qt6 libreoffice-writer-nogui gstreamer1.0-plugins-ugly; do
     grep -qE "(^|[ ,])$p( |,|$)" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
 done
-[ "$(dpkg-deb -f "$deb" Suggests)" = libqt6sql6-psql ] || fail "Suggests lacks the PostgreSQL driver"
+[ "$(dpkg-deb -f "$deb" Suggests)" = "libqt6sql6-psql, postgresql-client" ] ||
+    fail "Suggests lacks the PostgreSQL driver or its client tools: $(dpkg-deb -f "$deb" Suggests)"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
@@ -105,6 +106,22 @@ printf '问：你的姓名？\r\n答：张三。\r\n' >"$work/body.txt"
     { cat "$work/cli.log" >&2; fail "the installed qindral-cli"; }
 grep -q '张三' "$work/cli.log" && grep -qE '^contentLines=[0-9]+$' "$work/cli.log" ||
     { cat "$work/cli.log" >&2; fail "qindral-cli laid out nothing"; }
+
+# Without --home it finds the seeded user folder as the program does: a
+# transcript record becomes a PDF, and without that folder's print style it
+# stops with the program's message.
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<Record><THLB>询问笔录</THLB><THCS>1</THCS><THDX_XM>张三</THDX_XM><THNR>问：你的姓名？\r\n答：张三。</THNR></Record>\n' >"$work/r.xml"
+(cd "$work" && run "$root/usr/bin/qindral-cli" pdf --record "$work/r.xml" "$work/r.pdf") >"$work/cli-pdf.log" 2>&1 ||
+    { cat "$work/cli-pdf.log" >&2; fail "the installed qindral-cli pdf without --home"; }
+grep -qx 'pages=1' "$work/cli-pdf.log" && [ -s "$work/r.pdf" ] ||
+    { cat "$work/cli-pdf.log" >&2; fail "qindral-cli pdf without --home made no PDF"; }
+mv "$folder/sys/dysz.ini" "$work/dysz.ini"
+if (cd "$work" && run "$root/usr/bin/qindral-cli" layout "$work/body.txt") >"$work/cli-nostyle.log" 2>&1; then
+    fail "qindral-cli without --home did not use the user folder $folder"
+fi
+grep -q '打印参数设置文件不存在' "$work/cli-nostyle.log" ||
+    { cat "$work/cli-nostyle.log" >&2; fail "qindral-cli without --home: another message"; }
+mv "$work/dysz.ini" "$folder/sys/dysz.ini"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed" >&2

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 using namespace Qt::StringLiterals;
 
@@ -19,9 +20,11 @@ protected:
         m_cli = QDir(QStringLiteral(QINDRAL_BIN_DIR)).filePath(u"qindral-cli"_s);
         ASSERT_TRUE(QFileInfo::exists(m_cli)) << qPrintable(m_cli);
     }
-    int run(const QStringList &args, QString *out, QString *err = nullptr)
+    int run(const QStringList &args, QString *out, QString *err = nullptr,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.start(m_cli, args);
         if (!p.waitForFinished(60000))
             return -1;
@@ -75,6 +78,24 @@ TEST_F(CliTest, BadInputExitsWithAMessage)
     const QString body = write(u"b.txt"_s, "abc");
     EXPECT_NE(run({u"layout"_s, u"--home"_s, m_home, body}, &out, &err), 0);
     EXPECT_TRUE(err.contains(u"打印参数设置文件不存在，程序退出！"_s));
+}
+
+// Without --home the program folder is QINDRAL_HOME's; a folder that is not
+// there is named in the message.
+TEST_F(CliTest, WithoutHomeTheFolderOfTheEnvironmentIsUsed)
+{
+    const QString body = write(u"body.txt"_s, "问：你好吗？\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QINDRAL_HOME"_s, m_home);
+    QString out, err;
+    ASSERT_EQ(run({u"layout"_s, body}, &out, &err, env), 0) << qPrintable(err);
+    EXPECT_TRUE(out.startsWith(u"问：你好吗？\n"_s)) << qPrintable(out);
+
+    env.insert(u"QINDRAL_HOME"_s, m_home + u"/gone"_s);
+    EXPECT_EQ(run({u"layout"_s, body}, &out, &err, env), 1);
+    EXPECT_TRUE(err.contains(m_home + u"/gone does not exist"_s)) << qPrintable(err);
+    // The option still wins.
+    ASSERT_EQ(run({u"layout"_s, u"--home"_s, m_home, body}, &out, &err, env), 0) << qPrintable(err);
 }
 
 TEST_F(CliTest, PdfFromAGb2312Record)

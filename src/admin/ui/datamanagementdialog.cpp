@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
+#include "core/serverdatabase.h"
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/programexit.h"
@@ -85,11 +86,19 @@ public:
         }
         return !m_dialog.wasCanceled();
     }
+    // For a step that cannot be stopped once begun.
+    void withoutCancel()
+    {
+        if (!m_cancelRemoved)
+            m_dialog.setCancelButton(nullptr);
+        m_cancelRemoved = true;
+    }
     void close() { m_dialog.close(); }
 
 private:
     QProgressDialog m_dialog;
     QElapsedTimer m_shown;
+    bool m_cancelRemoved = false;
 };
 
 } // namespace
@@ -253,10 +262,17 @@ void DataManagementDialog::restore()
     m_session.connection.drop();
     ProgressWindow progress(this, u"dlgRestoreProgress"_s, u"恢复"_s);
     const auto onProgress = [&](const RestoreProgress &p) {
-        const QString doing = p.stage == RestoreProgress::Stage::Checking ? u"正在检查备份"_s : u"正在恢复"_s;
+        QString doing = u"正在恢复"_s;
+        if (p.stage == RestoreProgress::Stage::Checking)
+            doing = u"正在检查备份"_s;
+        else if (p.stage == RestoreProgress::Stage::Database) {
+            doing = u"正在恢复服务器数据库"_s;
+            progress.withoutCancel();
+        }
         return progress.show(doing, p.filesDone, p.filesTotal, p.bytesDone, p.bytesTotal);
     };
-    const RestoreResult result = restoreProgramFolder(m_session.paths.programFolder, folder, onProgress);
+    const RestoreResult result =
+        restoreProgramFolder(m_session.paths.programFolder, folder, onProgress, sessionDatabaseSettings(m_session));
     progress.close();
     if (result.cancelled)
         return;
@@ -280,9 +296,11 @@ void DataManagementDialog::backUp()
 
     ProgressWindow progress(this, u"dlgBackupProgress"_s, u"备份"_s);
     const auto onProgress = [&](const BackupProgress &p) {
-        return progress.show(u"正在备份"_s, p.filesDone, p.filesTotal, p.bytesDone, p.bytesTotal);
+        return progress.show(p.serverDatabase ? u"正在备份服务器数据库"_s : u"正在备份"_s, p.filesDone, p.filesTotal,
+                             p.bytesDone, p.bytesTotal);
     };
-    const BackupResult result = backupProgramFolder(m_session.paths.programFolder, folder, Clock::now(), onProgress);
+    const BackupResult result = backupProgramFolder(m_session.paths.programFolder, folder, Clock::now(), onProgress,
+                                                    sessionDatabaseSettings(m_session));
     progress.close();
 
     switch (result.status) {

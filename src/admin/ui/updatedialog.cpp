@@ -3,6 +3,7 @@
 #include "admin/update.h"
 #include "admin/updateclient.h"
 #include "core/messages.h"
+#include "core/programfolder.h"
 #include "core/session.h"
 #include "core/utilities.h"
 
@@ -62,6 +63,19 @@ UpdateDialog::UpdateDialog(Session &session, const QString &installFolder, QWidg
     layout->addLayout(buttons);
     resize(480, 130);
 
+    // An installed copy's files belong to the package manager.
+    m_installedCopy = ProgramFolder::isInstalledCopy(m_installFolder);
+    if (m_installedCopy) {
+        auto *notice = new QLabel(Update::installedCopyNotice(), this);
+        notice->setObjectName(u"lblInstalled"_s);
+        notice->setWordWrap(true);
+        layout->insertWidget(0, notice);
+        m_addressEdit->setEnabled(false);
+        m_updateButton->setEnabled(false);
+        m_updateButton->setDefault(false);
+        m_closeButton->setDefault(true);
+    }
+
     UpdateClient::Options options;
     options.installFolder = m_installFolder;
     const QString params = session.paths.localParamsFile;
@@ -91,6 +105,10 @@ UpdateDialog::UpdateDialog(Session &session, const QString &installFolder, QWidg
 
 void UpdateDialog::startUpdate()
 {
+    if (m_installedCopy) {
+        showMessage({u"系统提示"_s, Update::installedCopyNotice(), MsgIcon::Information, MsgButtons::Ok});
+        return;
+    }
     if (m_client->busy())
         return;
     const QString address = m_addressEdit->text().trimmed();

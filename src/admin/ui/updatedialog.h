@@ -13,6 +13,7 @@ class UpdateClient;
 // Checks the update address for a newer signed version of the program,
 // downloads it with a progress bar after asking, and leaves it checked in the
 // staging folder for the next start to put in place (admin/update.h). Created once by the login window and kept.
+// For an installed copy it only says that the package manager updates it.
 class UpdateDialog : public QDialog
 {
     Q_OBJECT
@@ -37,4 +38,5 @@ private:
     QLabel *m_statusLabel = nullptr;
     QProgressBar *m_progress = nullptr;
     UpdateClient *m_client = nullptr;
+    bool m_installedCopy = false;
 };
