@@ -5,6 +5,8 @@
 //
 // Run with `--search-child FOLDER NEEDLE` the program does one search with a
 // fresh text cache and prints its timings; the benchmarks start it that way.
+// `--make-library FOLDER` writes the generated library under FOLDER and ends,
+// so that the search and grep can be timed from outside as whole processes.
 #include "library/librarysearch.h"
 #include "core/gbkcodec.h"
 #include "library/keyliststore.h"
@@ -36,9 +38,18 @@ struct Library
     QStringList files;
     QStringList names;
 
-    Library()
+    // The generated library in a temporary folder, or under programFolder.
+    explicit Library(const QString &programFolder = {})
     {
-        const QString folder = library::folder(dir.path(), ::Library::Laws);
+        if (programFolder.isEmpty())
+            write(dir.path());
+        else
+            write(programFolder);
+    }
+
+    void write(const QString &programFolder)
+    {
+        const QString folder = library::folder(programFolder, ::Library::Laws);
         QDir().mkpath(folder);
         const QStringList sentences{
             u"国家工作人员利用职务上的便利，索取他人财物的，或者非法收受他人财物，为他人谋取利益的，是受贿罪。"_s,
@@ -55,14 +66,19 @@ struct Library
                 text += u"第"_s + QString::number(article) + u"条　"_s + sentences[(i + article) % sentences.size()] +
                         u"\r\n"_s;
             }
-            gbk::writeTextFile(library::entryFile(dir.path(), ::Library::Laws, name), text);
-            files.append(library::entryFile(dir.path(), ::Library::Laws, name));
+            gbk::writeTextFile(library::entryFile(programFolder, ::Library::Laws, name), text);
+            files.append(library::entryFile(programFolder, ::Library::Laws, name));
             names.append(name);
             list += u"1%1=%2\r\n"_s.arg(QString::number(100000 + i), name);
         }
-        gbk::writeTextFile(library::indexFile(dir.path(), ::Library::Laws), list);
+        gbk::writeTextFile(library::indexFile(programFolder, ::Library::Laws), list);
     }
 };
+
+void makeLibrary(const QString &programFolder)
+{
+    const Library lib(programFolder);
+}
 
 Library &generated()
 {
@@ -188,6 +204,10 @@ int main(int argc, char **argv)
     QElapsedTimer started;
     started.start();
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--make-library") == 0) {
+        makeLibrary(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--search-child") == 0)
         return searchChild(QString::fromLocal8Bit(argv[2]), started.nsecsElapsed());
     benchmark::Initialize(&argc, argv);

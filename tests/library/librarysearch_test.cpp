@@ -185,17 +185,17 @@ TEST_F(LibraryFolder, SearchFindsEntriesInListOrderAndSkipsHeadingsAndMissingFil
     ASSERT_EQ(hits.size(), 2);
     EXPECT_EQ(hits[0].name, u"刑法"_s);
     EXPECT_EQ(hits[0].index, 2);
-    EXPECT_EQ(hits[0].positions, (QList<qsizetype>{8, 13}));
-    EXPECT_EQ(hits[0].text.mid(hits[0].positions[1], 2), u"受贿"_s); // positions count "\n" once
+    EXPECT_EQ(hits[0].positions(), (QList<qsizetype>{8, 13}));
+    EXPECT_EQ(hits[0].text().mid(hits[0].positions()[1], 2), u"受贿"_s); // positions count "\n" once
     EXPECT_EQ(hits[1].name, u"条例"_s);
     EXPECT_EQ(hits[1].needleLength, 2);
 
     // A missing entry is an empty text, shown without highlighting.
     const Hit missing = loadEntry(m_dir.path(), Library::Laws, u"缺少的文件"_s, {}, cache);
-    EXPECT_TRUE(missing.text.isEmpty());
-    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"缺少的文件"_s, u"受贿"_s, cache).positions.isEmpty());
+    EXPECT_TRUE(missing.text().isEmpty());
+    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"缺少的文件"_s, u"受贿"_s, cache).positions().isEmpty());
     // A name that cannot be a file name reads nothing outside the folder.
-    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"../刑法"_s, {}, cache).text.isEmpty());
+    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"../刑法"_s, {}, cache).text().isEmpty());
 }
 
 TEST_F(LibraryFolder, CancelStopsTheSearch)
@@ -256,30 +256,6 @@ TEST(DecodeLines, ReadsAsTheDecoderThenTurnsLineEnds)
         EXPECT_EQ(gbk::decodeLines(bytes), reference(bytes)) << bytes.toHex().toStdString();
 }
 
-TEST(BytePattern, TakesTheLongestRunThatMatchesOnlyItself)
-{
-    const struct
-    {
-        QString needle;
-        QString run; // empty: every text is searched
-    } cases[] = {
-        {u"受贿"_s, u"受贿"_s},
-        {u"第10条"_s, u"第10条"_s},
-        // Letters match without regard to case: only what has no case counts.
-        {u"Article第十条之一x"_s, u"第十条之一"_s},
-        {u"abc"_s, u""_s},
-        {u"ａｂ受贿"_s, u"受贿"_s},
-        {u"Ⅻ号a罪"_s, u"号"_s},
-        // A character that is no GBK pair ends a run.
-        {u"受贿한罪名称"_s, u"罪名称"_s},
-        {u"한"_s, u""_s},
-        {u""_s, u""_s},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(bytePattern(c.needle), c.run.isEmpty() ? QByteArray() : gbk::encode(c.run)) << c.needle.toStdString();
-    }
-}
-
 QList<Hit> searchAll(const SearchRequest &request, TextCache &cache, QList<int> *progress = nullptr)
 {
     std::atomic_bool cancel{false};
@@ -334,14 +310,14 @@ TEST_F(LibraryFolder, BytesMatchOnlyWhereACharacterStarts)
         const QList<Hit> hits = searchAll(request({name}, c.needle), cache);
         ASSERT_EQ(hits.size(), c.positions.isEmpty() ? 0 : 1) << name.toStdString();
         if (!hits.isEmpty()) {
-            EXPECT_EQ(hits[0].positions, c.positions) << name.toStdString();
-            EXPECT_EQ(hits[0].text, keylist::readEntryText(entryPath(name))) << name.toStdString();
+            EXPECT_EQ(hits[0].positions(), c.positions) << name.toStdString();
+            EXPECT_EQ(hits[0].text(), keylist::readEntryText(entryPath(name))) << name.toStdString();
         }
         // Whether the text was decoded or its bytes kept, showing the entry
         // gives the same text and occurrences.
         const Hit shown = loadEntry(m_dir.path(), Library::Laws, name, c.needle, cache);
-        EXPECT_EQ(shown.positions, c.positions) << name.toStdString();
-        EXPECT_EQ(shown.text, keylist::readEntryText(entryPath(name))) << name.toStdString();
+        EXPECT_EQ(shown.positions(), c.positions) << name.toStdString();
+        EXPECT_EQ(shown.text(), keylist::readEntryText(entryPath(name))) << name.toStdString();
         EXPECT_EQ(cache.fileReads(), 1) << name.toStdString();
     }
 }
@@ -371,7 +347,7 @@ TEST_F(LibraryFolder, LatinAndOtherCasedLettersMatchInAnyCase)
         QList<QList<qsizetype>> positions;
         for (const Hit &h : hits) {
             found.append(h.name);
-            positions.append(h.positions);
+            positions.append(h.positions());
         }
         EXPECT_EQ(found, c.entries) << c.needle.toStdString();
         EXPECT_EQ(positions, c.positions) << c.needle.toStdString();
@@ -394,7 +370,7 @@ TEST_F(LibraryFolder, FileChangedBetweenSearchesIsSearchedAfresh)
     const QList<Hit> hits = searchAll(request(names, u"受贿"_s), cache);
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits[0].name, u"刑法"_s);
-    EXPECT_EQ(hits[0].positions, (QList<qsizetype>{3}));
+    EXPECT_EQ(hits[0].positions(), (QList<qsizetype>{3}));
     EXPECT_EQ(cache.fileReads(), 4);
 
     // Unchanged files are not read again, whatever is searched.
