@@ -1,5 +1,7 @@
 #include "core/gbkcodec.h"
 
+#include "core/bytevectors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,13 +16,6 @@
 #include <iconv.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace gbk {
 namespace {
@@ -584,12 +579,34 @@ struct BlockBits
     quint64 high = 0, trailBad = 0, leadSuspect = 0, punctuation = 0, fromA1 = 0;
 };
 
-// Checks 64 bytes at a time (classify gives their classes): which of the
-// bytes from 0x80 up lead a pair follows from the parity of their place in
-// each run of such bytes (carry: the block before ended on a lead byte).
-template <typename Classify>
+// The classes of the 64 bytes at p, Ops::width at a time.
+template <typename Ops> [[gnu::always_inline]] inline BlockBits classify(const unsigned char *p)
+{
+    using namespace bytevectors;
+    BlockBits b;
+    for (int k = 0; k < 64 / Ops::width; ++k) {
+        const auto x = Ops::load(p + Ops::width * k);
+        const int shift = Ops::width * k;
+        b.high |= quint64(Ops::bits(x)) << shift;
+        const auto trailBad =
+            Ops::either(Ops::either(within<Ops>(x, 0x00, 0x3F), equalTo<Ops>(x, 0x7F)), equalTo<Ops>(x, 0xFF));
+        b.trailBad |= quint64(Ops::bits(trailBad)) << shift;
+        const auto leadSuspect = Ops::either(Ops::either(equalTo<Ops>(x, 0x80), within<Ops>(x, 0xA1, 0xAF)),
+                                             Ops::either(equalTo<Ops>(x, 0xD7), within<Ops>(x, 0xF8, 0xFF)));
+        b.leadSuspect |= quint64(Ops::bits(leadSuspect)) << shift;
+        const auto punctuation = equalTo<Ops>(Ops::either(x, Ops::splat(0x02)), 0xA3); // A1 or A3
+        b.punctuation |= quint64(Ops::bits(punctuation)) << shift;
+        b.fromA1 |= quint64(Ops::bits(within<Ops>(x, 0xA1, 0xFF))) << shift;
+    }
+    return b;
+}
+
+// Checks 64 bytes at a time: which of the bytes from 0x80 up lead a pair
+// follows from the parity of their place in each run of such bytes (carry:
+// the block before ended on a lead byte).
+template <typename Ops>
 [[gnu::always_inline]] inline bool plainPairsByBlock(const PairTable &table, const unsigned char *begin,
-                                                     const unsigned char *end, Classify classify)
+                                                     const unsigned char *end)
 {
     constexpr quint64 even = 0x5555555555555555ULL;
     quint64 carry = 0;
@@ -601,7 +618,7 @@ template <typename Classify>
             std::memcpy(last, p, static_cast<size_t>(end - p));
             block = last;
         }
-        const BlockBits b = classify(block);
+        const BlockBits b = classify<Ops>(block);
         if (b.high == 0 && carry == 0)
             continue;
         const quint64 runs = b.high & ~carry;
@@ -621,84 +638,11 @@ template <typename Classify>
     return carry == 0;
 }
 
-#ifdef __SSE2__
-inline __m128i bytesEqual(__m128i x, int value)
+#ifdef QINDRAL_HAVE_AVX2
+QINDRAL_AVX2_FUNCTION bool plainPairsAvx2(const PairTable &table, const unsigned char *begin, const unsigned char *end)
 {
-    return _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(value)));
+    return plainPairsByBlock<bytevectors::Avx2>(table, begin, end);
 }
-
-// Bytes in lo..hi, unsigned.
-inline __m128i bytesIn(__m128i x, int lo, int hi)
-{
-    const __m128i y = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(lo)));
-    return _mm_cmpeq_epi8(_mm_min_epu8(y, _mm_set1_epi8(static_cast<char>(hi - lo))), y);
-}
-
-inline quint64 bits(__m128i v, int shift)
-{
-    return quint64(static_cast<quint32>(_mm_movemask_epi8(v))) << shift;
-}
-
-inline BlockBits classifySse2(const unsigned char *p)
-{
-    BlockBits b;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        const int shift = 16 * k;
-        b.high |= bits(x, shift);
-        b.trailBad |=
-            bits(_mm_or_si128(_mm_or_si128(bytesIn(x, 0x00, 0x3F), bytesEqual(x, 0x7F)), bytesEqual(x, 0xFF)), shift);
-        b.leadSuspect |= bits(_mm_or_si128(_mm_or_si128(bytesEqual(x, 0x80), bytesIn(x, 0xA1, 0xAF)),
-                                           _mm_or_si128(bytesEqual(x, 0xD7), bytesIn(x, 0xF8, 0xFF))),
-                              shift);
-        b.punctuation |= bits(bytesEqual(_mm_or_si128(x, _mm_set1_epi8(0x02)), 0xA3), shift); // A1 or A3
-        b.fromA1 |= bits(bytesIn(x, 0xA1, 0xFF), shift);
-    }
-    return b;
-}
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-inline __m256i bytesEqual(__m256i x, int value)
-{
-    return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(value)));
-}
-
-inline __m256i bytesIn(__m256i x, int lo, int hi)
-{
-    const __m256i y = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(lo)));
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(y, _mm256_set1_epi8(static_cast<char>(hi - lo))), y);
-}
-
-inline quint64 bits(__m256i v, int shift)
-{
-    return quint64(static_cast<quint32>(_mm256_movemask_epi8(v))) << shift;
-}
-
-bool plainPairsAvx2(const PairTable &table, const unsigned char *begin, const unsigned char *end)
-{
-    return plainPairsByBlock(table, begin, end, [](const unsigned char *p) {
-        BlockBits b;
-        for (int k = 0; k < 2; ++k) {
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * k));
-            const int shift = 32 * k;
-            b.high |= bits(x, shift);
-            b.trailBad |=
-                bits(_mm256_or_si256(_mm256_or_si256(bytesIn(x, 0x00, 0x3F), bytesEqual(x, 0x7F)), bytesEqual(x, 0xFF)),
-                     shift);
-            b.leadSuspect |= bits(_mm256_or_si256(_mm256_or_si256(bytesEqual(x, 0x80), bytesIn(x, 0xA1, 0xAF)),
-                                                  _mm256_or_si256(bytesEqual(x, 0xD7), bytesIn(x, 0xF8, 0xFF))),
-                                  shift);
-            b.punctuation |= bits(bytesEqual(_mm256_or_si256(x, _mm256_set1_epi8(0x02)), 0xA3), shift);
-            b.fromA1 |= bits(bytesIn(x, 0xA1, 0xFF), shift);
-        }
-        return b;
-    });
-}
-#pragma GCC pop_options
-#define QINDRAL_GBK_AVX2 1
 #endif
 
 } // namespace
@@ -712,27 +656,14 @@ bool isPlainPairs(const char *data, qsizetype size)
     static const bool byBlock = leadsAsAssumed(table);
     if (!byBlock)
         return plainPairsByCharacter(table, begin, begin + size);
-#ifdef QINDRAL_GBK_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+#ifdef QINDRAL_HAVE_AVX2
+    if (bytevectors::hasAvx2())
         return plainPairsAvx2(table, begin, begin + size);
 #endif
 #ifdef __SSE2__
-    return plainPairsByBlock(table, begin, begin + size, classifySse2);
+    return plainPairsByBlock<bytevectors::Sse2>(table, begin, begin + size);
 #else
-    return plainPairsByBlock(table, begin, begin + size, [](const unsigned char *p) {
-        BlockBits b;
-        for (int i = 0; i < 64; ++i) {
-            const int x = p[i];
-            const quint64 bit = quint64(1) << i;
-            b.high |= x >= 0x80 ? bit : 0;
-            b.trailBad |= badTrail(x) ? bit : 0;
-            b.leadSuspect |= suspectLead(x) ? bit : 0;
-            b.punctuation |= (x | 2) == 0xA3 ? bit : 0;
-            b.fromA1 |= x >= 0xA1 ? bit : 0;
-        }
-        return b;
-    });
+    return plainPairsByCharacter(table, begin, begin + size);
 #endif
 }
 

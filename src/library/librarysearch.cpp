@@ -1,5 +1,6 @@
 #include "library/librarysearch.h"
 
+#include "core/bytevectors.h"
 #include "core/gbkcodec.h"
 #include "core/utilities.h"
 #include "library/mappedfile.h"
@@ -20,13 +21,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include <sys/stat.h>
 
@@ -114,10 +108,6 @@ const QHash<char16_t, QList<QByteArray>> &casedCharacters()
     return table;
 }
 
-// Vectors are passed only between functions inlined into one another.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 // The byte values looked for at the first and at the last byte of an
 // occurrence (at most four of each).
 struct EndBytes
@@ -155,45 +145,14 @@ template <typename Ops, typename Consider>
     return at;
 }
 
-#ifdef __SSE2__
-struct Sse2
-{
-    using Vector = __m128i;
-    static constexpr int width = 16;
-    static Vector load(const unsigned char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
-    static Vector splat(unsigned char v) { return _mm_set1_epi8(static_cast<char>(v)); }
-    static Vector equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
-    static Vector either(Vector a, Vector b) { return _mm_or_si128(a, b); }
-    static Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }
-    static quint32 bits(Vector v) { return static_cast<quint32>(_mm_movemask_epi8(v)); }
-};
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-struct Avx2
-{
-    using Vector = __m256i;
-    static constexpr int width = 32;
-    static Vector load(const unsigned char *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
-    static Vector splat(unsigned char v) { return _mm256_set1_epi8(static_cast<char>(v)); }
-    static Vector equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
-    static Vector either(Vector a, Vector b) { return _mm256_or_si256(a, b); }
-    static Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
-    static quint32 bits(Vector v) { return static_cast<quint32>(_mm256_movemask_epi8(v)); }
-};
-
+#ifdef QINDRAL_HAVE_AVX2
 template <typename Consider>
-qsizetype scanAvx2(const unsigned char *bytes, qsizetype size, qsizetype length, const EndBytes &ends,
-                   Consider &consider)
+QINDRAL_AVX2_FUNCTION qsizetype scanAvx2(const unsigned char *bytes, qsizetype size, qsizetype length,
+                                         const EndBytes &ends, Consider &consider)
 {
-    return scanBlocks<Avx2>(bytes, size, length, ends, consider);
+    return scanBlocks<bytevectors::Avx2>(bytes, size, length, ends, consider);
 }
-#pragma GCC pop_options
-#define QINDRAL_SCAN_AVX2 1
 #endif
-#pragma GCC diagnostic pop
 
 // A needle as bytes of a plain GBK file (gbk::isPlainPairs()): for each of its
 // characters, the bytes of every character that it matches there. Such a text
@@ -275,14 +234,13 @@ public:
         qsizetype at = 0;
         const auto *bytes = reinterpret_cast<const unsigned char *>(data);
         if (m_ends.firsts > 0 && m_ends.lasts > 0) {
-#ifdef QINDRAL_SCAN_AVX2
-            static const bool avx2 = __builtin_cpu_supports("avx2");
-            if (avx2)
+#ifdef QINDRAL_HAVE_AVX2
+            if (bytevectors::hasAvx2())
                 at = scanAvx2(bytes, size, m_length, m_ends, consider);
             else
 #endif
 #ifdef __SSE2__
-                at = scanBlocks<Sse2>(bytes, size, m_length, m_ends, consider);
+                at = scanBlocks<bytevectors::Sse2>(bytes, size, m_length, m_ends, consider);
 #endif
         }
         for (; at + m_length <= size; ++at)
