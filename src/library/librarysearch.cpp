@@ -558,7 +558,9 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
         ready.notify_all();
         return true;
     };
-    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, std::min(total - 1, 7));
+    // Mapping the files takes a lock of the whole process in the kernel: past
+    // four threads a search takes longer, not shorter.
+    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, std::min(total - 1, 3));
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(helpers));
     for (int k = 0; k < helpers; ++k)

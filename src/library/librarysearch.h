@@ -115,7 +115,7 @@ struct SearchRequest
 
 // Goes through the names in order, calling found for each entry holding the
 // needle and progress after each entry (done, total), both on the calling
-// thread. The entries are read and searched on worker threads (one per core)
+// thread. The entries are read and searched on worker threads (one per core, four at most)
 // ahead of the calls. Stops early when cancel becomes true; answers false then.
 bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bool &cancel,
             const std::function<void(const Hit &)> &found,
