@@ -3,8 +3,9 @@
 // first result and to the complete result) beside `grep -c -F` over the same
 // files, and a repeated search once the texts are held in memory.
 //
-// Run with `--search-child FOLDER NEEDLE` the program does one search with a
-// fresh text cache and prints its timings; the benchmarks start it that way.
+// Run with `--search-child FOLDER NEEDLE` (NEEDLE in UTF-8) the program does one
+// search with a fresh text cache and prints its timings; the benchmarks start
+// it that way.
 // `--make-library FOLDER` writes the generated library under FOLDER and ends,
 // so that the search and grep can be timed from outside as whole processes.
 #include "library/librarysearch.h"
@@ -86,15 +87,28 @@ Library &generated()
     return lib;
 }
 
-librarysearch::SearchRequest request(const QString &folder)
+librarysearch::SearchRequest request(const QString &folder, const QString &needle = kNeedle)
 {
     const QString section = library::sectionName(::Library::Laws);
     return {folder, ::Library::Laws,
             librarysearch::searchableNames(keylist::readList(library::indexFile(folder, ::Library::Laws), section)),
-            kNeedle};
+            needle};
 }
 
-int searchChild(const QString &folder, qint64 startedNs)
+// Anonymous memory of this process (the heap; not the pages of mapped files).
+double anonymousMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+int searchChild(const QString &folder, const QString &needle, qint64 startedNs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -102,14 +116,14 @@ int searchChild(const QString &folder, qint64 startedNs)
     std::atomic_bool cancel{false};
     qint64 first = -1;
     int hits = 0;
-    librarysearch::search(request(folder), cache, cancel, [&](const librarysearch::Hit &) {
+    librarysearch::search(request(folder, needle), cache, cancel, [&](const librarysearch::Hit &) {
         if (first < 0)
             first = clock.nsecsElapsed();
         ++hits;
     });
-    std::printf("first-ms %.3f complete-ms %.3f hits %d start-ms %.3f\n", double(first) / 1e6,
-                double(clock.nsecsElapsed()) / 1e6, hits, double(startedNs) / 1e6);
-    return hits > 0 ? 0 : 1;
+    std::printf("first-ms %.3f complete-ms %.3f hits %d start-ms %.3f anon-mb %.1f\n", double(first) / 1e6,
+                double(clock.nsecsElapsed()) / 1e6, hits, double(startedNs) / 1e6, anonymousMegabytes());
+    return hits > 0 || needle != kNeedle ? 0 : 1;
 }
 
 double field(const QString &report, const QString &name)
@@ -209,7 +223,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--search-child") == 0)
-        return searchChild(QString::fromLocal8Bit(argv[2]), started.nsecsElapsed());
+        return searchChild(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]), started.nsecsElapsed());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
