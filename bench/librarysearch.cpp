@@ -3,8 +3,11 @@
 // first result and to the complete result) beside `grep -c -F` over the same
 // files, and a repeated search once the texts are held in memory.
 //
-// Run with `--search-child FOLDER NEEDLE` the program does one search with a
-// fresh text cache and prints its timings; the benchmarks start it that way.
+// Run with `--search-child FOLDER NEEDLE` (NEEDLE in UTF-8) the program does one
+// search with a fresh text cache and prints its timings; the benchmarks start
+// it that way.
+// `--make-library FOLDER` writes the generated library under FOLDER and ends,
+// so that the search and grep can be timed from outside as whole processes.
 #include "library/librarysearch.h"
 #include "core/gbkcodec.h"
 #include "library/keyliststore.h"
@@ -36,9 +39,18 @@ struct Library
     QStringList files;
     QStringList names;
 
-    Library()
+    // The generated library in a temporary folder, or under programFolder.
+    explicit Library(const QString &programFolder = {})
     {
-        const QString folder = library::folder(dir.path(), ::Library::Laws);
+        if (programFolder.isEmpty())
+            write(dir.path());
+        else
+            write(programFolder);
+    }
+
+    void write(const QString &programFolder)
+    {
+        const QString folder = library::folder(programFolder, ::Library::Laws);
         QDir().mkpath(folder);
         const QStringList sentences{
             u"国家工作人员利用职务上的便利，索取他人财物的，或者非法收受他人财物，为他人谋取利益的，是受贿罪。"_s,
@@ -55,14 +67,19 @@ struct Library
                 text += u"第"_s + QString::number(article) + u"条　"_s + sentences[(i + article) % sentences.size()] +
                         u"\r\n"_s;
             }
-            gbk::writeTextFile(library::entryFile(dir.path(), ::Library::Laws, name), text);
-            files.append(library::entryFile(dir.path(), ::Library::Laws, name));
+            gbk::writeTextFile(library::entryFile(programFolder, ::Library::Laws, name), text);
+            files.append(library::entryFile(programFolder, ::Library::Laws, name));
             names.append(name);
             list += u"1%1=%2\r\n"_s.arg(QString::number(100000 + i), name);
         }
-        gbk::writeTextFile(library::indexFile(dir.path(), ::Library::Laws), list);
+        gbk::writeTextFile(library::indexFile(programFolder, ::Library::Laws), list);
     }
 };
+
+void makeLibrary(const QString &programFolder)
+{
+    const Library lib(programFolder);
+}
 
 Library &generated()
 {
@@ -70,15 +87,28 @@ Library &generated()
     return lib;
 }
 
-librarysearch::SearchRequest request(const QString &folder)
+librarysearch::SearchRequest request(const QString &folder, const QString &needle = kNeedle)
 {
     const QString section = library::sectionName(::Library::Laws);
     return {folder, ::Library::Laws,
             librarysearch::searchableNames(keylist::readList(library::indexFile(folder, ::Library::Laws), section)),
-            kNeedle};
+            needle};
 }
 
-int searchChild(const QString &folder, qint64 startedNs)
+// Anonymous memory of this process (the heap; not the pages of mapped files).
+double anonymousMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+int searchChild(const QString &folder, const QString &needle, qint64 startedNs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -86,14 +116,14 @@ int searchChild(const QString &folder, qint64 startedNs)
     std::atomic_bool cancel{false};
     qint64 first = -1;
     int hits = 0;
-    librarysearch::search(request(folder), cache, cancel, [&](const librarysearch::Hit &) {
+    librarysearch::search(request(folder, needle), cache, cancel, [&](const librarysearch::Hit &) {
         if (first < 0)
             first = clock.nsecsElapsed();
         ++hits;
     });
-    std::printf("first-ms %.3f complete-ms %.3f hits %d start-ms %.3f\n", double(first) / 1e6,
-                double(clock.nsecsElapsed()) / 1e6, hits, double(startedNs) / 1e6);
-    return hits > 0 ? 0 : 1;
+    std::printf("first-ms %.3f complete-ms %.3f hits %d start-ms %.3f anon-mb %.1f\n", double(first) / 1e6,
+                double(clock.nsecsElapsed()) / 1e6, hits, double(startedNs) / 1e6, anonymousMegabytes());
+    return hits > 0 || needle != kNeedle ? 0 : 1;
 }
 
 double field(const QString &report, const QString &name)
@@ -188,8 +218,12 @@ int main(int argc, char **argv)
     QElapsedTimer started;
     started.start();
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--make-library") == 0) {
+        makeLibrary(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--search-child") == 0)
-        return searchChild(QString::fromLocal8Bit(argv[2]), started.nsecsElapsed());
+        return searchChild(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]), started.nsecsElapsed());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -49,10 +49,10 @@ QByteArray readFileBytes(const QString &path, bool *ok = nullptr);
 // text is decoded and its line ends turned in one pass.
 QString decodeLines(const QByteArray &bytes);
 
-// decodeLines() of bytes that it reads as GBK and that are ASCII and GBK pairs
-// throughout, giving as well the text positions of the characters that start
-// at the given byte offsets (ascending); an offset inside a character gives
-// none. False, with nothing decoded, for any other bytes.
+// decodeLines() of bytes that isPlainPairs(), giving as well the text
+// positions of the characters that start at the given byte offsets
+// (ascending); an offset inside a character gives none. False, with nothing
+// decoded, for any other bytes.
 bool decodePairLines(const QByteArray &bytes, const QList<qsizetype> &offsets, QString *text,
                      QList<qsizetype> *positions);
 
@@ -60,15 +60,22 @@ bool decodePairLines(const QByteArray &bytes, const QList<qsizetype> &offsets, Q
 // that reads back as that character; empty otherwise.
 QByteArray encodePairs(const QString &text);
 
-// Looks for pattern (as encodePairs gives it) in bytes that are GBK text, at
-// the start of a character only: a trail byte of one character and the lead
-// byte of the next never make a match.
-enum class PairSearch {
-    Found,  // pattern starts at a character
-    Absent, // the bytes are ASCII and GBK pairs throughout, none holding pattern
-    Unsure, // bytes that are not plain GBK text came first: decode to know
-};
-PairSearch findInPairs(const QByteArray &bytes, const QByteArray &pattern);
+// The character that decodeLines() reads from the GBK pair lead/trail, or 0
+// where the pair is none it reads.
+char16_t pairCharacter(unsigned char lead, unsigned char trail);
+
+// Whether decodeLines() reads the bytes as GBK made of ASCII and GBK pairs
+// throughout: then every character of the text comes from its own one or two
+// bytes (a line end from "\r\n", "\r" or "\n"), and a byte below 0x80 is
+// never the first byte of a pair.
+bool isPlainPairs(const char *data, qsizetype size);
+
+// For bytes that isPlainPairs(): whether a character starts at offset at,
+// given an offset known (at most at) where one does. A byte from 0x80 up is
+// never a trail byte after a byte below 0x80, so the run of such bytes
+// before at decides.
+bool startsCharacter(const char *data, qsizetype at, qsizetype known = 0);
+
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
 // Writes raw bytes atomically (QSaveFile): the data is flushed, checked and
 // synced to the disk before it replaces the old file, and the folder is synced

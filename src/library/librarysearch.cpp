@@ -1,7 +1,9 @@
 #include "library/librarysearch.h"
 
+#include "core/bytevectors.h"
 #include "core/gbkcodec.h"
 #include "core/utilities.h"
+#include "library/mappedfile.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -9,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <chrono>
 #include <condition_variable>
@@ -45,34 +48,6 @@ bool hasCasedLetters(const QString &s)
     return false;
 }
 
-// Every offset at which pattern starts in bytes, overlapping ones included.
-QList<qsizetype> byteMatches(const QByteArray &bytes, const QByteArray &pattern)
-{
-    QList<qsizetype> out;
-    const char *const begin = bytes.constData();
-    const char *const end = begin + bytes.size();
-    for (const char *at = begin; at < end;) {
-        const auto *match = static_cast<const char *>(
-            memmem(at, static_cast<size_t>(end - at), pattern.constData(), static_cast<size_t>(pattern.size())));
-        if (!match)
-            break;
-        out.append(match - begin);
-        at = match + 1;
-    }
-    return out;
-}
-
-// Occurrences as findOccurrences() gives them: each after the previous one.
-QList<qsizetype> oneAfterAnother(const QList<qsizetype> &starts, qsizetype length)
-{
-    QList<qsizetype> out;
-    for (const qsizetype at : starts) {
-        if (out.isEmpty() || at >= out.last() + length)
-            out.append(at);
-    }
-    return out;
-}
-
 // Characters that a search without regard to case matches with themselves
 // only: no case of their own, and no other character folds to them.
 class CaselessCharacters
@@ -94,6 +69,219 @@ public:
 
 private:
     std::bitset<0x10000> m_caseless;
+};
+
+bool caseless(QChar c)
+{
+    static const CaselessCharacters table;
+    return table.contains(c);
+}
+
+// The bytes of one character in a plain GBK file.
+QByteArray characterBytes(QChar c)
+{
+    return c.unicode() < 0x80 ? QByteArray(1, static_cast<char>(c.unicode())) : gbk::encodePairs(QString(c));
+}
+
+// The bytes of every ASCII or GBK pair character that has a case, by the
+// character it folds to.
+const QHash<char16_t, QList<QByteArray>> &casedCharacters()
+{
+    static const QHash<char16_t, QList<QByteArray>> table = [] {
+        QHash<char16_t, QList<QByteArray>> out;
+        auto add = [&out](QChar c, QByteArray bytes) {
+            if (!caseless(c))
+                out[c.toCaseFolded().unicode()].append(std::move(bytes));
+        };
+        for (int b = 0; b < 0x80; ++b)
+            add(QChar(b), QByteArray(1, static_cast<char>(b)));
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (const char16_t u = gbk::pairCharacter(lead, trail)) {
+                    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                    add(QChar(u), QByteArray(pair, 2));
+                }
+            }
+        }
+        return out;
+    }();
+    return table;
+}
+
+// The byte values looked for at the first and at the last byte of an
+// occurrence (at most four of each).
+struct EndBytes
+{
+    unsigned char first[4] = {}, last[4] = {};
+    int firsts = 0, lasts = 0;
+};
+
+// Calls consider(at) for each offset at, from 0 on in steps of the vector
+// width, whose first and last bytes are among the end bytes; answers the
+// offset from which the rest is to be looked at byte by byte.
+template <typename Ops, typename Consider>
+[[gnu::always_inline]] inline qsizetype scanBlocks(const unsigned char *bytes, qsizetype size, qsizetype length,
+                                                   const EndBytes &ends, Consider &consider)
+{
+    using V = typename Ops::Vector;
+    V first[4], last[4];
+    for (int i = 0; i < ends.firsts; ++i)
+        first[i] = Ops::splat(ends.first[i]);
+    for (int i = 0; i < ends.lasts; ++i)
+        last[i] = Ops::splat(ends.last[i]);
+    qsizetype at = 0;
+    for (; at + length - 1 + Ops::width <= size; at += Ops::width) {
+        const V head = Ops::load(bytes + at);
+        const V tail = Ops::load(bytes + at + length - 1);
+        V a = Ops::equal(head, first[0]);
+        for (int i = 1; i < ends.firsts; ++i)
+            a = Ops::either(a, Ops::equal(head, first[i]));
+        V b = Ops::equal(tail, last[0]);
+        for (int i = 1; i < ends.lasts; ++i)
+            b = Ops::either(b, Ops::equal(tail, last[i]));
+        for (quint32 mask = Ops::bits(Ops::both(a, b)); mask; mask &= mask - 1)
+            consider(at + std::countr_zero(mask));
+    }
+    return at;
+}
+
+#ifdef QINDRAL_HAVE_AVX2
+template <typename Consider>
+QINDRAL_AVX2_FUNCTION qsizetype scanAvx2(const unsigned char *bytes, qsizetype size, qsizetype length,
+                                         const EndBytes &ends, Consider &consider)
+{
+    return scanBlocks<bytevectors::Avx2>(bytes, size, length, ends, consider);
+}
+#endif
+
+// A needle as bytes of a plain GBK file (gbk::isPlainPairs()): for each of its
+// characters, the bytes of every character that it matches there. Such a text
+// holds the needle at a character exactly where its bytes hold one of these
+// byte strings at the start of a character.
+class NeedleBytes
+{
+public:
+    explicit NeedleBytes(const QString &needle)
+    {
+        const bool anyCase = hasCasedLetters(needle);
+        for (const QChar c : needle) {
+            // Line ends are turned when the text is decoded.
+            if (c == u'\r' || c == u'\n' || c.isSurrogate())
+                return;
+        }
+        for (const QChar c : needle) {
+            QList<QByteArray> forms;
+            if (!anyCase || caseless(c)) {
+                const QByteArray own = characterBytes(c);
+                if (!own.isEmpty())
+                    forms.append(own);
+            } else {
+                forms = casedCharacters().value(c.toCaseFolded().unicode());
+            }
+            if (forms.isEmpty()) {
+                m_never = true; // no character of such a text matches it
+            } else {
+                for (const QByteArray &f : forms) {
+                    if (f.size() != forms.first().size())
+                        return; // the text must be searched as text
+                }
+                m_units.append({m_length, std::move(forms)});
+                m_length += m_units.last().forms.first().size();
+            }
+        }
+        m_usable = !needle.isEmpty();
+        if (m_never || !m_usable)
+            return;
+        m_exact = true;
+        for (const Unit &u : m_units) {
+            m_exact = m_exact && u.forms.size() == 1;
+            m_bytes += u.forms.first();
+        }
+        // Offsets are then looked at by vector only with few end bytes.
+        QList<unsigned char> first, last;
+        for (const QByteArray &f : m_units.first().forms)
+            addValue(first, static_cast<unsigned char>(f.front()));
+        for (const QByteArray &f : m_units.last().forms)
+            addValue(last, static_cast<unsigned char>(f.back()));
+        if (first.size() <= 4 && last.size() <= 4) {
+            for (const unsigned char v : first)
+                m_ends.first[m_ends.firsts++ & 3] = v;
+            for (const unsigned char v : last)
+                m_ends.last[m_ends.lasts++ & 3] = v;
+        }
+    }
+
+    // False when the needle must be searched in the decoded text.
+    bool usable() const { return m_usable; }
+
+    // The occurrences of the needle in bytes that are plain GBK, from the
+    // start, each after the previous one: their number, and their byte
+    // offsets where offsets is given.
+    qsizetype find(const char *data, qsizetype size, QList<qsizetype> *offsets = nullptr) const
+    {
+        if (m_never || !m_usable || size < m_length)
+            return 0;
+        qsizetype count = 0;
+        qsizetype next = 0; // where the next occurrence may start: a character starts there
+        auto consider = [&](qsizetype at) {
+            if (at < next || !matchesAt(data + at) || !gbk::startsCharacter(data, at, next))
+                return;
+            ++count;
+            if (offsets)
+                offsets->append(at);
+            next = at + m_length;
+        };
+        qsizetype at = 0;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+        if (m_ends.firsts > 0 && m_ends.lasts > 0) {
+#ifdef QINDRAL_HAVE_AVX2
+            if (bytevectors::hasAvx2())
+                at = scanAvx2(bytes, size, m_length, m_ends, consider);
+            else
+#endif
+#ifdef __SSE2__
+                at = scanBlocks<bytevectors::Sse2>(bytes, size, m_length, m_ends, consider);
+#endif
+        }
+        for (; at + m_length <= size; ++at)
+            consider(at);
+        return count;
+    }
+
+private:
+    struct Unit
+    {
+        qsizetype offset;
+        QList<QByteArray> forms;
+    };
+
+    static void addValue(QList<unsigned char> &values, unsigned char v)
+    {
+        if (!values.contains(v))
+            values.append(v);
+    }
+
+    bool matchesAt(const char *p) const
+    {
+        if (m_exact)
+            return std::memcmp(p, m_bytes.constData(), static_cast<size_t>(m_length)) == 0;
+        for (const Unit &u : m_units) {
+            const auto same = [&](const QByteArray &f) {
+                return std::memcmp(p + u.offset, f.constData(), static_cast<size_t>(f.size())) == 0;
+            };
+            if (std::none_of(u.forms.begin(), u.forms.end(), same))
+                return false;
+        }
+        return true;
+    }
+
+    QList<Unit> m_units;
+    qsizetype m_length = 0;
+    bool m_usable = false;
+    bool m_never = false;
+    bool m_exact = false;
+    QByteArray m_bytes; // the first form of each character
+    EndBytes m_ends;
 };
 
 } // namespace
@@ -152,88 +340,80 @@ QList<qsizetype> findOccurrences(const QString &text, const QString &needle)
     return out;
 }
 
-QByteArray bytePattern(const QString &needle)
+TextCache::Held TextCache::held(const QString &path, bool fresh)
 {
-    const bool anyCase = hasCasedLetters(needle);
-    // Line ends are turned when a file is decoded: they never take part.
-    auto caseless = [](QChar c) {
-        static const CaselessCharacters table; // built for the first needle with a case
-        return table.contains(c);
+    if (path.isEmpty())
+        return {{}, {}, true};
+    auto stamp = [&path](Item *item) {
+        struct stat info;
+        item->exists = ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        item->modified = item->exists ? qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+        item->bytes = item->exists ? qint64(info.st_size) : -1;
     };
-    auto usable = [&](QChar c) {
-        return c != u'\r' && c != u'\n' && !c.isSurrogate() && (!anyCase || caseless(c)) &&
-               !gbk::encodePairs(QString(c)).isEmpty();
-    };
-    qsizetype bestStart = 0, bestLength = 0;
-    for (qsizetype i = 0; i < needle.size();) {
-        if (!usable(needle[i])) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < needle.size() && usable(needle[end]))
-            ++end;
-        if (end - i > bestLength) {
-            bestStart = i;
-            bestLength = end - i;
-        }
-        i = end;
+    bool known = false;
+    if (!fresh) {
+        QMutexLocker lock(&m_mutex);
+        known = m_items.contains(path);
     }
-    return bestLength > 0 ? gbk::encodePairs(needle.mid(bestStart, bestLength)) : QByteArray();
+    Item item;
+    if (known) {
+        stamp(&item);
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_items.constFind(path);
+        if (it != m_items.cend() && it->exists == item.exists && it->modified == item.modified &&
+            it->bytes == item.bytes)
+            return {it->file, it->text, it->decoded};
+    }
+    // A file not held yet is opened at once: its times come with it.
+    std::shared_ptr<const MappedFile> file = MappedFile::open(path, !fresh);
+    ++m_reads;
+    if (file) {
+        item.exists = true;
+        item.modified = file->modified();
+        item.bytes = file->statedSize();
+        bool plain;
+        {
+            const ReadGuard guard(*file);
+            plain = gbk::isPlainPairs(file->data(), file->size());
+            if (!plain)
+                item.text = gbk::decodeLines(file->bytes());
+        }
+        if (file->damaged()) // cut short while read
+            return held(path, true);
+        if (plain) {
+            item.file = std::move(file);
+            item.decoded = false;
+        }
+    } else {
+        stamp(&item); // missing, or there and unreadable: an empty text either way
+    }
+    QMutexLocker lock(&m_mutex);
+    m_items.insert(path, item);
+    return {item.file, item.text, item.decoded};
 }
 
 QString TextCache::text(const QString &path)
 {
-    return *textToSearch(path, {});
-}
-
-std::optional<QString> TextCache::textToSearch(const QString &path, const QByteArray &pattern,
-                                               std::optional<QList<qsizetype>> *starts)
-{
-    if (path.isEmpty())
-        return QString();
-    struct stat info;
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-    const qint64 modified = exists ? qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
-    const qint64 bytes = exists ? qint64(info.st_size) : -1;
-    QByteArray raw;
-    bool held = false;
-    {
+    for (bool fresh = false;; fresh = true) {
+        const Held h = held(path, fresh);
+        if (h.decoded)
+            return h.text;
+        QString text;
+        {
+            const ReadGuard guard(*h.bytes);
+            text = gbk::decodeLines(h.bytes->bytes());
+        }
+        if (h.bytes->damaged())
+            continue;
+        // Kept beside the bytes while the file stays as it is.
         QMutexLocker lock(&m_mutex);
-        const auto it = m_items.constFind(path);
-        if (it != m_items.cend() && it->exists == exists && it->modified == modified && it->bytes == bytes) {
-            if (it->decoded)
-                return it->text;
-            raw = it->raw;
-            held = true;
+        const auto it = m_items.find(path);
+        if (it != m_items.end() && it->file == h.bytes) {
+            it->text = text;
+            it->decoded = true;
         }
+        return text;
     }
-    Item item{exists, modified, bytes, {}, {}, true};
-    if (exists && !held) {
-        bool readable = false;
-        raw = gbk::readFileBytes(path, &readable);
-        ++m_reads;
-        held = readable;
-    }
-    if (held) {
-        QList<qsizetype> offsets, positions;
-        if (starts && !pattern.isEmpty())
-            offsets = byteMatches(raw, pattern);
-        if (!offsets.isEmpty() && gbk::decodePairLines(raw, offsets, &item.text, &positions)) {
-            *starts = std::move(positions);
-        } else if (!pattern.isEmpty() && gbk::findInPairs(raw, pattern) == gbk::PairSearch::Absent) {
-            item.raw = raw;
-            item.decoded = false;
-            QMutexLocker lock(&m_mutex);
-            m_items.insert(path, item);
-            return std::nullopt;
-        } else {
-            item.text = gbk::decodeLines(raw);
-        }
-    }
-    QMutexLocker lock(&m_mutex);
-    m_items.insert(path, item);
-    return item.text;
 }
 
 qsizetype TextCache::size() const
@@ -242,17 +422,108 @@ qsizetype TextCache::size() const
     return m_items.size();
 }
 
+struct Hit::Body
+{
+    // Until resolved: the bytes the occurrences were counted in.
+    std::shared_ptr<const MappedFile> bytes;
+    QString path;
+    QString needle;
+    QMutex mutex;
+    bool resolved = false;
+    QString text;
+    QList<qsizetype> positions;
+
+    void resolve()
+    {
+        QMutexLocker lock(&mutex);
+        if (resolved)
+            return;
+        resolved = true;
+        bool decoded = false;
+        {
+            const ReadGuard guard(*bytes);
+            QList<qsizetype> offsets;
+            NeedleBytes(needle).find(bytes->data(), bytes->size(), &offsets);
+            decoded = gbk::decodePairLines(bytes->bytes(), offsets, &text, &positions);
+        }
+        if (bytes->damaged() || !decoded) {
+            // The file changed under the bytes: its text as it is now.
+            text = gbk::decodeLines(gbk::readFileBytes(path));
+            positions = findOccurrences(text, needle);
+        }
+        bytes.reset();
+    }
+};
+
+namespace {
+
+Hit decodedHit(int index, const QString &name, const QString &text, const QString &needle)
+{
+    auto body = std::make_shared<Hit::Body>();
+    body->resolved = true;
+    body->text = text;
+    body->positions = findOccurrences(text, needle);
+    Hit hit{index, name, body->positions.size(), needle.size(), {}};
+    hit.body = std::move(body);
+    return hit;
+}
+
+// The entry at path searched for needle; nothing when it does not hold it.
+std::optional<Hit> searchEntry(TextCache &cache, int index, const QString &name, const QString &path,
+                               const QString &needle, const NeedleBytes &inBytes)
+{
+    for (bool fresh = false;; fresh = true) {
+        const TextCache::Held held = cache.held(path, fresh);
+        if (!held.bytes || !inBytes.usable()) {
+            Hit hit = decodedHit(index, name, held.decoded ? held.text : cache.text(path), needle);
+            return hit.count > 0 ? std::optional<Hit>(std::move(hit)) : std::nullopt;
+        }
+        qsizetype count;
+        {
+            const ReadGuard guard(*held.bytes);
+            count = inBytes.find(held.bytes->data(), held.bytes->size());
+        }
+        if (held.bytes->damaged())
+            continue;
+        if (count == 0)
+            return std::nullopt;
+        auto body = std::make_shared<Hit::Body>();
+        body->bytes = held.bytes;
+        body->path = path;
+        body->needle = needle;
+        Hit hit{index, name, count, needle.size(), {}};
+        hit.body = std::move(body);
+        return hit;
+    }
+}
+
+} // namespace
+
+const QString &Hit::text() const
+{
+    static const QString none;
+    if (!body)
+        return none;
+    body->resolve();
+    return body->text;
+}
+
+const QList<qsizetype> &Hit::positions() const
+{
+    static const QList<qsizetype> none;
+    if (!body)
+        return none;
+    body->resolve();
+    return body->positions;
+}
+
 bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bool &cancel,
             const std::function<void(const Hit &)> &found, const std::function<void(int, int)> &progress)
 {
     const int total = static_cast<int>(request.names.size());
     if (total == 0)
         return !cancel.load();
-    const QByteArray pattern = bytePattern(request.needle);
-    // A needle searched exactly and held whole in the pattern is found in the
-    // bytes while they are decoded.
-    const bool exact =
-        !pattern.isEmpty() && !hasCasedLetters(request.needle) && pattern == gbk::encodePairs(request.needle);
+    const NeedleBytes inBytes(request.needle);
 
     // The entries are taken in order, by this thread and one more per further
     // core, each result left in its slot; this thread hands the results on in
@@ -275,16 +546,9 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
             return false;
         const QString &name = request.names[i];
         std::optional<Hit> hit;
-        if (!keylist::isGroupHeading(name)) {
-            std::optional<QList<qsizetype>> starts;
-            const std::optional<QString> text = cache.textToSearch(
-                library::entryFile(request.programFolder, request.library, name), pattern, exact ? &starts : nullptr);
-            if (text) {
-                QList<qsizetype> positions =
-                    starts ? oneAfterAnother(*starts, request.needle.size()) : findOccurrences(*text, request.needle);
-                if (!positions.isEmpty())
-                    hit = Hit{i, name, *text, std::move(positions), request.needle.size()};
-            }
+        if (!keylist::isGroupHeading(name) && !request.needle.isEmpty()) {
+            hit = searchEntry(cache, i, name, library::entryFile(request.programFolder, request.library, name),
+                              request.needle, inBytes);
         }
         {
             const std::lock_guard lock(mutex);
@@ -294,7 +558,9 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
         ready.notify_all();
         return true;
     };
-    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, std::min(total - 1, 7));
+    // Mapping the files takes a lock of the whole process in the kernel: past
+    // four threads a search takes longer, not shorter.
+    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, std::min(total - 1, 3));
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(helpers));
     for (int k = 0; k < helpers; ++k)
@@ -338,11 +604,9 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
 Hit loadEntry(const QString &programFolder, Library library, const QString &name, const QString &needle,
               TextCache &cache)
 {
-    Hit hit{0, name, {}, {}, needle.size()};
-    if (!keylist::isGroupHeading(name))
-        hit.text = cache.text(library::entryFile(programFolder, library, name));
-    hit.positions = findOccurrences(hit.text, needle);
-    return hit;
+    const QString text =
+        keylist::isGroupHeading(name) ? QString() : cache.text(library::entryFile(programFolder, library, name));
+    return decodedHit(0, name, text, needle);
 }
 
 } // namespace librarysearch

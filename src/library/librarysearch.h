@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class MappedFile;
 
 // The search over the law and case guidance libraries: the category tree shown
 // beside the results, the search texts, finding every occurrence in an entry
@@ -45,33 +48,29 @@ QString articleSearchText(const QString &digits, ArticleFault *fault = nullptr);
 // regard to case, everything else exactly. An empty needle occurs nowhere.
 QList<qsizetype> findOccurrences(const QString &text, const QString &needle);
 
-// What the GBK bytes of an entry file must hold, at the start of a character,
-// for its text to hold needle: the longest run of the needle's characters that
-// match only themselves (for a needle with Latin letters: no letter, nor any
-// other character with a case) and that are ASCII or GBK pairs, as bytes.
-// Empty when there is no such run: then every text is searched.
-QByteArray bytePattern(const QString &needle);
-
 // Entry texts by file path, kept until the file changes on disk (modification
-// time or size). A missing file is an empty text. Safe to use from several
-// threads.
+// time or size). A missing file is an empty text. A file of GBK text made of
+// ASCII and GBK pairs is kept as its bytes, searched as they are and decoded
+// only when its text is asked for. Safe to use from several threads.
 class TextCache
 {
 public:
     QString text(const QString &path);
-    // The text of path, or nothing when the file's bytes show that it cannot
-    // hold pattern (from bytePattern()); such a file's bytes are kept and
-    // decoded once a text is asked of it. An empty pattern gives every text.
-    // With starts given, pattern is searched for as it is: where the file is
-    // decoded here from GBK bytes, starts receives the text positions at which
-    // pattern's characters begin (overlapping ones included); it stays unset
-    // where the text must be searched.
-    std::optional<QString> textToSearch(const QString &path, const QByteArray &pattern,
-                                        std::optional<QList<qsizetype>> *starts = nullptr);
-    // Number of texts held (for tests).
+    // Number of files held (for tests).
     qsizetype size() const;
     // Number of times a file was read from disk (for tests and benchmarks).
     qsizetype fileReads() const { return m_reads.load(); }
+
+    // What is held for path: the bytes of a plain GBK file, and the text
+    // once decoded (at once for any other file). With fresh true the file is
+    // read anew (its bytes were found damaged).
+    struct Held
+    {
+        std::shared_ptr<const MappedFile> bytes;
+        QString text;
+        bool decoded = false;
+    };
+    Held held(const QString &path, bool fresh = false);
 
 private:
     struct Item
@@ -79,8 +78,8 @@ private:
         bool exists = false;
         qint64 modified = 0; // nanoseconds since the epoch
         qint64 bytes = -1;
-        QString text;
-        QByteArray raw; // the file's bytes, until decoded
+        std::shared_ptr<const MappedFile> file; // a plain GBK file's bytes
+        QString text;                           // the text, once decoded
         bool decoded = true;
     };
     mutable QMutex m_mutex;
@@ -88,14 +87,22 @@ private:
     std::atomic<qsizetype> m_reads{0};
 };
 
-// One entry that holds the search text.
-struct Hit
+// One entry that holds the search text. The text and the places of the
+// occurrences in it are worked out when first asked for (a tab shows them
+// only once it is chosen); count is known at once.
+class Hit
 {
+public:
     int index = 0; // position in the searched names
     QString name;
-    QString text;
-    QList<qsizetype> positions;
+    qsizetype count = 0;        // number of occurrences
     qsizetype needleLength = 0; // length of each occurrence
+
+    const QString &text() const;
+    const QList<qsizetype> &positions() const;
+
+    struct Body;
+    std::shared_ptr<Body> body;
 };
 
 struct SearchRequest
@@ -108,7 +115,7 @@ struct SearchRequest
 
 // Goes through the names in order, calling found for each entry holding the
 // needle and progress after each entry (done, total), both on the calling
-// thread. The entries are read and searched on worker threads (one per core)
+// thread. The entries are read and searched on worker threads (one per core, four at most)
 // ahead of the calls. Stops early when cancel becomes true; answers false then.
 bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bool &cancel,
             const std::function<void(const Hit &)> &found,

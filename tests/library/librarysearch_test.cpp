@@ -1,14 +1,17 @@
 #include "library/librarysearch.h"
 
 #include "core/gbkcodec.h"
+#include "library/mappedfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using namespace librarysearch;
@@ -185,17 +188,17 @@ TEST_F(LibraryFolder, SearchFindsEntriesInListOrderAndSkipsHeadingsAndMissingFil
     ASSERT_EQ(hits.size(), 2);
     EXPECT_EQ(hits[0].name, u"刑法"_s);
     EXPECT_EQ(hits[0].index, 2);
-    EXPECT_EQ(hits[0].positions, (QList<qsizetype>{8, 13}));
-    EXPECT_EQ(hits[0].text.mid(hits[0].positions[1], 2), u"受贿"_s); // positions count "\n" once
+    EXPECT_EQ(hits[0].positions(), (QList<qsizetype>{8, 13}));
+    EXPECT_EQ(hits[0].text().mid(hits[0].positions()[1], 2), u"受贿"_s); // positions count "\n" once
     EXPECT_EQ(hits[1].name, u"条例"_s);
     EXPECT_EQ(hits[1].needleLength, 2);
 
     // A missing entry is an empty text, shown without highlighting.
     const Hit missing = loadEntry(m_dir.path(), Library::Laws, u"缺少的文件"_s, {}, cache);
-    EXPECT_TRUE(missing.text.isEmpty());
-    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"缺少的文件"_s, u"受贿"_s, cache).positions.isEmpty());
+    EXPECT_TRUE(missing.text().isEmpty());
+    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"缺少的文件"_s, u"受贿"_s, cache).positions().isEmpty());
     // A name that cannot be a file name reads nothing outside the folder.
-    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"../刑法"_s, {}, cache).text.isEmpty());
+    EXPECT_TRUE(loadEntry(m_dir.path(), Library::Laws, u"../刑法"_s, {}, cache).text().isEmpty());
 }
 
 TEST_F(LibraryFolder, CancelStopsTheSearch)
@@ -256,28 +259,76 @@ TEST(DecodeLines, ReadsAsTheDecoderThenTurnsLineEnds)
         EXPECT_EQ(gbk::decodeLines(bytes), reference(bytes)) << bytes.toHex().toStdString();
 }
 
-TEST(BytePattern, TakesTheLongestRunThatMatchesOnlyItself)
+// Byte strings that are GBK text, most of them with one fault put in: a byte
+// changed, dropped or added. They are long enough for runs of pairs to cross
+// the 64-byte blocks the check goes by.
+QList<QByteArray> gbkSamples()
 {
-    const struct
-    {
-        QString needle;
-        QString run; // empty: every text is searched
-    } cases[] = {
-        {u"受贿"_s, u"受贿"_s},
-        {u"第10条"_s, u"第10条"_s},
-        // Letters match without regard to case: only what has no case counts.
-        {u"Article第十条之一x"_s, u"第十条之一"_s},
-        {u"abc"_s, u""_s},
-        {u"ａｂ受贿"_s, u"受贿"_s},
-        {u"Ⅻ号a罪"_s, u"号"_s},
-        // A character that is no GBK pair ends a run.
-        {u"受贿한罪名称"_s, u"罪名称"_s},
-        {u"한"_s, u""_s},
-        {u""_s, u""_s},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(bytePattern(c.needle), c.run.isEmpty() ? QByteArray() : gbk::encode(c.run)) << c.needle.toStdString();
+    static const QList<QByteArray> pieces{"a",        "Z",        "@",        "\r\n",     "1",        "\xCA\xDC",
+                                          "\xBB\xDF", "\xDC\xBB", "\x81\x40", "\x81\x7E", "\x81\x80", "\xA1\xA1",
+                                          "\xA3\xAC", "\xA1\xA3", "\xA2\xFC", "\xA3\xC1", "\xD7\xF9", "\xFE\x4F",
+                                          "\xA6\xA1", "\xA8\x40", "\xAA\x40", "\xF8\x40", "\xFE\xA0"};
+    std::mt19937 random(17);
+    QList<QByteArray> out;
+    for (int n = 0; n < 3000; ++n) {
+        QByteArray bytes;
+        const int characters = static_cast<int>(random() % 90);
+        for (int i = 0; i < characters; ++i) {
+            // Long runs of pairs, now and then ASCII.
+            const size_t piece = random() % 4 == 0 ? random() % 5 : 5 + random() % (pieces.size() - 5);
+            bytes += pieces[static_cast<qsizetype>(piece)];
+        }
+        if (!bytes.isEmpty() && n % 2 == 0) {
+            const qsizetype at = static_cast<qsizetype>(random() % static_cast<size_t>(bytes.size()));
+            static const char faults[] = {'\x30', '\x7F', '\x80', '\xFF', '\xA1', '\xCA', '\x40', '\xE0'};
+            const char fault = faults[random() % sizeof faults];
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = fault;
+                break;
+            case 1:
+                bytes.remove(at, 1);
+                break;
+            default:
+                bytes.insert(at, fault);
+            }
+        }
+        out.append(bytes);
     }
+    return out;
+}
+
+TEST(PlainPairs, AgreeWithTheDecoderAndKnowWhereCharactersStart)
+{
+    int plain = 0, faulty = 0;
+    for (const QByteArray &bytes : gbkSamples()) {
+        QString text;
+        QList<qsizetype> positions;
+        const bool decoded = gbk::decodePairLines(bytes, {}, &text, &positions);
+        ASSERT_EQ(gbk::isPlainPairs(bytes.constData(), bytes.size()), decoded) << bytes.toHex().toStdString();
+        ++(decoded ? plain : faulty);
+        if (!decoded)
+            continue;
+        // Where the characters start, walking from the first byte.
+        QList<bool> starts(bytes.size() + 1, false);
+        for (qsizetype at = 0; at <= bytes.size(); at += static_cast<unsigned char>(bytes[at]) >= 0x80 ? 2 : 1) {
+            starts[at] = true;
+            if (at == bytes.size())
+                break;
+        }
+        for (qsizetype at = 0; at <= bytes.size(); ++at) {
+            // From the start, and from the last character start 9 bytes or more before.
+            qsizetype known = std::max<qsizetype>(at - 9, 0);
+            while (!starts[known])
+                --known;
+            ASSERT_EQ(gbk::startsCharacter(bytes.constData(), at, 0), starts[at])
+                << bytes.toHex().toStdString() << " at " << at;
+            ASSERT_EQ(gbk::startsCharacter(bytes.constData(), at, known), starts[at])
+                << bytes.toHex().toStdString() << " at " << at << " from " << known;
+        }
+    }
+    EXPECT_GT(plain, 400);
+    EXPECT_GT(faulty, 1000);
 }
 
 QList<Hit> searchAll(const SearchRequest &request, TextCache &cache, QList<int> *progress = nullptr)
@@ -334,14 +385,14 @@ TEST_F(LibraryFolder, BytesMatchOnlyWhereACharacterStarts)
         const QList<Hit> hits = searchAll(request({name}, c.needle), cache);
         ASSERT_EQ(hits.size(), c.positions.isEmpty() ? 0 : 1) << name.toStdString();
         if (!hits.isEmpty()) {
-            EXPECT_EQ(hits[0].positions, c.positions) << name.toStdString();
-            EXPECT_EQ(hits[0].text, keylist::readEntryText(entryPath(name))) << name.toStdString();
+            EXPECT_EQ(hits[0].positions(), c.positions) << name.toStdString();
+            EXPECT_EQ(hits[0].text(), keylist::readEntryText(entryPath(name))) << name.toStdString();
         }
         // Whether the text was decoded or its bytes kept, showing the entry
         // gives the same text and occurrences.
         const Hit shown = loadEntry(m_dir.path(), Library::Laws, name, c.needle, cache);
-        EXPECT_EQ(shown.positions, c.positions) << name.toStdString();
-        EXPECT_EQ(shown.text, keylist::readEntryText(entryPath(name))) << name.toStdString();
+        EXPECT_EQ(shown.positions(), c.positions) << name.toStdString();
+        EXPECT_EQ(shown.text(), keylist::readEntryText(entryPath(name))) << name.toStdString();
         EXPECT_EQ(cache.fileReads(), 1) << name.toStdString();
     }
 }
@@ -371,12 +422,96 @@ TEST_F(LibraryFolder, LatinAndOtherCasedLettersMatchInAnyCase)
         QList<QList<qsizetype>> positions;
         for (const Hit &h : hits) {
             found.append(h.name);
-            positions.append(h.positions);
+            positions.append(h.positions());
         }
         EXPECT_EQ(found, c.entries) << c.needle.toStdString();
         EXPECT_EQ(positions, c.positions) << c.needle.toStdString();
     }
     EXPECT_EQ(cache.fileReads(), 4);
+}
+
+TEST_F(LibraryFolder, SearchInTheBytesFindsWhatTheTextSearchFinds)
+{
+    // Texts of characters whose GBK bytes look like one another: letters in
+    // both cases (also as trail bytes, as in 丂 = 81 40 "@"), a character made
+    // of the trail of 受 and the lead of 贿, full-width letters, line ends.
+    const QString straddling = gbk::decode(QByteArray("\xDC\xBB"));
+    const QStringList alphabet{u"a"_s,  u"A"_s,  u"b"_s,  u"@"_s, u"1"_s,  u"受"_s,   u"贿"_s, straddling,
+                               u"丂"_s, u"ａ"_s, u"Ｂ"_s, u"Ⅻ"_s, u"，"_s, u"\r\n"_s, u"\n"_s, u"\r"_s};
+    std::mt19937 random(3);
+    auto pick = [&](int n) {
+        QString out;
+        for (int i = 0; i < n; ++i)
+            out += alphabet[static_cast<qsizetype>(random() % static_cast<size_t>(alphabet.size()))];
+        return out;
+    };
+    QStringList names;
+    QList<QString> texts;
+    for (int i = 0; i < 40; ++i) {
+        names.append(u"条目%1"_s.arg(i));
+        // Some files large enough to be mapped rather than read.
+        writeEntry(names.last(), pick(20 + static_cast<int>(random() % 60)) +
+                                     (i % 4 == 0 ? QString(9000, u'文') + pick(30) : QString()));
+        texts.append(keylist::readEntryText(entryPath(names.last())));
+    }
+    QStringList needles{u"@"_s, u"A"_s, u"aB"_s, u"ａb"_s, u"ⅻ"_s, u"@丂"_s};
+    for (int i = 0; i < 40; ++i) {
+        QString needle = pick(1 + static_cast<int>(random() % 3)).remove(u'\r').remove(u'\n');
+        if (!needle.isEmpty())
+            needles.append(i % 2 ? needle.toLower() : needle);
+    }
+    TextCache cache;
+    for (const QString &needle : needles) {
+        QMap<int, QList<qsizetype>> expected;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QList<qsizetype> at = findOccurrences(texts[i], needle);
+            if (!at.isEmpty())
+                expected.insert(i, at);
+        }
+        QMap<int, QList<qsizetype>> found;
+        for (const Hit &h : searchAll(request(names, needle), cache)) {
+            EXPECT_EQ(h.count, h.positions().size());
+            EXPECT_EQ(h.text(), texts[h.index]);
+            found.insert(h.index, h.positions());
+        }
+        EXPECT_EQ(found, expected) << needle.toStdString();
+    }
+    EXPECT_EQ(cache.fileReads(), names.size());
+}
+
+TEST_F(LibraryFolder, FileCutShortWhileHeldIsReadAnew)
+{
+    // Large enough to be mapped; cut short in place, as an editor may save.
+    const QString text = u"受贿"_s + QString(40000, u'文') + u"受贿"_s;
+    writeEntry(u"刑法"_s, text);
+    const QString path = entryPath(u"刑法"_s);
+    TextCache cache;
+    const QList<Hit> hits = searchAll(request({u"刑法"_s}, u"受贿"_s), cache);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].count, 2);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(gbk::encode(u"受贿文"_s).size()));
+    }
+    // The tab shows the file as it is now, its hits counted there.
+    EXPECT_EQ(hits[0].text(), u"受贿文"_s);
+    EXPECT_EQ(hits[0].positions(), (QList<qsizetype>{0}));
+    EXPECT_EQ(cache.text(path), u"受贿文"_s);
+
+    // The bytes read under a guard past the new end read as zeros.
+    writeEntry(u"监察法"_s, text);
+    const std::shared_ptr<const MappedFile> file = MappedFile::open(entryPath(u"监察法"_s));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(QFile(entryPath(u"监察法"_s)).resize(10));
+    int sum = 0;
+    {
+        const ReadGuard guard(*file);
+        for (qsizetype i = 0; i < file->size(); i += 1000)
+            sum += static_cast<unsigned char>(file->data()[i]);
+    }
+    EXPECT_TRUE(file->damaged());
+    EXPECT_GT(sum, 0); // the first page is still there
 }
 
 TEST_F(LibraryFolder, FileChangedBetweenSearchesIsSearchedAfresh)
@@ -394,7 +529,7 @@ TEST_F(LibraryFolder, FileChangedBetweenSearchesIsSearchedAfresh)
     const QList<Hit> hits = searchAll(request(names, u"受贿"_s), cache);
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits[0].name, u"刑法"_s);
-    EXPECT_EQ(hits[0].positions, (QList<qsizetype>{3}));
+    EXPECT_EQ(hits[0].positions(), (QList<qsizetype>{3}));
     EXPECT_EQ(cache.fileReads(), 4);
 
     // Unchanged files are not read again, whatever is searched.

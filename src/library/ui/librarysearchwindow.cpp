@@ -370,7 +370,7 @@ void LibrarySearchWindow::showEntry(QTreeWidgetItem *item)
     m_lastEntry = item->data(0, kNameRole).toString();
     m_results->clear();
     const Hit hit = loadEntry(m_session.paths.programFolder, library(), m_lastEntry, needle, *m_cache);
-    if (!needle.isEmpty() && hit.positions.isEmpty())
+    if (!needle.isEmpty() && hit.count == 0)
         return; // the search text is not in this entry: nothing is shown
     m_results->addHit(hit);
 }

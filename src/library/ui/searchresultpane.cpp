@@ -91,8 +91,8 @@ int SearchResultPane::count() const
 QString SearchResultPane::tabCaption(const librarysearch::Hit &hit)
 {
     QString caption = u"  "_s + hit.name;
-    if (!hit.positions.isEmpty())
-        caption += u"("_s + QString::number(hit.positions.size()) + u")"_s;
+    if (hit.count > 0)
+        caption += u"("_s + QString::number(hit.count) + u")"_s;
     return caption + u"  "_s;
 }
 
@@ -120,7 +120,7 @@ std::unique_ptr<QTextDocument> SearchResultPane::buildDocument(const librarysear
     font.setPointSize(kFontPoints);
     doc->setDefaultFont(font);
     doc->setUndoRedoEnabled(false);
-    doc->setPlainText(hit.text);
+    doc->setPlainText(hit.text());
 
     // Every paragraph: exact line spacing of (size × 20 + 200) twips, no space
     // before or after, first line indented 10 points, right indent 10 points.
@@ -139,7 +139,7 @@ std::unique_ptr<QTextDocument> SearchResultPane::buildDocument(const librarysear
     mark.setFontWeight(QFont::Bold);
     mark.setForeground(m_view->palette().color(QPalette::Highlight));
     QTextCursor c(doc.get());
-    for (qsizetype at : hit.positions) {
+    for (qsizetype at : hit.positions()) {
         c.setPosition(static_cast<int>(at));
         c.setPosition(static_cast<int>(at + hit.needleLength), QTextCursor::KeepAnchor);
         c.mergeCharFormat(mark);
@@ -160,12 +160,12 @@ void SearchResultPane::selectPreviousHit()
 void SearchResultPane::selectHit(bool forward)
 {
     const int tab = m_tabs->currentIndex();
-    if (tab < 0 || tab >= m_hits.size() || m_hits[tab].positions.isEmpty())
+    if (tab < 0 || tab >= m_hits.size() || m_hits[tab].positions().isEmpty())
         return;
     const librarysearch::Hit &hit = m_hits[tab];
     const QTextCursor current = m_view->textCursor();
     const qsizetype from = current.hasSelection() ? current.selectionStart() : current.position();
-    const auto &p = hit.positions;
+    const auto &p = hit.positions();
     qsizetype at;
     if (forward) {
         // The first hit after the selected one (or at the cursor when nothing is selected).
