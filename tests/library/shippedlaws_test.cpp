@@ -103,9 +103,11 @@ TEST(ShippedLaws, EveryListedLawIsWholeGbkTextWithItsArticlesInOrderAndFoundByNu
                [&hits](const Hit &h) { hits.append(h); });
         const auto hit = std::find_if(hits.cbegin(), hits.cend(), [&law](const Hit &h) { return h.name == law.name; });
         ASSERT_NE(hit, hits.cend()) << needle.toStdString();
-        const bool atArticle = std::any_of(hit->positions.cbegin(), hit->positions.cend(), [&](qsizetype at) {
-            return (at == 0 || hit->text.at(at - 1) == u'\n') &&
-                   hit->text.mid(at + needle.size()).startsWith(u"　"_s + law.opening);
+        const QString &found = hit->text();
+        const QList<qsizetype> &positions = hit->positions();
+        const bool atArticle = std::any_of(positions.cbegin(), positions.cend(), [&](qsizetype at) {
+            return (at == 0 || found.at(at - 1) == u'\n') &&
+                   found.mid(at + needle.size()).startsWith(u"　"_s + law.opening);
         });
         EXPECT_TRUE(atArticle) << needle.toStdString();
     }
