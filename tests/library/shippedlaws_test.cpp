@@ -68,6 +68,8 @@ TEST(ShippedLaws, EveryListedLawIsWholeGbkTextWithItsArticlesInOrderAndFoundByNu
          u"国家工作人员利用职务上的便利，索取他人财物的"_s},
         {u"中国共产党纪律检查机关监督执纪工作规则"_s, 1, 77, {}, u"21"_s, u"纪检监察机关应当结合问题线索所涉及地区"_s},
         {u"中国共产党廉洁自律准则"_s, 1, 8, {}, u"8"_s, u"廉洁齐家，自觉带头树立良好家风。"_s},
+        {u"中国共产党纪律处分条例"_s, 1, 158, {}, u"100"_s, u"利用职权或者职务上的影响操办婚丧喜庆事宜"_s},
+        {u"中国共产党问责条例"_s, 1, 27, {}, u"5"_s, u"问责对象是党组织、党的领导干部"_s},
     };
     const QString home = shippedDataDir();
     const QList<keylist::Entry> list =
