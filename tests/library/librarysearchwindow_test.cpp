@@ -2,6 +2,7 @@
 #include "library/ui/searchresultpane.h"
 
 #include "core/gbkcodec.h"
+#include "core/utilities.h"
 #include "findchild.h"
 #include "keyinput.h"
 #include "testhome.h"
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -176,15 +178,15 @@ TEST_F(LibrarySearch, F3AndShiftF3SelectTheNextAndPreviousHit)
     open();
     search(u"edtText"_s, u"受贿"_s);
     const auto selected = [this] { return view()->textCursor().selectionStart(); };
+    // The tab opens on its first hit, selected.
+    EXPECT_EQ(selected(), 4);
+    EXPECT_EQ(view()->textCursor().selectedText(), u"受贿"_s);
     // Straight after Enter, with the focus still in the search box.
     auto *box = child<QLineEdit>(u"edtText"_s);
     ASSERT_TRUE(box->hasFocus());
     QTest::keyClick(box, Qt::Key_F3);
-    EXPECT_EQ(selected(), 4);
-    EXPECT_EQ(view()->textCursor().selectedText(), u"受贿"_s);
-    view()->setFocus();
-    QTest::keyClick(view(), Qt::Key_F3);
     EXPECT_EQ(selected(), 41);
+    view()->setFocus();
     QTest::keyClick(view(), Qt::Key_F3);
     EXPECT_EQ(selected(), 52);
     QTest::keyClick(view(), Qt::Key_F3); // round to the first
@@ -193,6 +195,28 @@ TEST_F(LibrarySearch, F3AndShiftF3SelectTheNextAndPreviousHit)
     EXPECT_EQ(selected(), 52);
     QTest::keyClick(view(), Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(selected(), 41);
+}
+
+TEST_F(LibrarySearch, AHitFarDownALongLawIsBroughtIntoView)
+{
+    QString law;
+    for (int n = 1; n <= 300; ++n)
+        law += u"第"_s + numberToChinese(n) + u"条　监察机关依法履行职责。\r\n"_s;
+    writeText(u"法律法规/监察法.txt"_s, law);
+    open();
+    search(u"edtText"_s, u"第二百五十条"_s);
+    ASSERT_EQ(captions(), QStringList{u"  监察法(1)  "_s});
+    const QTextCursor c = view()->textCursor();
+    EXPECT_EQ(c.selectedText(), u"第二百五十条"_s);
+    const QRect hit = view()->cursorRect(c);
+    EXPECT_GT(view()->verticalScrollBar()->value(), 0);
+    EXPECT_GE(hit.top(), 0);
+    EXPECT_LE(hit.bottom(), view()->viewport()->height());
+    // Back at the first article, F3 finds the same hit again in view.
+    view()->verticalScrollBar()->setValue(0);
+    QTest::keyClick(view(), Qt::Key_F3);
+    EXPECT_GE(view()->cursorRect(view()->textCursor()).top(), 0);
+    EXPECT_LE(view()->cursorRect(view()->textCursor()).bottom(), view()->viewport()->height());
 }
 
 TEST_F(LibrarySearch, DoubleClickShowsOneEntry)

@@ -111,6 +111,26 @@ void SearchResultPane::showTab(int tab)
     m_view->setDocument(doc);
     m_view->setTextCursor(QTextCursor(doc));
     m_view->verticalScrollBar()->setValue(0);
+    // The reader is taken to the first place found, which may lie far down
+    // in a long law.
+    if (!m_hits[tab].positions().isEmpty())
+        showHitAt(m_hits[tab].positions().front(), m_hits[tab].needleLength);
+}
+
+void SearchResultPane::showHitAt(qsizetype at, qsizetype length)
+{
+    QTextCursor c(m_view->document());
+    c.setPosition(static_cast<int>(at));
+    c.setPosition(static_cast<int>(at + length), QTextCursor::KeepAnchor);
+    m_view->setTextCursor(c);
+    // A hit out of sight comes into view a third of the way down, with the
+    // text before it for context.
+    const QRect shown = m_view->cursorRect(c);
+    const int height = m_view->viewport()->height();
+    if (shown.top() < 0 || shown.bottom() > height) {
+        QScrollBar *bar = m_view->verticalScrollBar();
+        bar->setValue(bar->value() + shown.top() - height / 3);
+    }
 }
 
 std::unique_ptr<QTextDocument> SearchResultPane::buildDocument(const librarysearch::Hit &hit) const
@@ -176,11 +196,7 @@ void SearchResultPane::selectHit(bool forward)
         auto it = std::lower_bound(p.begin(), p.end(), from);
         at = it == p.begin() ? p.back() : *(it - 1);
     }
-    QTextCursor c(m_view->document());
-    c.setPosition(static_cast<int>(at));
-    c.setPosition(static_cast<int>(at + hit.needleLength), QTextCursor::KeepAnchor);
-    m_view->setTextCursor(c);
-    m_view->ensureCursorVisible();
+    showHitAt(at, hit.needleLength);
 }
 
 void SearchResultPane::addHitShortcuts(QWidget *scope)

@@ -46,6 +46,8 @@ public:
 private:
     void showTab(int tab);
     void selectHit(bool forward);
+    // Selects the hit at at and scrolls it into view.
+    void showHitAt(qsizetype at, qsizetype length);
     std::unique_ptr<QTextDocument> buildDocument(const librarysearch::Hit &hit) const;
 
     QTabBar *m_tabs = nullptr;
