@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,20 @@ QStringList savedParagraphs(const QString &path)
     DocxDocument document;
     EXPECT_EQ(document.load(path), QString());
     return document.paragraphTexts(QStringLiteral("word/document.xml"));
+}
+
+// Saves the document and waits until the save is done; false with the reason
+// when it failed.
+bool saveAndWait(DocumentView *view, const QString &path, QString *error)
+{
+    QSignalSpy finished(view, &DocumentView::saveFinished);
+    view->startSave(path);
+    if (finished.isEmpty() && !finished.wait(30000)) {
+        *error = QStringLiteral("the save did not finish");
+        return false;
+    }
+    *error = finished.first().at(1).toString();
+    return finished.first().at(0).toBool();
 }
 
 void commitText(QWidget *widget, const QString &text)
@@ -170,8 +185,27 @@ protected:
     {
         const QString path = s_dir->filePath(name);
         QString error;
-        EXPECT_TRUE(s_view->saveTo(path, &error)) << qPrintable(error);
+        EXPECT_TRUE(saveAndWait(s_view, path, &error)) << qPrintable(error);
         return path;
+    }
+
+    // Runs action from the user-interface thread's event loop once the next
+    // save has begun, while the engine's worker is kept from writing the file
+    // until the action is done.
+    void whileSaving(std::function<void()> action)
+    {
+        auto gate = std::make_shared<QSemaphore>();
+        // Waits no longer than a test may take, should the save never begin.
+        LokRuntime::runInWorker([gate] { gate->tryAcquire(1, 60000); }, nullptr, [] {});
+        auto *once = new QObject(m_canvas);
+        QObject::connect(m_canvas, &LokCanvas::engineBusyChanged, once, [once, action, gate](bool busy) {
+            if (busy)
+                QTimer::singleShot(0, once, [once, action, gate] {
+                    action();
+                    gate->release();
+                    once->deleteLater();
+                });
+        });
     }
 
     static inline QTemporaryDir *s_dir = nullptr;
@@ -336,10 +370,64 @@ TEST_F(LokDocumentViewTest, ZoomsWithKeysAndWheelAndScrolls)
     EXPECT_FALSE(QImage(s_view->grab().toImage()).isNull());
 }
 
+TEST_F(LokDocumentViewTest, EventsAreHandledAndThePageIsPaintedWhileTheEngineSaves)
+{
+    QTest::keyClick(m_canvas, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(waitForCaret());
+    const QString target = s_dir->filePath(QStringLiteral("忙时.docx"));
+    bool handledDuringSave = false;
+    QImage shot;
+    whileSaving([&] {
+        handledDuringSave = m_canvas->isEngineBusy() && s_view->isSaving() && !QFileInfo::exists(target);
+        shot = s_view->grab().toImage();
+    });
+    QString error;
+    ASSERT_TRUE(saveAndWait(s_view, target, &error)) << qPrintable(error);
+    EXPECT_TRUE(handledDuringSave);
+    expectSoundDocx(target);
+    EXPECT_FALSE(m_canvas->isEngineBusy());
+    EXPECT_FALSE(s_view->isSaving());
+    // Painted from the tiles at hand: the page with its text.
+    ASSERT_FALSE(shot.isNull());
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(LokDocumentViewTest, InputGivenWhileSavingGoesIntoTheDocumentAfterTheSave)
+{
+    QTest::keyClick(m_canvas, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(m_canvas, Qt::Key_Return);
+    typeText(m_canvas, QStringLiteral("保存前"));
+    bool typedDuringSave = false;
+    whileSaving([&] {
+        typedDuringSave = m_canvas->isEngineBusy();
+        typeText(m_canvas, QStringLiteral("保存中"));
+        commitText(m_canvas, QStringLiteral("输入"));
+        QTest::keyClick(m_canvas, Qt::Key_Return);
+        typeText(m_canvas, QStringLiteral("Z"));
+    });
+    const QString during = savedCopy(QStringLiteral("保存时.docx"));
+    EXPECT_TRUE(typedDuringSave);
+    // What came during the save is not in its file, and still to be saved.
+    EXPECT_TRUE(s_view->isModified());
+    const QStringList saved = savedParagraphs(during);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(saved.last(), QStringLiteral("保存前")) << qPrintable(saved.join(u'|'));
+
+    const QStringList after = savedParagraphs(savedCopy(QStringLiteral("保存后.docx")));
+    ASSERT_GE(after.size(), 2);
+    EXPECT_EQ(after.mid(after.size() - 2), (QStringList{QStringLiteral("保存前保存中输入"), QStringLiteral("Z")}))
+        << qPrintable(after.join(u'|'));
+    EXPECT_FALSE(s_view->isModified());
+}
+
 TEST_F(LokDocumentViewTest, SavingWhereNoFileCanBeWrittenFailsWithAReason)
 {
     QString error;
-    EXPECT_FALSE(s_view->saveTo(s_dir->filePath(QStringLiteral("没有的文件夹/文档.docx")), &error));
+    EXPECT_FALSE(saveAndWait(s_view, s_dir->filePath(QStringLiteral("没有的文件夹/文档.docx")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -365,6 +453,6 @@ TEST(LokDocumentViewLoad, MissingOrDamagedFilesGiveAReason)
         EXPECT_FALSE(view.isModified());
     }
     QString error;
-    EXPECT_FALSE(view.saveTo(dir.filePath(QStringLiteral("出.docx")), &error));
+    EXPECT_FALSE(saveAndWait(&view, dir.filePath(QStringLiteral("出.docx")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
