@@ -189,22 +189,23 @@ protected:
         return path;
     }
 
-    // Runs action from the user-interface thread's event loop once the next
-    // save has begun, while the engine's worker is kept from writing the file
-    // until the action is done.
-    void whileSaving(std::function<void()> action)
+    // Runs action from the user-interface thread's event loop once canvas's
+    // next save has begun, while the engine's worker is kept from writing the
+    // file until the action lets it go on (gate) or is done.
+    static void whileSaving(LokCanvas *canvas, std::function<void(QSemaphore &gate)> action)
     {
         auto gate = std::make_shared<QSemaphore>();
         // Waits no longer than a test may take, should the save never begin.
         LokRuntime::runInWorker([gate] { gate->tryAcquire(1, 60000); }, nullptr, [] {});
-        auto *once = new QObject(m_canvas);
-        QObject::connect(m_canvas, &LokCanvas::engineBusyChanged, once, [once, action, gate](bool busy) {
-            if (busy)
-                QTimer::singleShot(0, once, [once, action, gate] {
-                    action();
+        auto begun = std::make_shared<bool>(false);
+        QObject::connect(canvas, &LokCanvas::engineBusyChanged, canvas, [begun, action, gate](bool busy) {
+            if (busy && !*begun) {
+                *begun = true;
+                QTimer::singleShot(0, qApp, [action, gate] {
+                    action(*gate);
                     gate->release();
-                    once->deleteLater();
                 });
+            }
         });
     }
 
@@ -377,7 +378,7 @@ TEST_F(LokDocumentViewTest, EventsAreHandledAndThePageIsPaintedWhileTheEngineSav
     const QString target = s_dir->filePath(QStringLiteral("忙时.docx"));
     bool handledDuringSave = false;
     QImage shot;
-    whileSaving([&] {
+    whileSaving(m_canvas, [&](QSemaphore &) {
         handledDuringSave = m_canvas->isEngineBusy() && s_view->isSaving() && !QFileInfo::exists(target);
         shot = s_view->grab().toImage();
     });
@@ -402,7 +403,7 @@ TEST_F(LokDocumentViewTest, InputGivenWhileSavingGoesIntoTheDocumentAfterTheSave
     QTest::keyClick(m_canvas, Qt::Key_Return);
     typeText(m_canvas, QStringLiteral("保存前"));
     bool typedDuringSave = false;
-    whileSaving([&] {
+    whileSaving(m_canvas, [&](QSemaphore &) {
         typedDuringSave = m_canvas->isEngineBusy();
         typeText(m_canvas, QStringLiteral("保存中"));
         commitText(m_canvas, QStringLiteral("输入"));
@@ -422,6 +423,27 @@ TEST_F(LokDocumentViewTest, InputGivenWhileSavingGoesIntoTheDocumentAfterTheSave
     EXPECT_EQ(after.mid(after.size() - 2), (QStringList{QStringLiteral("保存前保存中输入"), QStringLiteral("Z")}))
         << qPrintable(after.join(u'|'));
     EXPECT_FALSE(s_view->isModified());
+}
+
+TEST_F(LokDocumentViewTest, AViewClosedWhileItSavesWaitsForTheFileToBeInPlace)
+{
+    QString why;
+    auto *other = new LokDocumentView;
+    ASSERT_TRUE(other->load(s_source, &why)) << qPrintable(why);
+    const QString target = s_dir->filePath(QStringLiteral("关闭时.docx"));
+    bool closedWhileSaving = false;
+    whileSaving(other->canvas(), [&](QSemaphore &gate) {
+        closedWhileSaving = other->isSaving();
+        gate.release();
+        delete other;
+        other = nullptr;
+    });
+    other->startSave(target);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other == nullptr; }, 30000));
+    EXPECT_TRUE(closedWhileSaving);
+    expectSoundDocx(target);
+    EXPECT_EQ(savedParagraphs(target), (QStringList{QStringLiteral("原有内容"), QStringLiteral("第二段")}));
+    EXPECT_EQ(QDir(s_dir->path()).entryList({QStringLiteral(".qindral-*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(LokDocumentViewTest, SavingWhereNoFileCanBeWrittenFailsWithAReason)
