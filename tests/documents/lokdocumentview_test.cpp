@@ -3,6 +3,7 @@
 #include "keyinput.h"
 
 #include "documents/lokevents.h"
+#include "documents/lokviewgeometry.h"
 #include "documents/ui/documentview.h"
 #include "documents/ui/lokcanvas.h"
 #include "documents/ui/lokdocumentview.h"
@@ -96,6 +97,41 @@ TEST(LokEvents, MapsQtKeysToEngineKeys)
     EXPECT_EQ(charCode(QString(), Qt::NoModifier), 0);
 }
 
+TEST(LokEvents, TellsTheCommandKeysFromTyping)
+{
+    using LokEvents::Command;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    struct Case
+    {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        Command expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Plus, ctrl | shift, Command::ZoomIn},
+        {Qt::Key_Equal, ctrl, Command::ZoomIn},
+        {Qt::Key_Minus, ctrl, Command::ZoomOut},
+        {Qt::Key_0, ctrl | Qt::KeypadModifier, Command::ZoomReset},
+        {Qt::Key_Z, ctrl, Command::Undo},
+        {Qt::Key_Z, ctrl | shift, Command::Redo},
+        {Qt::Key_Y, ctrl, Command::Redo},
+        {Qt::Key_A, ctrl, Command::SelectAll},
+        {Qt::Key_C, ctrl, Command::Copy},
+        {Qt::Key_Insert, ctrl, Command::Copy},
+        {Qt::Key_X, ctrl, Command::Cut},
+        {Qt::Key_Delete, shift, Command::Cut},
+        {Qt::Key_V, ctrl, Command::Paste},
+        {Qt::Key_Insert, shift, Command::Paste},
+        {Qt::Key_Z, Qt::NoModifier, Command::None},
+        {Qt::Key_C, ctrl | Qt::AltModifier, Command::None},
+        {Qt::Key_Delete, Qt::NoModifier, Command::None},
+        {Qt::Key_Y, ctrl | shift, Command::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LokEvents::command(c.qtKey, c.modifiers), c.expected) << std::hex << c.qtKey << " " << c.modifiers;
+}
+
 TEST(LokEvents, ReadsRectangleLists)
 {
     using LokEvents::rectangles;
@@ -108,6 +144,42 @@ TEST(LokEvents, ReadsRectangleLists)
     EXPECT_TRUE(LokEvents::isWholeDocument("EMPTY"));
     EXPECT_TRUE(LokEvents::isWholeDocument("EMPTY, 0"));
     EXPECT_FALSE(LokEvents::isWholeDocument("0, 0, 1, 1"));
+}
+
+TEST(LokViewGeometry, PlacesThePagesInTheViewAndStepsTheZoom)
+{
+    // An A4 page at 100 %: 793.7 pixels wide, in the middle of a wider view.
+    LokViewGeometry wide{11906, 16838, 1.0, QSize(1000, 700), QPoint(0, 100)};
+    EXPECT_NEAR(wide.origin().x(), (1000 - 11906 / 15.0) / 2, 1e-9);
+    EXPECT_EQ(wide.origin().y(), -100.0);
+    const QRectF square = wide.toView(QRect(0, 1500, 1500, 1500));
+    EXPECT_NEAR(square.left(), wide.origin().x(), 1e-9);
+    EXPECT_NEAR(square.top(), 0.0, 1e-9);
+    EXPECT_NEAR(square.width(), 100.0, 1e-9);
+    EXPECT_EQ(wide.toTwips(square.bottomRight()), QPoint(1500, 3000));
+    EXPECT_EQ(wide.scrollRange(), QSize(0, 1123 - 700));
+    EXPECT_EQ(wide.tileTwips(256, 1.0), 3840);
+
+    // At 200 % on a screen of two device pixels a point, the page moves
+    // with the horizontal scroll.
+    LokViewGeometry narrow{11906, 16838, 2.0, QSize(500, 700), QPoint(50, 0)};
+    EXPECT_EQ(narrow.origin(), QPointF(-50, 0));
+    EXPECT_EQ(narrow.toTwips(QPointF(0, 0)), QPoint(375, 0));
+    EXPECT_EQ(narrow.scrollRange(), QSize(1588 - 500, 2246 - 700));
+    EXPECT_EQ(narrow.tileTwips(256, 2.0), 960);
+
+    struct Step
+    {
+        double zoom;
+        bool larger;
+        double expected;
+    };
+    for (const Step &s : {Step{1.0, true, 1.25}, Step{1.1, false, 1.0}, Step{1.1, true, 1.25}, Step{3.0, true, 3.0},
+                          Step{0.5, false, 0.5}, Step{0.75, false, 0.5}})
+        EXPECT_DOUBLE_EQ(LokViewGeometry::nextZoom(s.zoom, s.larger), s.expected) << s.zoom << " " << s.larger;
+    EXPECT_DOUBLE_EQ(LokViewGeometry::clampZoom(10), 3.0);
+    EXPECT_DOUBLE_EQ(LokViewGeometry::clampZoom(0.1), 0.5);
+    EXPECT_DOUBLE_EQ(LokViewGeometry::clampZoom(1.3), 1.3);
 }
 
 TEST(LokDocumentViewFactory, SaysWhyWhenTheEngineIsMissing)

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int TileSize = LokTileCache::TileSize;
-constexpr double ZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0};
 const QColor DeskColor(0x8a, 0x8a, 0x8a);
 const QColor SelectionColor(0x33, 0x99, 0xff, 0x60);
 
@@ -101,15 +100,20 @@ void LokCanvas::updateGeometryFromDocument()
     viewport()->update();
 }
 
+LokViewGeometry LokCanvas::geometry() const
+{
+    return {m_documentWidth, m_documentHeight, m_zoom, viewport()->size(),
+            QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())};
+}
+
 int LokCanvas::tileTwips() const
 {
-    const qreal ratio = viewport()->devicePixelRatioF();
-    return std::max(1, int(std::lround(TileSize / (scale() * ratio))));
+    return geometry().tileTwips(TileSize, viewport()->devicePixelRatioF());
 }
 
 void LokCanvas::setZoom(double zoom)
 {
-    zoom = std::clamp(zoom, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]);
+    zoom = LokViewGeometry::clampZoom(zoom);
     if (qFuzzyCompare(zoom, m_zoom))
         return;
     // Keep the point at the middle of the view where it is.
@@ -123,30 +127,12 @@ void LokCanvas::setZoom(double zoom)
 
 void LokCanvas::zoomIn()
 {
-    for (const double step : ZoomSteps) {
-        if (step > m_zoom + 1e-6) {
-            setZoom(step);
-            return;
-        }
-    }
+    setZoom(LokViewGeometry::nextZoom(m_zoom, true));
 }
 
 void LokCanvas::zoomOut()
 {
-    for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it) {
-        if (*it < m_zoom - 1e-6) {
-            setZoom(*it);
-            return;
-        }
-    }
-}
-
-QPointF LokCanvas::origin() const
-{
-    const double contentWidth = m_documentWidth * scale();
-    const double x = contentWidth < viewport()->width() ? (viewport()->width() - contentWidth) / 2.0
-                                                        : -double(horizontalScrollBar()->value());
-    return QPointF(x, -double(verticalScrollBar()->value()));
+    setZoom(LokViewGeometry::nextZoom(m_zoom, false));
 }
 
 QPoint LokCanvas::viewPosition(const QPoint &twips) const
@@ -154,26 +140,12 @@ QPoint LokCanvas::viewPosition(const QPoint &twips) const
     return toView(QRect(twips, QSize(0, 0))).topLeft().toPoint();
 }
 
-QRectF LokCanvas::toView(const QRect &twips) const
-{
-    const QPointF o = origin();
-    return QRectF(o.x() + twips.x() * scale(), o.y() + twips.y() * scale(), twips.width() * scale(),
-                  twips.height() * scale());
-}
-
-QPoint LokCanvas::toTwips(const QPointF &viewPos) const
-{
-    const QPointF o = origin();
-    return QPoint(int(std::lround((viewPos.x() - o.x()) / scale())), int(std::lround((viewPos.y() - o.y()) / scale())));
-}
-
 void LokCanvas::updateScrollBars()
 {
-    const int contentWidth = int(std::ceil(m_documentWidth * scale()));
-    const int contentHeight = int(std::ceil(m_documentHeight * scale()));
-    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
+    const QSize range = geometry().scrollRange();
+    horizontalScrollBar()->setRange(0, range.width());
     horizontalScrollBar()->setPageStep(viewport()->width());
-    verticalScrollBar()->setRange(0, std::max(0, contentHeight - viewport()->height()));
+    verticalScrollBar()->setRange(0, range.height());
     verticalScrollBar()->setPageStep(viewport()->height());
 }
 

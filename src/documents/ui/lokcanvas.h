@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/lokviewgeometry.h"
 #include "documents/ui/lokinputqueue.h"
 #include "documents/ui/loktilecache.h"
 
@@ -74,11 +75,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    double scale() const { return m_zoom / 15.0; }
+    LokViewGeometry geometry() const;
+    double scale() const { return geometry().scale(); }
+    QPointF origin() const { return geometry().origin(); }
+    QRectF toView(const QRect &twips) const { return geometry().toView(twips); }
+    QPoint toTwips(const QPointF &viewPos) const { return geometry().toTwips(viewPos); }
     int tileTwips() const;
-    QPointF origin() const;
-    QRectF toView(const QRect &twips) const;
-    QPoint toTwips(const QPointF &viewPos) const;
     void invalidate(const QByteArray &payload);
     void updateGeometryFromDocument();
     void updateScrollBars();
