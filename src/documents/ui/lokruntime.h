@@ -13,8 +13,8 @@ class Document;
 
 // The word-processing engine (LibreOfficeKit) of this process. It is started
 // once, on first use, in a worker thread of its own and lives until the
-// application object goes away; its documents are opened in that worker too,
-// while the user-interface thread keeps handling events.
+// application object goes away; its documents are opened and saved in that
+// worker too, while the user-interface thread keeps handling events.
 namespace LokRuntime {
 
 // The folder holding the engine's libraries: the environment variable
