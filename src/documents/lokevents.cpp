@@ -98,6 +98,33 @@ int charCode(const QString &text, Qt::KeyboardModifiers modifiers)
     return c.unicode();
 }
 
+Command command(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool shift = mods == Qt::ShiftModifier;
+    if ((ctrl || ctrlShift) && (qtKey == Qt::Key_Plus || qtKey == Qt::Key_Equal))
+        return Command::ZoomIn;
+    if (ctrl && qtKey == Qt::Key_Minus)
+        return Command::ZoomOut;
+    if (ctrl && qtKey == Qt::Key_0)
+        return Command::ZoomReset;
+    if (ctrl && qtKey == Qt::Key_Z)
+        return Command::Undo;
+    if ((ctrl && qtKey == Qt::Key_Y) || (ctrlShift && qtKey == Qt::Key_Z))
+        return Command::Redo;
+    if (ctrl && qtKey == Qt::Key_A)
+        return Command::SelectAll;
+    if (ctrl && (qtKey == Qt::Key_C || qtKey == Qt::Key_Insert))
+        return Command::Copy;
+    if ((ctrl && qtKey == Qt::Key_X) || (shift && qtKey == Qt::Key_Delete))
+        return Command::Cut;
+    if ((ctrl && qtKey == Qt::Key_V) || (shift && qtKey == Qt::Key_Insert))
+        return Command::Paste;
+    return Command::None;
+}
+
 QList<QRect> rectangles(const QByteArray &payload)
 {
     QByteArray text = payload.trimmed();

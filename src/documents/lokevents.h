@@ -49,6 +49,10 @@ int buttonBits(Qt::MouseButtons buttons);
 // key's text when it is printable, else 0.
 int charCode(const QString &text, Qt::KeyboardModifiers modifiers);
 
+// What a key with its modifiers asks of the document view beyond typing.
+enum class Command { None, ZoomIn, ZoomOut, ZoomReset, Undo, Redo, SelectAll, Copy, Cut, Paste };
+Command command(int qtKey, Qt::KeyboardModifiers modifiers);
+
 // A list of rectangles in twips: "x, y, w, h; x, y, w, h; ...". Empty text or
 // text that is not a rectangle list gives an empty list. A JSON object with a
 // "rectangle" member (as some callbacks send) is read too.

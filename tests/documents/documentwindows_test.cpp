@@ -89,7 +89,7 @@ QStringList column(QTableView *grid, int c)
 }
 
 // Stands in for the embedded editor: remembers what it loaded and writes a
-// document of its own when asked to save.
+// document of its own when asked to save, at once or, when held, once told.
 class FakeView : public DocumentView
 {
 public:
@@ -99,14 +99,23 @@ public:
         loaded = docxPath;
         return true;
     }
-    bool saveTo(const QString &docxPath, QString *error) override
+    void startSave(const QString &docxPath) override
     {
         ++saves;
-        *error = writeDocx(docxPath, paragraph(u"内嵌编辑的内容"_s));
-        return error->isEmpty();
+        pending = docxPath;
+        if (!held)
+            finishSave();
     }
+    void finishSave()
+    {
+        const QString error = writeDocx(std::exchange(pending, QString()), paragraph(u"内嵌编辑的内容"_s));
+        Q_EMIT saveFinished(error.isEmpty(), error);
+    }
+    bool isSaving() const override { return !pending.isEmpty(); }
     bool isModified() const override { return true; }
     QString loaded;
+    QString pending;
+    bool held = false;
     int saves = 0;
 };
 
@@ -317,6 +326,42 @@ TEST_F(DocumentWindows, EmbeddedViewEditsTheFilledFileAndSavesItOnStoreAndSaveAs
     m_messages.queueAnswer(MsgResult::Yes);
     click(&w, u"tbSaveAs"_s);
     EXPECT_EQ(docxTexts(target), QStringList{u"内嵌编辑的内容"_s});
+}
+
+TEST_F(DocumentWindows, WhileTheEditorSavesTheWindowSaysSoAndClosingWaitsForTheStore)
+{
+    FakeView *view = nullptr;
+    DocumentWindow::setViewFactory([&view](QWidget *parent, QString *) {
+        auto v = std::make_unique<FakeView>(parent);
+        v->held = true;
+        view = v.get();
+        return std::unique_ptr<DocumentView>(std::move(v));
+    });
+    DocumentWindow w(*m_session);
+    ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+    ASSERT_TRUE(showActive(&w));
+    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    click(&w, u"tbSaveDB"_s);
+    ASSERT_TRUE(view->isSaving());
+    auto *note = findControl<QLabel>(&w, u"lblNote"_s);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), u"正在保存…"_s);
+    EXPECT_FALSE(findControl<QPushButton>(&w, u"tbSaveDB"_s)->isEnabled());
+    EXPECT_FALSE(findControl<QPushButton>(&w, u"tbSaveAs"_s)->isEnabled());
+    EXPECT_EQ(rows(), 0);
+
+    // Closing, by the button or Escape, waits for the save.
+    click(&w, u"tbClose"_s);
+    QTest::keyClick(findControl<QPushButton>(&w, u"tbClose"_s), Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.embeddedView(), view);
+
+    view->finishSave();
+    EXPECT_EQ(storedTexts(u"WS20240318001"_s), QStringList{u"内嵌编辑的内容"_s});
+    EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000));
+    EXPECT_EQ(w.embeddedView(), nullptr);
 }
 
 TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)

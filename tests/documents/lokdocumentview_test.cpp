@@ -3,6 +3,7 @@
 #include "keyinput.h"
 
 #include "documents/lokevents.h"
+#include "documents/lokviewgeometry.h"
 #include "documents/ui/documentview.h"
 #include "documents/ui/lokcanvas.h"
 #include "documents/ui/lokdocumentview.h"
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +34,20 @@ QStringList savedParagraphs(const QString &path)
     DocxDocument document;
     EXPECT_EQ(document.load(path), QString());
     return document.paragraphTexts(QStringLiteral("word/document.xml"));
+}
+
+// Saves the document and waits until the save is done; false with the reason
+// when it failed.
+bool saveAndWait(DocumentView *view, const QString &path, QString *error)
+{
+    QSignalSpy finished(view, &DocumentView::saveFinished);
+    view->startSave(path);
+    if (finished.isEmpty() && !finished.wait(30000)) {
+        *error = QStringLiteral("the save did not finish");
+        return false;
+    }
+    *error = finished.first().at(1).toString();
+    return finished.first().at(0).toBool();
 }
 
 void commitText(QWidget *widget, const QString &text)
@@ -81,6 +97,41 @@ TEST(LokEvents, MapsQtKeysToEngineKeys)
     EXPECT_EQ(charCode(QString(), Qt::NoModifier), 0);
 }
 
+TEST(LokEvents, TellsTheCommandKeysFromTyping)
+{
+    using LokEvents::Command;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    struct Case
+    {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        Command expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Plus, ctrl | shift, Command::ZoomIn},
+        {Qt::Key_Equal, ctrl, Command::ZoomIn},
+        {Qt::Key_Minus, ctrl, Command::ZoomOut},
+        {Qt::Key_0, ctrl | Qt::KeypadModifier, Command::ZoomReset},
+        {Qt::Key_Z, ctrl, Command::Undo},
+        {Qt::Key_Z, ctrl | shift, Command::Redo},
+        {Qt::Key_Y, ctrl, Command::Redo},
+        {Qt::Key_A, ctrl, Command::SelectAll},
+        {Qt::Key_C, ctrl, Command::Copy},
+        {Qt::Key_Insert, ctrl, Command::Copy},
+        {Qt::Key_X, ctrl, Command::Cut},
+        {Qt::Key_Delete, shift, Command::Cut},
+        {Qt::Key_V, ctrl, Command::Paste},
+        {Qt::Key_Insert, shift, Command::Paste},
+        {Qt::Key_Z, Qt::NoModifier, Command::None},
+        {Qt::Key_C, ctrl | Qt::AltModifier, Command::None},
+        {Qt::Key_Delete, Qt::NoModifier, Command::None},
+        {Qt::Key_Y, ctrl | shift, Command::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LokEvents::command(c.qtKey, c.modifiers), c.expected) << std::hex << c.qtKey << " " << c.modifiers;
+}
+
 TEST(LokEvents, ReadsRectangleLists)
 {
     using LokEvents::rectangles;
@@ -93,6 +144,42 @@ TEST(LokEvents, ReadsRectangleLists)
     EXPECT_TRUE(LokEvents::isWholeDocument("EMPTY"));
     EXPECT_TRUE(LokEvents::isWholeDocument("EMPTY, 0"));
     EXPECT_FALSE(LokEvents::isWholeDocument("0, 0, 1, 1"));
+}
+
+TEST(LokViewGeometry, PlacesThePagesInTheViewAndStepsTheZoom)
+{
+    // An A4 page at 100 %: 793.7 pixels wide, in the middle of a wider view.
+    LokViewGeometry wide{11906, 16838, 1.0, QSize(1000, 700), QPoint(0, 100)};
+    EXPECT_NEAR(wide.origin().x(), (1000 - 11906 / 15.0) / 2, 1e-9);
+    EXPECT_EQ(wide.origin().y(), -100.0);
+    const QRectF square = wide.toView(QRect(0, 1500, 1500, 1500));
+    EXPECT_NEAR(square.left(), wide.origin().x(), 1e-9);
+    EXPECT_NEAR(square.top(), 0.0, 1e-9);
+    EXPECT_NEAR(square.width(), 100.0, 1e-9);
+    EXPECT_EQ(wide.toTwips(square.bottomRight()), QPoint(1500, 3000));
+    EXPECT_EQ(wide.scrollRange(), QSize(0, 1123 - 700));
+    EXPECT_EQ(wide.tileTwips(256, 1.0), 3840);
+
+    // At 200 % on a screen of two device pixels a point, the page moves
+    // with the horizontal scroll.
+    LokViewGeometry narrow{11906, 16838, 2.0, QSize(500, 700), QPoint(50, 0)};
+    EXPECT_EQ(narrow.origin(), QPointF(-50, 0));
+    EXPECT_EQ(narrow.toTwips(QPointF(0, 0)), QPoint(375, 0));
+    EXPECT_EQ(narrow.scrollRange(), QSize(1588 - 500, 2246 - 700));
+    EXPECT_EQ(narrow.tileTwips(256, 2.0), 960);
+
+    struct Step
+    {
+        double zoom;
+        bool larger;
+        double expected;
+    };
+    for (const Step &s : {Step{1.0, true, 1.25}, Step{1.1, false, 1.0}, Step{1.1, true, 1.25}, Step{3.0, true, 3.0},
+                          Step{0.5, false, 0.5}, Step{0.75, false, 0.5}})
+        EXPECT_DOUBLE_EQ(LokViewGeometry::nextZoom(s.zoom, s.larger), s.expected) << s.zoom << " " << s.larger;
+    EXPECT_DOUBLE_EQ(LokViewGeometry::clampZoom(10), 3.0);
+    EXPECT_DOUBLE_EQ(LokViewGeometry::clampZoom(0.1), 0.5);
+    EXPECT_DOUBLE_EQ(LokViewGeometry::clampZoom(1.3), 1.3);
 }
 
 TEST(LokDocumentViewFactory, SaysWhyWhenTheEngineIsMissing)
@@ -170,8 +257,28 @@ protected:
     {
         const QString path = s_dir->filePath(name);
         QString error;
-        EXPECT_TRUE(s_view->saveTo(path, &error)) << qPrintable(error);
+        EXPECT_TRUE(saveAndWait(s_view, path, &error)) << qPrintable(error);
         return path;
+    }
+
+    // Runs action from the user-interface thread's event loop once canvas's
+    // next save has begun, while the engine's worker is kept from writing the
+    // file until the action lets it go on (gate) or is done.
+    static void whileSaving(LokCanvas *canvas, std::function<void(QSemaphore &gate)> action)
+    {
+        auto gate = std::make_shared<QSemaphore>();
+        // Waits no longer than a test may take, should the save never begin.
+        LokRuntime::runInWorker([gate] { gate->tryAcquire(1, 60000); }, nullptr, [] {});
+        auto begun = std::make_shared<bool>(false);
+        QObject::connect(canvas, &LokCanvas::engineBusyChanged, canvas, [begun, action, gate](bool busy) {
+            if (busy && !*begun) {
+                *begun = true;
+                QTimer::singleShot(0, qApp, [action, gate] {
+                    action(*gate);
+                    gate->release();
+                });
+            }
+        });
     }
 
     static inline QTemporaryDir *s_dir = nullptr;
@@ -336,10 +443,85 @@ TEST_F(LokDocumentViewTest, ZoomsWithKeysAndWheelAndScrolls)
     EXPECT_FALSE(QImage(s_view->grab().toImage()).isNull());
 }
 
+TEST_F(LokDocumentViewTest, EventsAreHandledAndThePageIsPaintedWhileTheEngineSaves)
+{
+    QTest::keyClick(m_canvas, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(waitForCaret());
+    const QString target = s_dir->filePath(QStringLiteral("忙时.docx"));
+    bool handledDuringSave = false;
+    QImage shot;
+    whileSaving(m_canvas, [&](QSemaphore &) {
+        handledDuringSave = m_canvas->isEngineBusy() && s_view->isSaving() && !QFileInfo::exists(target);
+        shot = s_view->grab().toImage();
+    });
+    QString error;
+    ASSERT_TRUE(saveAndWait(s_view, target, &error)) << qPrintable(error);
+    EXPECT_TRUE(handledDuringSave);
+    expectSoundDocx(target);
+    EXPECT_FALSE(m_canvas->isEngineBusy());
+    EXPECT_FALSE(s_view->isSaving());
+    // Painted from the tiles at hand: the page with its text.
+    ASSERT_FALSE(shot.isNull());
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(LokDocumentViewTest, InputGivenWhileSavingGoesIntoTheDocumentAfterTheSave)
+{
+    QTest::keyClick(m_canvas, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(m_canvas, Qt::Key_Return);
+    typeText(m_canvas, QStringLiteral("保存前"));
+    bool typedDuringSave = false;
+    whileSaving(m_canvas, [&](QSemaphore &) {
+        typedDuringSave = m_canvas->isEngineBusy();
+        typeText(m_canvas, QStringLiteral("保存中"));
+        commitText(m_canvas, QStringLiteral("输入"));
+        QTest::keyClick(m_canvas, Qt::Key_Return);
+        typeText(m_canvas, QStringLiteral("Z"));
+    });
+    const QString during = savedCopy(QStringLiteral("保存时.docx"));
+    EXPECT_TRUE(typedDuringSave);
+    // What came during the save is not in its file, and still to be saved.
+    EXPECT_TRUE(s_view->isModified());
+    const QStringList saved = savedParagraphs(during);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(saved.last(), QStringLiteral("保存前")) << qPrintable(saved.join(u'|'));
+
+    const QStringList after = savedParagraphs(savedCopy(QStringLiteral("保存后.docx")));
+    ASSERT_GE(after.size(), 2);
+    EXPECT_EQ(after.mid(after.size() - 2), (QStringList{QStringLiteral("保存前保存中输入"), QStringLiteral("Z")}))
+        << qPrintable(after.join(u'|'));
+    EXPECT_FALSE(s_view->isModified());
+}
+
+TEST_F(LokDocumentViewTest, AViewClosedWhileItSavesWaitsForTheFileToBeInPlace)
+{
+    QString why;
+    auto *other = new LokDocumentView;
+    ASSERT_TRUE(other->load(s_source, &why)) << qPrintable(why);
+    const QString target = s_dir->filePath(QStringLiteral("关闭时.docx"));
+    bool closedWhileSaving = false;
+    whileSaving(other->canvas(), [&](QSemaphore &gate) {
+        closedWhileSaving = other->isSaving();
+        gate.release();
+        delete other;
+        other = nullptr;
+    });
+    other->startSave(target);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other == nullptr; }, 30000));
+    EXPECT_TRUE(closedWhileSaving);
+    expectSoundDocx(target);
+    EXPECT_EQ(savedParagraphs(target), (QStringList{QStringLiteral("原有内容"), QStringLiteral("第二段")}));
+    EXPECT_EQ(QDir(s_dir->path()).entryList({QStringLiteral(".qindral-*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(LokDocumentViewTest, SavingWhereNoFileCanBeWrittenFailsWithAReason)
 {
     QString error;
-    EXPECT_FALSE(s_view->saveTo(s_dir->filePath(QStringLiteral("没有的文件夹/文档.docx")), &error));
+    EXPECT_FALSE(saveAndWait(s_view, s_dir->filePath(QStringLiteral("没有的文件夹/文档.docx")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -365,6 +547,6 @@ TEST(LokDocumentViewLoad, MissingOrDamagedFilesGiveAReason)
         EXPECT_FALSE(view.isModified());
     }
     QString error;
-    EXPECT_FALSE(view.saveTo(dir.filePath(QStringLiteral("出.docx")), &error));
+    EXPECT_FALSE(saveAndWait(&view, dir.filePath(QStringLiteral("出.docx")), &error));
     EXPECT_FALSE(error.isEmpty());
 }

@@ -16,12 +16,19 @@ public:
 
     // Opens the .docx file; false with a reason in Chinese when it cannot.
     virtual bool load(const QString &docxPath, QString *error) = 0;
-    // Writes the document as it stands now to a .docx file.
-    virtual bool saveTo(const QString &docxPath, QString *error) = 0;
+    // Starts writing the document as it stands now to a .docx file;
+    // saveFinished tells how it went (it may come before this returns). The
+    // view stays responsive meanwhile; input given to it goes into the
+    // document after the save.
+    virtual void startSave(const QString &docxPath) = 0;
+    // From startSave until its saveFinished.
+    virtual bool isSaving() const = 0;
     virtual bool isModified() const = 0;
 
 Q_SIGNALS:
     void modified();
+    // error: why the document was not saved, in Chinese, when ok is false.
+    void saveFinished(bool ok, const QString &error);
 };
 
 // The view that edits inside the program, or nullptr with the reason when the

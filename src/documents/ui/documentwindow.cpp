@@ -136,8 +136,27 @@ void DocumentWindow::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
 }
 
+bool DocumentWindow::isSaving() const
+{
+    return m_view && m_view->isSaving();
+}
+
+void DocumentWindow::done(int result)
+{
+    if (isSaving()) {
+        m_closeWhenSaved = true;
+        return;
+    }
+    QDialog::done(result);
+}
+
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
+    if (isSaving()) {
+        m_closeWhenSaved = true;
+        event->ignore();
+        return;
+    }
     if (m_view)
         m_view->hide();
     releaseDocument();
@@ -153,6 +172,8 @@ void DocumentWindow::releaseDocument()
         m_watcher->removePaths(m_watcher->files());
     delete m_view;
     m_view = nullptr;
+    m_afterSave = nullptr;
+    showSaving(false);
 }
 
 bool DocumentWindow::prepareWorkFolder()
@@ -263,6 +284,7 @@ bool DocumentWindow::showDocument()
         view.reset();
     if (view) {
         m_view = view.release();
+        connect(m_view, &DocumentView::saveFinished, this, &DocumentWindow::viewSaved);
         m_area->layout()->addWidget(m_view);
         m_view->show();
         m_view->setFocus();
@@ -297,21 +319,56 @@ void DocumentWindow::workFileChanged()
     m_noteLabel->setText(u"文书已在外部程序中修改，点击“存储”保存到数据库。"_s);
 }
 
-QByteArray DocumentWindow::currentBytes(QString *error)
+void DocumentWindow::withCurrentBytes(BytesHandler then)
 {
-    if (m_view && !m_view->saveTo(m_workFile, error))
-        return {};
-    QFile in(m_workFile);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return {};
+    m_afterSave = std::move(then);
+    if (!m_view) {
+        viewSaved(true, QString());
+        return;
     }
-    return in.readAll();
+    showSaving(true);
+    m_view->startSave(m_workFile);
+}
+
+// The window stays usable while the embedded editor saves: it says so, and
+// saving cannot be started again until the save is done.
+void DocumentWindow::showSaving(bool saving)
+{
+    if (saving == m_savingShown)
+        return;
+    m_savingShown = saving;
+    m_storeButton->setEnabled(!saving);
+    m_saveAsButton->setEnabled(!saving);
+    m_noteLabel->setText(saving ? u"正在保存…"_s : QString());
+    m_noteLabel->setVisible(saving);
+    if (saving)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void DocumentWindow::viewSaved(bool ok, const QString &error)
+{
+    showSaving(false);
+    QByteArray bytes;
+    QString why = error;
+    if (ok) {
+        QFile in(m_workFile);
+        if (in.open(QIODevice::ReadOnly))
+            bytes = in.readAll();
+        else
+            why = in.errorString();
+    }
+    if (const BytesHandler then = std::exchange(m_afterSave, nullptr))
+        then(bytes, why);
+    // Closed once the view is done telling about the save.
+    if (std::exchange(m_closeWhenSaved, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void DocumentWindow::storeDocument()
 {
-    if (m_workFile.isEmpty())
+    if (m_workFile.isEmpty() || isSaving())
         return;
     QString name = DocumentFill::proposedDocumentName(m_templateName);
     DocumentNameDialog dialog(name, m_referenceNumber, m_remark, this);
@@ -322,9 +379,11 @@ void DocumentWindow::storeDocument()
         m_remark = dialog.remark();
     }
     m_documentName = name;
+    withCurrentBytes([this, name](const QByteArray &bytes, const QString &error) { storeBytes(name, bytes, error); });
+}
 
-    QString error;
-    const QByteArray bytes = currentBytes(&error);
+void DocumentWindow::storeBytes(const QString &name, const QByteArray &bytes, QString error)
+{
     if (bytes.isEmpty()) {
         showFailure(error.isEmpty() ? u"文书内容为空"_s : error);
         return;
@@ -356,7 +415,7 @@ void DocumentWindow::storeDocument()
 
 void DocumentWindow::saveAsFile()
 {
-    if (m_workFile.isEmpty())
+    if (m_workFile.isEmpty() || isSaving())
         return;
     const QString extension = u'.' + QFileInfo(m_workFile).suffix();
     const QString folder = QDir(m_session.paths.programFolder).filePath(u"文书另存文件"_s);
@@ -369,15 +428,18 @@ void DocumentWindow::saveAsFile()
     if (QFileInfo::exists(target) && showMessage({u"提示"_s, u"文件已存在,是否替换现在的文件?"_s, MsgIcon::Warning,
                                                   MsgButtons::YesNo}) != MsgResult::Yes)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    const QByteArray bytes = currentBytes(&error);
+    withCurrentBytes([this, target](const QByteArray &bytes, const QString &) { writeCopy(target, bytes); });
+}
+
+void DocumentWindow::writeCopy(const QString &target, const QByteArray &bytes)
+{
     bool saved = !bytes.isEmpty();
     if (saved) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         QFile out(target);
         saved = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
     if (!saved)
         showMessage({u"提示"_s, u"保存失败!"_s, MsgIcon::Error, MsgButtons::Ok});
 }

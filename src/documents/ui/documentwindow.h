@@ -52,6 +52,9 @@ public Q_SLOTS:
     void saveAsFile();
     void editExternally();
 
+    // Closing waits for a save of the embedded editor to finish.
+    void done(int result) override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -61,7 +64,16 @@ private:
     bool showDocument();
     void workFileChanged();
     void releaseDocument();
-    QByteArray currentBytes(QString *error);
+    bool isSaving() const;
+    // Has the embedded editor write the document to the work file (in the
+    // background) and then hands the file's bytes to then, empty with the
+    // reason when they cannot be had.
+    using BytesHandler = std::function<void(const QByteArray &bytes, const QString &error)>;
+    void withCurrentBytes(BytesHandler then);
+    void showSaving(bool saving);
+    void viewSaved(bool ok, const QString &error);
+    void storeBytes(const QString &name, const QByteArray &bytes, QString error);
+    void writeCopy(const QString &target, const QByteArray &bytes);
 
     Session &m_session;
     QString m_templateName;
@@ -83,4 +95,7 @@ private:
     QPushButton *m_saveAsButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QWidget *m_area = nullptr;
+    BytesHandler m_afterSave;
+    bool m_closeWhenSaved = false;
+    bool m_savingShown = false;
 };

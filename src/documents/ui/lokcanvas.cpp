@@ -1,47 +1,27 @@
 #include "documents/ui/lokcanvas.h"
 
 #include "documents/lokevents.h"
+#include "documents/ui/lokclipboard.h"
 
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
 #include <LibreOfficeKit/LibreOfficeKitEnums.h>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
-// Tiles are this many device pixels square.
-constexpr int TileSize = 256;
-// Tiles kept before the cache starts over.
-constexpr int MaxTiles = 400;
-constexpr double ZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0};
+constexpr int TileSize = LokTileCache::TileSize;
 const QColor DeskColor(0x8a, 0x8a, 0x8a);
 const QColor SelectionColor(0x33, 0x99, 0xff, 0x60);
-
-quint64 tileKey(int column, int row)
-{
-    return (quint64(quint32(column)) << 32) | quint32(row);
-}
-
-// Text the engine allocated, as a byte array, freed.
-QByteArray takeText(char *text)
-{
-    QByteArray result(text ? text : "");
-    std::free(text);
-    return result;
-}
 
 } // namespace
 
@@ -60,10 +40,6 @@ LokCanvas::LokCanvas(QWidget *parent) : QAbstractScrollArea(parent)
         m_blinkOn = !m_blinkOn;
         viewport()->update(toView(m_caret).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
-    m_activity.start();
-    m_lastPost.start();
-    m_pump.setSingleShot(true);
-    connect(&m_pump, &QTimer::timeout, this, &LokCanvas::pump);
 }
 
 void LokCanvas::setDocument(lok::Document *document)
@@ -72,17 +48,48 @@ void LokCanvas::setDocument(lok::Document *document)
     m_caret = QRect();
     m_selection.clear();
     m_preedit.clear();
-    m_queue.clear();
-    m_awaitingAnswer = false;
-    m_postsUnanswered = 0;
+    m_input.setDocument(document);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     updateGeometryFromDocument();
 }
 
+void LokCanvas::setEngineBusy(bool busy)
+{
+    if (busy == m_engineBusy)
+        return;
+    m_engineBusy = busy;
+    viewport()->setCursor(busy ? Qt::BusyCursor : Qt::IBeamCursor);
+    if (busy) {
+        m_input.hold();
+    } else {
+        if (m_geometryStale)
+            updateGeometryFromDocument();
+        if (m_visibleAreaStale)
+            tellVisibleArea();
+        if (m_tilesMissing)
+            viewport()->update();
+        m_geometryStale = m_visibleAreaStale = m_tilesMissing = false;
+        m_input.release();
+    }
+    Q_EMIT engineBusyChanged(busy);
+}
+
+void LokCanvas::whenSettled(std::function<void()> job)
+{
+    m_input.whenSettled(std::move(job));
+}
+
 void LokCanvas::updateGeometryFromDocument()
 {
     m_tiles.clear();
+    if (m_engineBusy && m_document) {
+        // The size the engine reported last stands until it can be asked.
+        m_geometryStale = true;
+        updateScrollBars();
+        viewport()->update();
+        return;
+    }
     m_documentWidth = m_documentHeight = 0;
     if (m_document) {
         m_document->getDocumentSize(&m_documentWidth, &m_documentHeight);
@@ -93,15 +100,20 @@ void LokCanvas::updateGeometryFromDocument()
     viewport()->update();
 }
 
+LokViewGeometry LokCanvas::geometry() const
+{
+    return {m_documentWidth, m_documentHeight, m_zoom, viewport()->size(),
+            QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())};
+}
+
 int LokCanvas::tileTwips() const
 {
-    const qreal ratio = viewport()->devicePixelRatioF();
-    return std::max(1, int(std::lround(TileSize / (scale() * ratio))));
+    return geometry().tileTwips(TileSize, viewport()->devicePixelRatioF());
 }
 
 void LokCanvas::setZoom(double zoom)
 {
-    zoom = std::clamp(zoom, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]);
+    zoom = LokViewGeometry::clampZoom(zoom);
     if (qFuzzyCompare(zoom, m_zoom))
         return;
     // Keep the point at the middle of the view where it is.
@@ -115,30 +127,12 @@ void LokCanvas::setZoom(double zoom)
 
 void LokCanvas::zoomIn()
 {
-    for (const double step : ZoomSteps) {
-        if (step > m_zoom + 1e-6) {
-            setZoom(step);
-            return;
-        }
-    }
+    setZoom(LokViewGeometry::nextZoom(m_zoom, true));
 }
 
 void LokCanvas::zoomOut()
 {
-    for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it) {
-        if (*it < m_zoom - 1e-6) {
-            setZoom(*it);
-            return;
-        }
-    }
-}
-
-QPointF LokCanvas::origin() const
-{
-    const double contentWidth = m_documentWidth * scale();
-    const double x = contentWidth < viewport()->width() ? (viewport()->width() - contentWidth) / 2.0
-                                                        : -double(horizontalScrollBar()->value());
-    return QPointF(x, -double(verticalScrollBar()->value()));
+    setZoom(LokViewGeometry::nextZoom(m_zoom, false));
 }
 
 QPoint LokCanvas::viewPosition(const QPoint &twips) const
@@ -146,26 +140,12 @@ QPoint LokCanvas::viewPosition(const QPoint &twips) const
     return toView(QRect(twips, QSize(0, 0))).topLeft().toPoint();
 }
 
-QRectF LokCanvas::toView(const QRect &twips) const
-{
-    const QPointF o = origin();
-    return QRectF(o.x() + twips.x() * scale(), o.y() + twips.y() * scale(), twips.width() * scale(),
-                  twips.height() * scale());
-}
-
-QPoint LokCanvas::toTwips(const QPointF &viewPos) const
-{
-    const QPointF o = origin();
-    return QPoint(int(std::lround((viewPos.x() - o.x()) / scale())), int(std::lround((viewPos.y() - o.y()) / scale())));
-}
-
 void LokCanvas::updateScrollBars()
 {
-    const int contentWidth = int(std::ceil(m_documentWidth * scale()));
-    const int contentHeight = int(std::ceil(m_documentHeight * scale()));
-    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
+    const QSize range = geometry().scrollRange();
+    horizontalScrollBar()->setRange(0, range.width());
     horizontalScrollBar()->setPageStep(viewport()->width());
-    verticalScrollBar()->setRange(0, std::max(0, contentHeight - viewport()->height()));
+    verticalScrollBar()->setRange(0, range.height());
     verticalScrollBar()->setPageStep(viewport()->height());
 }
 
@@ -173,35 +153,15 @@ void LokCanvas::tellVisibleArea()
 {
     if (!m_document)
         return;
+    if (m_engineBusy) {
+        m_visibleAreaStale = true;
+        return;
+    }
     const QPoint topLeft = toTwips(QPointF(0, 0));
     const QPoint bottomRight = toTwips(QPointF(viewport()->width(), viewport()->height()));
     m_document->setClientVisibleArea(std::max(0, topLeft.x()), std::max(0, topLeft.y()),
                                      bottomRight.x() - std::max(0, topLeft.x()),
                                      bottomRight.y() - std::max(0, topLeft.y()));
-}
-
-QImage LokCanvas::tile(int column, int row)
-{
-    const qreal ratio = viewport()->devicePixelRatioF();
-    if (ratio != m_tileRatio) {
-        m_tiles.clear();
-        m_tileRatio = ratio;
-    }
-    const quint64 key = tileKey(column, row);
-    const auto found = m_tiles.constFind(key);
-    if (found != m_tiles.constEnd())
-        return found.value();
-    if (m_tiles.size() >= MaxTiles)
-        m_tiles.clear();
-    const int twips = tileTwips();
-    // The engine paints BGRA, premultiplied: Qt's ARGB32 in memory on a
-    // little-endian machine.
-    QImage image(TileSize, TileSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    m_document->paintTile(image.bits(), TileSize, TileSize, column * twips, row * twips, twips, twips);
-    image.setDevicePixelRatio(ratio);
-    m_tiles.insert(key, image);
-    return image;
 }
 
 void LokCanvas::invalidate(const QByteArray &payload)
@@ -213,13 +173,7 @@ void LokCanvas::invalidate(const QByteArray &payload)
     }
     const int twips = tileTwips();
     for (const QRect &area : LokEvents::rectangles(payload)) {
-        const int firstColumn = std::max(0, area.left() / twips);
-        const int firstRow = std::max(0, area.top() / twips);
-        const long lastColumn = std::min<long>((long(area.x()) + area.width()) / twips, m_documentWidth / twips + 1);
-        const long lastRow = std::min<long>((long(area.y()) + area.height()) / twips, m_documentHeight / twips + 1);
-        for (long row = firstRow; row <= lastRow; ++row)
-            for (long column = firstColumn; column <= lastColumn; ++column)
-                m_tiles.remove(tileKey(int(column), int(row)));
+        m_tiles.invalidate(area, twips, m_documentWidth, m_documentHeight);
         viewport()->update(toView(area).toAlignedRect().adjusted(-1, -1, 1, 1));
     }
 }
@@ -232,19 +186,13 @@ void LokCanvas::paintEvent(QPaintEvent *event)
         return;
     const QRectF page = toView(QRect(0, 0, int(m_documentWidth), int(m_documentHeight)));
     painter.setClipRect(page.intersected(QRectF(event->rect())));
-    const int twips = tileTwips();
-    const double tileView = twips * scale();
-    const QPointF o = origin();
     const QRectF dirty = QRectF(event->rect()).intersected(page);
     if (!dirty.isEmpty()) {
-        const int firstColumn = std::max(0, int((dirty.left() - o.x()) / tileView));
-        const int lastColumn = int((dirty.right() - o.x()) / tileView);
-        const int firstRow = std::max(0, int((dirty.top() - o.y()) / tileView));
-        const int lastRow = int((dirty.bottom() - o.y()) / tileView);
-        for (int row = firstRow; row <= lastRow; ++row)
-            for (int column = firstColumn; column <= lastColumn; ++column)
-                painter.drawImage(QRectF(o.x() + column * tileView, o.y() + row * tileView, tileView, tileView),
-                                  tile(column, row));
+        m_tiles.setPixelRatio(viewport()->devicePixelRatioF());
+        const int twips = tileTwips();
+        const bool complete =
+            m_tiles.draw(painter, dirty, origin(), twips * scale(), twips, m_engineBusy ? nullptr : m_document);
+        m_tilesMissing = m_tilesMissing || !complete;
     }
     for (const QRect &area : std::as_const(m_selection))
         painter.fillRect(toView(area), SelectionColor);
@@ -299,10 +247,7 @@ void LokCanvas::ensureCaretVisible()
 
 void LokCanvas::handleCallback(int type, const QByteArray &payload)
 {
-    m_activity.restart();
-    m_postsUnanswered = 0;
-    if (!m_queue.isEmpty() && !m_pump.isActive())
-        m_pump.start(5);
+    m_input.engineAnswered();
     switch (type) {
     case LOK_CALLBACK_INVALIDATE_TILES:
         invalidate(payload);
@@ -334,94 +279,6 @@ void LokCanvas::handleCallback(int type, const QByteArray &payload)
     }
 }
 
-void LokCanvas::postKey(int type, int character, int code)
-{
-    enqueue(type == LOK_KEYEVENT_KEYINPUT,
-            [this, type, character, code] { m_document->postKeyEvent(type, character, code); });
-}
-
-void LokCanvas::postMouse(int type, int x, int y, int count, int buttons, int modifiers)
-{
-    enqueue(type != LOK_MOUSEEVENT_MOUSEMOVE || m_queue.isEmpty(), [this, type, x, y, count, buttons, modifiers] {
-        m_document->postMouseEvent(type, x, y, count, buttons, modifiers);
-    });
-}
-
-void LokCanvas::enqueue(bool answered, std::function<void()> post)
-{
-    m_queue.append({answered, std::move(post)});
-    pump();
-}
-
-// The engine mixes up input that reaches it in one burst (characters held
-// back to be inserted together overtake cursor keys, keys get lost), so input
-// goes on one at a time: the next once the engine has answered the previous
-// or after a short while.
-void LokCanvas::pump()
-{
-    while (!m_queue.isEmpty() && m_document) {
-        const bool answered = m_postsUnanswered == 0 && m_lastPost.elapsed() >= 5;
-        if (m_awaitingAnswer && !answered && m_lastPost.elapsed() < 150) {
-            m_pump.start(10);
-            return;
-        }
-        const Pending next = m_queue.takeFirst();
-        next.post();
-        m_awaitingAnswer = next.answered;
-        posted();
-        if (!next.answered)
-            m_postsUnanswered = 0;
-    }
-    if (!m_document)
-        m_queue.clear();
-}
-
-void LokCanvas::posted()
-{
-    m_activity.restart();
-    m_lastPost.restart();
-    ++m_postsUnanswered;
-}
-
-void LokCanvas::waitUntilSettled(int timeoutMs)
-{
-    QElapsedTimer total;
-    total.start();
-    QEventLoop loop;
-    // Quiet means: the engine answered all input and said nothing for a while,
-    // or it said nothing for much longer (input that changes nothing on the
-    // screen gets no answer), and the last input a little while ago.
-    while (total.elapsed() < timeoutMs) {
-        const qint64 quiet = m_activity.elapsed();
-        if (m_queue.isEmpty() && m_lastPost.elapsed() >= 300 &&
-            ((m_postsUnanswered == 0 && quiet >= 150) || quiet >= 1000))
-            return;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
-void LokCanvas::postText(const QString &text)
-{
-    bool basicPlane = true;
-    for (const QChar c : text)
-        basicPlane = basicPlane && !c.isSurrogate();
-    if (basicPlane) {
-        // As key presses: they queue up behind the keys typed before.
-        for (const QChar c : text) {
-            postKey(LOK_KEYEVENT_KEYINPUT, c.unicode(), 0);
-            postKey(LOK_KEYEVENT_KEYUP, c.unicode(), 0);
-        }
-    } else {
-        // Characters outside the basic plane have no key code: as composed text.
-        const QByteArray utf8 = text.toUtf8();
-        enqueue(true, [this, utf8] {
-            m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT, utf8.constData());
-            m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT_END, "");
-        });
-    }
-}
-
 bool LokCanvas::event(QEvent *event)
 {
     // Tab and Shift+Tab type into the document; Ctrl+Tab moves the focus on.
@@ -448,54 +305,51 @@ bool LokCanvas::event(QEvent *event)
 
 bool LokCanvas::handleCommandKey(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    const bool ctrl = mods == Qt::ControlModifier;
-    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
-    const int key = event->key();
-    if ((ctrl || ctrlShift) && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
+    using LokEvents::Command;
+    const Command command = LokEvents::command(event->key(), event->modifiers());
+    switch (command) {
+    case Command::None:
+        return false;
+    case Command::ZoomIn:
         zoomIn();
         return true;
-    }
-    if (ctrl && key == Qt::Key_Minus) {
+    case Command::ZoomOut:
         zoomOut();
         return true;
-    }
-    if (ctrl && key == Qt::Key_0) {
+    case Command::ZoomReset:
         setZoom(1.0);
         return true;
+    default:
+        break;
     }
     if (!m_document)
         return false;
+    switch (command) {
     // Undo, redo and select-all go through the engine's key handling, in
     // order with the keys typed before them.
-    const bool undo = ctrl && key == Qt::Key_Z;
-    const bool redo = (ctrl && key == Qt::Key_Y) || (ctrlShift && key == Qt::Key_Z);
-    if (undo || redo || (ctrl && key == Qt::Key_A)) {
-        const int code = undo   ? LokEvents::keyCode(Qt::Key_Z, Qt::ControlModifier)
-                         : redo ? LokEvents::keyCode(Qt::Key_Y, Qt::ControlModifier)
-                                : LokEvents::keyCode(Qt::Key_A, Qt::ControlModifier);
-        postKey(LOK_KEYEVENT_KEYINPUT, 0, code);
-        postKey(LOK_KEYEVENT_KEYUP, 0, code);
-        if (undo || redo)
+    case Command::Undo:
+    case Command::Redo:
+    case Command::SelectAll: {
+        const int key = command == Command::Undo ? Qt::Key_Z : command == Command::Redo ? Qt::Key_Y : Qt::Key_A;
+        m_input.postKeyStroke(LokEvents::keyCode(key, Qt::ControlModifier));
+        if (command != Command::SelectAll)
             Q_EMIT edited();
         return true;
     }
-    if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert)) {
+    case Command::Copy:
         copy();
         return true;
-    }
-    if ((ctrl && key == Qt::Key_X) || (mods == Qt::ShiftModifier && key == Qt::Key_Delete)) {
+    case Command::Cut:
         copy();
-        postKey(LOK_KEYEVENT_KEYINPUT, 0, LokEvents::KeyDelete);
-        postKey(LOK_KEYEVENT_KEYUP, 0, LokEvents::KeyDelete);
+        m_input.postKeyStroke(LokEvents::KeyDelete);
         Q_EMIT edited();
         return true;
-    }
-    if ((ctrl && key == Qt::Key_V) || (mods == Qt::ShiftModifier && key == Qt::Key_Insert)) {
+    case Command::Paste:
         paste();
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 void LokCanvas::keyPressEvent(QKeyEvent *event)
@@ -511,7 +365,7 @@ void LokCanvas::keyPressEvent(QKeyEvent *event)
     // A character outside the basic plane, or several characters in one
     // event, go in as text.
     if (code == 0 && text.size() > 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        postText(text);
+        m_input.postText(text);
         Q_EMIT edited();
         return;
     }
@@ -520,7 +374,7 @@ void LokCanvas::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    postKey(LOK_KEYEVENT_KEYINPUT, character, code);
+    m_input.postKey(LOK_KEYEVENT_KEYINPUT, character, code);
     const int bare = code & 0xfff;
     const bool editing = character != 0 || bare == LokEvents::KeyBackspace || bare == LokEvents::KeyDelete ||
                          bare == LokEvents::KeyReturn || bare == LokEvents::KeyTab ||
@@ -539,7 +393,7 @@ void LokCanvas::keyReleaseEvent(QKeyEvent *event)
     const int character = LokEvents::charCode(event->text(), event->modifiers());
     if (code == 0 && character == 0)
         return;
-    postKey(LOK_KEYEVENT_KEYUP, character, code);
+    m_input.postKey(LOK_KEYEVENT_KEYUP, character, code);
 }
 
 void LokCanvas::inputMethodEvent(QInputMethodEvent *event)
@@ -558,7 +412,7 @@ void LokCanvas::inputMethodEvent(QInputMethodEvent *event)
         viewport()->update(preeditArea().adjusted(-2, -2, 2, 2));
     }
     if (!commit.isEmpty()) {
-        postText(commit);
+        m_input.postText(commit);
         Q_EMIT edited();
     }
     event->accept();
@@ -603,43 +457,40 @@ QVariant LokCanvas::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
+void LokCanvas::postMouse(int type, const QMouseEvent *event, int count, Qt::MouseButtons buttons)
+{
+    const QPoint at = toTwips(event->position());
+    m_input.postMouse(type, at.x(), at.y(), count, LokEvents::buttonBits(buttons),
+                      LokEvents::modifierBits(event->modifiers()));
+}
+
 void LokCanvas::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
     if (!m_document)
         return;
-    const QPoint at = toTwips(event->position());
     m_clickCount = 1;
-    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at.x(), at.y(), 1, LokEvents::buttonBits(event->button()),
-              LokEvents::modifierBits(event->modifiers()));
+    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, event, 1, event->button());
 }
 
 void LokCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!m_document)
         return;
-    const QPoint at = toTwips(event->position());
     m_clickCount = 2;
-    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at.x(), at.y(), 2, LokEvents::buttonBits(event->button()),
-              LokEvents::modifierBits(event->modifiers()));
+    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, event, 2, event->button());
 }
 
 void LokCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_document || !(event->buttons() & Qt::LeftButton))
-        return;
-    const QPoint at = toTwips(event->position());
-    postMouse(LOK_MOUSEEVENT_MOUSEMOVE, at.x(), at.y(), 1, LokEvents::buttonBits(event->buttons()),
-              LokEvents::modifierBits(event->modifiers()));
+    if (m_document && (event->buttons() & Qt::LeftButton))
+        postMouse(LOK_MOUSEEVENT_MOUSEMOVE, event, 1, event->buttons());
 }
 
 void LokCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_document)
-        return;
-    const QPoint at = toTwips(event->position());
-    postMouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, at.x(), at.y(), m_clickCount, LokEvents::buttonBits(event->button()),
-              LokEvents::modifierBits(event->modifiers()));
+    if (m_document)
+        postMouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, event, m_clickCount, event->button());
 }
 
 void LokCanvas::wheelEvent(QWheelEvent *event)
@@ -670,41 +521,20 @@ void LokCanvas::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
-// The clipboard carries plain text and, for formatted copies, RTF (which
-// word processors take without adding paragraph breaks around a part of a
-// line, as HTML would).
 void LokCanvas::copy()
 {
-    waitUntilSettled();
-    const QByteArray text = takeText(m_document->getTextSelection("text/plain;charset=utf-8"));
-    if (text.isEmpty())
-        return;
-    auto *mime = new QMimeData;
-    mime->setText(QString::fromUtf8(text));
-    const QByteArray rtf = takeText(m_document->getTextSelection("text/rtf"));
-    if (!rtf.isEmpty())
-        mime->setData(QStringLiteral("text/rtf"), rtf);
-    QGuiApplication::clipboard()->setMimeData(mime);
+    m_input.settleThen([this] {
+        if (m_document)
+            LokClipboard::copySelection(m_document);
+    });
 }
 
 void LokCanvas::paste()
 {
-    waitUntilSettled();
-    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-    if (!mime)
-        return;
-    bool done = false;
-    if (mime->hasFormat(QStringLiteral("text/rtf"))) {
-        const QByteArray rtf = mime->data(QStringLiteral("text/rtf"));
-        done = m_document->paste("text/rtf", rtf.constData(), size_t(rtf.size()));
-    }
-    if (!done && mime->hasText()) {
-        const QByteArray text = mime->text().toUtf8();
-        done = m_document->paste("text/plain;charset=utf-8", text.constData(), size_t(text.size()));
-    }
-    if (done) {
-        posted();
-        m_postsUnanswered = 0;
-        Q_EMIT edited();
-    }
+    m_input.settleThen([this] {
+        if (m_document && LokClipboard::paste(m_document)) {
+            m_input.passedDirectly();
+            Q_EMIT edited();
+        }
+    });
 }

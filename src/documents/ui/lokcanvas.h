@@ -1,9 +1,10 @@
 #pragma once
 
+#include "documents/lokviewgeometry.h"
+#include "documents/ui/lokinputqueue.h"
+#include "documents/ui/loktilecache.h"
+
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QTimer>
@@ -34,9 +35,14 @@ public:
     void zoomIn();
     void zoomOut();
 
-    // Handles events until the engine has worked through the input passed on
-    // (it arrives there asynchronously); gives up after timeoutMs.
-    void waitUntilSettled(int timeoutMs = 10000);
+    // Runs job once the engine has worked through the input passed on before
+    // (it arrives there asynchronously); input given later waits for it.
+    void whenSettled(std::function<void()> job);
+    // While the engine works on the document in another thread, the canvas
+    // makes no call to it: input waits, the pages are painted from the tiles
+    // at hand, and what needs the engine is done once it is free again.
+    void setEngineBusy(bool busy);
+    bool isEngineBusy() const { return m_engineBusy; }
 
     // The text being composed by the input method, drawn at the caret.
     QString preedit() const { return m_preedit; }
@@ -49,6 +55,7 @@ public:
 Q_SIGNALS:
     // An input that may change the document was passed on.
     void edited();
+    void engineBusyChanged(bool busy);
 
 protected:
     bool event(QEvent *event) override;
@@ -68,12 +75,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    double scale() const { return m_zoom / 15.0; }
+    LokViewGeometry geometry() const;
+    double scale() const { return geometry().scale(); }
+    QPointF origin() const { return geometry().origin(); }
+    QRectF toView(const QRect &twips) const { return geometry().toView(twips); }
+    QPoint toTwips(const QPointF &viewPos) const { return geometry().toTwips(viewPos); }
     int tileTwips() const;
-    QPointF origin() const;
-    QRectF toView(const QRect &twips) const;
-    QPoint toTwips(const QPointF &viewPos) const;
-    QImage tile(int column, int row);
     void invalidate(const QByteArray &payload);
     void updateGeometryFromDocument();
     void updateScrollBars();
@@ -81,14 +88,8 @@ private:
     void ensureCaretVisible();
     QRect preeditArea() const;
     QFont preeditFont() const;
-    void passKey(int type, QKeyEvent *event);
     bool handleCommandKey(QKeyEvent *event);
-    void postText(const QString &text);
-    void postKey(int type, int character, int code);
-    void postMouse(int type, int x, int y, int count, int buttons, int modifiers);
-    void enqueue(bool answered, std::function<void()> post);
-    void pump();
-    void posted();
+    void postMouse(int type, const QMouseEvent *event, int count, Qt::MouseButtons buttons);
     void copy();
     void paste();
 
@@ -96,9 +97,7 @@ private:
     long m_documentWidth = 0;
     long m_documentHeight = 0;
     double m_zoom = 1.0;
-    qreal m_tileRatio = 0;
-    int m_tileSize = 0;
-    QHash<quint64, QImage> m_tiles;
+    LokTileCache m_tiles;
     QRect m_caret;
     bool m_caretShown = true;
     bool m_blinkOn = true;
@@ -106,17 +105,10 @@ private:
     QList<QRect> m_selection;
     QString m_preedit;
     int m_clickCount = 1;
-    QElapsedTimer m_activity;
-    QElapsedTimer m_lastPost;
-    int m_postsUnanswered = 0;
-    // Input not yet passed on; answered: the engine is expected to report
-    // back after it (a key release is not).
-    struct Pending
-    {
-        bool answered;
-        std::function<void()> post;
-    };
-    QList<Pending> m_queue;
-    QTimer m_pump;
-    bool m_awaitingAnswer = false;
+    LokInputQueue m_input;
+    bool m_engineBusy = false;
+    // What waits for the engine to be free.
+    bool m_geometryStale = false;
+    bool m_visibleAreaStale = false;
+    bool m_tilesMissing = false;
 };

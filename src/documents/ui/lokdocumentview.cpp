@@ -9,6 +9,7 @@
 #include <LibreOfficeKit/LibreOfficeKitEnums.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -24,6 +26,38 @@ bool failWith(QString *error, const QString &why)
     if (error)
         *error = why;
     return false;
+}
+
+// Writes the document beside the target under a temporary name and moves it
+// into place, so that a failed save leaves the old file as it was. Empty when
+// saved, else the reason.
+QString writeDocx(lok::Document *document, const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    QString temporary;
+    {
+        QTemporaryFile file(folder + QStringLiteral("/.qindral-XXXXXX.docx"));
+        if (!file.open())
+            return QStringLiteral("无法在 %1 写入文件，文档未保存。").arg(QDir::toNativeSeparators(folder));
+        temporary = file.fileName();
+        file.setAutoRemove(false);
+    }
+    QFile::remove(temporary);
+    const QByteArray url = QUrl::fromLocalFile(temporary).toEncoded();
+    const bool saved = document->saveAs(url.constData(), "docx", nullptr);
+    QFile written(temporary);
+    const bool looksRight =
+        saved && written.open(QIODevice::ReadOnly) && written.read(4) == QByteArrayLiteral("PK\x03\x04");
+    written.close();
+    if (!looksRight) {
+        QFile::remove(temporary);
+        return QStringLiteral("文档未能保存为 Word 文件：%1").arg(QDir::toNativeSeparators(target));
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporary);
+        return QStringLiteral("无法写入文件 %1，文档未保存。").arg(QDir::toNativeSeparators(target));
+    }
+    return QString();
 }
 
 } // namespace
@@ -37,6 +71,7 @@ LokDocumentView::LokDocumentView(QWidget *parent) : DocumentView(parent)
     layout->addWidget(m_canvas);
     setFocusProxy(m_canvas);
     connect(m_canvas, &LokCanvas::edited, this, [this] {
+        ++m_edits;
         m_modified = true;
         Q_EMIT modified();
     });
@@ -44,11 +79,21 @@ LokDocumentView::LokDocumentView(QWidget *parent) : DocumentView(parent)
 
 LokDocumentView::~LokDocumentView()
 {
+    // Whoever listens hears nothing from a view being destroyed.
+    blockSignals(true);
     close();
 }
 
 void LokDocumentView::close()
 {
+    // The engine may be writing the document in its worker: it is not
+    // closed under it, and the file is in place before the view goes.
+    QEventLoop loop;
+    connect(m_canvas, &LokCanvas::engineBusyChanged, &loop, &QEventLoop::quit);
+    while (m_canvas->isEngineBusy())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Saves still waiting for their turn are dropped with the input.
+    m_savesPending = 0;
     m_canvas->setDocument(nullptr);
     if (m_callbackKey) {
         LokRuntime::unregisterHandler(m_callbackKey);
@@ -91,41 +136,29 @@ bool LokDocumentView::load(const QString &docxPath, QString *error)
     return true;
 }
 
-bool LokDocumentView::saveTo(const QString &docxPath, QString *error)
+void LokDocumentView::startSave(const QString &docxPath)
 {
-    if (!m_document)
-        return failWith(error, QStringLiteral("没有打开的文档，无法保存。"));
-    const QString target = QFileInfo(docxPath).absoluteFilePath();
-    const QString folder = QFileInfo(target).absolutePath();
-    // What was typed last reaches the engine asynchronously.
-    m_canvas->waitUntilSettled();
+    if (!m_document) {
+        Q_EMIT saveFinished(false, QStringLiteral("没有打开的文档，无法保存。"));
+        return;
+    }
+    ++m_savesPending;
+    // What was typed before reaches the engine first (it arrives there
+    // asynchronously); what is typed from now on waits for the save.
+    m_canvas->whenSettled(
+        [this, target = QFileInfo(docxPath).absoluteFilePath(), edits = m_edits] { save(target, edits); });
+}
 
-    // Written beside the target under a temporary name and moved into place,
-    // so that a failed save leaves the old file as it was.
-    QString temporary;
-    {
-        QTemporaryFile file(folder + QStringLiteral("/.qindral-XXXXXX.docx"));
-        if (!file.open())
-            return failWith(error,
-                            QStringLiteral("无法在 %1 写入文件，文档未保存。").arg(QDir::toNativeSeparators(folder)));
-        temporary = file.fileName();
-        file.setAutoRemove(false);
-    }
-    QFile::remove(temporary);
-    const QByteArray url = QUrl::fromLocalFile(temporary).toEncoded();
-    const bool saved = m_document->saveAs(url.constData(), "docx", nullptr);
-    QFile written(temporary);
-    const bool looksRight =
-        saved && written.open(QIODevice::ReadOnly) && written.read(4) == QByteArrayLiteral("PK\x03\x04");
-    written.close();
-    if (!looksRight) {
-        QFile::remove(temporary);
-        return failWith(error, QStringLiteral("文档未能保存为 Word 文件：%1").arg(QDir::toNativeSeparators(target)));
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
-        return failWith(error, QStringLiteral("无法写入文件 %1，文档未保存。").arg(QDir::toNativeSeparators(target)));
-    }
-    m_modified = false;
-    return true;
+void LokDocumentView::save(const QString &target, quint64 editsBefore)
+{
+    m_canvas->setEngineBusy(true);
+    auto error = std::make_shared<QString>();
+    LokRuntime::runInWorker([document = m_document, target, error] { *error = writeDocx(document, target); }, this,
+                            [this, error, editsBefore] {
+                                --m_savesPending;
+                                if (error->isEmpty())
+                                    m_modified = m_edits != editsBefore;
+                                m_canvas->setEngineBusy(false);
+                                Q_EMIT saveFinished(error->isEmpty(), *error);
+                            });
 }

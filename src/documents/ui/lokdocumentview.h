@@ -18,16 +18,23 @@ public:
     ~LokDocumentView() override;
 
     bool load(const QString &docxPath, QString *error) override;
-    bool saveTo(const QString &docxPath, QString *error) override;
+    // The engine writes the file in its worker thread, while the canvas
+    // holds back the input given meanwhile.
+    void startSave(const QString &docxPath) override;
+    bool isSaving() const override { return m_savesPending > 0; }
     bool isModified() const override { return m_modified; }
 
     LokCanvas *canvas() const { return m_canvas; }
 
 private:
     void close();
+    void save(const QString &target, quint64 editsBefore);
 
     LokCanvas *m_canvas = nullptr;
     lok::Document *m_document = nullptr;
     void *m_callbackKey = nullptr;
     bool m_modified = false;
+    // Counts the edits, so that a save tells whether any came after it.
+    quint64 m_edits = 0;
+    int m_savesPending = 0;
 };

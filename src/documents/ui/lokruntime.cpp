@@ -111,36 +111,34 @@ void shutdown()
     e.privateProfile.reset();
 }
 
-// Runs job in the worker thread and handles events until it is done.
-void runInWorker(const std::function<void()> &job)
+void startWorker()
 {
     Engine &e = engine();
-    if (!e.worker) {
-        e.worker = new QThread;
-        e.worker->setObjectName(QStringLiteral("lok-worker"));
-        e.workerContext = new QObject;
-        e.workerContext->moveToThread(e.worker);
-        QObject::connect(e.worker, &QThread::finished, e.workerContext, &QObject::deleteLater);
-        e.worker->start();
-        qAddPostRoutine(shutdown);
-    }
+    if (e.worker)
+        return;
+    e.worker = new QThread;
+    e.worker->setObjectName(QStringLiteral("lok-worker"));
+    e.workerContext = new QObject;
+    e.workerContext->moveToThread(e.worker);
+    QObject::connect(e.worker, &QThread::finished, e.workerContext, &QObject::deleteLater);
+    e.worker->start();
+    qAddPostRoutine(shutdown);
+}
+
+// Runs job in the worker thread and handles events (not the user's input)
+// until it is done.
+void runAndWait(const std::function<void()> &job)
+{
+    startWorker();
     // The loop ends only through the event the worker posts to it, so the
     // loop is alive until that event has been handled.
     QEventLoop loop;
     bool done = false;
-    QMetaObject::invokeMethod(
-        e.workerContext,
-        [&job, &done, &loop] {
-            job();
-            QMetaObject::invokeMethod(
-                &loop,
+    runInWorker([&job] { job(); }, &loop,
                 [&done, &loop] {
                     done = true;
                     loop.quit();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+                });
     while (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
@@ -217,7 +215,7 @@ lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *e
     lok::Document *document = nullptr;
     QString loadError;
     e.starting = true;
-    runInWorker([&] {
+    runAndWait([&] {
         if (!e.office) {
             e.office = lok::lok_cpp_init(folder.constData(), profileUrl.constData());
             if (!e.office) {
@@ -243,6 +241,27 @@ lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *e
         return fail(loadError.isEmpty() ? QStringLiteral("无法打开文档。")
                                         : QStringLiteral("无法打开文档：") + loadError);
     return document;
+}
+
+void runInWorker(std::function<void()> job, QObject *context, std::function<void()> done)
+{
+    startWorker();
+    // The answer goes by way of the relay, which outlives every context, and
+    // the context is looked at on its own thread.
+    Relay *r = relay();
+    QMetaObject::invokeMethod(
+        engine().workerContext,
+        [r, job = std::move(job), context = QPointer<QObject>(context), done = std::move(done)] {
+            job();
+            QMetaObject::invokeMethod(
+                r,
+                [context, done] {
+                    if (context)
+                        done();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void *registerHandler(Handler handler)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 namespace lok {
 class Document;
@@ -12,8 +13,8 @@ class Document;
 
 // The word-processing engine (LibreOfficeKit) of this process. It is started
 // once, on first use, in a worker thread of its own and lives until the
-// application object goes away; its documents are opened in that worker too,
-// while the user-interface thread keeps handling events.
+// application object goes away; its documents are opened and saved in that
+// worker too, while the user-interface thread keeps handling events.
 namespace LokRuntime {
 
 // The folder holding the engine's libraries: the environment variable
@@ -27,6 +28,12 @@ bool isRunning();
 // noteParent's window) and opens the file; nullptr with the reason when it
 // cannot. The caller owns the document.
 lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *error);
+
+// Runs job in the engine's worker thread, after the jobs given before it, and
+// then done on the user-interface thread; done is dropped when context is gone
+// by then. Jobs never overlap: a document's calls made this way do not run
+// alongside its loading or another of its jobs.
+void runInWorker(std::function<void()> job, QObject *context, std::function<void()> done);
 
 // Callbacks of a document arrive on the engine's threads; registering a
 // handler gives the value to pass as the callback's data so that they reach
