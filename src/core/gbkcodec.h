@@ -63,18 +63,9 @@ QByteArray encodePairs(const QString &text);
 // The character that decodeLines() reads from the GBK pair lead/trail, or 0
 // where the pair is none it reads.
 char16_t pairCharacter(unsigned char lead, unsigned char trail);
-
-// Whether decodeLines() reads the bytes as GBK made of ASCII and GBK pairs
-// throughout: then every character of the text comes from its own one or two
-// bytes (a line end from "\r\n", "\r" or "\n"), and a byte below 0x80 is
-// never the first byte of a pair.
-bool isPlainPairs(const char *data, qsizetype size);
-
-// For bytes that isPlainPairs(): whether a character starts at offset at,
-// given an offset known (at most at) where one does. A byte from 0x80 up is
-// never a trail byte after a byte below 0x80, so the run of such bytes
-// before at decides.
-bool startsCharacter(const char *data, qsizetype at, qsizetype known = 0);
+// Whether pairCharacter() reads pairs at all (false where the system's
+// converter lacks GBK).
+bool hasPairTable();
 
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
 // Writes raw bytes atomically (QSaveFile): the data is flushed, checked and

@@ -2,6 +2,7 @@
 
 #include "core/bytevectors.h"
 #include "core/gbkcodec.h"
+#include "core/gbkscan.h"
 #include "core/utilities.h"
 #include "library/mappedfile.h"
 

@@ -1,6 +1,7 @@
 #include "library/librarysearch.h"
 
 #include "core/gbkcodec.h"
+#include "core/gbkscan.h"
 #include "library/mappedfile.h"
 
 #include <QDir>
