@@ -19,7 +19,9 @@ namespace bytevectors {
 // never across a call between code built for different processors: the
 // warning about the calling convention of AVX vectors (given where templates
 // are instantiated, at the end of the file that includes this) does not apply.
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #ifdef __SSE2__
 struct Sse2
@@ -37,7 +39,9 @@ struct Sse2
 };
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// GCC's target pragma builds the AVX2 operations below; clang (the fuzzing
+// build) lacks it and uses SSE2 alone, which the fuzzers so exercise.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QINDRAL_HAVE_AVX2 1
 #define QINDRAL_AVX2_FUNCTION __attribute__((target("avx2")))
 #pragma GCC push_options

@@ -299,6 +299,19 @@ bool plainlyNotUtf8(const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// UTF-8 as text, every character kept: QString::fromUtf8 drops a leading
+// U+FEFF, which would make a text that starts with one lose a character each
+// time it is written and read again (the file's own mark is taken off before).
+QString utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+} // namespace
+
 bool hasUtf8Bom(const QByteArray &bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF");
@@ -307,7 +320,7 @@ bool hasUtf8Bom(const QByteArray &bytes)
 QString decode(const QByteArray &bytes)
 {
     if (hasUtf8Bom(bytes))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return utf8Text(QByteArrayView(bytes).sliced(3));
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     // Bytes that are GBK throughout read as GBK exactly, as they always did
@@ -321,7 +334,7 @@ QString decode(const QByteArray &bytes)
         QByteArray utf8 = convert(
             strict, bytes, bytes.size() * 2, QByteArray(), [](const char *, size_t) -> size_t { return 1; }, &notGbk);
         if (notGbk == 0)
-            return QString::fromUtf8(utf8);
+            return utf8Text(utf8);
     }
     // GB18030 reads every other GBK byte pair as GBK does, and the four-byte
     // sequences that hold the characters GBK lacks.
@@ -329,8 +342,8 @@ QString decode(const QByteArray &bytes)
     if (!conv.valid())
         return QString::fromLocal8Bit(bytes);
     // An invalid or truncated byte becomes U+FFFD.
-    return QString::fromUtf8(convert(conv, bytes, bytes.size() * 2, QByteArray("\xEF\xBF\xBD"),
-                                     [](const char *, size_t) -> size_t { return 1; }));
+    return utf8Text(convert(conv, bytes, bytes.size() * 2, QByteArray("\xEF\xBF\xBD"),
+                            [](const char *, size_t) -> size_t { return 1; }));
 }
 
 namespace {
@@ -413,9 +426,9 @@ QString decode(const QByteArray &bytes, Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Utf8Bom:
-        return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        return utf8Text(bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes));
     case Encoding::Utf8:
-        return QString::fromUtf8(bytes);
+        return utf8Text(bytes);
     case Encoding::Gbk:
         break;
     }

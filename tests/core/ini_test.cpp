@@ -187,6 +187,12 @@ TEST(GbkCodec, RoundTripAndBadInput)
     EXPECT_EQ(gbk::cellCount(QStringLiteral("问：a1")), 6);
     // A character beyond the basic plane (𠮷 in a name) is 2 cells, as the line breaker counts it.
     EXPECT_EQ(gbk::cellCount(QStringLiteral("王\U00020BB7a")), 5);
+    // A text that starts with U+FEFF keeps it, in GB18030 and in UTF-8 files
+    // alike: only the file's own mark is taken off.
+    const QString marked = QStringLiteral("\uFEFF\uFEFF张");
+    EXPECT_EQ(gbk::decode(gbk::encode(marked)), marked);
+    EXPECT_EQ(gbk::decode(QByteArray("\xEF\xBB\xBF") + marked.toUtf8()), marked);
+    EXPECT_EQ(gbk::decode(marked.toUtf8(), gbk::Encoding::Utf8), marked);
 }
 
 TEST_F(IniTest, MalformedInputReadsWhatCanBeRead)
