@@ -29,6 +29,19 @@ QString schemaStatement(DatabaseEngine engine, const QString &sql);
 // numbers' unique index without regard to letter case (SQLite's column has
 // "collate nocase").
 QStringList extraSchemaStatements(DatabaseEngine engine);
+// Indexes that only the engine can have, made on every open after the common
+// ones; each may fail (the searches then work as before, only slower). On
+// PostgreSQL: trigram indexes (the extension pg_trgm, which the owner of the
+// database may create) on the lowered texts that the transcript search's
+// "contains" conditions read (containsCondition), which serve a selective
+// search text of three or more characters and give the planner statistics of
+// those texts (it otherwise guesses that such a condition keeps almost no row).
+QStringList searchIndexStatements(DatabaseEngine engine);
+// What gives the planner statistics of the data after a bulk load (a copy of
+// a whole database): on PostgreSQL vacuum and analyse (visibility map for
+// index-only reads, statistics for the plans); nothing on SQLite, whose plans
+// the program's indexes are made for without statistics.
+QStringList statisticsStatements(DatabaseEngine engine);
 
 // The column names of a table in their order (as the engine keeps them:
 // PostgreSQL's in lower case); empty when there is no such table.
