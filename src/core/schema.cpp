@@ -170,7 +170,7 @@ void ensureIndexes(const QSqlDatabase &db)
     // Each statement is "create index if not exists"; one that fails (an old
     // table without the column) is left to the upgrade, one of the engine's own
     // (an extension the user may not create) leaves that search slower.
-    for (const QString &sql : indexStatements() + Db::searchIndexStatements(Db::engineOf(db)))
+    for (const QString &sql : indexStatements() + Db::engineIndexStatements(Db::engineOf(db)))
         Db::exec(db, sql);
 }
 
@@ -199,7 +199,7 @@ Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitI
         writeIni(unitInfoFile, u"UnitInfo"_s, u"ver"_s, softVersion);
     }
     // Outside the steps: they may fail without the upgrade failing.
-    for (const QString &sql : Db::searchIndexStatements(engine))
+    for (const QString &sql : Db::engineIndexStatements(engine))
         Db::exec(db, sql);
     return report;
 }

@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/ui/datefield.h"
 #include "keyinput.h"
+#include "queryplan.h"
 #include "records/transcriptquery.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
@@ -170,14 +171,8 @@ TEST_F(QueryTest, CountAndDeepPageKeyComeFromACoveringIndex)
     SQLITE_ONLY(); // reads SQLite's own query plans
     insertMany(3);
     auto plan = [&](const TranscriptPager::Statement &st) {
-        QStringList lines;
-        QSqlQuery q(m_session->database());
-        QString error;
-        EXPECT_TRUE(Db::run(q, QStringLiteral("explain query plan ") + st.sql, st.values, &error))
-            << error.toStdString();
-        while (q.next())
-            if (const QString line = q.value(3).toString(); line.contains(QStringLiteral("thxx")))
-                lines << line;
+        QStringList lines = queryPlan(m_session->database(), st.sql, st.values);
+        lines.removeIf([](const QString &line) { return !line.contains(QStringLiteral("thxx")); });
         return lines;
     };
     struct Case
@@ -354,18 +349,8 @@ TEST_F(QueryTest, LongerSearchTextsMatchLiterallyAlsoThroughTheTrigramIndex)
             got.append(r[kGridIdColumn].toLongLong());
         EXPECT_EQ(got, c.expected);
         if (testingOnServer()) {
-            // The server prepares no "explain": the test's own values are written in.
             const TranscriptPager::Statement st = TranscriptPager::countStatement(f);
-            QString sql = QStringLiteral("explain ");
-            qsizetype next = 0;
-            for (const QChar ch : st.sql)
-                sql += ch == u'?' ? u'\'' + st.values.at(next++).toString().replace(u'\'', QStringLiteral("''")) + u'\''
-                                  : QString(ch);
-            QSqlQuery q(db);
-            ASSERT_TRUE(Db::run(q, sql, {}, &error)) << error.toStdString();
-            QString plan;
-            while (q.next())
-                plan += q.value(0).toString() + u'\n';
+            const QString plan = queryPlan(db, st.sql, st.values).join(u'\n');
             EXPECT_TRUE(plan.contains(QString::fromLatin1(c.index))) << plan.toStdString();
         }
     }
