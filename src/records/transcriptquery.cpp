@@ -123,6 +123,7 @@ TranscriptPager::Statement TranscriptPager::pageStatement(const SqlFilter &filte
     QString order = QStringLiteral(" order by id desc limit ?");
     qint64 limit = pageSize;
     if (page <= 1 || pages < 2) {
+        // The newest rows: the order and the limit alone.
     } else if (auto above = m_lowestIdOfPage.find(page - 1); remembered && above != m_lowestIdOfPage.end()) {
         ids += QStringLiteral(" and id<?");
         values << above->second;
