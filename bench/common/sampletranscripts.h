@@ -39,6 +39,9 @@ inline void insertSampleTranscripts(QSqlDatabase db, int count, const QString &b
         if (!q.exec())
             qFatal("insert failed");
     }
+    for (const QString &sql : Db::durableCommitStatements(Db::engineOf(db)))
+        if (!Db::exec(db, sql))
+            qFatal("%s failed", qPrintable(sql));
     if (!tx.commit())
         qFatal("commit failed");
     // As an administrator does after a bulk load (autovacuum would, later).

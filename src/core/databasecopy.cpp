@@ -168,6 +168,10 @@ Result copy(const DatabaseSettings &from, const DatabaseSettings &to, const QStr
             }
         }
     }
+    for (const QString &sql : Db::durableCommitStatements(Db::engineOf(target))) {
+        if (!Db::exec(target, sql, {}, &r.error))
+            return r;
+    }
     if (!tx.commit(&r.error))
         return r;
 

@@ -64,6 +64,13 @@ QStringList statisticsStatements(DatabaseEngine engine)
     return {u"vacuum analyze"_s};
 }
 
+QStringList durableCommitStatements(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return {};
+    return {u"set local synchronous_commit=on"_s};
+}
+
 QStringList columnNames(const QSqlDatabase &db, const QString &table)
 {
     const QSqlRecord r = db.record(engineOf(db) == DatabaseEngine::PostgreSQL ? table.toLower() : table);

@@ -47,6 +47,11 @@ QStringList engineIndexStatements(DatabaseEngine engine);
 // index-only reads, statistics for the plans); nothing on SQLite, whose plans
 // the program's indexes are made for without statistics.
 QStringList statisticsStatements(DatabaseEngine engine);
+// Run inside a transaction of a bulk load: its commit waits until the server
+// has it on disk, whatever the server's synchronous_commit (the vacuum after
+// the load marks rows visible to all only once their commit is on disk).
+// SQLite's connections are fully synchronous already.
+QStringList durableCommitStatements(DatabaseEngine engine);
 
 // The column names of a table in their order (as the engine keeps them:
 // PostgreSQL's in lower case); empty when there is no such table.
