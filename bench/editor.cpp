@@ -8,6 +8,7 @@
 #include "authoring/ui/transcripteditor.h"
 #include "common/benchengine.h"
 #include "common/sampletranscripts.h"
+#include "common/statistics.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/messages.h"
@@ -95,7 +96,8 @@ BENCHMARK(BM_SaveNewTranscript200KB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(addMinMax);
 
 QString storedLargeTranscriptId(Fixture &f)
 {
@@ -127,7 +129,8 @@ BENCHMARK(BM_SaveUpdate200KB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(addMinMax);
 
 // Opening the stored 200 KB transcript for correction: the window with its
 // header, the row and the body shown.
@@ -147,7 +150,8 @@ BENCHMARK(BM_OpenTranscript200KB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(addMinMax);
 
 // Reading the row alone.
 void BM_LoadRow200KB(benchmark::State &state)
@@ -157,7 +161,7 @@ void BM_LoadRow200KB(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(TranscriptStore::load(f.session->database(), id));
 }
-BENCHMARK(BM_LoadRow200KB)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadRow200KB)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->Apply(addMinMax);
 
 // One Enter in a 2 MB body: line break on the press, prefix on the release,
 // then the repaint of the editor, with the caret in the middle of the text.
@@ -182,7 +186,12 @@ void BM_EnterIn2MBBody(benchmark::State &state)
     state.counters["chars"] = static_cast<double>(body->document()->characterCount());
     closeEditor(w);
 }
-BENCHMARK(BM_EnterIn2MBBody)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterIn2MBBody)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addMinMax);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // QINDRAL_BENCH_PG_URL names).
 #include "common/benchengine.h"
 #include "common/sampletranscripts.h"
+#include "common/statistics.h"
 #include "core/database.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -66,12 +66,6 @@ SqlFilter filterFor(int conditions)
     return buildTranscriptFilter(s);
 }
 
-void addStatistics(benchmark::internal::Benchmark *b)
-{
-    b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
-    b->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
-}
-
 void BM_Count(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -85,7 +79,7 @@ void BM_Count(benchmark::State &state)
     }
     state.counters["rows"] = static_cast<double>(total);
 }
-BENCHMARK(BM_Count)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Apply(addStatistics);
+BENCHMARK(BM_Count)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Apply(addMinMax);
 
 // Arg 0: the conditions (above); arg 1: 0 first, 1 middle (a cold jump: nothing
 // read before), 2 last, 3 next after middle.
@@ -116,7 +110,7 @@ void BM_Page(benchmark::State &state)
     state.counters["page"] = which == 3 ? page + 1 : page;
     state.counters["rows"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_Page)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Apply(addStatistics);
+BENCHMARK(BM_Page)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Apply(addMinMax);
 
 } // namespace
 

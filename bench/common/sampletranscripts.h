@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database.h"
+#include "core/sqldialect.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -12,7 +13,8 @@
 
 // Fills thxx with `count` transcripts for a benchmark: one every half hour from
 // 2020-01-01 on, three kinds in turn, both sexes, `body` as text and the user
-// number that userOf gives for each row. Ends the process when it fails.
+// number that userOf gives for each row, then the engine's statistics.
+// Ends the process when it fails.
 inline void insertSampleTranscripts(QSqlDatabase db, int count, const QString &body,
                                     const std::function<QString(int)> &userOf)
 {
@@ -37,8 +39,15 @@ inline void insertSampleTranscripts(QSqlDatabase db, int count, const QString &b
         if (!q.exec())
             qFatal("insert failed");
     }
+    for (const QString &sql : Db::durableCommitStatements(Db::engineOf(db)))
+        if (!Db::exec(db, sql))
+            qFatal("%s failed", qPrintable(sql));
     if (!tx.commit())
         qFatal("commit failed");
+    // As an administrator does after a bulk load (autovacuum would, later).
+    for (const QString &sql : Db::statisticsStatements(Db::engineOf(db)))
+        if (!Db::exec(db, sql))
+            qFatal("%s failed", qPrintable(sql));
 }
 
 // A question-and-answer body of about the given size in bytes as stored in GBK

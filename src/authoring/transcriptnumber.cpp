@@ -16,6 +16,11 @@ QString likePrefixPattern(const QString &prefix)
     return Db::likeEscaped(prefix) + u'%';
 }
 
+QString dayNumbersStatement()
+{
+    return QStringLiteral("SELECT AJBH FROM thxx WHERE AJBH LIKE ? ESCAPE '\\'");
+}
+
 QString nextAfter(const QString &prefix, const QStringList &existing)
 {
     qlonglong highest = 0;
@@ -42,8 +47,7 @@ QString allocate(QSqlDatabase db, const QString &adminNo, const QDate &day, QStr
     const QString prefix = dayPrefix(adminNo, day);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Db::run(q, QStringLiteral("SELECT AJBH FROM thxx WHERE AJBH LIKE ? ESCAPE '\\'"), {likePrefixPattern(prefix)},
-                 error))
+    if (!Db::run(q, dayNumbersStatement(), {likePrefixPattern(prefix)}, error))
         return {};
     QStringList existing;
     while (q.next())

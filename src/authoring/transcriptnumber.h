@@ -22,5 +22,8 @@ QString allocate(QSqlDatabase db, const QString &adminNo, const QDate &day, QStr
 
 // A LIKE pattern matching texts that start with prefix (escape character '\').
 QString likePrefixPattern(const QString &prefix);
+// The statement by which allocate reads the day's numbers, with one value: the
+// likePrefixPattern of the day's prefix.
+QString dayNumbersStatement();
 
 } // namespace TranscriptNumber

@@ -1,6 +1,7 @@
 #include "core/databasecopy.h"
 
 #include "core/database.h"
+#include "core/schema.h"
 #include "core/serverdatabase.h"
 #include "core/sqldialect.h"
 
@@ -167,6 +168,10 @@ Result copy(const DatabaseSettings &from, const DatabaseSettings &to, const QStr
             }
         }
     }
+    for (const QString &sql : Db::durableCommitStatements(Db::engineOf(target))) {
+        if (!Db::exec(target, sql, {}, &r.error))
+            return r;
+    }
     if (!tx.commit(&r.error))
         return r;
 
@@ -179,6 +184,13 @@ Result copy(const DatabaseSettings &from, const DatabaseSettings &to, const QStr
             return r;
         }
     }
+    // A database just filled has no statistics (PostgreSQL's planner would
+    // guess, and read whole tables), and the engine's own indexes are made
+    // faster on the full tables than row by row. Neither is needed for the copy
+    // to be whole, so failures are left to the next open.
+    ensureIndexes(target);
+    for (const QString &sql : Db::statisticsStatements(Db::engineOf(target)))
+        Db::exec(target, sql);
     r.ok = true;
     return r;
 }

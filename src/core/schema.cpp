@@ -168,8 +168,9 @@ QList<UpgradeStep> upgradeSteps()
 void ensureIndexes(const QSqlDatabase &db)
 {
     // Each statement is "create index if not exists"; one that fails (an old
-    // table without the column) is left to the upgrade.
-    for (const QString &sql : indexStatements())
+    // table without the column) is left to the upgrade, one of the engine's own
+    // (an extension the user may not create) leaves that search slower.
+    for (const QString &sql : indexStatements() + Db::engineIndexStatements(Db::engineOf(db)))
         Db::exec(db, sql);
 }
 
@@ -197,5 +198,8 @@ Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitI
             report.failedSteps.append(int(i + 1));
         writeIni(unitInfoFile, u"UnitInfo"_s, u"ver"_s, softVersion);
     }
+    // Outside the steps: they may fail without the upgrade failing.
+    for (const QString &sql : Db::engineIndexStatements(engine))
+        Db::exec(db, sql);
     return report;
 }

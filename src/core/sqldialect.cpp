@@ -45,6 +45,32 @@ QStringList extraSchemaStatements(DatabaseEngine engine)
     return {u"create unique index if not exists ux_sysuser_yhbh_upper on sysuser(upper(YHBH))"_s};
 }
 
+QStringList engineIndexStatements(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return {u"create index if not exists ix_thxx_ajbh_nocase on thxx(AJBH collate nocase)"_s};
+    // The expressions are those of containsCondition, so that the planner
+    // matches them.
+    return {u"create index if not exists ix_thxx_ajbh_pattern on thxx(AJBH varchar_pattern_ops)"_s,
+            u"create extension if not exists pg_trgm"_s,
+            u"create index if not exists ix_thxx_ajmc_trgm on thxx using gin (lower(AJMC) gin_trgm_ops)"_s,
+            u"create index if not exists ix_thxx_thdx_xm_trgm on thxx using gin (lower(THDX_XM) gin_trgm_ops)"_s};
+}
+
+QStringList statisticsStatements(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return {};
+    return {u"vacuum analyze"_s};
+}
+
+QStringList durableCommitStatements(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return {};
+    return {u"set local synchronous_commit=on"_s};
+}
+
 QStringList columnNames(const QSqlDatabase &db, const QString &table)
 {
     const QSqlRecord r = db.record(engineOf(db) == DatabaseEngine::PostgreSQL ? table.toLower() : table);

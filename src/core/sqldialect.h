@@ -29,6 +29,29 @@ QString schemaStatement(DatabaseEngine engine, const QString &sql);
 // numbers' unique index without regard to letter case (SQLite's column has
 // "collate nocase").
 QStringList extraSchemaStatements(DatabaseEngine engine);
+// Indexes that only the engine can have, made on every open after the common
+// ones; each may fail (what it serves then works as before, only slower).
+// - The transcript number's prefix search (AJBH like 'prefix%'): SQLite's
+//   like ignores letter case and so seeks only in an index that does too;
+//   PostgreSQL's seeks only in a "pattern" index (one that compares the bytes
+//   whatever the database's collation).
+// - On PostgreSQL trigram indexes (the extension pg_trgm, which the owner of
+//   the database may create) on the lowered texts that the transcript
+//   search's "contains" conditions read (containsCondition): they serve a
+//   selective search text of three or more characters and give the planner
+//   statistics of those texts (it otherwise guesses that such a condition
+//   keeps almost no row).
+QStringList engineIndexStatements(DatabaseEngine engine);
+// What gives the planner statistics of the data after a bulk load (a copy of
+// a whole database): on PostgreSQL vacuum and analyse (visibility map for
+// index-only reads, statistics for the plans); nothing on SQLite, whose plans
+// the program's indexes are made for without statistics.
+QStringList statisticsStatements(DatabaseEngine engine);
+// Run inside a transaction of a bulk load: its commit waits until the server
+// has it on disk, whatever the server's synchronous_commit (the vacuum after
+// the load marks rows visible to all only once their commit is on disk).
+// SQLite's connections are fully synchronous already.
+QStringList durableCommitStatements(DatabaseEngine engine);
 
 // The column names of a table in their order (as the engine keeps them:
 // PostgreSQL's in lower case); empty when there is no such table.

@@ -32,22 +32,12 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
     SqlFilter f;
     f.where = QStringLiteral("cuserno=?");
     f.values << s.userNo;
-    if (!s.name.trimmed().isEmpty()) {
-        f.where += QStringLiteral(" and ") + Db::containsCondition(QStringLiteral("AJMC"));
-        f.values << Db::containsPattern(s.name);
-    }
     if (!s.kind.isEmpty() && s.kind != kAll) {
         f.where += QStringLiteral(" and thlb=?");
         f.values << s.kind;
     }
-    if (!s.subjectName.trimmed().isEmpty()) {
-        f.where += QStringLiteral(" and ") + Db::containsCondition(QStringLiteral("THDX_XM"));
-        f.values << Db::containsPattern(s.subjectName);
-    }
-    if (!s.sex.isEmpty() && s.sex != kAll) {
-        f.where += QStringLiteral(" and ") + Db::containsCondition(QStringLiteral("THDX_XB"));
-        f.values << Db::containsPattern(s.sex);
-    }
+    // The dates come before the texts: SQLite tests the conditions in the order
+    // written, and comparing a date costs less than looking for a text in it.
     if (s.useStart && !s.useEnd) {
         f.where += QStringLiteral(" and THKSSJ>=?");
         f.values << dayText(s.start);
@@ -66,6 +56,16 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
         f.values << dayText(s.start) << dayText(s.end.addDays(1));
     }
     f.where += QStringLiteral(" and AJBH<>''");
+    auto contains = [&f](const QString &column, const QString &text) {
+        f.where += QStringLiteral(" and ") + Db::containsCondition(column);
+        f.values << Db::containsPattern(text);
+    };
+    if (!s.name.trimmed().isEmpty())
+        contains(QStringLiteral("AJMC"), s.name);
+    if (!s.subjectName.trimmed().isEmpty())
+        contains(QStringLiteral("THDX_XM"), s.subjectName);
+    if (!s.sex.isEmpty() && s.sex != kAll)
+        contains(QStringLiteral("THDX_XB"), s.sex);
     return f;
 }
 
@@ -112,30 +112,36 @@ TranscriptPager::Statement TranscriptPager::pageStatement(const SqlFilter &filte
                                                           qint64 total) const
 {
     const int pages = pageCount(total, pageSize);
-    const QString base = QStringLiteral("select ") + transcriptGridColumns().join(u',') +
-                         QStringLiteral(" from thxx where ") + filter.where;
     const QString idsOnly = QStringLiteral("select id from thxx where ") + filter.where;
     const bool remembered = filterKey(filter, pageSize) == m_filterKey;
-    Statement s{base, filter.values};
+    // The ids of the page come first, from an index that holds every column of
+    // the conditions; only the page's own rows are then read from the table.
+    // (Asked for the rows directly, PostgreSQL's planner may instead walk the
+    // whole table by id, reading every row newer than the page.)
+    QString ids = idsOnly;
+    QVariantList values = filter.values;
+    QString order = QStringLiteral(" order by id desc limit ?");
+    qint64 limit = pageSize;
     if (page <= 1 || pages < 2) {
-        s.sql += QStringLiteral(" order by id desc limit ?");
-        s.values << pageSize;
+        // The newest rows: the order and the limit alone.
     } else if (auto above = m_lowestIdOfPage.find(page - 1); remembered && above != m_lowestIdOfPage.end()) {
-        s.sql += QStringLiteral(" and id<? order by id desc limit ?");
-        s.values << above->second << pageSize;
+        ids += QStringLiteral(" and id<?");
+        values << above->second;
     } else if (page == pages) {
-        // The last page holds the oldest rows: read them from the other end.
-        s.ascending = true;
-        s.sql += QStringLiteral(" order by id asc limit ?");
-        s.values << total - static_cast<qint64>(pages - 1) * pageSize;
+        // The last page holds the oldest rows: they are sought from the other end.
+        order = QStringLiteral(" order by id asc limit ?");
+        limit = total - static_cast<qint64>(pages - 1) * pageSize;
     } else {
         // Rows below the lowest id of all earlier pages.
-        s.sql += QStringLiteral(" and id<(select min(id) from (") + idsOnly +
-                 QStringLiteral(" order by id desc limit ?) t) order by id desc limit ?");
-        s.values += filter.values;
-        s.values << static_cast<qint64>(page - 1) * pageSize << pageSize;
+        ids += QStringLiteral(" and id<(select min(id) from (") + idsOnly +
+               QStringLiteral(" order by id desc limit ?) t)");
+        values += filter.values;
+        values << static_cast<qint64>(page - 1) * pageSize;
     }
-    return s;
+    values << limit;
+    return {QStringLiteral("select ") + transcriptGridColumns().join(u',') +
+                QStringLiteral(" from thxx where id in (") + ids + order + QStringLiteral(") order by id desc"),
+            values};
 }
 
 bool TranscriptPager::pageRows(QSqlDatabase db, const SqlFilter &filter, int page, int pageSize, qint64 total,
@@ -160,8 +166,6 @@ bool TranscriptPager::pageRows(QSqlDatabase db, const SqlFilter &filter, int pag
             row.append(q.value(i));
         rows->append(row);
     }
-    if (statement.ascending)
-        std::reverse(rows->begin(), rows->end());
     if (!rows->isEmpty())
         m_lowestIdOfPage[page] = rows->back().at(kGridIdColumn).toLongLong();
     return true;

@@ -42,13 +42,11 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &search, FilterError *err
 class TranscriptPager
 {
 public:
-    // A statement with its bound values; ascending when it reads the rows of a
-    // page oldest first (they are turned round after reading).
+    // A statement with its bound values.
     struct Statement
     {
         QString sql;
         QVariantList values;
-        bool ascending = false;
     };
 
     // Counts the matching rows; -1 on a database error (text in error).

@@ -15,7 +15,9 @@
 #include "core/utilities.h"
 
 #include "qtprinters.h"
+#include "queryplan.h"
 #include "testhome.h"
+#include "testserver.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,17 @@ TEST_F(NumberDbTest, AllocationReadsOnlyTheDayAndThePrefix)
     EXPECT_EQ(TranscriptNumber::allocate(db, u"110101"_s, QDate(2026, 3, 10)), u"11010120260310001"_s);
     // A wildcard in the admin number is taken literally.
     EXPECT_EQ(TranscriptNumber::allocate(db, u"110101_"_s, QDate(2026, 3, 9)), u"110101_20260309001"_s);
+}
+
+// The day's numbers are sought in an index, not among all numbers ever given.
+TEST_F(NumberDbTest, DayNumbersAreSoughtInAnIndex)
+{
+    const QString plan = queryPlan(m_session->database(), TranscriptNumber::dayNumbersStatement(),
+                                   {TranscriptNumber::likePrefixPattern(u"11010120260309"_s)})
+                             .join(u'\n');
+    const QString seek = testingOnServer() ? u"Index Cond: ((ajbh ~>=~ '11010120260309'::text)"_s
+                                           : u"USING COVERING INDEX ix_thxx_ajbh_nocase (AJBH>? AND AJBH<?)"_s;
+    EXPECT_TRUE(plan.contains(seek)) << plan.toStdString();
 }
 
 SaveCheck::Input validInput()

@@ -169,6 +169,15 @@ TEST_F(DatabaseCopyTest, CommandLineCopiesToTheServerAndBackWithAProgressBar)
         EXPECT_TRUE(out.contains(u"counts checked"_s)) << out.toStdString();
     }
     EXPECT_EQ(contents(file(back)), contents(source));
+    {
+        // The copy leaves the planner statistics (a table never analysed counts
+        // -1 rows) and the server's own search indexes.
+        QSqlDatabase db = open(u"b"_s, server);
+        EXPECT_EQ(Db::scalar(db, u"select reltuples from pg_class where relname='thxx'"_s).toInt(), 2);
+        EXPECT_EQ(Db::scalar(db, u"select count(*) from pg_indexes where indexname='ix_thxx_ajmc_trgm'"_s).toInt(), 1);
+        db = QSqlDatabase();
+        Db::closeConnection(u"b"_s);
+    }
     // The server's ids go on after the copied ones.
     EXPECT_EQ(nextThxxId(server), 4);
 

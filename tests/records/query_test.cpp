@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/ui/datefield.h"
 #include "keyinput.h"
+#include "queryplan.h"
 #include "records/transcriptquery.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
@@ -170,14 +171,8 @@ TEST_F(QueryTest, CountAndDeepPageKeyComeFromACoveringIndex)
     SQLITE_ONLY(); // reads SQLite's own query plans
     insertMany(3);
     auto plan = [&](const TranscriptPager::Statement &st) {
-        QStringList lines;
-        QSqlQuery q(m_session->database());
-        QString error;
-        EXPECT_TRUE(Db::run(q, QStringLiteral("explain query plan ") + st.sql, st.values, &error))
-            << error.toStdString();
-        while (q.next())
-            if (const QString line = q.value(3).toString(); line.contains(QStringLiteral("thxx")))
-                lines << line;
+        QStringList lines = queryPlan(m_session->database(), st.sql, st.values);
+        lines.removeIf([](const QString &line) { return !line.contains(QStringLiteral("thxx")); });
         return lines;
     };
     struct Case
@@ -235,14 +230,17 @@ TEST_F(QueryTest, CountAndDeepPageKeyComeFromACoveringIndex)
         EXPECT_TRUE(counting[0].startsWith(QStringLiteral("SEARCH thxx USING COVERING INDEX ")))
             << counting[0].toStdString();
 
-        // A cold jump to page 50 of 100: the rows above it are skipped in the index.
+        // A cold jump to page 50 of 100: the rows above it are skipped in the
+        // index, the page's ids are sought in it below the key, and only the
+        // page's own rows are read by id.
         const QStringList paging = plan(TranscriptPager().pageStatement(f, 50, 10, 1000));
-        ASSERT_EQ(paging.size(), 2) << paging.join(u'\n').toStdString();
-        EXPECT_TRUE(paging[0].startsWith(QStringLiteral("SEARCH thxx USING ")) &&
-                    paging[0].contains(QStringLiteral("id<?")))
-            << paging[0].toStdString();
-        EXPECT_TRUE(paging[1].startsWith(QStringLiteral("SEARCH thxx USING COVERING INDEX ")))
+        ASSERT_EQ(paging.size(), 3) << paging.join(u'\n').toStdString();
+        EXPECT_EQ(paging[0], QStringLiteral("SEARCH thxx USING INTEGER PRIMARY KEY (rowid=?)"));
+        EXPECT_TRUE(paging[1].startsWith(QStringLiteral("SEARCH thxx USING COVERING INDEX ")) &&
+                    paging[1].contains(QStringLiteral("id<?")))
             << paging[1].toStdString();
+        EXPECT_TRUE(paging[2].startsWith(QStringLiteral("SEARCH thxx USING COVERING INDEX ")))
+            << paging[2].toStdString();
     }
 }
 
@@ -295,6 +293,107 @@ TEST_F(QueryTest, TextConditionsMatchLiterallyAndSexContains)
     child<QComboBox>(w.get(), "cmbXB")->setCurrentText(QStringLiteral("男"));
     QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
     EXPECT_EQ(shownIds(w.get()), QList<qint64>{percent});
+}
+
+// Longer search texts are what the server's trigram indexes serve: read
+// through them (the server is kept from any other way to the rows), "%" and
+// "_" still match only themselves and letters match without regard to case.
+TEST_F(QueryTest, LongerSearchTextsMatchLiterallyAlsoThroughTheTrigramIndex)
+{
+    Row a;
+    a.title = QStringLiteral("关于100%核实的笔录");
+    a.name = QStringLiteral("O'Brien_李");
+    const qint64 percent = insert(a);
+    Row b;
+    b.title = QStringLiteral("关于1000核实的笔录");
+    b.name = QStringLiteral("O'Brienx李");
+    const qint64 plain = insert(b);
+    insertMany(3); // titles and names matched by none of the cases
+
+    struct Case
+    {
+        QString title;
+        QString name;
+        QList<qint64> expected;
+        const char *index; // the one the server reads
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("100%核"), {}, {percent}, "ix_thxx_ajmc_trgm"},
+        {QStringLiteral("00%核实"), {}, {percent}, "ix_thxx_ajmc_trgm"},
+        {QStringLiteral("1000核实"), {}, {plain}, "ix_thxx_ajmc_trgm"},
+        {{}, QStringLiteral("o'bRIEN_李"), {percent}, "ix_thxx_thdx_xm_trgm"},
+        {{}, QStringLiteral("BRIENX"), {plain}, "ix_thxx_thdx_xm_trgm"},
+        {{}, QStringLiteral("Brien%"), {}, "ix_thxx_thdx_xm_trgm"},
+    };
+    QSqlDatabase db = m_session->database();
+    if (testingOnServer()) {
+        for (const char *sql : {"drop index ix_thxx_cuserno_id_ajbh", "drop index ix_thxx_cuserno_thlb_id",
+                                "drop index ix_thxx_cuserno_id_filter", "set enable_seqscan=off",
+                                "set enable_indexscan=off", "set enable_indexonlyscan=off"})
+            ASSERT_TRUE(Db::exec(db, QString::fromLatin1(sql))) << sql;
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.title + c.name).toStdString());
+        TranscriptSearch s;
+        s.userNo = QStringLiteral("admin");
+        s.name = c.title;
+        s.subjectName = c.name;
+        const SqlFilter f = buildTranscriptFilter(s);
+        QString error;
+        TranscriptPager pager;
+        EXPECT_EQ(pager.count(db, f, &error), c.expected.size()) << error.toStdString();
+        QList<QVariantList> rows;
+        ASSERT_TRUE(pager.pageRows(db, f, 1, 10, c.expected.size(), &rows, &error)) << error.toStdString();
+        QList<qint64> got;
+        for (const auto &r : rows)
+            got.append(r[kGridIdColumn].toLongLong());
+        EXPECT_EQ(got, c.expected);
+        if (testingOnServer()) {
+            const TranscriptPager::Statement st = TranscriptPager::countStatement(f);
+            const QString plan = queryPlan(db, st.sql, st.values).join(u'\n');
+            EXPECT_TRUE(plan.contains(QString::fromLatin1(c.index))) << plan.toStdString();
+        }
+    }
+}
+
+// An existing server database gains the trigram indexes at its next open; a
+// server that refuses the extension leaves the searches working without them.
+TEST_F(QueryTest, ServerDatabaseGainsTheTrigramIndexesAtOpen)
+{
+    if (!testingOnServer())
+        GTEST_SKIP() << "the trigram indexes are the server's";
+    auto indexes = [this] {
+        QStringList names;
+        QSqlQuery q(m_session->database());
+        EXPECT_TRUE(Db::run(q, QStringLiteral("select indexname from pg_indexes where tablename='thxx' and "
+                                              "indexdef like '%gin_trgm_ops%' order by 1")));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    const QStringList both{QStringLiteral("ix_thxx_ajmc_trgm"), QStringLiteral("ix_thxx_thdx_xm_trgm")};
+    EXPECT_EQ(indexes(), both);
+    const qint64 id = insert(Row{});
+
+    QString error;
+    ASSERT_TRUE(Db::exec(m_session->database(), QStringLiteral("drop index ix_thxx_ajmc_trgm"), {}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    EXPECT_EQ(indexes(), both);
+
+    // An object of the extension's name already there: it cannot be created.
+    for (const char *sql :
+         {"drop extension pg_trgm cascade",
+          "create function show_trgm(text) returns text[] language sql immutable as 'select array[$1]'"})
+        ASSERT_TRUE(Db::exec(m_session->database(), QString::fromLatin1(sql), {}, &error)) << error.toStdString();
+    EXPECT_TRUE(indexes().isEmpty());
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    EXPECT_TRUE(indexes().isEmpty());
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    auto w = openWindow();
+    typeText(child<QLineEdit>(w.get(), "edtAJMC"), QStringLiteral("张三核实情况"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnSearch"), Qt::LeftButton);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{id});
 }
 
 TEST_F(QueryTest, PastedSearchTextIsCutToTheBoxLength)
