@@ -241,6 +241,14 @@ QString containsPattern(const QString &text)
     return u'%' + likeEscaped(text.left(kSearchTextMaxLength)) + u'%';
 }
 
+void appendContains(QString &where, QVariantList &values, const QString &column, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    where += QStringLiteral(" and ") + containsCondition(column);
+    values << containsPattern(text);
+}
+
 QString likeEscaped(const QString &text)
 {
     QString out;

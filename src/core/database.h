@@ -79,6 +79,9 @@ QString likeEscaped(const QString &text);
 // The LIKE pattern (with ESCAPE '\\') of a search box's "contains" condition:
 // the text cut to kSearchTextMaxLength, its wildcards escaped, between '%'.
 QString containsPattern(const QString &text);
+// Appends " and " + the "contains" condition of column (containsCondition) to
+// where and the text's pattern to values; nothing when text is blank.
+void appendContains(QString &where, QVariantList &values, const QString &column, const QString &text);
 
 // Opens (adds) the connection `name` on the SQLite file at path, switches it to
 // write-ahead logging and checks that the file is a database that can be read

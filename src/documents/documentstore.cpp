@@ -148,14 +148,8 @@ bool search(const QSqlDatabase &db, const Query &query, QList<StoredDocument> *o
 {
     QString sql = u"select "_s + kListColumns + u", A.THDX_XM, A.THDX_SFZM from WSBG B, RYXX A where 1=1"_s;
     QVariantList params;
-    const auto contains = [&](const QString &column, const QString &value) {
-        if (value.trimmed().isEmpty())
-            return;
-        sql += u" and "_s + Db::containsCondition(column);
-        params.append(Db::containsPattern(value));
-    };
-    contains(u"B.WJM"_s, query.name);
-    contains(u"B.WH"_s, query.referenceNumber);
+    Db::appendContains(sql, params, u"B.WJM"_s, query.name);
+    Db::appendContains(sql, params, u"B.WH"_s, query.referenceNumber);
     // CJSJ is stored as "yyyy-MM-dd HH:mm:ss": whole days compare as text.
     if (query.from) {
         sql += u" and B.CJSJ >= ?"_s;

@@ -56,16 +56,10 @@ SqlFilter buildTranscriptFilter(const TranscriptSearch &s, FilterError *error)
         f.values << dayText(s.start) << dayText(s.end.addDays(1));
     }
     f.where += QStringLiteral(" and AJBH<>''");
-    auto contains = [&f](const QString &column, const QString &text) {
-        f.where += QStringLiteral(" and ") + Db::containsCondition(column);
-        f.values << Db::containsPattern(text);
-    };
-    if (!s.name.trimmed().isEmpty())
-        contains(QStringLiteral("AJMC"), s.name);
-    if (!s.subjectName.trimmed().isEmpty())
-        contains(QStringLiteral("THDX_XM"), s.subjectName);
-    if (!s.sex.isEmpty() && s.sex != kAll)
-        contains(QStringLiteral("THDX_XB"), s.sex);
+    Db::appendContains(f.where, f.values, QStringLiteral("AJMC"), s.name);
+    Db::appendContains(f.where, f.values, QStringLiteral("THDX_XM"), s.subjectName);
+    if (s.sex != kAll)
+        Db::appendContains(f.where, f.values, QStringLiteral("THDX_XB"), s.sex);
     return f;
 }
 

@@ -206,15 +206,9 @@ bool queryPersons(const QSqlDatabase &db, const PersonQuery &query, QList<Person
 {
     QString sql = u"select * from RYXX where 1=1"_s;
     QVariantList params;
-    const auto contains = [&](const QString &column, const QString &value) {
-        if (value.trimmed().isEmpty())
-            return;
-        sql += u" and "_s + Db::containsCondition(column);
-        params.append(Db::containsPattern(value));
-    };
-    contains(u"THDX_XM"_s, query.name);
-    contains(u"THDX_SFZM"_s, query.idCard);
-    contains(u"THDX_GZDW"_s, query.workUnit);
+    Db::appendContains(sql, params, u"THDX_XM"_s, query.name);
+    Db::appendContains(sql, params, u"THDX_SFZM"_s, query.idCard);
+    Db::appendContains(sql, params, u"THDX_GZDW"_s, query.workUnit);
     sql += u" order by id desc limit ?"_s;
     params.append(std::max(0, query.limit));
     return selectPersons(db, sql, params, out, error);
