@@ -1,5 +1,6 @@
 #include "core/programfolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -64,6 +65,56 @@ QString shippedDataDir(const QString &executableDir)
     return {};
 }
 
+namespace {
+
+// The earlier versions of the list: relative path -> SHA-256 digests (hex).
+// Lines that do not name a plain relative path inside the folder are passed over.
+QHash<QString, QSet<QByteArray>> readSupersededList(const QString &file)
+{
+    QHash<QString, QSet<QByteArray>> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.size() < 67 || line.at(64) != ' ' || line.at(65) != ' ')
+            continue;
+        const QString rel = QString::fromUtf8(line.mid(66));
+        if (QDir::isAbsolutePath(rel) || QDir::cleanPath(rel) != rel || rel.startsWith(QStringLiteral("..")))
+            continue;
+        out[rel].insert(line.left(64).toLower());
+    }
+    return out;
+}
+
+QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Replaces the program folder's files that are still an earlier shipped
+// version by the shipped one.
+void updateUnchanged(const QString &programFolder, const QString &shippedDir, SeedResult &result)
+{
+    const auto earlier = readSupersededList(QDir(shippedDir).filePath(supersededListName()));
+    for (auto it = earlier.cbegin(); it != earlier.cend(); ++it) {
+        const QString &rel = it.key();
+        QFile current(QDir(programFolder).filePath(rel));
+        QFile shipped(QDir(shippedDir).filePath(rel));
+        if (!current.open(QIODevice::ReadOnly) || !shipped.open(QIODevice::ReadOnly))
+            continue;
+        if (!it.value().contains(sha256Hex(current.readAll())))
+            continue;
+        current.close();
+        if (gbk::writeFileAtomically(current.fileName(), shipped.readAll()))
+            result.updated.append(rel);
+        else
+            result.failed.append(rel);
+    }
+}
+
+} // namespace
+
 SeedResult seed(const QString &programFolder, const QString &shippedDir)
 {
     SeedResult result;
@@ -82,7 +133,7 @@ SeedResult seed(const QString &programFolder, const QString &shippedDir)
                 result.failed.append(rel);
             continue;
         }
-        if (QFileInfo::exists(to))
+        if (QFileInfo::exists(to) || rel == supersededListName())
             continue;
         QDir().mkpath(QFileInfo(to).absolutePath());
         if (QFile::copy(from, to)) {
@@ -92,6 +143,7 @@ SeedResult seed(const QString &programFolder, const QString &shippedDir)
             result.failed.append(rel);
         }
     }
+    updateUnchanged(programFolder, shippedDir, result);
     return result;
 }
 

@@ -25,11 +25,22 @@ QString shippedDataDir(const QString &executableDir);
 
 struct SeedResult
 {
-    QStringList copied; // relative paths of the files copied
-    QStringList failed; // relative paths that could not be copied
+    QStringList copied;  // relative paths of the files copied
+    QStringList updated; // relative paths of files brought up to the shipped version
+    QStringList failed;  // relative paths that could not be copied or updated
 };
+// The list, in the shipped data's folder, of the earlier shipped versions of
+// its reference texts: "<SHA-256 hex>  <relative path>" a line, as sha256sum
+// writes. It is not copied into program folders.
+inline QString supersededListName()
+{
+    return QStringLiteral("superseded.sha256");
+}
 // Copies every file and folder of the shipped data that the program folder
-// lacks. The user's files are never overwritten.
+// lacks. A file of the program folder that is still byte for byte an earlier
+// shipped version (supersededListName()) was never changed there and is
+// replaced by the version shipped now; every other file of the user's is
+// never overwritten.
 SeedResult seed(const QString &programFolder, const QString &shippedDir);
 
 struct RepairResult
