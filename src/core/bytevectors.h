@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -39,6 +41,14 @@ struct Sse2
 };
 #endif
 
+// Whether the scans may use AVX2 where the processor has it; the tests turn
+// it off to run the SSE2 code, which processors without AVX2 take.
+inline std::atomic_bool &avx2Allowed()
+{
+    static std::atomic_bool allowed{true};
+    return allowed;
+}
+
 // GCC's target pragma builds the AVX2 operations below; clang (the fuzzing
 // build) lacks it and uses SSE2 alone, which the fuzzers so exercise.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -64,7 +74,7 @@ struct Avx2
 inline bool hasAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return yes && avx2Allowed().load(std::memory_order_relaxed);
 }
 #endif
 

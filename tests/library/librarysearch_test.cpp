@@ -1,5 +1,6 @@
 #include "library/librarysearch.h"
 
+#include "core/bytevectors.h"
 #include "core/gbkcodec.h"
 #include "core/gbkscan.h"
 #include "library/mappedfile.h"
@@ -306,7 +307,13 @@ TEST(PlainPairs, AgreeWithTheDecoderAndKnowWhereCharactersStart)
         QString text;
         QList<qsizetype> positions;
         const bool decoded = gbk::decodePairLines(bytes, {}, &text, &positions);
-        ASSERT_EQ(gbk::isPlainPairs(bytes.constData(), bytes.size()), decoded) << bytes.toHex().toStdString();
+        // With the widest vectors the processor has, and with SSE2 alone.
+        for (const bool avx2 : {true, false}) {
+            bytevectors::avx2Allowed() = avx2;
+            ASSERT_EQ(gbk::isPlainPairs(bytes.constData(), bytes.size()), decoded)
+                << bytes.toHex().toStdString() << (avx2 ? "" : " (SSE2)");
+        }
+        bytevectors::avx2Allowed() = true;
         ++(decoded ? plain : faulty);
         if (!decoded)
             continue;
@@ -462,21 +469,27 @@ TEST_F(LibraryFolder, SearchInTheBytesFindsWhatTheTextSearchFinds)
             needles.append(i % 2 ? needle.toLower() : needle);
     }
     TextCache cache;
-    for (const QString &needle : needles) {
-        QMap<int, QList<qsizetype>> expected;
-        for (int i = 0; i < texts.size(); ++i) {
-            const QList<qsizetype> at = findOccurrences(texts[i], needle);
-            if (!at.isEmpty())
-                expected.insert(i, at);
+    // With the widest vectors the processor has, and with SSE2 alone.
+    for (const bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "widest vectors" : "SSE2");
+        bytevectors::avx2Allowed() = avx2;
+        for (const QString &needle : needles) {
+            QMap<int, QList<qsizetype>> expected;
+            for (int i = 0; i < texts.size(); ++i) {
+                const QList<qsizetype> at = findOccurrences(texts[i], needle);
+                if (!at.isEmpty())
+                    expected.insert(i, at);
+            }
+            QMap<int, QList<qsizetype>> found;
+            for (const Hit &h : searchAll(request(names, needle), cache)) {
+                EXPECT_EQ(h.count, h.positions().size());
+                EXPECT_EQ(h.text(), texts[h.index]);
+                found.insert(h.index, h.positions());
+            }
+            EXPECT_EQ(found, expected) << needle.toStdString();
         }
-        QMap<int, QList<qsizetype>> found;
-        for (const Hit &h : searchAll(request(names, needle), cache)) {
-            EXPECT_EQ(h.count, h.positions().size());
-            EXPECT_EQ(h.text(), texts[h.index]);
-            found.insert(h.index, h.positions());
-        }
-        EXPECT_EQ(found, expected) << needle.toStdString();
     }
+    bytevectors::avx2Allowed() = true;
     EXPECT_EQ(cache.fileReads(), names.size());
 }
 
