@@ -2,6 +2,7 @@
 
 #include "admin/hashedcopy.h"
 #include "admin/serverdump.h"
+#include "core/checksumlist.h"
 #include "core/gbkcodec.h"
 
 #include <QDir>
@@ -479,21 +480,10 @@ bool readBackupChecksums(const QString &backupFolder, QList<QPair<QString, QStri
             *error = u"缺少校验文件：%1"_s.arg(file.fileName());
         return false;
     }
-    entries->clear();
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine();
-        QByteArray line = raw;
-        if (line.endsWith('\n'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const qsizetype gap = line.indexOf("  ");
-        if (gap != 64 || line.size() <= gap + 2) {
-            if (error)
-                *error = u"校验文件格式错误：%1"_s.arg(file.fileName());
-            return false;
-        }
-        entries->append({QString::fromUtf8(line.mid(gap + 2)), QString::fromLatin1(line.left(gap)).toLower()});
+    if (!checksumlist::parse(file.readAll(), entries)) {
+        if (error)
+            *error = u"校验文件格式错误：%1"_s.arg(file.fileName());
+        return false;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/checksumlist.h"
 #include "core/clock.h"
 #include "core/gbkcodec.h"
 
@@ -68,28 +69,26 @@ QString shippedDataDir(const QString &executableDir)
 namespace {
 
 // The earlier versions of the list: relative path -> SHA-256 digests (hex).
-// Lines that do not name a plain relative path inside the folder are passed over.
-QHash<QString, QSet<QByteArray>> readSupersededList(const QString &file)
+// Lines that do not name a plain relative path inside the folder are passed
+// over; a list of another form names none.
+QHash<QString, QSet<QString>> readSupersededList(const QString &file)
 {
-    QHash<QString, QSet<QByteArray>> out;
+    QHash<QString, QSet<QString>> out;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QList<QPair<QString, QString>> entries;
+    if (!f.open(QIODevice::ReadOnly) || !checksumlist::parse(f.readAll(), &entries))
         return out;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.size() < 67 || line.at(64) != ' ' || line.at(65) != ' ')
-            continue;
-        const QString rel = QString::fromUtf8(line.mid(66));
+    for (const auto &[rel, digest] : std::as_const(entries)) {
         if (QDir::isAbsolutePath(rel) || QDir::cleanPath(rel) != rel || rel.startsWith(QStringLiteral("..")))
             continue;
-        out[rel].insert(line.left(64).toLower());
+        out[rel].insert(digest);
     }
     return out;
 }
 
-QByteArray sha256Hex(const QByteArray &bytes)
+QString sha256Hex(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 // Replaces the program folder's files that are still an earlier shipped
