@@ -297,10 +297,6 @@ bool plainlyNotUtf8(const QByteArray &bytes)
     return false;
 }
 
-} // namespace
-
-namespace {
-
 // UTF-8 as text, every character kept: QString::fromUtf8 drops a leading
 // U+FEFF, which would make a text that starts with one lose a character each
 // time it is written and read again (the file's own mark is taken off before).

@@ -348,7 +348,7 @@ TextCache::Held TextCache::held(const QString &path, bool fresh)
     auto stamp = [&path](Item *item) {
         struct stat info;
         item->exists = ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-        item->modified = item->exists ? qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+        item->modified = item->exists ? modifiedNanoseconds(info) : 0;
         item->bytes = item->exists ? qint64(info.st_size) : -1;
     };
     bool known = false;

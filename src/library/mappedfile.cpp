@@ -118,7 +118,7 @@ std::shared_ptr<const MappedFile> MappedFile::open(const QString &path, bool map
         return {};
     }
     std::shared_ptr<MappedFile> file(new MappedFile);
-    file->m_modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    file->m_modified = modifiedNanoseconds(info);
     const qint64 size = info.st_size;
     file->m_statedSize = size;
     if (map && size >= kMapFrom && static_cast<quint64>(size) <= std::numeric_limits<size_t>::max()) {

@@ -6,6 +6,15 @@
 #include <atomic>
 #include <memory>
 
+#include <sys/stat.h>
+
+// A file's modification time from its status, in nanoseconds since the epoch:
+// the stamp by which held file contents are known to be current.
+inline qint64 modifiedNanoseconds(const struct stat &info)
+{
+    return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 // The bytes of a file as they were when it was opened, without a copy where
 // the file is large enough to be worth mapping into memory. Another program
 // may cut the file short while it is mapped: a read of a page past the new
