@@ -210,7 +210,8 @@ TEST_F(LibrarySearch, AHitFarDownALongLawIsBroughtIntoView)
     EXPECT_EQ(c.selectedText(), u"第二百五十条"_s);
     const QRect hit = view()->cursorRect(c);
     EXPECT_GT(view()->verticalScrollBar()->value(), 0);
-    EXPECT_GE(hit.top(), 0);
+    // In view, with lines of the text before it above.
+    EXPECT_GE(hit.top(), view()->viewport()->height() / 4);
     EXPECT_LE(hit.bottom(), view()->viewport()->height());
     // Back at the first article, F3 finds the same hit again in view.
     view()->verticalScrollBar()->setValue(0);

@@ -78,9 +78,14 @@ void SearchResultPane::clear()
 void SearchResultPane::addHit(const librarysearch::Hit &hit)
 {
     m_hits.append(hit);
+    // The view takes its place first, so that the first tab's text is laid
+    // out in the size it is seen in and its first hit brought into view there.
+    if (m_view->isHidden()) {
+        m_tabs->show();
+        m_view->show();
+        layout()->activate();
+    }
     m_tabs->addTab(tabCaption(hit)); // the first tab becomes current and is shown
-    m_tabs->show();
-    m_view->show();
 }
 
 int SearchResultPane::count() const
@@ -122,15 +127,16 @@ void SearchResultPane::showHitAt(qsizetype at, qsizetype length)
     QTextCursor c(m_view->document());
     c.setPosition(static_cast<int>(at));
     c.setPosition(static_cast<int>(at + length), QTextCursor::KeepAnchor);
-    m_view->setTextCursor(c);
     // A hit out of sight comes into view a third of the way down, with the
-    // text before it for context.
+    // text before it for context; scrolled there first, the view then finds
+    // the selection in sight and leaves it there.
     const QRect shown = m_view->cursorRect(c);
     const int height = m_view->viewport()->height();
     if (shown.top() < 0 || shown.bottom() > height) {
         QScrollBar *bar = m_view->verticalScrollBar();
         bar->setValue(bar->value() + shown.top() - height / 3);
     }
+    m_view->setTextCursor(c);
 }
 
 std::unique_ptr<QTextDocument> SearchResultPane::buildDocument(const librarysearch::Hit &hit) const
