@@ -159,7 +159,7 @@ QStringList insertedColumns()
     return QStringList{QStringLiteral("ajbh")} + updatedColumns() + QStringList{QStringLiteral("cuserno")};
 }
 
-std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error)
+std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error, TextValues texts)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -174,9 +174,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
     QString body;
     for (const TranscriptFields::Field &f : TranscriptFields::all()) {
         switch (f.kind) {
-        case Kind::Text:
-            f.value<QString>(t) = field(r, f.column).trimmed();
+        case Kind::Text: {
+            const QString stored = field(r, f.column);
+            const QString trimmed = stored.trimmed();
+            f.value<QString>(t) = texts == TextValues::AsStored && !trimmed.isEmpty() ? stored : trimmed;
             break;
+        }
         case Kind::Date:
             f.value<QDate>(t) = Db::fromDbDateTime(r.value(f.column)).date();
             break;

@@ -112,8 +112,10 @@ int exportTranscript(const ExchangeArgs &a)
             id = q.value(0).toString();
     }
     QString error;
-    const std::optional<Transcript> t = id.isEmpty() ? std::nullopt : TranscriptStore::load(db, id, &error);
-    if (!t || t->ownerNo.compare(session->user.number, Qt::CaseInsensitive) != 0) {
+    // Record files carry the values as the columns hold them; the Word document takes them trimmed.
+    const auto texts = docx ? TranscriptStore::TextValues::Trimmed : TranscriptStore::TextValues::AsStored;
+    const std::optional<Transcript> t = id.isEmpty() ? std::nullopt : TranscriptStore::load(db, id, &error, texts);
+    if (!t || t->ownerNo.trimmed().compare(session->user.number, Qt::CaseInsensitive) != 0) {
         err(error.isEmpty() ? u"没有找到该用户的这份笔录"_s : error);
         return 1;
     }
@@ -160,6 +162,12 @@ int importTranscripts(const ExchangeArgs &a)
         QFile f(path);
         if (QFileInfo::exists(path) && isFileInUse(path)) {
             out(u"%1: 失败：文件正被其他程序使用"_s.arg(path));
+            ++failed;
+            continue;
+        }
+        if (const QString problem = RecordExchange::transferFileSizeProblem(QFileInfo(path).size());
+            !problem.isEmpty()) {
+            out(u"%1: 失败：%2"_s.arg(path, problem));
             ++failed;
             continue;
         }

@@ -375,6 +375,30 @@ TEST_F(ExchangeTest, ImportGivesANewNumberOfTodayTheSameFieldsAndTheImportingOwn
     EXPECT_EQ(column(first.id, u"thnr"_s).toString(), kBody);
 }
 
+// A body longer than libxml2's usual limit of one text node (10 MB) comes
+// back whole; a file above the import's limit is refused before it is read.
+TEST_F(ExchangeTest, ALongBodyImportsWholeAndAnOversizedFileIsRefused)
+{
+    Transcript t = sample();
+    QString body = u"问：请说明情况。\r\n答："_s;
+    body += QString(11 * 1000 * 1000, u'a');
+    t.setBodyText(body);
+    QString error;
+    const auto file = RecordExchange::exportBytes(t, RecordExchange::Format::Transfer, key(), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    const RecordExchange::ImportOutcome in = import(*file);
+    ASSERT_TRUE(in.ok) << in.error.toStdString();
+    EXPECT_EQ(column(in.id, u"thnr"_s).toString().size(), body.size());
+
+    EXPECT_TRUE(RecordExchange::transferFileSizeProblem(TransferFile::kMaxFileBytes).isEmpty());
+    const QString problem = RecordExchange::transferFileSizeProblem(qint64(512) * 1024 * 1024);
+    EXPECT_EQ(problem, u"笔录文件太大（512.0 MB）：能导入的笔录文件最大为 64.0 MB"_s);
+    QByteArray oversized(TransferFile::kMaxFileBytes + 16, '\0');
+    const RecordExchange::ImportOutcome refused = import(oversized);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.startsWith(u"笔录文件太大"_s)) << refused.error.toStdString();
+}
+
 TEST_F(ExchangeTest, EmptyDatesStayNullThroughEveryFormat)
 {
     Transcript t = sample();
