@@ -1,4 +1,5 @@
 #include "exchangecommands.h"
+#include "output.h"
 
 #include "authoring/transcriptstore.h"
 #include "core/clock.h"
@@ -22,15 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void err(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-}
-
-void out(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stdout);
-}
+using CliOutput::err;
+using CliOutput::out;
 
 // The session on the program folder with its database open and the user
 // checked; nullptr after reporting why not.
