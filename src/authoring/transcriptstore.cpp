@@ -201,8 +201,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
     return t;
 }
 
-SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
+SaveOutcome save(QSqlDatabase db, const SaveRequest &request)
 {
+    // Whatever came in by paste or import is stored without control characters
+    // and single-line fields on one line.
+    SaveRequest req = request;
+    TranscriptFields::cleanTexts(req.transcript);
     SaveOutcome out;
     Transaction tx(db);
     if (!tx.isActive()) {

@@ -266,6 +266,31 @@ double roundDecimals(int decimals, double value)
     return negative ? -result : result;
 }
 
+QString withoutControlCharacters(const QString &text, bool keepLineBreaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        const bool lineBreak = u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029;
+        if (lineBreak) {
+            if (keepLineBreaks)
+                out += u >= 0x2028 ? QChar(u'\n') : c;
+            continue;
+        }
+        if ((u < 0x20 && u != u'\t') || u == 0xfffe || u == 0xffff || c.isSurrogate())
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 QString fileNameFromText(const QString &text, int maxBytes)
 {
     static const QString refused = QStringLiteral("/\\:*?\"<>|");

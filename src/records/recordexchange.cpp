@@ -105,9 +105,10 @@ std::optional<Transcript> readTransferFile(const QByteArray &file, const QByteAr
 ImportOutcome importTransferFile(QSqlDatabase db, const QByteArray &file, const ImportRequest &request)
 {
     ImportOutcome out;
-    const std::optional<Transcript> t = readTransferFile(file, request.key, request.schemaFile, &out.error);
+    std::optional<Transcript> t = readTransferFile(file, request.key, request.schemaFile, &out.error);
     if (!t)
         return out;
+    TranscriptFields::cleanTexts(*t);
     Transaction tx(db);
     if (!tx.isActive()) {
         out.error = Db::failureReason(tx.error());

@@ -1,5 +1,6 @@
 #include "records/recordxml.h"
 
+#include "core/utilities.h"
 #include "records/recordfields.h"
 
 #include <QFile>
@@ -183,7 +184,8 @@ QByteArray write(const Transcript &transcript, QString *error)
         if (!ok || !RecordFields::isExchanged(f))
             continue;
         const QByteArray name = f.element.toUtf8();
-        const QByteArray value = RecordFields::value(f, transcript).toUtf8();
+        // A character XML cannot carry would make the record unreadable everywhere.
+        const QByteArray value = withoutControlCharacters(RecordFields::value(f, transcript), true).toUtf8();
         ok = xmlTextWriterStartElement(w, xc(name)) >= 0 &&
              (value.isEmpty() || xmlTextWriterWriteString(w, xc(value)) >= 0) && xmlTextWriterEndElement(w) >= 0;
     }
