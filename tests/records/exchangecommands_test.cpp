@@ -1,6 +1,7 @@
 #include "keyinput.h"
 #include "testhome.h"
 
+#include "app/programwindows.h"
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
@@ -40,6 +41,7 @@ protected:
         QString error;
         ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
         m_session->user.number = u"admin"_s;
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;
             return true;
@@ -47,10 +49,11 @@ protected:
     }
     void TearDown() override
     {
-        if (TranscriptEditor *editor = TranscriptEditor::instance()) {
+        if (TranscriptEditor *editor = m_windows->openedEditor()) {
             editor->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        m_windows.reset();
         setShellOpenHandler({});
         TestHome::TearDown();
     }
@@ -83,7 +86,7 @@ protected:
     // The page with its first row chosen by the keyboard, as a user without a mouse would.
     std::unique_ptr<TranscriptQueryPage> openPage(bool chooseRow = true)
     {
-        auto page = std::make_unique<TranscriptQueryPage>(*m_session);
+        auto page = std::make_unique<TranscriptQueryPage>(*m_session, *m_windows);
         page->resize(1200, 700);
         EXPECT_TRUE(showActive(page.get()));
         if (chooseRow) {
@@ -110,6 +113,7 @@ protected:
     QStringList exportFiles() const { return QDir(path(u"导出文件"_s)).entryList(QDir::Files); }
 
     QStringList m_opened;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 TEST_F(ExchangeCommandsTest, TransferFileGoesOutAndComesBackAsANewTranscriptOfToday)
@@ -211,8 +215,7 @@ TEST_F(ExchangeCommandsTest, CommandsCheckTheEditorAndTheSelectionFirst)
     ASSERT_TRUE(read) << error.toStdString();
     EXPECT_EQ(read->bodyText(), kBody);
 
-    TranscriptEditor::open(*m_session, EditorRequest{}, nullptr);
-    ASSERT_TRUE(TranscriptEditor::instance()->isVisible());
+    ASSERT_TRUE(m_windows->openEditor(EditorRequest{})->isVisible());
     for (const QString &command : {u"btnWord"_s, u"btnExportBL"_s, u"btnImportBL"_s, u"btnJson"_s}) {
         m_messages.clear();
         FileDialogs::queueAnswer(path(u"导出文件/x"_s));

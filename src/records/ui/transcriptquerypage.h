@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class EditorHost;
 class QLabel;
 struct Transcript;
 class QHBoxLayout;
@@ -19,14 +20,15 @@ class TranscriptSearchBox;
 
 // Form TfrmBLCX (笔录查询)
 // 笔录查询: finds the user's transcripts, pages through them, and starts the
-// further actions on one of them. The windows those actions open are
-// connected to its signals by whoever shows the page; an unconnected signal
-// leaves its command without effect.
+// further actions on one of them. "新建", "修改" and "再次问话" open the
+// program's editor; the windows of the other actions are connected to its
+// signals by whoever shows the page; an unconnected signal leaves its command
+// without effect.
 class TranscriptQueryPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TranscriptQueryPage(Session &session, QWidget *parent = nullptr);
+    TranscriptQueryPage(Session &session, EditorHost &editors, QWidget *parent = nullptr);
 
     int currentPage() const { return m_currentPage; }
     int pageCount() const { return m_pageCount; }
@@ -36,8 +38,6 @@ public:
     QString selectedTranscriptId() const { return m_selectedId; }
 
 Q_SIGNALS:
-    // "新建" (New, no transcript), "修改" (Correct) and "再次问话" (ReAsk).
-    void editorRequested(const EditorRequest &request);
     // A double-click: the content viewer of the transcript, modal.
     void contentRequested(const QString &transcriptId);
     void recordingsRequested(const QString &transcriptId, const QString &transcriptNo);
@@ -92,9 +92,10 @@ private:
     void showBusy(int milliseconds);
     // The transcript editor is open (the query waits for it to close before
     // deleting or closing).
-    static bool editorShowing();
+    bool editorShowing() const;
 
     Session &m_session;
+    EditorHost &m_editors;
     QString m_selectedId;
     TranscriptPager m_pager;
     TranscriptPageModel *m_model = nullptr;
