@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authoring/editorrequest.h"
+#include "authoring/transcriptstore.h"
 #include "records/transcriptquery.h"
 
 #include <QWidget>
@@ -83,7 +84,7 @@ private:
     // The current row read again for an export, after the checks of the
     // exchange commands; nullopt when the command stops (with its message).
     // needSelection false: any row of the grid will do, the selected one first.
-    std::optional<Transcript> rowForExport(bool needSelection);
+    std::optional<Transcript> rowForExport(bool needSelection, TranscriptStore::TextValues texts);
     QString exportFolder() const;
     // Writes a record file (xml, json or bl) of the current row.
     void exportRecord(int format, const QString &caption, const QString &extension, const QString &filter,
