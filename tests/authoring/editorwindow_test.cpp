@@ -506,6 +506,36 @@ TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
     EXPECT_FALSE(m_window->isVisible());
 }
 
+// A save remembers the values of the pick lists; one the list holds already
+// (the shipped 1=男, 2=女) is not listed twice in the next window.
+TEST_F(EditorWindowTest, SavedPickListValuesAreNotListedTwice)
+{
+    auto items = [this](const char *name) {
+        auto *c = static_cast<QComboBox *>(header()->control(QString::fromLatin1(name)));
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    };
+    openEditor();
+    const QStringList sexes = items("cmbXB");
+    const QStringList nations = items("cmbMZ");
+    ASSERT_EQ(sexes.count(u"女"_s), 1);
+    fillRequired();
+    static_cast<QComboBox *>(header()->control(u"cmbXB"_s))->setCurrentText(u"女"_s);
+    auto *nation = static_cast<QComboBox *>(header()->control(u"cmbMZ"_s));
+    nation->setFocus();
+    nation->lineEdit()->selectAll();
+    typeText(nation, u"汉族"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    closeEditor();
+
+    openEditor();
+    EXPECT_EQ(items("cmbXB"), sexes);
+    EXPECT_EQ(items("cmbMZ"), nations);
+}
+
 TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)
 {
     installWheelNeedsFocus(*qApp); // as the program's start does
