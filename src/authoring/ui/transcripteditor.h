@@ -115,6 +115,8 @@ private:
     void print();
     bool showCheckFailure();
     QString encryptButtonText() const;
+    // The note line above the bottom buttons; hidden while empty.
+    void setStatus(const QString &note);
 
     Session &m_session;
     EditorController *m_controller = nullptr;
