@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimeEdit>
@@ -150,6 +152,41 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(rows(u"thxx"_s), 1);
+}
+
+// The box a failed check focuses is scrolled into view in the header pane,
+// also when the pane was folded away.
+TEST_F(EditorWindowTest, AFailedCheckShowsTheFocusedBox)
+{
+    openEditor();
+    m_window->resize(1366, 768);
+    QTest::qWait(0);
+    auto *scroll = m_window->findChild<QScrollArea *>(u"scrHeader"_s);
+    ASSERT_NE(scroll, nullptr);
+    auto shownInPane = [scroll](QWidget *w) {
+        const QRect box(w->mapTo(scroll->viewport(), QPoint()), w->size());
+        return scroll->viewport()->rect().contains(box);
+    };
+    QWidget *title = header()->control(u"edtAJMC"_s);
+    QWidget *idCard = header()->control(u"edtSFZH"_s);
+    ASSERT_FALSE(shownInPane(idCard)); // below the fold at this size
+    typeInto("edtXM", u"张三"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"身份证号不允许为空，请输入!"_s);
+    EXPECT_EQ(QApplication::focusWidget(), idCard);
+    EXPECT_TRUE(shownInPane(idCard));
+
+    // Scrolled down and folded away: the save shows the pane and the box on top.
+    typeInto("edtAJMC", u" "_s);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_FALSE(shownInPane(title));
+    m_window->toggleHeaderPane();
+    body()->setFocus();
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"笔录名称不允许为空，请输入!"_s);
+    EXPECT_TRUE(m_window->headerPaneVisible());
+    EXPECT_EQ(QApplication::focusWidget(), title);
+    EXPECT_TRUE(shownInPane(title));
 }
 
 TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
