@@ -1,6 +1,6 @@
 #include "admin/update.h"
-#include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
@@ -117,12 +117,11 @@ int main(int argc, char *argv[])
     Session session(home, localParamsOf(home));
     prepareDatabase(session, true);
 
-    registerProgramWindows();
+    ProgramWindows windows(session);
     int result = 0;
     {
         LoginDialog login(session);
-        if (const WindowFactory update = WindowRegistry::factory(updateWindowCaption()))
-            login.setUpdateWindowMaker([update, &session](QWidget *parent) { return update(session, parent); });
+        login.setUpdateWindowMaker([&windows](QWidget *parent) { return windows.makeUpdateWindow(parent); });
         // A freshly installed version has started properly once its login
         // window is up.
         if (onTrial)
@@ -141,7 +140,6 @@ int main(int argc, char *argv[])
     if (result != QDialog::Accepted)
         return 0;
 
-    MainWindow mainWindow(session);
-    mainWindow.show();
+    windows.mainWindow().show();
     return QApplication::exec();
 }

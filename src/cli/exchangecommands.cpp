@@ -1,4 +1,5 @@
 #include "exchangecommands.h"
+#include "output.h"
 
 #include "authoring/transcriptstore.h"
 #include "core/clock.h"
@@ -22,15 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void err(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-}
-
-void out(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stdout);
-}
+using CliOutput::err;
+using CliOutput::out;
 
 // The session on the program folder with its database open and the user
 // checked; nullptr after reporting why not.
@@ -112,8 +106,10 @@ int exportTranscript(const ExchangeArgs &a)
             id = q.value(0).toString();
     }
     QString error;
-    const std::optional<Transcript> t = id.isEmpty() ? std::nullopt : TranscriptStore::load(db, id, &error);
-    if (!t || t->ownerNo.compare(session->user.number, Qt::CaseInsensitive) != 0) {
+    // Record files carry the values as the columns hold them; the Word document takes them trimmed.
+    const auto texts = docx ? TranscriptStore::TextValues::Trimmed : TranscriptStore::TextValues::AsStored;
+    const std::optional<Transcript> t = id.isEmpty() ? std::nullopt : TranscriptStore::load(db, id, &error, texts);
+    if (!t || t->ownerNo.trimmed().compare(session->user.number, Qt::CaseInsensitive) != 0) {
         err(error.isEmpty() ? u"没有找到该用户的这份笔录"_s : error);
         return 1;
     }
@@ -160,6 +156,12 @@ int importTranscripts(const ExchangeArgs &a)
         QFile f(path);
         if (QFileInfo::exists(path) && isFileInUse(path)) {
             out(u"%1: 失败：文件正被其他程序使用"_s.arg(path));
+            ++failed;
+            continue;
+        }
+        if (const QString problem = RecordExchange::transferFileSizeProblem(QFileInfo(path).size());
+            !problem.isEmpty()) {
+            out(u"%1: 失败：%2"_s.arg(path, problem));
             ++failed;
             continue;
         }
