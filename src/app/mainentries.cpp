@@ -32,11 +32,11 @@ QWidget *blankTranscript(ProgramWindows &w, QWidget *parent)
 }
 QWidget *documentRequest(ProgramWindows &w, QWidget *parent)
 {
-    return new DocumentRequestPage(w.session(), parent);
+    return new DocumentRequestPage(w.session(), {}, parent);
 }
 QWidget *documentQuery(ProgramWindows &w, QWidget *parent)
 {
-    return new DocumentQueryPage(w.session(), parent);
+    return new DocumentQueryPage(w.session(), {}, parent);
 }
 QWidget *lawSearch(ProgramWindows &w, QWidget *parent)
 {
