@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/serverdatabase.h"
 #include "core/session.h"
+#include "core/startuprepair.h"
 #include "core/utilities.h"
 #include "office/transcriptwordexport.h"
 #include "records/recordexchange.h"
@@ -39,6 +40,12 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
         return {};
     }
     auto session = std::make_unique<Session>(a.home, localParamsFilePath(a.home, u"qindral"_s));
+    // An interrupted restore or backup is dealt with as at the program's start.
+    const StartupRepair repaired = repairProgramFolderAtStart(a.home, session->paths.localParamsFile);
+    for (const QString &m : repaired.messages)
+        err(m);
+    if (!repaired.ok)
+        return {};
     // The SQLite file must be there; a server database is made ready by the open below.
     if (!sessionDatabaseSettings(*session).isServer() && !QFileInfo::exists(session->paths.databaseFile())) {
         err(u"数据库文件不存在：%1"_s.arg(session->paths.databaseFile()));
