@@ -3,6 +3,7 @@
 #include "office/officeconvert.h"
 
 #include "core/transcriptfields.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,9 @@ QString templateBaseName(const QString &kind, const PrintStyle &style)
 
 QString findTemplate(const QString &programFolder, const QString &kind, const PrintStyle &style)
 {
+    // A kind that came in with an imported record names no file outside the folder.
+    if (!isPlainFileName(kind.trimmed()))
+        return {};
     const QDir folder(QDir(programFolder).filePath(kTemplateFolder));
     const QString base = templateBaseName(kind, style);
     for (const QString &ext : {u".docx"_s, u".doc"_s}) {

@@ -2,6 +2,7 @@
 
 #include "core/gbkcodec.h"
 #include "core/inifile.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKin
     if (!unit.save(unitFile, error))
         return false;
     style.print_ys = perKind ? QStringLiteral("1") : QStringLiteral("0");
-    const QString suffix = perKind && !style.kind.trimmed().isEmpty() ? u'_' + style.kind.trimmed() : QString();
+    const QString suffix = perKind && isPlainFileName(style.kind.trimmed()) ? u'_' + style.kind.trimmed() : QString();
 
     for (const auto &k : printStyleKeys()) {
         QString &v = style.*k.field;

@@ -58,6 +58,13 @@ TEST(TranscriptWordExportTest, TemplateNameFollowsKindLineStyleAndSecondUnitName
     ASSERT_EQ(writeDocx(QDir(folder).filePath(QStringLiteral("询问笔录_s.docx")), QStringLiteral("<w:p/>")), QString());
     EXPECT_EQ(findTemplate(dir.path(), QStringLiteral("询问笔录"), style),
               QDir(folder).filePath(QStringLiteral("询问笔录_s.docx")));
+
+    // A kind that reads as a path finds no template outside the folder.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("x")));
+    ASSERT_EQ(writeDocx(QDir(dir.path()).filePath(QStringLiteral("x/evil_s.docx")), QStringLiteral("<w:p/>")),
+              QString());
+    EXPECT_EQ(findTemplate(dir.path(), QStringLiteral("../x/evil"), style), QString());
+    EXPECT_EQ(findTemplate(dir.path(), QStringLiteral(".."), style), QString());
 }
 
 Transcript sample()
