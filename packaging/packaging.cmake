@@ -34,17 +34,10 @@ install(CODE [[
     endif()
     message(STATUS "Installing: $ENV{DESTDIR}${avail}")
     file(WRITE "$ENV{DESTDIR}${avail}"
-        "<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-"
-        "<!-- Qindral: its typefaces and the official names that map to them. -->
-<fontconfig>
-"
-        "  <include ignore_missing="yes">${fonts}/qindral-fonts.conf</include>
-"
-        "  <dir>${fonts}</dir>
-</fontconfig>
-")
+        "<?xml version='1.0'?>\n<!DOCTYPE fontconfig SYSTEM 'urn:fontconfig:fonts.dtd'>\n"
+        "<!-- Qindral: its typefaces and the official names that map to them. -->\n<fontconfig>\n"
+        "  <include ignore_missing='yes'>${fonts}/qindral-fonts.conf</include>\n"
+        "  <dir>${fonts}</dir>\n</fontconfig>\n")
     file(MAKE_DIRECTORY "$ENV{DESTDIR}${confd}")
     message(STATUS "Installing: $ENV{DESTDIR}${confd}/65-qindral-fonts.conf")
     file(CREATE_LINK "${avail}" "$ENV{DESTDIR}${confd}/65-qindral-fonts.conf" SYMBOLIC)
