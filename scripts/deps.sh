@@ -37,4 +37,5 @@ if [ "${1:-}" = "--desktop" ]; then
 fi
 # Building the Debian package and unpacking it in its test (cpack -G DEB, dpkg-shlibdeps, dpkg -x; metadata
 # checks; fc-match for the fonts it makes known).
-$SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils fontconfig
+$SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils lintian \
+    fontconfig
