@@ -110,7 +110,7 @@ TEST_F(PreviewWordExportTest, AFileThatCannotBeOpenedIsReportedWithItsPlace)
         m_opened << p;
         return false;
     });
-    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1});
+    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1}, m_windows.get());
     w.resize(1000, 800);
     w.show();
     QToolButton *button = wordButton(w);
