@@ -166,6 +166,8 @@ void CameraPanel::chooseAudio(int index)
 
 void CameraPanel::showIdle()
 {
+    m_previewButton->setEnabled(true);
+    m_recordButton->setEnabled(true);
     m_previewButton->setText(u"预览"_s);
     m_recordButton->setText(u"开始录像"_s);
     m_stillButton->setEnabled(false);
@@ -183,6 +185,15 @@ void CameraPanel::showRecording()
     m_previewButton->setText(u"预览"_s);
     m_recordButton->setText(u"停止录像"_s);
     m_stillButton->setEnabled(true);
+}
+
+void CameraPanel::showFinishing()
+{
+    m_previewButton->setText(u"预览"_s);
+    m_recordButton->setText(u"正在结束..."_s);
+    m_previewButton->setEnabled(false);
+    m_recordButton->setEnabled(false);
+    m_stillButton->setEnabled(false);
 }
 
 void CameraPanel::setHint(const QString &text)

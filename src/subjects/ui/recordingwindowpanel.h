@@ -56,6 +56,8 @@ public:
     void showIdle();
     void showPreviewing();
     void showRecording();
+    // The recording is being finished: no button until it is.
+    void showFinishing();
     void setHint(const QString &text);
     QString hint() const;
 
