@@ -121,6 +121,10 @@ bool updateRow(const QSqlDatabase &db, const SaveRequest &req, const QString &id
         sql += QStringLiteral(" where AJBH=?");
         params << req.transcript.number;
     }
+    // Only a row of the logged-in user: another user's transcript is never
+    // written, whatever row the editor was given.
+    sql += QStringLiteral(" and cuserno=?");
+    params << req.loginUserNo;
     QSqlQuery q(db);
     if (!Db::run(q, sql, params, error))
         return false;
@@ -213,8 +217,8 @@ SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
         int rows = 0;
         if (!updateRow(db, req, id, &rows, &out.error))
             return out;
-        // A row deleted meanwhile is written again as a new transcript rather
-        // than losing what was typed.
+        // A row deleted meanwhile (or one that is not the user's) is written
+        // as a new transcript of the user rather than losing what was typed.
         inserted = rows == 0;
     } else {
         inserted = true;

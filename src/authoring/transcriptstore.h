@@ -37,6 +37,8 @@ struct SaveOutcome
 
 // One transaction: the number is allocated (insert), the row with its body is
 // written and the subject is written to RYXX; on any failure nothing is kept.
+// An update writes only a row whose cuserno is loginUserNo; when there is
+// none, the transcript is inserted as a new row of that user.
 SaveOutcome save(QSqlDatabase db, const SaveRequest &request);
 
 } // namespace TranscriptStore

@@ -41,6 +41,7 @@ TEST_F(BodyEditorTest, EnterAlternatesQuestionAndAnswerAcrossWindows)
 
     // A second window of the same run goes on where the first left off.
     closeEditor();
+    m_messages.queueAnswer(MsgResult::No); // the first window's text is not restored
     openEditor();
     body()->setFocus();
     QTest::keyClick(body(), Qt::Key_Return);

@@ -572,7 +572,69 @@ TEST_F(EditorWindowTest, RecoveryCopyRestoresAfterACrash)
     EXPECT_EQ(header()->text(u"thdx_xm"_s), u"李四"_s);
     EXPECT_TRUE(QFile::exists(copy)); // kept until saved
     closeEditor();
-    EXPECT_FALSE(QFile::exists(copy)); // a clean close removes it
+    EXPECT_TRUE(QFile::exists(copy)); // still not saved: kept for the next opening
+
+    openEditor();
+    EXPECT_EQ(body()->toPlainText(), u"问：崩溃前的最后一句"_s);
+    fillRequired();
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_FALSE(QFile::exists(copy));
+    closeEditor();
+    EXPECT_TRUE(QDir(RecoveryStore::folder(m_home)).entryList(QDir::Files).isEmpty());
+}
+
+// Closing the editor writes the copy at once, before its question: the last
+// words are kept whether the user then stays (the close is refused) or quits
+// without saving.
+TEST_F(EditorWindowTest, ClosingAtOnceKeepsTheLastWordsWhateverTheAnswer)
+{
+    openEditor();
+    typeBody(u"问：你叫什么名字？答：张三"_s);
+    const QString copy = m_window->recoveryFile();
+    ASSERT_FALSE(QFile::exists(copy)); // the timers have not run yet
+
+    m_messages.queueAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(m_window->close());
+    EXPECT_TRUE(m_window->isVisible());
+    ASSERT_TRUE(RecoveryStore::read(copy));
+    EXPECT_EQ(RecoveryStore::read(copy)->bodyText(), u"问：你叫什么名字？答：张三"_s);
+
+    typeBody(u"。最后一句"_s);
+    header()->control(u"edtAJMC"_s)->setFocus();
+    m_messages.queueAnswer(MsgResult::Ok); // quit without saving
+    QTest::keyClick(header()->control(u"edtAJMC"_s), Qt::Key_Escape);
+    EXPECT_FALSE(m_window->isVisible());
+    const auto kept = RecoveryStore::read(copy);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bodyText(), u"问：你叫什么名字？答：张三。最后一句"_s);
+    m_window.reset();
+
+    openEditor();
+    EXPECT_EQ(body()->toPlainText(), u"问：你叫什么名字？答：张三。最后一句"_s);
+}
+
+// The copy is the writer's: another user who logs in on the same computer is
+// not offered it, and it waits for its writer.
+TEST_F(EditorWindowTest, RecoveryCopyIsOfferedToItsWriterOnly)
+{
+    openEditor();
+    typeInto("edtXM", u"李四"_s);
+    typeBody(u"问：只给本人看"_s);
+    closeEditor();
+
+    m_session->user.number = u"clerk"_s;
+    m_messages.clear();
+    openEditor();
+    EXPECT_FALSE(m_messages.texts().contains(u"检测到上次未保存的笔录内容，是否恢复？"_s));
+    EXPECT_EQ(body()->toPlainText(), QString());
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), QString());
+    closeEditor();
+
+    m_session->user.number = u"admin"_s;
+    openEditor();
+    EXPECT_EQ(m_messages.lastText(), u"检测到上次未保存的笔录内容，是否恢复？"_s);
+    EXPECT_EQ(body()->toPlainText(), u"问：只给本人看"_s);
 }
 
 TEST_F(EditorWindowTest, SavedWorkLeavesNoRecoveryCopyAndDeclinedCopyIsKeptAside)
@@ -581,7 +643,9 @@ TEST_F(EditorWindowTest, SavedWorkLeavesNoRecoveryCopyAndDeclinedCopyIsKeptAside
     fillRequired();
     typeBody(u"问：甲"_s);
     ASSERT_TRUE(m_window->writeRecoveryCopy());
+    const QString first = m_window->recoveryFile();
     clickSave();
+    EXPECT_FALSE(QFile::exists(first));
     EXPECT_FALSE(QFile::exists(m_window->recoveryFile()));
     typeBody(u"乙"_s);
     ASSERT_TRUE(m_window->writeRecoveryCopy());
@@ -590,8 +654,8 @@ TEST_F(EditorWindowTest, SavedWorkLeavesNoRecoveryCopyAndDeclinedCopyIsKeptAside
     m_messages.queueAnswer(MsgResult::No);
     openEditor();
     EXPECT_EQ(body()->toPlainText(), QString());
-    EXPECT_FALSE(QFile::exists(m_window->recoveryFile()));
-    EXPECT_EQ(QDir(path(u"temp"_s)).entryList({u"笔录恢复-*.json"_s}).size(), 1);
+    EXPECT_TRUE(QDir(RecoveryStore::folder(m_home)).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(RecoveryStore::folder(m_home) + u"/未恢复"_s).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)

@@ -4,10 +4,12 @@
 #include "authoring/transcriptbody.h"
 #include "authoring/ui/encryptionaction.h"
 #include "core/cipher.h"
+#include "core/gbkcodec.h"
 #include "core/passwordhash.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 
 namespace {
@@ -63,6 +65,44 @@ TEST_F(EncryptionTest, EmptyBodyIsRefusedWithoutAskingForAPassword)
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("谈话内容不允许为空，请输入!"));
     EXPECT_TRUE(m_instructions.isEmpty());
+}
+
+// The 5-minute copy never holds a locked body in the clear, and it is gone
+// once its transcript is saved or the editor is closed.
+TEST_F(EncryptionTest, FiveMinuteCopyHoldsNoLockedBodyAndGoesWithASaveOrAClose)
+{
+    const QString five = path(QStringLiteral("temp/5分钟保存笔录.txt"));
+    const QString secret = QStringLiteral("问：银行卡密码？\n答：860311。");
+    auto copyHoldsSecret = [&] {
+        QFile f(five);
+        return f.open(QIODevice::ReadOnly) && gbk::decode(f.readAll()).contains(QStringLiteral("860311"));
+    };
+    openEditor();
+    fillRequired();
+    typeBody(secret);
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy());
+    ASSERT_TRUE(copyHoldsSecret());
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
+    EXPECT_FALSE(QFile::exists(five));
+
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy());
+    ASSERT_TRUE(copyHoldsSecret());
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
+    EXPECT_FALSE(QFile::exists(five));
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy()); // the timer while locked: still no copy
+    EXPECT_FALSE(QFile::exists(five));
+    EXPECT_FALSE(copyHoldsSecret());
+
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(button("btnEncrypt")->text(), QStringLiteral("加密"));
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy());
+    ASSERT_TRUE(copyHoldsSecret());
+    closeEditor();
+    EXPECT_FALSE(QFile::exists(five));
 }
 
 TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChangesNothing)

@@ -17,6 +17,7 @@
 #include "core/ui/windowfit.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,7 +80,7 @@ TranscriptEditor *TranscriptEditor::open(Session &session, const EditorRequest &
 
 TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &request, QWidget *parent)
     : QWidget(parent, Qt::Window), m_session(session),
-      m_controller(new EditorController(request, session.paths.programFolder, this))
+      m_controller(new EditorController(request, session.paths.programFolder, session.user.number, this))
 {
     g_instance = this;
     setObjectName(u"TfrmXWBL"_s);
@@ -91,6 +92,10 @@ TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &reques
 
 TranscriptEditor::~TranscriptEditor()
 {
+    // Destroyed without its close (the program ends, its owner goes): what was
+    // typed stays in the recovery copy.
+    if (!m_controller->isFinished())
+        writeRecoveryCopy();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -151,7 +156,12 @@ void TranscriptEditor::buildWindow()
     connect(timer, &TalkTimerWidget::ticked, m_header, &HeaderPane::setEndNow);
 
     connect(m_controller, &EditorController::fiveMinuteCopyDue, this, &TranscriptEditor::writeFiveMinuteCopy);
-    connect(m_controller, &EditorController::recoveryCopyDue, this, &TranscriptEditor::writeRecoveryCopy);
+    connect(m_controller, &EditorController::recoveryCopyDue, this, [this] { writeRecoveryCopy(); });
+    // The program ends: the copy is written before anything else goes.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_controller->isFinished())
+            writeRecoveryCopy();
+    });
     // As large as the design wants where the screen has room, else maximised.
     fitWindowToScreen(this, QSize(1280, 680));
 }
@@ -336,7 +346,7 @@ void TranscriptEditor::toggleFullScreenEditing()
 bool TranscriptEditor::writeFiveMinuteCopy()
 {
     QString error;
-    if (!EditorController::writeFiveMinuteCopy(m_controller->fiveMinuteFile(), m_body->storedText(), &error)) {
+    if (!m_controller->writeFiveMinuteCopy(m_body->storedText(), &error)) {
         showFailure(error);
         return false;
     }
@@ -360,6 +370,12 @@ void TranscriptEditor::keyPressEvent(QKeyEvent *event)
 
 void TranscriptEditor::closeEvent(QCloseEvent *event)
 {
+    // Whatever the answer (quit without saving, or stay), what was typed is
+    // in the recovery copy first; a copy that cannot be written is said
+    // before the question.
+    QString error;
+    if (!writeRecoveryCopy(&error) && !error.isEmpty())
+        showFailure(error);
     MessageRequest ask{u"提示"_s, u"您确定要退出吗？退出前请确认是否保存数据！"_s, MsgIcon::Information,
                        MsgButtons::OkCancel};
     if (showMessage(ask) != MsgResult::Ok) {
@@ -370,6 +386,6 @@ void TranscriptEditor::closeEvent(QCloseEvent *event)
     m_readAloud->end();
     if (m_toolbar->timer()->isRunning())
         m_toolbar->timer()->toggle();
-    m_controller->discard();
+    m_controller->finish();
     event->accept();
 }

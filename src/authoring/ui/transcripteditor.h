@@ -81,10 +81,11 @@ public:
     bool headerPaneVisible() const;
     bool templatePaneVisible() const;
 
-    // The 5-minute copy and the crash-recovery copy (written by their timers;
+    // The 5-minute copy and the crash-recovery copy (written by their timers,
+    // the recovery copy also at every end of the window and of the program;
     // callable directly).
     bool writeFiveMinuteCopy();
-    bool writeRecoveryCopy();
+    bool writeRecoveryCopy(QString *error = nullptr);
     QString recoveryFile() const;
     bool hasUnsavedChanges() const { return m_controller->hasUnsavedChanges(); }
 

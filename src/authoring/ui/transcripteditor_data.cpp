@@ -3,6 +3,7 @@
 #include "authoring/ui/transcripteditor.h"
 
 #include "authoring/subjectrecord.h"
+#include "authoring/transcriptbody.h"
 #include "authoring/transcriptkind.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
@@ -47,13 +48,16 @@ void TranscriptEditor::markChanged()
     m_controller->markChanged();
 }
 
-bool TranscriptEditor::writeRecoveryCopy()
+bool TranscriptEditor::writeRecoveryCopy(QString *error)
 {
-    QString error;
-    const bool written =
-        m_controller->writeRecoveryCopy(m_header->fieldValues(), m_body->toPlainText(), Clock::now(), &error);
-    if (!written && !error.isEmpty())
-        qWarning("Recovery copy not written: %s", qPrintable(error));
+    QString failure;
+    Transcript shown = m_header->transcript(HeaderPane::Texts::AsTyped);
+    shown.paragraphs = m_body->toPlainText().split(u'\n');
+    const bool written = m_controller->writeRecoveryCopy(shown, m_header->countEditable(), Clock::now(), &failure);
+    if (!written && !failure.isEmpty())
+        qWarning("Recovery copy not written: %s", qPrintable(failure));
+    if (error)
+        *error = failure;
     return written;
 }
 
@@ -65,14 +69,17 @@ void TranscriptEditor::offerRecovery()
     const MessageRequest ask{u"提示"_s, u"检测到上次未保存的笔录内容，是否恢复？"_s, MsgIcon::Question,
                              MsgButtons::YesNo};
     if (showMessage(ask) != MsgResult::Yes) {
-        m_controller->setRecoveryAside(Clock::now());
+        m_controller->setRecoveryAside(copy->path, Clock::now());
         return;
     }
+    const RecoverySnapshot &s = copy->snapshot;
     m_controller->setLoading(true);
     m_controller->restore(*copy);
-    m_header->setFieldValues(copy->fields);
-    m_header->relabel(m_header->text(u"thlb"_s));
-    m_body->setBodyText(copy->body);
+    m_header->showTranscript(s.transcript, true);
+    m_header->setText(u"thcs"_s, s.transcript.count);
+    m_header->setCountEditable(s.countEditable);
+    m_header->relabel(s.transcript.category);
+    m_body->setBodyText(m_controller->isLocked() ? TranscriptBody::encryptedPlaceholder() : s.bodyText());
     m_body->moveCursor(QTextCursor::End);
     m_encryptButton->setText(encryptButtonText());
     m_controller->setLoading(false);
