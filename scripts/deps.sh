@@ -37,3 +37,5 @@ if [ "${1:-}" = "--desktop" ]; then
 fi
 # Building the Debian package and unpacking it in its test (cpack -G DEB, dpkg-shlibdeps, dpkg -x; metadata checks).
 $SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils lintian
+# A virtual screen with a window manager: window tests that need real window management (xcb).
+$SUDO apt-get install -y -q --no-install-recommends xvfb openbox

@@ -349,8 +349,10 @@ TEST_F(RecordingWindowTest, OneCameraLostWhileBothRecordEntersBothRecordingsBefo
 // write fails as on a full disk).
 TEST_F(RecordingWindowTest, DISABLED_RecordsOntoAFullDisk)
 {
-    // The database file is not written again: its log starts empty.
-    ASSERT_TRUE(Db::exec(m_session->database(), u"pragma wal_checkpoint(truncate)"_s));
+    // An SQLite database file is not written again: its log starts empty.
+    if (m_session->database().driverName() == u"QSQLITE"_s) {
+        ASSERT_TRUE(Db::exec(m_session->database(), u"pragma wal_checkpoint(truncate)"_s));
+    }
     signal(SIGXFSZ, SIG_IGN);
     openWindow();
     click(u"btnRecord1"_s);
@@ -431,16 +433,17 @@ TEST_F(RecordingWindowTest, RecordingsLeftWithoutARowAreOfferedForTheTalkWhenThe
     EXPECT_TRUE(m_messages.texts().isEmpty()) << qPrintable(m_messages.texts().join(u'\n'));
 }
 
-TEST_F(RecordingWindowTest, WithoutCameraOrMicrophoneTheButtonsSayWhatIsMissing)
+TEST_F(RecordingWindowTest, WithoutCameraOrMicrophoneTheButtonsSayWhatToConnectAndFindOnePluggedInLater)
 {
     struct Case
     {
         int cameras, microphones;
         const char *focus; // where "预览" sends the focus
         QString hint;
+        QString message;
     };
-    for (const Case &c :
-         {Case{0, 0, "cmbVideoDevice1", u"未检测到摄像头"_s}, Case{1, 0, "cmbAudioDevice1", u"未检测到麦克风"_s}}) {
+    for (const Case &c : {Case{0, 0, "cmbVideoDevice1", u"未检测到摄像头"_s, noCameraMessage()},
+                          Case{1, 0, "cmbAudioDevice1", u"未检测到麦克风"_s, noMicrophoneMessage()}}) {
         setTestCaptureDevices(TestCaptureDevices{c.cameras, c.microphones});
         openWindow();
         ASSERT_TRUE(showActive(m_window.get()));
@@ -449,27 +452,66 @@ TEST_F(RecordingWindowTest, WithoutCameraOrMicrophoneTheButtonsSayWhatIsMissing)
         EXPECT_EQ(findControl<QComboBox>(m_window.get(), u"cmbAudioDevice1"_s)->currentText(), u"请选择..."_s);
         EXPECT_EQ(findControl<QComboBox>(m_window.get(), u"cmbVideoDevice2"_s)->currentText(), u"请选择..."_s);
         for (const QString &b : {u"btnPreview1"_s, u"btnRecord1"_s}) {
+            m_messages.clear();
             click(b);
+            EXPECT_EQ(m_messages.texts(), QStringList{c.message}) << qPrintable(b);
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
             EXPECT_EQ(findControl<QLabel>(m_window.get(), u"lblHint1"_s)->text(), c.hint);
             EXPECT_EQ(button(b)->toolTip(), c.hint);
         }
+        // "设置" belongs to camera 2: without any camera it says so; with one
+        // camera, camera 2 has only to be chosen.
+        m_messages.clear();
+        click(u"btnSettings"_s);
+        EXPECT_EQ(m_messages.texts(), c.cameras == 0 ? QStringList{noCameraMessage()} : QStringList{});
+        EXPECT_EQ(findControl<QLabel>(m_window.get(), u"lblHint2"_s)->text(),
+                  c.cameras == 0 ? u"未检测到摄像头"_s : u"请先选择视频设备"_s);
         EXPECT_FALSE(m_window->panel(1)->pipeline()->isPreviewing());
         EXPECT_FALSE(m_window->panel(1)->pipeline()->isRecording());
         EXPECT_FALSE(button(u"btnStill1"_s)->isEnabled());
-        EXPECT_TRUE(m_messages.texts().isEmpty());
         EXPECT_TRUE(m_window->isVisible());
+
+        // Plugged in afterwards: the next press finds the devices and previews.
+        setTestCaptureDevices(TestCaptureDevices{});
+        m_messages.clear();
+        click(u"btnPreview1"_s);
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << qPrintable(m_messages.texts().join(u'\n'));
+        EXPECT_TRUE(m_window->panel(1)->pipeline()->isPreviewing());
+        EXPECT_EQ(video->currentText(), u"测试摄像头1"_s);
+        EXPECT_TRUE(findControl<QLabel>(m_window.get(), u"lblHint1"_s)->text().isEmpty());
         m_window.reset();
     }
 }
 
+TEST_F(RecordingWindowTest, AVeryLongTitleShortensTheFileNameAndRecords)
+{
+    m_parts.transcriptName = QString(120, u'关'); // 360 bytes in UTF-8
+    openWindow();
+    click(u"btnRecord1"_s);
+    CameraPipeline *pipe = m_window->panel(1)->pipeline();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipe->counters().encodedFrames >= 10; }, 20000));
+    click(u"btnRecord1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rows().size() == 1; }, 20000));
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << qPrintable(m_messages.texts().join(u'\n'));
+    const QFileInfo file(rows().first().lxwj);
+    EXPECT_TRUE(file.exists());
+    EXPECT_LE(file.fileName().toUtf8().size(), 255);
+    EXPECT_TRUE(file.fileName().startsWith(u"视频1_关关关"_s));
+    EXPECT_TRUE(QRegularExpression(u"\\(张三\\)第1次谈话录像\\d{14}\\.mkv$"_s).match(file.fileName()).hasMatch())
+        << qPrintable(file.fileName());
+}
+
 TEST_F(RecordingWindowTest, MinimiseShowsBothPicturesSmallAtTheTopLeftAndMaximiseBringsTheFullWindowBack)
 {
+    // Under a window manager the window is iconified or maximised first and
+    // takes its geometry a moment later; the test runs there too (xcb).
     openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     EXPECT_EQ(m_window->size(), QSize(854, 518));
     m_window->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->isCompact(); }, 2000));
-    QApplication::processEvents();
+    (void)QTest::qWaitFor([this] { return m_window->size() == QSize(342, 173) && m_window->pos() == QPoint(1, 0); },
+                          3000);
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_FALSE(m_window->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(m_window->size(), QSize(342, 173));
@@ -484,13 +526,21 @@ TEST_F(RecordingWindowTest, MinimiseShowsBothPicturesSmallAtTheTopLeftAndMaximis
 
     m_window->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isCompact(); }, 2000));
-    QApplication::processEvents();
+    (void)QTest::qWaitFor([this] { return m_window->size() == QSize(854, 518); }, 3000);
+    EXPECT_FALSE(m_window->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(m_window->size(), QSize(854, 518));
     for (int c = 1; c <= 2; ++c) {
         EXPECT_EQ(m_window->panel(c)->view()->size(), QSize(426, 370));
         EXPECT_TRUE(m_window->panel(c)->videoChoice()->isVisible());
     }
     EXPECT_TRUE(button(u"btnExit"_s)->isVisible());
+
+    // The geometry is the window's own: it holds at once, before any event
+    // (a window manager takes the size it is given).
+    m_window->showCompact();
+    EXPECT_EQ(m_window->size(), QSize(342, 173));
+    m_window->showFullLayout();
+    EXPECT_EQ(m_window->size(), QSize(854, 518));
 }
 
 TEST_F(RecordingWindowTest, OneWindowOnTopWithItsOwnTaskBarButtonAndTheFolderButton)
@@ -541,6 +591,33 @@ TEST(CaptureNames, FileNamesAndNearestMode)
     EXPECT_EQ(recordingFilePath(u"/p"_s, 2, RecordingKind::Still, {u"a/b"_s, u"c"_s, u"1"_s}, at),
               u"/p/视频照片/视频2_a_b(c)第1次谈话照片20260102030405.jpg"_s);
     EXPECT_EQ(recordingTimeText(at), u"2026-01-02 03:04:05"_s);
+
+    // A name part that would make the name longer than 255 bytes is shortened,
+    // the title first, between characters; the rule still recognises it.
+    struct Long
+    {
+        RecordingNameParts parts;
+        QString start, end;
+    };
+    const QString title(200, u'关');
+    const QString emoji = QString(100, u'a') + QString::fromUcs4(U"\U0001F600").repeated(60);
+    for (const Long &c :
+         {Long{{title, u"李四"_s, u"3"_s}, u"视频2_关关"_s, u"关(李四)第3次谈话录像20260102030405.mkv"_s},
+          Long{{emoji, u"李四"_s, u"3"_s}, u"视频2_aaa"_s, u"(李四)第3次谈话录像20260102030405.mkv"_s},
+          Long{{u"笔录"_s, title, u"3"_s}, u"视频2_笔录(关关"_s, u"关)第3次谈话录像20260102030405.mkv"_s}}) {
+        const QString name = QFileInfo(recordingFilePath(u"/p"_s, 2, RecordingKind::Video, c.parts, at)).fileName();
+        EXPECT_LE(name.toUtf8().size(), kMaxFileNameBytes) << qPrintable(name);
+        EXPECT_GE(name.toUtf8().size(), kMaxFileNameBytes - 3) << qPrintable(name);
+        EXPECT_TRUE(name.startsWith(c.start)) << qPrintable(name);
+        EXPECT_TRUE(name.endsWith(c.end)) << qPrintable(name);
+        EXPECT_FALSE(name.contains(QChar(QChar::ReplacementCharacter)));
+        EXPECT_TRUE(name.isValidUtf16());
+        QDateTime stamp;
+        EXPECT_TRUE(isRecordingOf(name, c.parts, &stamp));
+        EXPECT_EQ(stamp, at);
+    }
+    EXPECT_FALSE(isRecordingOf(u"视频3_笔录(李四)第3次谈话录像20260102030405.mkv"_s, parts));
+    EXPECT_TRUE(isRecordingOf(u"视频1_笔录(李四)第3次谈话录像20260102030405.mkv"_s, parts));
 
     EXPECT_EQ(nearestVideoMode({}), (VideoMode{768, 576, 0, 1}));
     EXPECT_EQ(nearestVideoMode({{640, 480, 30, 1}, {800, 600, 15, 1}, {800, 600, 30, 1}, {1920, 1080, 30, 1}}),

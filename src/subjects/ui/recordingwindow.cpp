@@ -319,6 +319,8 @@ void RecordingWindow::showCompact()
     m_sharedButtons->hide();
     for (CameraPanel *p : m_panels)
         p->setCompact(true);
+    // The smaller minimum of the layout before the resize, which it bounds.
+    layout()->activate();
     setMinimumSize(0, 0);
     resize(kCompactSize);
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect();
@@ -331,6 +333,7 @@ void RecordingWindow::showFullLayout()
     for (CameraPanel *p : m_panels)
         p->setCompact(false);
     m_sharedButtons->show();
+    layout()->activate();
     resize(kFullSize);
 }
 
@@ -340,17 +343,28 @@ void RecordingWindow::changeEvent(QEvent *event)
     if (event->type() != QEvent::WindowStateChange || m_closing)
         return;
     // Minimise: the pictures alone, still on the screen. Maximise: the full
-    // window, at its own size.
+    // window, at its own size. A window manager has iconified or maximised
+    // the window by now: it is brought back to its normal state first, and
+    // the geometry is set once that has taken effect.
     const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized) {
-        QTimer::singleShot(0, this, [this] {
-            setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-            showCompact();
-        });
-    } else if (state & Qt::WindowMaximized) {
-        QTimer::singleShot(0, this, [this] {
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-            showFullLayout();
-        });
-    }
+    if (state & Qt::WindowMinimized)
+        QTimer::singleShot(0, this, [this] { applyLayout(true); });
+    else if (state & Qt::WindowMaximized)
+        QTimer::singleShot(0, this, [this] { applyLayout(false); });
+}
+
+void RecordingWindow::applyLayout(bool compact)
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        showNormal();
+    if (compact)
+        showCompact();
+    else
+        showFullLayout();
+    // The window manager may still apply the state it was asked for last;
+    // the geometry is set again once it has settled.
+    QTimer::singleShot(100, this, [this, compact] {
+        if (m_compact == compact && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            setGeometry(QRect(geometry().topLeft(), compact ? kCompactSize : kFullSize));
+    });
 }

@@ -56,6 +56,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void applyLayout(bool compact);
     void togglePreview(CameraPanel *panel);
     void toggleRecording(CameraPanel *panel);
     void startRecording(CameraPanel *panel);
