@@ -163,7 +163,7 @@ QStringList insertedColumns()
     return QStringList{QStringLiteral("ajbh")} + updatedColumns() + QStringList{QStringLiteral("cuserno")};
 }
 
-std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error)
+std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error, TextValues texts)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -178,9 +178,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
     QString body;
     for (const TranscriptFields::Field &f : TranscriptFields::all()) {
         switch (f.kind) {
-        case Kind::Text:
-            f.value<QString>(t) = field(r, f.column).trimmed();
+        case Kind::Text: {
+            const QString stored = field(r, f.column);
+            const QString trimmed = stored.trimmed();
+            f.value<QString>(t) = texts == TextValues::AsStored && !trimmed.isEmpty() ? stored : trimmed;
             break;
+        }
         case Kind::Date:
             f.value<QDate>(t) = Db::fromDbDateTime(r.value(f.column)).date();
             break;
@@ -202,8 +205,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
     return t;
 }
 
-SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
+SaveOutcome save(QSqlDatabase db, const SaveRequest &request)
 {
+    // Whatever came in by paste or import is stored without control characters
+    // and single-line fields on one line.
+    SaveRequest req = request;
+    TranscriptFields::cleanTexts(req.transcript);
     SaveOutcome out;
     Transaction tx(db);
     if (!tx.isActive()) {

@@ -12,9 +12,15 @@ namespace TranscriptStore {
 QStringList updatedColumns();
 QStringList insertedColumns();
 
+// How the text columns come out of a row: trimmed, as the windows use them,
+// or as the column holds them (only a text of blanks becomes empty), as the
+// record files carry them to another installation.
+enum class TextValues { Trimmed, AsStored };
+
 // Nothing when no row has that id; error is set when the database fails.
 // While the row is enciphered its thnr is the transcript's cipher text.
-std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error = nullptr);
+std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error = nullptr,
+                               TextValues texts = TextValues::Trimmed);
 
 struct SaveRequest
 {

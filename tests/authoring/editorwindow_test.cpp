@@ -2,12 +2,11 @@
 // subject register, the checks and the recovery copy.
 #include "editorfixture.h"
 
-#include "app/editorentry.h"
-#include "app/mainentries.h"
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/answerpicker.h"
 #include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/templatepane.h"
 #include "core/gbkcodec.h"
 #include "core/ui/datefield.h"
@@ -413,29 +412,44 @@ TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
     EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s); // the defaults stay
 }
 
-TEST_F(EditorWindowTest, LawSearchAndRecordingWaitUntilSomethingIsConnected)
+namespace {
+// The windows of other areas as the editor's buttons reach them: the calls are recorded.
+class EditorLinksProbe : public EditorLinks
+{
+public:
+    void openLawSearch(TranscriptEditor &) override { ++lawSearches; }
+    void openRecording(TranscriptEditor &, const QString &transcriptNo) override { recorded << transcriptNo; }
+    WordExporter *wordExporter() override { return nullptr; }
+
+    int lawSearches = 0;
+    QStringList recorded;
+};
+} // namespace
+
+TEST_F(EditorWindowTest, LawSearchAndRecordingAreOfferedOnlyWithTheirWindows)
 {
     openEditor();
     for (const char *name : {"btnLawSearch", "btnRecord"}) {
         EXPECT_FALSE(button(name)->isEnabled()) << name;
         EXPECT_EQ(button(name)->toolTip(), u"尚未提供"_s) << name;
     }
-    int lawSearches = 0;
-    QObject::connect(m_window.get(), &TranscriptEditor::lawSearchRequested, [&lawSearches] { ++lawSearches; });
-    EXPECT_TRUE(button("btnLawSearch")->isEnabled());
-    EXPECT_TRUE(button("btnLawSearch")->toolTip().isEmpty());
-    EXPECT_FALSE(button("btnRecord")->isEnabled());
-    QTest::mouseClick(button("btnLawSearch"), Qt::LeftButton);
-    EXPECT_EQ(lawSearches, 1);
+    closeEditor();
 
-    QStringList recorded;
-    QObject::connect(m_window.get(), &TranscriptEditor::recordingRequested,
-                     [&recorded](const QString &no) { recorded << no; });
+    EditorLinksProbe links;
+    openEditor({}, EditorRequest::Mode::New, &links);
+    for (const char *name : {"btnLawSearch", "btnRecord"}) {
+        EXPECT_TRUE(button(name)->isEnabled()) << name;
+        EXPECT_TRUE(button(name)->toolTip().isEmpty()) << name;
+    }
+    QTest::mouseClick(button("btnLawSearch"), Qt::LeftButton);
+    EXPECT_EQ(links.lawSearches, 1);
+
     fillRequired();
     clickSave();
     ASSERT_FALSE(m_window->currentTranscriptNo().isEmpty());
     QTest::mouseClick(button("btnRecord"), Qt::LeftButton);
-    EXPECT_EQ(recorded, QStringList{m_window->currentTranscriptNo()});
+    EXPECT_EQ(links.recorded, QStringList{m_window->currentTranscriptNo()});
+    closeEditor();
 }
 
 TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
@@ -666,24 +680,6 @@ TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)
     bool ok = false;
     EXPECT_EQ(gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
     EXPECT_TRUE(ok);
-}
-
-TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
-{
-    registerTranscriptEditor();
-    const WindowFactory factory = WindowRegistry::factory(u"笔录制作"_s);
-    ASSERT_TRUE(factory);
-    QPointer<QWidget> first = factory(*m_session, nullptr);
-    ASSERT_NE(qobject_cast<TranscriptEditor *>(first.data()), nullptr);
-    first->show();
-    EXPECT_EQ(factory(*m_session, nullptr), first.data()); // single instance
-    // Opening again brings the open one forward without reloading it.
-    EXPECT_EQ(TranscriptEditor::open(*m_session, EditorRequest{u"1"_s, EditorRequest::Mode::Correct}), first.data());
-    EXPECT_EQ(TranscriptEditor::instance()->mode(), EditorRequest::Mode::New);
-    first->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull()); // freed when closed
-    EXPECT_EQ(TranscriptEditor::instance(), nullptr);
 }
 
 // On a 1366-pixel screen the whole window fits with the template pane shown:

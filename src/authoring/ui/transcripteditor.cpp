@@ -5,6 +5,7 @@
 #include "authoring/ui/answerpicker.h"
 #include "authoring/ui/bodypane.h"
 #include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/encryptionaction.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -32,8 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPointer<TranscriptEditor> g_instance;
 
 constexpr int kTemplateColumnWide = 261;
 constexpr int kTemplateColumnNarrow = 12;
@@ -58,31 +56,10 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 
 } // namespace
 
-TranscriptEditor *TranscriptEditor::instance()
-{
-    return g_instance.data();
-}
-
-TranscriptEditor *TranscriptEditor::open(Session &session, const EditorRequest &request, QWidget *parent)
-{
-    if (g_instance) {
-        g_instance->showNormal();
-        g_instance->raise();
-        g_instance->activateWindow();
-        return g_instance;
-    }
-    auto *w = new TranscriptEditor(session, request, parent);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->fitToScreen();
-    w->show();
-    return w;
-}
-
-TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &request, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(session),
+TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &request, EditorLinks *links, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_session(session), m_links(links),
       m_controller(new EditorController(request, session.paths.programFolder, session.user.number, this))
 {
-    g_instance = this;
     setObjectName(u"TfrmXWBL"_s);
     setWindowTitle(u"笔录制作--一回车'问',二回车'答',也可按F1'问',F2'答',F5全屏编辑."_s);
     buildWindow();
@@ -96,8 +73,6 @@ TranscriptEditor::~TranscriptEditor()
     // typed stays in the recovery copy.
     if (!m_controller->isFinished())
         writeRecoveryCopy();
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
 void TranscriptEditor::buildWindow()
@@ -189,10 +164,11 @@ QWidget *TranscriptEditor::buildBottomBar()
     auto *save = button(bar, u"btnSave"_s, u"保存笔录(&S)"_s);
     for (QPushButton *b : {m_lawSearchButton, speech, m_recordingButton, m_encryptButton, print, save})
         row->addWidget(b);
-    // Enabled by connectNotify once a window is connected to their signal.
-    for (QPushButton *b : {m_lawSearchButton, m_recordingButton}) {
-        b->setEnabled(false);
-        b->setToolTip(u"尚未提供"_s);
+    if (!m_links) {
+        for (QPushButton *b : {m_lawSearchButton, m_recordingButton}) {
+            b->setEnabled(false);
+            b->setToolTip(u"尚未提供"_s);
+        }
     }
     m_statusLine = new QLabel(bar);
     m_statusLine->setObjectName(u"lblStatus"_s);
@@ -202,11 +178,14 @@ QWidget *TranscriptEditor::buildBottomBar()
     m_readAloud = new ReadAloud(m_body, speech, this);
     connect(speech, &QPushButton::pressed, this,
             [this, speech] { m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height()))); });
-    connect(m_lawSearchButton, &QPushButton::clicked, this, &TranscriptEditor::lawSearchRequested);
+    connect(m_lawSearchButton, &QPushButton::clicked, this, [this] {
+        if (m_links)
+            m_links->openLawSearch(*this);
+    });
     // The recording belongs to a stored transcript: it is saved first, silently.
     connect(m_recordingButton, &QPushButton::clicked, this, [this] {
-        if (saveTranscript(false))
-            Q_EMIT recordingRequested(m_controller->transcriptNo());
+        if (m_links && saveTranscript(false))
+            m_links->openRecording(*this, m_controller->transcriptNo());
     });
     connect(m_encryptButton, &QPushButton::clicked, this, [this] { lockOrUnlockBody(*this); });
     connect(print, &QPushButton::clicked, this, &TranscriptEditor::print);
@@ -257,19 +236,6 @@ void TranscriptEditor::create()
 void TranscriptEditor::closeAnswerPicker()
 {
     m_templates->closePicker();
-}
-
-void TranscriptEditor::connectNotify(const QMetaMethod &signal)
-{
-    QWidget::connectNotify(signal);
-    QPushButton *offered = signal == QMetaMethod::fromSignal(&TranscriptEditor::lawSearchRequested) ? m_lawSearchButton
-                           : signal == QMetaMethod::fromSignal(&TranscriptEditor::recordingRequested)
-                               ? m_recordingButton
-                               : nullptr;
-    if (offered) {
-        offered->setEnabled(true);
-        offered->setToolTip(QString());
-    }
 }
 
 QStringList TranscriptEditor::bodyLines() const

@@ -5,6 +5,7 @@
 #include "authoring/subjectrecord.h"
 #include "authoring/transcriptbody.h"
 #include "authoring/transcriptkind.h"
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/templatepane.h"
@@ -257,6 +258,7 @@ void TranscriptEditor::print()
     // placeholder line the editor shows.
     Transcript transcript = m_header->transcript();
     transcript.paragraphs = bodyLines();
-    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1}, this);
+    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1},
+                               m_links ? m_links->wordExporter() : nullptr, this);
     preview.exec();
 }
