@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <csignal>
@@ -163,8 +164,12 @@ TEST_F(RecordingWindowTest, BothCamerasRecordAtOnceAndEachRowNamesItsOwnPlayable
     EXPECT_FALSE(button(u"btnStill2"_s)->isEnabled());
     EXPECT_TRUE(m_messages.texts().isEmpty()) << qPrintable(m_messages.texts().join(u'\n'));
 
-    // The quote in the transcript name goes in as it is.
-    const QList<LylxRow> stored = rows();
+    // The quote in the transcript name goes in as it is. The files are closed
+    // side by side: the rows come in either order.
+    QList<LylxRow> stored = rows();
+    std::sort(stored.begin(), stored.end(), [](const LylxRow &a, const LylxRow &b) {
+        return QFileInfo(a.lxwj).fileName() < QFileInfo(b.lxwj).fileName();
+    });
     ASSERT_EQ(stored.size(), 2);
     const QRegularExpression time(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_s);
     for (int camera = 1; camera <= 2; ++camera) {
@@ -337,6 +342,7 @@ TEST_F(RecordingWindowTest, OneCameraLostWhileBothRecordEntersBothRecordingsBefo
     QStringList files;
     for (const LylxRow &row : rows())
         files << row.lxwj;
+    files.sort();
     EXPECT_EQ(files, (QStringList{lostFile, healthyFile}));
     // The healthy camera's file was ended properly: it plays to its end.
     const MediaProbe probe = probeMedia(healthyFile);
