@@ -5,7 +5,8 @@ that does not exist (a file moved or renamed without its mentions).
 A mention is a path with a known file extension: either from the repository's
 root (src/core/database.h, scripts/build.sh, docs/glossary.md) or below src/
 (core/database.h, printing/ui/printpreviewdialog.cpp), or a source file's name
-alone (database.cpp), which some file of the tree must have. Paths of the program
+alone (database.cpp), which some file of the tree must have. The README's
+table of benchmarks must also have a row for every bench/<name>.cpp. Paths of the program
 folder (sys/dwsz.ini ...) are not checked: they name files of an installation.
 """
 import pathlib
@@ -63,6 +64,13 @@ def main():
             for m in BARE.finditer(MENTION.sub(" ", line)):
                 if m.group(1) not in names:
                     missing.append(f"{path}: names {m.group(1)}, which no file of the tree has")
+    # The README's table of benchmarks has a row for every benchmark.
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    for path in files:
+        if re.fullmatch(r"bench/\w+\.cpp", path):
+            name = "bench_" + pathlib.PurePosixPath(path).stem
+            if f"| `{name}` |" not in readme:
+                missing.append(f"README.md: the table of benchmarks has no row for {name}")
     for line in sorted(set(missing)):
         print(line, file=sys.stderr)
     return 1 if missing else 0
