@@ -16,30 +16,38 @@
 
 namespace printing {
 
-RawFaceChain::RawFaceChain(const QString &family, bool bold, double pixels) : m_pixels(pixels)
+RawFaceChain::RawFaceChain(const QString &family, bool bold, double pixels)
+    : m_pixels(pixels), m_bold(bold), m_families(fontCandidates(family))
 {
-    QStringList seen;
-    for (const QString &candidate : fontCandidates(family)) {
-        QFont font(candidate);
-        font.setBold(bold);
+    loadNext();
+}
+
+// Loads the next typeface of the chain that can be read; false when there is none.
+bool RawFaceChain::loadNext()
+{
+    while (!m_families.isEmpty()) {
+        QFont font(m_families.takeFirst());
+        font.setBold(m_bold);
         font.setKerning(false);
         QRawFont raw = QRawFont::fromFont(font);
         if (!raw.isValid())
             continue;
-        const QString identity = raw.familyName() + u'|' + raw.styleName();
-        if (seen.contains(identity))
-            continue;
-        seen << identity;
-        const bool synthetic = bold && fonttables::weightClass(raw) < 600;
+        const bool synthetic = m_bold && fonttables::weightClass(raw) < 600;
         if (synthetic) {
             // The face as it is: the text engines would embolden it each in
             // their own way; it is thickened here as in the PDF.
             font.setBold(false);
             raw = QRawFont::fromFont(font);
         }
-        raw.setPixelSize(pixels);
+        const QString identity = raw.familyName() + u'|' + raw.styleName();
+        if (m_identities.contains(identity))
+            continue;
+        m_identities << identity;
+        raw.setPixelSize(m_pixels);
         m_faces.append(Face{raw, synthetic});
+        return true;
     }
+    return false;
 }
 
 RawFaceChain::Glyph RawFaceChain::find(char32_t c)
@@ -56,7 +64,8 @@ RawFaceChain::Glyph RawFaceChain::find(char32_t c)
         chars[0] = QChar(char16_t(c));
     }
     Glyph g;
-    for (int i = 0; i < m_faces.size(); ++i) {
+    // Later typefaces are loaded only when a character needs them.
+    for (int i = 0; i < m_faces.size() || loadNext(); ++i) {
         quint32 indexes[2] = {0, 0};
         int count = 2;
         if (!m_faces[i].raw.glyphIndexesForChars(chars, n, indexes, &count) || count != 1 || indexes[0] == 0)

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QString>
+#include <QStringList>
 
 // The typefaces that draw a style font on a QPainter (screen, printer,
 // pictures), in the one fallback order of fontCandidates() that the PDF
@@ -29,7 +30,6 @@ public:
     Glyph find(char32_t c);
 
     bool isEmpty() const { return m_faces.isEmpty(); }
-    qsizetype size() const { return m_faces.size(); }
     const QRawFont &face(int i) const { return m_faces[i].raw; }
     // Bold asked of a typeface without a bold face: its outlines are thickened.
     bool syntheticBold(int i) const { return m_faces[i].syntheticBold; }
@@ -38,6 +38,8 @@ public:
     double pixels() const { return m_pixels; }
 
 private:
+    bool loadNext();
+
     struct Face
     {
         QRawFont raw;
@@ -45,6 +47,9 @@ private:
     };
     QList<Face> m_faces;
     double m_pixels = 16;
+    bool m_bold = false;
+    QStringList m_families; // not loaded yet
+    QStringList m_identities;
     QHash<char32_t, Glyph> m_glyphs;
 };
 
