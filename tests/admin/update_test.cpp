@@ -4,8 +4,7 @@
 #include "filebytes.h"
 #include "findchild.h"
 
-#include "app/adminentries.h"
-#include "app/mainentries.h"
+#include "app/programwindows.h"
 #include "core/ui/logindialog.h"
 #include "core/utilities.h"
 #include "keyinput.h"
@@ -549,11 +548,9 @@ TEST_F(UpdateWindow, AnInstalledCopySaysItIsUpdatedByThePackageManagerAndFetches
 
 TEST_F(UpdateWindow, VersionLabelOfTheLoginWindowOpensIt)
 {
-    registerAdminEntries();
+    ProgramWindows windows(*m_session);
     LoginDialog login(*m_session);
-    const WindowFactory factory = WindowRegistry::factory(updateWindowCaption());
-    ASSERT_TRUE(factory);
-    login.setUpdateWindowMaker([&](QWidget *parent) { return factory(*m_session, parent); });
+    login.setUpdateWindowMaker([&windows](QWidget *parent) { return windows.makeUpdateWindow(parent); });
     ASSERT_TRUE(showActive(&login));
     QLabel *label = findControl<QLabel>(&login, u"Label4"_s);
     QTest::mouseClick(label, Qt::LeftButton);

@@ -265,7 +265,10 @@ void DataManagementDialog::restore()
         QString doing = u"正在恢复"_s;
         if (p.stage == RestoreProgress::Stage::Checking)
             doing = u"正在检查备份"_s;
-        else if (p.stage == RestoreProgress::Stage::Database) {
+        else if (p.stage == RestoreProgress::Stage::Swapping) {
+            doing = u"正在替换文件夹"_s;
+            progress.withoutCancel();
+        } else if (p.stage == RestoreProgress::Stage::Database) {
             doing = u"正在恢复服务器数据库"_s;
             progress.withoutCancel();
         }
@@ -305,7 +308,9 @@ void DataManagementDialog::backUp()
 
     switch (result.status) {
     case BackupResult::Status::Done:
-        showMessage({u"提示"_s, u"备份成功!"_s, MsgIcon::Information, MsgButtons::Ok});
+        // Links followed are said with the success.
+        showMessage({u"提示"_s, (QStringList{u"备份成功!"_s} + result.notes).join(u'\n'), MsgIcon::Information,
+                     MsgButtons::Ok});
         break;
     case BackupResult::Status::FolderMissing:
         showMessage({u"提示"_s, u"文件夹不存在，备份失败！"_s, MsgIcon::Error, MsgButtons::Ok});
