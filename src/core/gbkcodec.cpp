@@ -530,9 +530,13 @@ bool hasPairTable()
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QFileInfo info(path);
+    const bool existed = info.exists();
     auto fail = [&](const QString &reason) {
-        if (error)
+        if (error) {
             *error = QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+            if (existed)
+                *error += QStringLiteral("。原有的文件保持不变");
+        }
         return false;
     };
     if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
@@ -542,9 +546,14 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         return fail(f.errorString());
     // The device buffers small writes, so a full disk may show only when the
     // buffer is written out: flush and check before the new file replaces the
-    // old one, and have the data on the disk before the rename.
+    // old one, and have the data on the disk before the rename. A short write
+    // leaves no error on the device, only in errno.
+    errno = 0;
     if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        const QString reason = f.errorString();
+        const int code = errno;
+        const QString reason = code == ENOSPC || code == EDQUOT || code == EFBIG
+                                   ? QStringLiteral("磁盘空间不足")
+                                   : (code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : f.errorString());
         f.cancelWriting();
         return fail(reason);
     }

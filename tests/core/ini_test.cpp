@@ -258,12 +258,15 @@ TEST_F(IniTest, FullDiskKeepsOldFileAndReportsTheReason)
             const bool ok = write(file(name), &error);
             QFile out(errorFile);
             if (out.open(QIODevice::WriteOnly))
-                out.write(error.toUtf8().left(200));
+                out.write(error.toUtf8().left(600));
             return ok ? 1 : 0;
         });
         EXPECT_EQ(code, 0) << "write " << n << " reported success";
         EXPECT_EQ(readRaw(name), oldBytes) << "write " << n;
-        EXPECT_FALSE(readRaw(name + QStringLiteral(".error")).isEmpty()) << "write " << n << " gave no reason";
+        const QString reason = QString::fromUtf8(readRaw(name + QStringLiteral(".error")));
+        EXPECT_TRUE(reason.contains(QStringLiteral("磁盘空间不足"))) << "write " << n << ": " << qPrintable(reason);
+        EXPECT_TRUE(reason.contains(QStringLiteral("原有的文件保持不变")))
+            << "write " << n << ": " << qPrintable(reason);
         EXPECT_EQ(QDir(m_dir.path()).entryList({name + QStringLiteral("*")}, QDir::Files).size(), 2)
             << "temporary file left behind";
     }
