@@ -26,8 +26,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -355,10 +357,49 @@ TEST_F(DocumentWindows, EmbeddedViewEditsTheFilledFileAndSavesItOnStoreAndSaveAs
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("old"));
     check.close();
+    // The program asks, the file dialog does not.
+    EXPECT_FALSE(FileDialogs::lastSaveConfirmedOverwrite());
     FileDialogs::queueAnswer(target);
     m_messages.queueAnswer(MsgResult::Yes);
     click(&w, u"tbSaveAs"_s);
     EXPECT_EQ(docxTexts(target), QStringList{u"内嵌编辑的内容"_s});
+}
+
+TEST_F(DocumentWindows, SavingAsOverAFileOnAFullDiskKeepsTheFileAndSaysSo)
+{
+    // A small disk of its own, filled up but for the old file.
+    const QString disk = QDir(m_dir.path()).filePath(u"disk"_s);
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=128k"_s, u"tmpfs"_s, disk}) != 0)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const auto unmount = qScopeGuard([&disk] { QProcess::execute(u"umount"_s, {disk}); });
+    const QString target = QDir(disk).filePath(u"通知.docx"_s);
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write("old"), 3);
+        old.close();
+        QFile filler(QDir(disk).filePath(u"filler"_s));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(1024, 'x')) == 1024) {
+        }
+    }
+    useFakeView();
+    DocumentWindow w(*m_session);
+    ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+    ASSERT_TRUE(showActive(&w));
+    FileDialogs::queueAnswer(target);
+    m_messages.queueAnswer(MsgResult::Yes);
+    click(&w, u"tbSaveAs"_s);
+    const QString said = m_messages.lastText();
+    EXPECT_TRUE(said.startsWith(u"保存失败!"_s)) << qPrintable(said);
+    EXPECT_TRUE(said.contains(u"磁盘空间不足"_s)) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(target))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(u"原有的文件保持不变"_s)) << qPrintable(said);
+    QFile check(target);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(DocumentWindows, WhileTheEditorSavesTheWindowSaysSoAndClosingWaitsForTheStore)

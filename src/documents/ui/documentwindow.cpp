@@ -497,7 +497,7 @@ void DocumentWindow::saveAsFile()
     QDir().mkpath(folder);
     const QString proposed = DocumentFill::proposedFileName(m_templateName, Clock::now(), extension);
     const QString target =
-        FileDialogs::getSaveFileName(this, u"另存为"_s, QDir(folder).filePath(proposed), kFileFilter);
+        FileDialogs::getSaveFileName(this, u"另存为"_s, QDir(folder).filePath(proposed), kFileFilter, false);
     if (target.isEmpty())
         return;
     if (QFileInfo::exists(target) && showMessage({u"提示"_s, u"文件已存在,是否替换现在的文件?"_s, MsgIcon::Warning,
@@ -508,15 +508,16 @@ void DocumentWindow::saveAsFile()
 
 bool DocumentWindow::writeCopy(const QString &target, const QByteArray &bytes)
 {
-    bool saved = !bytes.isEmpty();
-    if (saved) {
+    // Whole or not at all: on a full disk the file that was there stays.
+    QString error = bytes.isEmpty() ? u"文书内容为空"_s : QString();
+    bool saved = false;
+    if (!bytes.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        QFile out(target);
-        saved = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+        saved = gbk::writeFileAtomically(target, bytes, &error);
         QApplication::restoreOverrideCursor();
     }
     if (!saved) {
-        showMessage({u"提示"_s, u"保存失败!"_s, MsgIcon::Error, MsgButtons::Ok});
+        showMessage({u"提示"_s, u"保存失败!\n"_s + error, MsgIcon::Error, MsgButtons::Ok});
         return false;
     }
     markStored(bytes);
