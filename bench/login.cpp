@@ -5,8 +5,8 @@
 //  - BM_LoginToMainWindow: pressing "登录" until the main window is shown, with
 //    the schema up to date (every later start) and with a version change (the
 //    first start after an update, which runs the whole upgrade).
-#include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "common/sampletranscripts.h"
 #include "core/database.h"
 #include "core/programfolder.h"
@@ -101,7 +101,6 @@ void BM_LoginToMainWindow(benchmark::State &state)
     Fixture &f = fixture();
     static bool registered = false;
     if (!registered) {
-        registerProgramWindows();
         setEndProgramHandler([] {});
         registered = true;
     }
@@ -121,12 +120,12 @@ void BM_LoginToMainWindow(benchmark::State &state)
             state.SkipWithError("login failed");
             return;
         }
-        auto main = std::make_unique<MainWindow>(*session);
-        main->show();
+        auto windows = std::make_unique<ProgramWindows>(*session);
+        windows->mainWindow().show();
         QApplication::processEvents();
 
         state.PauseTiming();
-        main.reset();
+        windows.reset();
         login.reset();
         session.reset();
         QApplication::processEvents();

@@ -9,8 +9,8 @@
 #include "common/sampletranscripts.h"
 #include "common/windowprobe.h"
 
-#include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/transcripteditor.h"
@@ -210,17 +210,17 @@ private:
             (void)QTest::qWaitForWindowExposed(dialog.get());
             dialog->findChild<QLineEdit *>(u"edtUserNo"_s)->setText(u"admin"_s);
             dialog->findChild<QLineEdit *>(u"edtPass"_s)->setText(u"907318"_s);
-            std::unique_ptr<MainWindow> main;
+            std::unique_ptr<ProgramWindows> windows;
             runs.push_back(m_watch.measure(
                 [&] {
                     click(dialog->findChild<QPushButton *>(u"btnLogin"_s));
                     if (dialog->result() != QDialog::Accepted)
                         qFatal("login failed");
-                    main = std::make_unique<MainWindow>(*session);
-                    main->show();
+                    windows = std::make_unique<ProgramWindows>(*session);
+                    windows->mainWindow().show();
                 },
                 bench::windowNamed(u"TfrmMainNew"_s)));
-            main.reset();
+            windows.reset();
             dialog.reset();
             session.reset();
             settle();
@@ -239,11 +239,12 @@ private:
         click(dialog.findChild<QPushButton *>(u"btnLogin"_s));
         if (dialog.result() != QDialog::Accepted)
             qFatal("login failed: %s", qPrintable(m_watch.unexpectedMessages().join(u" | "_s)));
-        m_main = std::make_unique<MainWindow>(*m_session);
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
+        m_main = &m_windows->mainWindow();
         m_main->show();
-        (void)QTest::qWaitForWindowExposed(m_main.get());
-        click(button(m_main.get(), u"笔录管理"_s));
-        click(button(m_main.get(), u"笔录查询"_s));
+        (void)QTest::qWaitForWindowExposed(m_main);
+        click(button(m_main, u"笔录管理"_s));
+        click(button(m_main, u"笔录查询"_s));
         m_query = m_main->findChild<QWidget *>(u"TfrmBLCX"_s);
         if (!m_query)
             qFatal("no query page");
@@ -255,14 +256,15 @@ private:
     {
         std::vector<Timing> runs;
         for (int i = 0; i < m_runs; ++i) {
-            auto main = std::make_unique<MainWindow>(*m_session);
+            auto windows = std::make_unique<ProgramWindows>(*m_session);
+            MainWindow *main = &windows->mainWindow();
             main->show();
-            (void)QTest::qWaitForWindowExposed(main.get());
-            click(button(main.get(), u"笔录管理"_s));
+            (void)QTest::qWaitForWindowExposed(main);
+            click(button(main, u"笔录管理"_s));
             settle();
-            QAbstractButton *entry = button(main.get(), u"笔录查询"_s);
+            QAbstractButton *entry = button(main, u"笔录查询"_s);
             runs.push_back(m_watch.measure([entry] { click(entry); }, inside(u"TfrmBLCX"_s)));
-            main.reset();
+            windows.reset();
             settle();
         }
         add(u"笔录查询 打开（10万笔录）"_s, runs, false);
@@ -283,21 +285,21 @@ private:
 
     void closeEditor()
     {
-        TranscriptEditor *editor = TranscriptEditor::instance();
+        TranscriptEditor *editor = m_windows->openedEditor();
         if (!editor)
             return;
         RecordingMessageSink answers;
         ScopedMessageSink guard(&answers);
         editor->close();
         settle();
-        if (TranscriptEditor::instance())
+        if (m_windows->openedEditor())
             qFatal("editor did not close");
     }
 
     TranscriptEditor *openNew()
     {
         m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, bench::windowNamed(u"TfrmXWBL"_s));
-        return TranscriptEditor::instance();
+        return m_windows->openedEditor();
     }
 
     void selectByName(const QString &name)
@@ -336,7 +338,7 @@ private:
         qsizetype chars = 0;
         for (int i = 0; i < m_runs; ++i) {
             runs.push_back(openCorrect(m_office.largeName));
-            chars = TranscriptEditor::instance()->body()->toPlainText().size();
+            chars = m_windows->openedEditor()->body()->toPlainText().size();
             closeEditor();
         }
         add(u"修改(&M) 200 KB → 编辑窗口"_s, runs, false, u"body %1 chars"_s.arg(chars));
@@ -372,7 +374,7 @@ private:
 
     Timing clickSave()
     {
-        TranscriptEditor *editor = TranscriptEditor::instance();
+        TranscriptEditor *editor = m_windows->openedEditor();
         return m_watch.measure([editor] { click(button(editor, u"保存笔录(&S)"_s)); }, bench::messageBox(u"保存成功"_s),
                                [](QWidget *box) { static_cast<QDialog *>(box)->accept(); });
     }
@@ -395,7 +397,7 @@ private:
     {
         std::vector<Timing> runs;
         openCorrect(m_office.largeName);
-        TranscriptEditor *editor = TranscriptEditor::instance();
+        TranscriptEditor *editor = m_windows->openedEditor();
         for (int i = 0; i < m_runs; ++i) {
             fillHeader(editor->header(), m_serial++, false);
             settle();
@@ -413,7 +415,7 @@ private:
         std::vector<Timing> pdfs;
         QString pageCount;
         openCorrect(name);
-        TranscriptEditor *editor = TranscriptEditor::instance();
+        TranscriptEditor *editor = m_windows->openedEditor();
         for (int i = 0; i < m_runs; ++i) {
             const bool exportHere = i == 0 && pages > 0;
             prints.push_back(m_watch.measure([editor] { click(button(editor, u"打印笔录(&P)"_s)); }, previewPage(),
@@ -487,7 +489,8 @@ private:
     bench::FloorLauncher m_floor;
     std::vector<Row> m_rows;
     std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ProgramWindows> m_windows;
+    MainWindow *m_main = nullptr;
     QWidget *m_query = nullptr;
 };
 
@@ -501,7 +504,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     setUpApplication(app);
     printing::loadBundledFonts(QApplication::applicationDirPath() + u"/.."_s);
-    registerProgramWindows();
     setEndProgramHandler([] {});
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     std::printf("preparing %d transcripts and %d persons\n", kTranscripts, kPersons);

@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const IniDocument reread = IniDocument::parse(edited.toText());
     for (const QString &section : doc.sections()) {
+        // A section whose name cleans to nothing ("[" alone) cannot be named
+        // by a caller, so nothing can be written into it.
+        if (IniDocument::cleanName(section).isEmpty())
+            continue;
         bool found = false;
         fuzzinput::expect(reread.value(section, QStringLiteral("新键"), {}, &found) == QStringLiteral("新值") && found);
     }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = gbk::decode(fuzzinput::bytes(data, size));
     const QuestionTemplate t = parseQuestionTemplate(text);
     for (const QString &q : t.questions)
-        fuzzinput::expect(gbk::encode(q).size() <= kMaxQuestionBytes);
+        fuzzinput::expect(gbk::cellCount(q) <= kMaxQuestionBytes);
 
     TalkParticulars p;
     p.header.category = QStringLiteral("谈话笔录");

@@ -26,18 +26,32 @@ foreach(size IN ITEMS 16 24 32 48 64 128 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME qindral.png)
 endforeach()
 
+# Debian's policy files: the machine-readable copyright (the program's licence
+# and the Fandol faces') and the package's changelog, compressed as policy asks.
+# The date follows SOURCE_DATE_EPOCH where it is set.
+string(TIMESTAMP QINDRAL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${packaging_dir}/changelog.Debian.in ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
+execute_process(COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/changelog.Debian
+                OUTPUT_FILE ${CMAKE_BINARY_DIR}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${packaging_dir}/copyright ${CMAKE_BINARY_DIR}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qindral)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qindral)
 set(CPACK_PACKAGE_VENDOR "Qindral developers")
-set(CPACK_PACKAGE_CONTACT "Qindral developers <qindral@localhost>")
+set(CPACK_PACKAGE_CONTACT "Qindral developers <developers@qindral.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "transcripts of talks and interrogations (笔录制作系统)")
+# The long description in lines of at most 80 characters, as Debian's tools show it.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Qindral is the desktop program with which the staff of a discipline-inspection office write, lay out, "
-    "print and keep the transcripts of talks and interrogations, with the persons register, official "
-    "documents, law and case libraries, recordings, users and backups around them.")
+    "Qindral is the desktop program with which the staff of a discipline-inspection\n"
+    "office write, lay out, print and keep the transcripts of talks and\n"
+    "interrogations, with the persons register, official documents, law and case\n"
+    "libraries, recordings, users and backups around them.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The first packaging of each version: a Debian revision, so the package is not native.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The shared libraries the programs link are found by dpkg-shlibdeps; what
 # is loaded at run time is named here: the SQLite driver and the platform

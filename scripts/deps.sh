@@ -36,4 +36,4 @@ if [ "${1:-}" = "--desktop" ]; then
     $SUDO apt-get install -y -q --no-install-recommends qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
 fi
 # Building the Debian package and unpacking it in its test (cpack -G DEB, dpkg-shlibdeps, dpkg -x; metadata checks).
-$SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils
+$SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils lintian

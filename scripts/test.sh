@@ -12,3 +12,6 @@ eval "$(bash "$pg_server" start)"
 trap 'bash "$pg_server" stop "$QINDRAL_PG_TEST_DIR"' EXIT
 cd "${QINDRAL_BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900
+cd ..
+# Once more under AddressSanitizer and UndefinedBehaviorSanitizer, with Q_ASSERT checked.
+bash scripts/test-sanitized.sh

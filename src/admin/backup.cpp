@@ -4,6 +4,8 @@
 #include "admin/serverdump.h"
 #include "core/checksumlist.h"
 #include "core/gbkcodec.h"
+#include "core/restorejournal.h"
+#include "core/startuprepair.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +15,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -79,11 +82,36 @@ struct SqliteFile
 
 struct Entry
 {
-    enum class Kind { Folder, File, Link };
+    enum class Kind { Folder, File };
     Kind kind;
     QString relative;
     qint64 size = 0;
+    QString from; // the file read (the target of a link), absolute
 };
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+bool makeOwnerFolder(const QString &path)
+{
+    return QDir().mkpath(path) && QFile::setPermissions(path, kOwnerOnly);
+}
+
+// What an interrupted restore or a running one leaves in the program folder
+// ("data.restoring-<stamp>", "data.before-restore-<stamp>", its journal), and
+// the journals: never part of a backup.
+bool isLeftOver(const QString &topName)
+{
+    if (topName == RestoreJournal::fileName() || topName == RestoreJournal::fileName() + u".new"_s ||
+        topName == BackupJournal::fileName())
+        return true;
+    for (const QString &mark : {u".restoring-"_s, u".before-restore-"_s, u".interrupted-"_s}) {
+        const qsizetype at = topName.lastIndexOf(mark);
+        const QString stamp = at > 0 ? topName.mid(at + mark.size()) : QString();
+        if (!stamp.isEmpty() && std::all_of(stamp.cbegin(), stamp.cend(), [](QChar c) { return c.isDigit(); }))
+            return true;
+    }
+    return false;
+}
 
 // The journal files of the database lie beside it and are never copied: the
 // database is copied through SQLite, which takes what they hold. A server
@@ -185,6 +213,8 @@ private:
         return false;
     }
     bool scan();
+    bool scanFolder(const QString &folder, const QString &prefix);
+    bool addEntry(const QFileInfo &info, const QString &relative);
     bool copyDatabase();
     bool dumpServerDatabase();
     bool copyFiles();
@@ -194,6 +224,11 @@ private:
     QString m_target;
     const BackupProgressHandler &m_progress;
     const DatabaseSettings &m_database;
+
+public:
+    QStringList m_notes; // what the backup log of the copy says besides the files
+
+private:
     QList<Entry> m_entries;
     bool m_hasDatabase = false;
     qint64 m_databaseSize = 0;
@@ -204,27 +239,67 @@ private:
     QString m_databaseDigest;
 };
 
-bool BackupRun::scan()
+// One entry of the program folder. A link is followed: a folder of the
+// program folder that is a link (to a data disk) is backed up with what it
+// holds, a link to a file with the file's bytes; a link to a folder further
+// down is refused (it may lead anywhere, even to a folder above it).
+bool BackupRun::addEntry(const QFileInfo &info, const QString &relative)
 {
-    QDirIterator it(m_source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    if (isDatabaseFile(relative)) {
+        if (relative == kDatabase && info.isFile()) {
+            m_hasDatabase = true;
+            m_databaseSize = info.size();
+        }
+        return true;
+    }
+    if (!info.isSymLink()) {
+        if (info.isDir())
+            m_entries.append({Entry::Kind::Folder, relative, 0, {}});
+        else
+            m_entries.append({Entry::Kind::File, relative, info.size(), info.absoluteFilePath()});
+        return true;
+    }
+    const QFileInfo target(info.canonicalFilePath());
+    if (info.canonicalFilePath().isEmpty() || !target.exists()) {
+        m_notes.append(u"链接 %1 指向的 %2 不存在，未备份"_s.arg(relative, info.symLinkTarget()));
+        return true;
+    }
+    if (target.isDir() && relative.contains(u'/'))
+        return fail(u"%1 是指向文件夹 %2 的链接，备份不能跟随此链接，请把它换成文件夹后再备份"_s.arg(
+            relative, target.absoluteFilePath()));
+    if (target.isDir()) {
+        m_notes.append(u"文件夹 %1 是指向 %2 的链接，已备份其中的文件"_s.arg(relative, target.absoluteFilePath()));
+        m_entries.append({Entry::Kind::Folder, relative, 0, {}});
+        return scanFolder(target.absoluteFilePath(), relative + u'/');
+    }
+    m_notes.append(u"文件 %1 是指向 %2 的链接，已备份其内容"_s.arg(relative, target.absoluteFilePath()));
+    m_entries.append({Entry::Kind::File, relative, target.size(), target.absoluteFilePath()});
+    return true;
+}
+
+bool BackupRun::scanFolder(const QString &folder, const QString &prefix)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString relative = QDir(m_source).relativeFilePath(info.absoluteFilePath());
-        if (isDatabaseFile(relative)) {
-            if (relative == kDatabase && info.isFile()) {
-                m_hasDatabase = true;
-                m_databaseSize = info.size();
-            }
+        if (!addEntry(it.fileInfo(), prefix + QDir(folder).relativeFilePath(it.filePath())))
+            return false;
+    }
+    return true;
+}
+
+bool BackupRun::scan()
+{
+    const QFileInfoList top =
+        QDir(m_source).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &info : top) {
+        if (isLeftOver(info.fileName()))
             continue;
-        }
-        if (info.isSymLink())
-            m_entries.append({Entry::Kind::Link, relative, 0});
-        else if (info.isDir())
-            m_entries.append({Entry::Kind::Folder, relative, 0});
-        else
-            m_entries.append({Entry::Kind::File, relative, info.size()});
+        if (!addEntry(info, info.fileName()))
+            return false;
+        if (info.isDir() && !info.isSymLink() && !scanFolder(info.absoluteFilePath(), info.fileName() + u'/'))
+            return false;
     }
     m_state.filesTotal = (m_hasDatabase ? 1 : 0) + (m_database.isServer() ? 1 : 0);
     m_state.bytesTotal = m_databaseSize;
@@ -241,7 +316,7 @@ bool BackupRun::copyDatabase()
 {
     const QString from = m_source + u'/' + kDatabase;
     const QString to = m_target + u'/' + kDatabase;
-    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+    if (!makeOwnerFolder(QFileInfo(to).absolutePath()))
         return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(to).absolutePath()));
 
     // The progress of the copy counts towards the database's share.
@@ -261,6 +336,7 @@ bool BackupRun::copyDatabase()
         return false;
     if (!why.isEmpty())
         return fail(u"数据库备份失败：%1（%2）"_s.arg(kDatabase, why));
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 
     // The copy must be a sound database on its own; it is checked and hashed
     // beside the copy of the other files.
@@ -303,27 +379,19 @@ bool BackupRun::dumpServerDatabase()
 bool BackupRun::copyFiles()
 {
     QList<HashedCopy> files;
-    qint64 linksDone = 0;
     for (const Entry &entry : std::as_const(m_entries)) {
-        const QString from = m_source + u'/' + entry.relative;
         const QString to = m_target + u'/' + entry.relative;
         if (entry.kind == Entry::Kind::Folder) {
-            if (!QDir().mkpath(to))
+            if (!makeOwnerFolder(to))
                 return fail(u"无法创建文件夹：%1"_s.arg(to));
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        if (!makeOwnerFolder(QFileInfo(to).absolutePath()))
             return fail(u"无法创建文件夹：%1"_s.arg(QFileInfo(to).absolutePath()));
-        if (entry.kind == Entry::Kind::Link) {
-            if (!QFile::link(QFileInfo(from).symLinkTarget(), to))
-                return fail(u"无法复制链接：%1"_s.arg(entry.relative));
-            ++linksDone;
-            continue;
-        }
-        files.append({from, to, entry.relative, entry.size, {}, 0, {}});
+        files.append({entry.from, to, entry.relative, entry.size, {}, 0, {}});
     }
 
-    const qint64 filesBefore = m_state.filesDone + linksDone;
+    const qint64 filesBefore = m_state.filesDone;
     const qint64 bytesBefore = m_state.bytesDone;
     const bool copied = copyFilesHashed(files, [&](qint64 filesDone, qint64 bytesDone) {
         m_state.filesDone = filesBefore + filesDone;
@@ -353,6 +421,9 @@ bool BackupRun::writeChecksums()
     QString error;
     if (!gbk::writeFileAtomically(m_target + u'/' + backupChecksumFileName(), text, &error))
         return fail(u"无法写入校验文件：%1"_s.arg(error));
+    if (!m_notes.isEmpty() &&
+        !gbk::writeTextFile(m_target + u'/' + backupNotesFileName(), m_notes.join(u"\r\n"_s) + u"\r\n"_s, &error))
+        return fail(u"无法写入备份说明：%1"_s.arg(error));
     return true;
 }
 
@@ -442,10 +513,17 @@ BackupResult backupProgramFolder(const QString &programFolder, const QString &ch
         result.error = u"备份文件夹已存在：%1"_s.arg(target);
         return result;
     }
-    if (!QDir().mkdir(target)) {
+    // A half copy that an earlier backup left is removed first; this one is
+    // named in the journal until it is whole or removed.
+    repairInterruptedBackup(source);
+    BackupJournal journal;
+    if (!journal.begin(source, target, &result.error))
+        return result;
+    if (!QDir().mkdir(target, kOwnerOnly)) {
         result.error = u"无法创建备份文件夹：%1"_s.arg(target);
         return result;
     }
+    syncFolderEntries(parent);
 
     BackupRun run(source, target, progress, database);
     bool ok = run.run();
@@ -467,6 +545,7 @@ BackupResult backupProgramFolder(const QString &programFolder, const QString &ch
     }
     result.status = BackupResult::Status::Done;
     result.backupFolder = target;
+    result.notes = run.m_notes;
     result.files = run.m_state.filesDone;
     result.bytes = run.m_state.bytesDone;
     return result;

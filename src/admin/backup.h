@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,7 @@ struct BackupResult
     QString error;        // the reason for the user, in Chinese, when Failed or InsideProgramFolder
     qint64 files = 0;     // files copied, when Done
     qint64 bytes = 0;     // bytes copied, when Done
+    QStringList notes;    // what the copy's notes file says (links followed or left out), when Done
 };
 
 // The name of the folder a backup made at `when` goes into: "yyyyMMddhhmmss".
@@ -43,6 +45,12 @@ QString backupStamp(const QDateTime &when);
 inline QString backupChecksumFileName()
 {
     return QStringLiteral("backup.sha256");
+}
+// The notes written into a backup copy when links were followed (or left out
+// because they lead nowhere), one sentence a line.
+inline QString backupNotesFileName()
+{
+    return QStringLiteral("backup.log");
 }
 // The list of backups in the program folder, one line per backup copy.
 inline QString backupLogFileName()
@@ -57,7 +65,15 @@ inline QString backupLogFileName()
 // is checked for its size and its SHA-256 goes into backup.sha256 of the copy.
 // Only a checked, complete copy gets its line (chosen folder + separator +
 // stamp) appended to backuplog.txt of the program folder. A cancelled or failed
-// backup removes what it had copied and logs nothing.
+// backup removes what it had copied and logs nothing; while it runs, the
+// program folder's backup journal names the copy (core/startuprepair.h), so
+// that a start after a kill removes the half copy. What an interrupted restore
+// leaves (folders "*.restoring-<stamp>", "*.before-restore-<stamp>", the
+// journals) is never copied. A folder of the program folder that is a link
+// (to a data disk) is copied with what it holds, and a link to a file with its
+// bytes; both are said in the copy's backup.log and in notes. A link to a
+// folder inside a folder fails the backup with the reason. The copy's folders
+// and files are its owner's alone (0700, and the owner's bits of each file).
 // When database names a server database, the copy holds it too, written by
 // pg_dump into data/server.dump (admin/serverdump.h) and listed in
 // backup.sha256 like every file; a cancel meanwhile kills pg_dump.

@@ -68,7 +68,7 @@ bool copyOne(HashedCopy &file, char *buffer, Shared &shared)
         return false;
     };
     Descriptor in, out;
-    in.fd = ::open(QFile::encodeName(file.from).constData(), O_RDONLY | O_CLOEXEC);
+    in.fd = ::open(QFile::encodeName(file.from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in.fd < 0)
         return fail(u"无法读取文件：%1（%2）"_s.arg(file.relative, systemError()));
     struct stat source = {};
@@ -137,7 +137,7 @@ bool copyOne(HashedCopy &file, char *buffer, Shared &shared)
     if (hashed != copied || ::fstat(in.fd, &after) != 0 || after.st_size != source.st_size ||
         after.st_mtim.tv_sec != source.st_mtim.tv_sec || after.st_mtim.tv_nsec != source.st_mtim.tv_nsec)
         return fail(u"文件在复制时被改动：%1"_s.arg(file.relative));
-    ::fchmod(out.fd, source.st_mode & 07777);
+    ::fchmod(out.fd, source.st_mode & 0700);
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out.fd, times);
 

@@ -15,8 +15,11 @@ struct RestoreProgress
 {
     // Database: pg_restore puts the server database back; it cannot be
     // cancelled (the handler's answer is not heeded then).
-    enum class Stage { Checking, Copying, Database };
+    // Swapping: the folders are renamed into place, one journalled step at a
+    // time (steps counts them); it cannot be cancelled either.
+    enum class Stage { Checking, Copying, Swapping, Database };
     Stage stage = Stage::Checking;
+    int steps = 0;
     qint64 filesDone = 0;
     qint64 filesTotal = 0;
     qint64 bytesDone = 0;
@@ -44,7 +47,14 @@ struct RestoreResult
 // when all are ready are the current folders set aside and the prepared ones
 // renamed into place; a failure on the way puts every current folder back. The
 // database's journal files are never carried over. The database must not be open
-// while this runs.
+// while this runs. A backup that holds a symbolic link (a backup never does:
+// links are followed when it is made) is refused, and every file is read
+// through, never through a link.
+//
+// The swap is written to the restore journal (core/restorejournal.h) step by
+// step, so that a start after a kill or a power cut finishes or undoes it. A
+// folder of the program folder that is a link to a folder elsewhere (a data
+// disk) is replaced where the link points, and the link stays.
 //
 // When database names a server database, the copy must hold its dump
 // (data/server.dump, listed in backup.sha256; a copy of an SQLite installation

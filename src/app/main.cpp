@@ -1,11 +1,12 @@
 #include "admin/update.h"
-#include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/serverdatabase.h"
 #include "core/session.h"
+#include "core/startuprepair.h"
 #include "core/ui/application.h"
 #include "core/ui/logindialog.h"
 #include "printing/bundledfonts.h"
@@ -36,6 +37,21 @@ bool seedFolder(const QString &home, const QString &exeDir)
     return seeded.failed.isEmpty();
 }
 
+// A restore or a backup that was interrupted is finished or undone before
+// anything reads the program folder, and what holds data is made the owner's
+// alone. False when the program must not start.
+bool repairFolder(const QString &home, const QString &localParams, bool withWindows)
+{
+    const StartupRepair repaired = repairProgramFolderAtStart(home, localParams);
+    for (const QString &m : repaired.messages) {
+        if (withWindows)
+            showMessage({u"提示"_s, m, repaired.ok ? MsgIcon::Warning : MsgIcon::Error, MsgButtons::Ok});
+        else
+            std::fprintf(stderr, "%s\n", qUtf8Printable(m));
+    }
+    return repaired.ok;
+}
+
 // A program folder without a database gets one at its first start; one that
 // an interrupted first start left incomplete is set aside and built anew.
 bool prepareDatabase(const Session &session, bool withWindows)
@@ -64,7 +80,7 @@ QString localParamsOf(const QString &home)
 // True when this process ends here because the program starts anew.
 bool takeUpdate(const QString &exeDir, const QString &exe, bool *onTrial)
 {
-    const Update::StartOutcome outcome = Update::atStart(exeDir);
+    const Update::StartOutcome outcome = Update::atStart(exeDir, Update::programVersion(), exe);
     *onTrial = outcome.kind == Update::StartOutcome::OnTrial;
     switch (outcome.kind) {
     case Update::StartOutcome::Nothing:
@@ -99,6 +115,8 @@ int main(int argc, char *argv[])
             QCoreApplication app(argc, argv);
             const QString exeDir = QCoreApplication::applicationDirPath();
             const QString home = ProgramFolder::resolve(QCoreApplication::arguments(), exeDir);
+            if (!repairFolder(home, localParamsOf(home), false))
+                return 1;
             const bool seeded = seedFolder(home, exeDir);
             const Session session(home, localParamsOf(home));
             return seeded && prepareDatabase(session, false) ? 0 : 1;
@@ -107,22 +125,26 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setUpApplication(app);
+    // The check an update's swap runs: the program and its libraries load.
+    if (QApplication::arguments().contains(Update::startCheckOption()))
+        return 0;
     const QString exeDir = QApplication::applicationDirPath();
     bool onTrial = false;
     if (takeUpdate(exeDir, QApplication::applicationFilePath(), &onTrial))
         return 0;
     printing::loadBundledFonts(exeDir);
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
+    if (!repairFolder(home, localParamsOf(home), true))
+        return 1;
     seedFolder(home, exeDir);
     Session session(home, localParamsOf(home));
     prepareDatabase(session, true);
 
-    registerProgramWindows();
+    ProgramWindows windows(session);
     int result = 0;
     {
         LoginDialog login(session);
-        if (const WindowFactory update = WindowRegistry::factory(updateWindowCaption()))
-            login.setUpdateWindowMaker([update, &session](QWidget *parent) { return update(session, parent); });
+        login.setUpdateWindowMaker([&windows](QWidget *parent) { return windows.makeUpdateWindow(parent); });
         // A freshly installed version has started properly once its login
         // window is up.
         if (onTrial)
@@ -141,7 +163,6 @@ int main(int argc, char *argv[])
     if (result != QDialog::Accepted)
         return 0;
 
-    MainWindow mainWindow(session);
-    mainWindow.show();
+    windows.mainWindow().show();
     return QApplication::exec();
 }

@@ -2,65 +2,61 @@
 
 #include <QList>
 #include <QString>
-#include <QWidget>
+#include <QStyle>
 
-#include <functional>
+class ProgramWindows;
+class QWidget;
 
-class Session;
+// The entries of the main window's navigation column, in display order.
+enum class Entry {
+    Editor,
+    TranscriptQuery,
+    BlankTranscript,
+    DocumentRequest,
+    DocumentQuery,
+    LawSearch,
+    CaseGuidance,
+    UnitInfo,
+    Users,
+    DataManagement,
+    Dictionaries,
+    LawLibrary,
+    Templates,
+};
 
-// The entries of the main window's navigation column and the windows they
-// open. Each area hooks its windows in by caption, in registerProgramWindows()
-// (core/ui/programwindows.cpp):
-//
-//     WindowRegistry::add(u"笔录查询"_s, [](Session &session, QWidget *parent) -> QWidget * {
-//         return new TranscriptQueryPage(session, parent);
-//     });
-//
-// The main window decides how the window is shown (MainEntry::kind): a docked
-// page is created once and reparented into the page area; a floating window is
-// created when no instance is alive (set Qt::WA_DeleteOnClose in the window if
-// it frees itself when closed); a modal window is created anew every time,
-// shown application-modal and deleted when closed.
+// How the main window shows an entry's window: a docked page is created once
+// and reparented into the page area; a floating window is created when no
+// instance is alive (a window that frees itself when closed sets
+// Qt::WA_DeleteOnClose); a modal window is created anew every time, shown
+// application-modal and deleted when closed.
 enum class OpenKind { Floating, Docked, Modal };
+
+// Makes the window of an entry for parent; nullptr when it cannot open (the
+// reason has been shown).
+using EntryWindowMaker = QWidget *(*)(ProgramWindows &windows, QWidget *parent);
 
 struct MainEntry
 {
-    QString caption; // button text and registry key
+    Entry entry;
+    QString caption; // button text
     QString group;   // "笔录管理", "文书管理", "系统管理", or empty for a single button
     OpenKind kind;
     QString pageName;   // tab caption of a docked page
     QString objectName; // of the button
     QString windowName; // the window class, for the reader
+    QStyle::StandardPixmap icon;
+    EntryWindowMaker make;
 };
 
-// The navigation entries in display order.
+// The navigation entries in display order, one for each value of Entry.
 const QList<MainEntry> &mainEntries();
-// The entry of a caption, nullptr when there is none.
-const MainEntry *findMainEntry(const QString &caption);
+const MainEntry &mainEntry(Entry entry);
 
-// Captions of windows opened from elsewhere than the navigation column.
+// The tab caption of the home page that the logo opens.
 inline QString homePageCaption()
 {
     return QStringLiteral("首页");
-} // the logo (docked page "首页")
-inline QString updateWindowCaption()
-{
-    return QStringLiteral("软件更新");
-} // the login window's version label
-
-using WindowFactory = std::function<QWidget *(Session &session, QWidget *parent)>;
-
-namespace WindowRegistry {
-void add(const QString &caption, WindowFactory factory);
-// An empty factory when none is registered.
-WindowFactory factory(const QString &caption);
-bool contains(const QString &caption);
-void remove(const QString &caption);
-} // namespace WindowRegistry
-
-// Registers every window the program has. Called once by main() before the
-// login window; tests call it or register their own factories.
-void registerProgramWindows();
+}
 
 // Point size of the main window's title: 24, or 22 when the unit name is
 // longer than 40 bytes in GBK.

@@ -2,6 +2,7 @@
 
 #include "app/backgroundpicture.h"
 #include "app/mainentries.h"
+#include "app/programwindows.h"
 #include "core/session.h"
 #include "core/ui/changepassworddialog.h"
 #include "core/ui/lockdialog.h"
@@ -50,26 +51,6 @@ QToolButton *navButton(QWidget *parent, const QString &text, const QIcon &icon, 
     return b;
 }
 
-QIcon entryIcon(const QStyle *style, const QString &caption)
-{
-    static const QHash<QString, QStyle::StandardPixmap> icons{
-        {u"笔录制作"_s, QStyle::SP_FileDialogNewFolder},
-        {u"笔录查询"_s, QStyle::SP_FileDialogContentsView},
-        {u"空白笔录"_s, QStyle::SP_FileIcon},
-        {u"文书呈请"_s, QStyle::SP_DialogSaveButton},
-        {u"文书查询"_s, QStyle::SP_FileDialogDetailedView},
-        {u"法规查询"_s, QStyle::SP_FileDialogInfoView},
-        {u"类案指导"_s, QStyle::SP_MessageBoxInformation},
-        {u"单位信息"_s, QStyle::SP_ComputerIcon},
-        {u"用户管理"_s, QStyle::SP_DirHomeIcon},
-        {u"数据管理"_s, QStyle::SP_DriveHDIcon},
-        {u"字典管理"_s, QStyle::SP_FileDialogListView},
-        {u"法规管理"_s, QStyle::SP_DirOpenIcon},
-        {u"模板管理"_s, QStyle::SP_FileDialogStart},
-    };
-    return style->standardIcon(icons.value(caption, QStyle::SP_ArrowRight));
-}
-
 // The logo: an emblem drawn once (a red seal with the program's initial).
 QPixmap logoPixmap()
 {
@@ -91,7 +72,8 @@ QPixmap logoPixmap()
 
 } // namespace
 
-MainWindow::MainWindow(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+MainWindow::MainWindow(Session &session, ProgramWindows &windows, QWidget *parent)
+    : QWidget(parent), m_session(session), m_windows(windows)
 {
     setObjectName(u"TfrmMainNew"_s);
     setWindowTitle(u"Qindral"_s);
@@ -119,13 +101,7 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QWidget(parent), m_s
     fitWindowToScreen(this, QSize(1200, 680));
 }
 
-MainWindow::~MainWindow()
-{
-    // Floating windows are top-level windows of their own; they go with the
-    // main window.
-    for (const QPointer<QWidget> &w : std::as_const(m_floating))
-        delete w.data();
-}
+MainWindow::~MainWindow() = default;
 
 QWidget *MainWindow::buildTitle()
 {
@@ -143,7 +119,7 @@ QWidget *MainWindow::buildTitle()
     m_logoButton->setIconSize(QSize(44, 44));
     m_logoButton->setAutoRaise(true);
     m_logoButton->setToolTip(u"首页"_s);
-    connect(m_logoButton, &QToolButton::clicked, this, [this] { openEntry(homePageCaption()); });
+    connect(m_logoButton, &QToolButton::clicked, this, &MainWindow::openHomePage);
     row->addWidget(m_logoButton);
 
     m_titleLabel = new QLabel(m_session.unit.name, panel);
@@ -202,15 +178,15 @@ QWidget *MainWindow::buildNavigation()
             m_buttons.insert(e.group, header);
         }
         currentGroup = e.group;
-        auto *b = navButton(column, e.caption, entryIcon(style(), e.caption), e.objectName, e.group.isEmpty());
-        if (WindowRegistry::contains(e.caption)) {
+        auto *b = navButton(column, e.caption, style()->standardIcon(e.icon), e.objectName, e.group.isEmpty());
+        if (m_windows.hasEntryWindow(e.entry)) {
             b->setToolTip(e.caption);
         } else {
             b->setEnabled(false);
             b->setToolTip(u"尚未提供"_s);
         }
-        const QString caption = e.caption;
-        connect(b, &QToolButton::clicked, this, [this, caption] { openEntry(caption); });
+        const Entry entry = e.entry;
+        connect(b, &QToolButton::clicked, this, [this, entry] { openEntry(entry); });
         layout->addWidget(b);
         m_buttons.insert(e.caption, b);
         if (!e.group.isEmpty())
@@ -277,77 +253,45 @@ QString MainWindow::tabCaption() const
     return m_tab->tabText(0);
 }
 
-void MainWindow::dock(const QString &caption, const QString &pageName)
+void MainWindow::dock(QWidget *page, const QString &pageName)
 {
-    QPointer<QWidget> page = m_pages.value(caption);
-    if (!page) {
-        const WindowFactory factory = WindowRegistry::factory(caption);
-        if (!factory)
-            return;
-        page = factory(m_session, m_stack);
-        if (!page)
-            return;
-        page->setWindowFlags(Qt::Widget);
-        page->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_stack->addWidget(page);
-        m_pages.insert(caption, page);
-    }
     page->show();
     m_stack->setCurrentWidget(page);
     m_tab->setTabText(0, pageName);
 }
 
-void MainWindow::openEntry(const QString &caption)
+void MainWindow::openHomePage()
 {
-    if (caption == homePageCaption()) {
-        dock(caption, homePageCaption());
+    if (!m_homePage) {
+        m_homePage = m_windows.makeHomePage(m_stack);
+        m_stack->addWidget(m_homePage);
+    }
+    dock(m_homePage, homePageCaption());
+}
+
+void MainWindow::openEntry(Entry entry)
+{
+    const MainEntry &e = mainEntry(entry);
+    if (e.kind != OpenKind::Docked) {
+        m_windows.showEntryWindow(entry);
         return;
     }
-    const MainEntry *entry = findMainEntry(caption);
-    if (!entry)
-        return;
-    switch (entry->kind) {
-    case OpenKind::Docked:
-        dock(caption, entry->pageName);
-        return;
-    case OpenKind::Floating: {
-        QPointer<QWidget> w = m_floating.value(caption);
-        if (!w) {
-            const WindowFactory factory = WindowRegistry::factory(caption);
-            if (!factory || !(w = factory(m_session, this)))
-                return;
-            w->setWindowFlag(Qt::Window, true);
-            m_floating.insert(caption, w);
-        }
-        w->show();
-        w->raise();
-        w->activateWindow();
-        return;
-    }
-    case OpenKind::Modal: {
-        const WindowFactory factory = WindowRegistry::factory(caption);
-        QWidget *w = factory ? factory(m_session, this) : nullptr;
-        if (!w)
+    QPointer<QWidget> page = m_pages.value(entry);
+    if (!page) {
+        page = m_windows.makeEntryWindow(entry, m_stack);
+        if (!page)
             return;
-        w->setWindowFlag(Qt::Window, true);
-        w->setAttribute(Qt::WA_DeleteOnClose, true);
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        return;
+        page->setWindowFlags(Qt::Widget);
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_stack->addWidget(page);
+        m_pages.insert(entry, page);
     }
-    }
+    dock(page, e.pageName);
 }
 
 void MainWindow::lockProgram()
 {
-    auto *lock = new LockDialog(m_session, this);
-    lock->setAttribute(Qt::WA_DeleteOnClose, true);
-    lock->setWindowModality(Qt::ApplicationModal);
-    lock->adjustSize();
-    lock->move(geometry().center() - lock->rect().center());
-    lock->show();
-    lock->raise();
-    lock->activateWindow();
+    m_windows.lockProgram();
 }
 
 void MainWindow::changePassword()
@@ -365,6 +309,9 @@ void MainWindow::openHelp()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    event->accept();
-    endProgram();
+    // The program ends only once every other window has closed.
+    if (m_windows.requestEnd(this))
+        event->accept();
+    else
+        event->ignore();
 }

@@ -6,6 +6,7 @@
 #include "core/gbkcodec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -18,10 +19,10 @@ constexpr int kRecoveryLatestMs = 5000;
 
 } // namespace
 
-EditorController::EditorController(const EditorRequest &request, const QString &programFolder, QObject *parent)
-    : QObject(parent), m_openedId(request.transcriptId), m_mode(request.mode),
-      m_recoveryFile(RecoveryStore::filePath(programFolder)),
-      m_fiveMinuteFile(QDir(programFolder).filePath(u"temp/5分钟保存笔录.txt"_s))
+EditorController::EditorController(const EditorRequest &request, const QString &programFolder, const QString &userNo,
+                                   QObject *parent)
+    : QObject(parent), m_openedId(request.transcriptId), m_mode(request.mode), m_programFolder(programFolder),
+      m_userNo(userNo), m_fiveMinuteFile(QDir(programFolder).filePath(u"temp/5分钟保存笔录.txt"_s))
 {
     m_fiveMinutes.setInterval(kFiveMinutesMs);
     connect(&m_fiveMinutes, &QTimer::timeout, this, &EditorController::fiveMinuteCopyDue);
@@ -49,6 +50,7 @@ void EditorController::lock(const QString &cipherText, const QString &lockCheck)
     m_cipherText = cipherText;
     m_lockCheck = lockCheck;
     m_contentEncrypted = 1;
+    QFile::remove(m_fiveMinuteFile);
 }
 
 void EditorController::unlock()
@@ -164,7 +166,10 @@ EditorController::Saved EditorController::save(QSqlDatabase db, Transcript heade
     m_dirty = false;
     m_recoveryIdle.stop();
     m_recoveryLatest.stop();
-    RecoveryStore::remove(m_recoveryFile);
+    RecoveryStore::remove(m_lastRecoveryFile);
+    RecoveryStore::remove(recoveryFile());
+    m_lastRecoveryFile.clear();
+    QFile::remove(m_fiveMinuteFile);
     return out;
 }
 
@@ -178,8 +183,14 @@ void EditorController::markChanged()
         m_recoveryLatest.start();
 }
 
-bool EditorController::writeRecoveryCopy(const QMap<QString, QString> &fields, const QString &body,
-                                         const QDateTime &now, QString *error)
+QString EditorController::recoveryFile() const
+{
+    return RecoveryStore::filePath(m_programFolder, m_userNo,
+                                   RecoveryStore::transcriptKey(m_mode, m_openedId, m_rowId));
+}
+
+bool EditorController::writeRecoveryCopy(const Transcript &shown, bool countEditable, const QDateTime &now,
+                                         QString *error)
 {
     m_recoveryIdle.stop();
     m_recoveryLatest.stop();
@@ -187,49 +198,84 @@ bool EditorController::writeRecoveryCopy(const QMap<QString, QString> &fields, c
         return false;
     RecoverySnapshot s;
     s.writtenAt = now;
-    s.transcriptId = m_rowId.isEmpty() ? m_openedId : m_rowId;
+    s.userNo = m_userNo;
+    s.openedId = m_openedId;
     s.mode = m_mode;
-    s.transcriptNo = m_transcriptNo;
-    s.contentEncrypted = m_contentEncrypted;
-    s.cipherText = m_cipherText;
-    s.lockCheck = m_lockCheck;
-    s.fields = fields;
-    s.body = body;
-    return RecoveryStore::write(m_recoveryFile, s, error);
+    s.countEditable = countEditable;
+    s.transcript = shown;
+    s.transcript.rowId = m_rowId;
+    s.transcript.number = m_transcriptNo;
+    // A body stored locked is kept as its cipher text only, also while it is
+    // open after an unlock that could not check its password (the row is
+    // still locked): the copy restores it locked.
+    const bool storedLocked = isLocked() || keepsStoredCipher();
+    s.transcript.enciphered = storedLocked;
+    s.transcript.cipherText = m_cipherText;
+    s.transcript.lockCheck = m_lockCheck;
+    if (storedLocked)
+        s.transcript.paragraphs.clear();
+    const QString path = recoveryFile();
+    if (!RecoveryStore::write(path, s, error))
+        return false;
+    // The first save of a transcript gives it a row, and so another copy.
+    if (!m_lastRecoveryFile.isEmpty() && m_lastRecoveryFile != path)
+        RecoveryStore::remove(m_lastRecoveryFile);
+    m_lastRecoveryFile = path;
+    return true;
 }
 
-std::optional<RecoverySnapshot> EditorController::pendingRecovery() const
+std::optional<RecoveryStore::Stored> EditorController::pendingRecovery() const
 {
-    return RecoveryStore::read(m_recoveryFile);
+    const QList<RecoveryStore::Stored> copies = RecoveryStore::copiesOf(m_programFolder, m_userNo);
+    const QString mine = recoveryFile();
+    for (const RecoveryStore::Stored &c : copies)
+        if (c.path == mine)
+            return c;
+    if (m_mode == EditorRequest::Mode::New && m_openedId.trimmed().isEmpty() && !copies.isEmpty())
+        return copies.first();
+    return std::nullopt;
 }
 
-void EditorController::setRecoveryAside(const QDateTime &now)
+void EditorController::setRecoveryAside(const QString &path, const QDateTime &now)
 {
-    RecoveryStore::setAside(m_recoveryFile, now);
+    RecoveryStore::setAside(path, now);
 }
 
-void EditorController::restore(const RecoverySnapshot &copy)
+void EditorController::restore(const RecoveryStore::Stored &copy)
 {
-    m_openedId = copy.transcriptId;
-    m_mode = copy.mode;
-    m_rowId = copy.transcriptNo.isEmpty() ? QString() : copy.transcriptId;
-    m_transcriptNo = copy.transcriptNo;
-    m_contentEncrypted = copy.contentEncrypted;
-    m_cipherText = copy.cipherText;
-    m_lockCheck = copy.lockCheck;
+    const RecoverySnapshot &s = copy.snapshot;
+    m_openedId = s.openedId;
+    m_mode = s.mode;
+    m_rowId = s.transcript.rowId;
+    m_transcriptNo = s.transcript.number;
+    m_contentEncrypted = s.transcript.enciphered ? 1 : 0;
+    m_cipherText = s.transcript.cipherText;
+    m_lockCheck = s.transcript.lockCheck;
+    m_lastRecoveryFile = copy.path;
     // Still unsaved: the copy stays until the transcript is saved.
     m_dirty = true;
 }
 
-void EditorController::discard()
+void EditorController::finish()
 {
-    m_transcriptNo.clear();
-    m_personNo.clear();
+    m_finished = true;
     m_fiveMinutes.stop();
     m_recoveryIdle.stop();
     m_recoveryLatest.stop();
-    RecoveryStore::remove(m_recoveryFile);
-    m_dirty = false;
+    QFile::remove(m_fiveMinuteFile);
+    if (!m_dirty) {
+        RecoveryStore::remove(m_lastRecoveryFile);
+        RecoveryStore::remove(recoveryFile());
+    }
+    m_transcriptNo.clear();
+    m_personNo.clear();
+}
+
+bool EditorController::writeFiveMinuteCopy(const QString &body, QString *error)
+{
+    if (isLocked() || keepsStoredCipher())
+        return !QFile::exists(m_fiveMinuteFile) || QFile::remove(m_fiveMinuteFile);
+    return writeFiveMinuteCopy(m_fiveMinuteFile, body, error);
 }
 
 bool EditorController::writeFiveMinuteCopy(const QString &path, const QString &body, QString *error)

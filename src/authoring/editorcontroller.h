@@ -13,14 +13,16 @@
 
 // The transcript behind the editor's panes, without any widget: which row it
 // is, whether its body is locked, loading and saving it, and the two copies
-// of unsaved work (the crash-recovery copy a few seconds after a change, the
-// 5-minute copy of the body). The window shows what it answers and hands it
-// the panes' values.
+// of unsaved work (the crash-recovery copy a few seconds after a change and at
+// every end of the window, the 5-minute copy of the body). The window shows
+// what it answers and hands it the panes' values.
 class EditorController : public QObject
 {
     Q_OBJECT
 public:
-    EditorController(const EditorRequest &request, const QString &programFolder, QObject *parent = nullptr);
+    // userNo: the logged-in user, whose recovery copies the editor writes and offers.
+    EditorController(const EditorRequest &request, const QString &programFolder, const QString &userNo,
+                     QObject *parent = nullptr);
 
     EditorRequest::Mode mode() const { return m_mode; }
     QString openedId() const { return m_openedId; }
@@ -37,6 +39,7 @@ public:
     int contentEncrypted() const { return m_contentEncrypted; }
     QString cipherText() const { return m_cipherText; }
     QString lockCheck() const { return m_lockCheck; }
+    // Locking also removes the 5-minute copy: it held the body in the clear.
     void lock(const QString &cipherText, const QString &lockCheck);
     void unlock();
     // An unlock whose password could not be verified: the body is open, but
@@ -94,21 +97,32 @@ public:
     // What is shown now counts as saved (a freshly opened transcript).
     void setUnchanged() { m_dirty = false; }
 
-    QString recoveryFile() const { return m_recoveryFile; }
+    // The recovery copy this editor writes now (per user and transcript).
+    QString recoveryFile() const;
     // Writes the recovery copy of unsaved work (false when there is none or
-    // it could not be written: error says why).
-    bool writeRecoveryCopy(const QMap<QString, QString> &fields, const QString &body, const QDateTime &now,
-                           QString *error = nullptr);
-    std::optional<RecoverySnapshot> pendingRecovery() const;
-    void setRecoveryAside(const QDateTime &now);
+    // it could not be written: error says why). shown: the header as typed,
+    // with the editor's lines as paragraphs; the row and the lock are the
+    // controller's.
+    bool writeRecoveryCopy(const Transcript &shown, bool countEditable, const QDateTime &now, QString *error = nullptr);
+    // The copy to offer when the window opens: this user's copy of the
+    // transcript the window was opened on; a window opened for a new
+    // transcript offers the user's latest copy of any transcript.
+    std::optional<RecoveryStore::Stored> pendingRecovery() const;
+    void setRecoveryAside(const QString &path, const QDateTime &now);
     // Takes over the row and the lock of a restored copy; the work stays unsaved.
-    void restore(const RecoverySnapshot &copy);
-    // The window closes: no copy is kept, no timer runs.
-    void discard();
+    void restore(const RecoveryStore::Stored &copy);
+    // The window closes (the user confirmed): no timer runs, the 5-minute
+    // copy is removed, and a recovery copy of unsaved work stays for the
+    // next opening.
+    void finish();
+    bool isFinished() const { return m_finished; }
 
     // The 5-minute copy of the body: GBK, or UTF-8 with a byte-order mark
     // when GBK cannot hold the text.
     static bool writeFiveMinuteCopy(const QString &path, const QString &body, QString *error);
+    // The 5-minute copy of this editor: never of a body stored locked (the
+    // copy is removed instead).
+    bool writeFiveMinuteCopy(const QString &body, QString *error);
     QString fiveMinuteFile() const { return m_fiveMinuteFile; }
 
 Q_SIGNALS:
@@ -118,7 +132,9 @@ Q_SIGNALS:
 private:
     QString m_openedId;
     EditorRequest::Mode m_mode = EditorRequest::Mode::New;
-    QString m_recoveryFile;
+    QString m_programFolder;
+    QString m_userNo;
+    QString m_lastRecoveryFile; // the copy written or restored last
     QString m_fiveMinuteFile;
     QString m_transcriptNo;
     QString m_personNo;
@@ -128,6 +144,7 @@ private:
     QString m_lockCheck;
     bool m_dirty = false;
     bool m_loading = false;
+    bool m_finished = false;
     QTimer m_fiveMinutes;
     QTimer m_recoveryIdle;
     QTimer m_recoveryLatest;

@@ -121,6 +121,10 @@ bool updateRow(const QSqlDatabase &db, const SaveRequest &req, const QString &id
         sql += QStringLiteral(" where AJBH=?");
         params << req.transcript.number;
     }
+    // Only a row of the logged-in user: another user's transcript is never
+    // written, whatever row the editor was given.
+    sql += QStringLiteral(" and cuserno=?");
+    params << req.loginUserNo;
     QSqlQuery q(db);
     if (!Db::run(q, sql, params, error))
         return false;
@@ -159,7 +163,7 @@ QStringList insertedColumns()
     return QStringList{QStringLiteral("ajbh")} + updatedColumns() + QStringList{QStringLiteral("cuserno")};
 }
 
-std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error)
+std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error, TextValues texts)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -174,9 +178,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
     QString body;
     for (const TranscriptFields::Field &f : TranscriptFields::all()) {
         switch (f.kind) {
-        case Kind::Text:
-            f.value<QString>(t) = field(r, f.column).trimmed();
+        case Kind::Text: {
+            const QString stored = field(r, f.column);
+            const QString trimmed = stored.trimmed();
+            f.value<QString>(t) = texts == TextValues::AsStored && !trimmed.isEmpty() ? stored : trimmed;
             break;
+        }
         case Kind::Date:
             f.value<QDate>(t) = Db::fromDbDateTime(r.value(f.column)).date();
             break;
@@ -198,8 +205,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
     return t;
 }
 
-SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
+SaveOutcome save(QSqlDatabase db, const SaveRequest &request)
 {
+    // Whatever came in by paste or import is stored without control characters
+    // and single-line fields on one line.
+    SaveRequest req = request;
+    TranscriptFields::cleanTexts(req.transcript);
     SaveOutcome out;
     Transaction tx(db);
     if (!tx.isActive()) {
@@ -213,8 +224,8 @@ SaveOutcome save(QSqlDatabase db, const SaveRequest &req)
         int rows = 0;
         if (!updateRow(db, req, id, &rows, &out.error))
             return out;
-        // A row deleted meanwhile is written again as a new transcript rather
-        // than losing what was typed.
+        // A row deleted meanwhile (or one that is not the user's) is written
+        // as a new transcript of the user rather than losing what was typed.
         inserted = rows == 0;
     } else {
         inserted = true;

@@ -12,9 +12,15 @@ namespace TranscriptStore {
 QStringList updatedColumns();
 QStringList insertedColumns();
 
+// How the text columns come out of a row: trimmed, as the windows use them,
+// or as the column holds them (only a text of blanks becomes empty), as the
+// record files carry them to another installation.
+enum class TextValues { Trimmed, AsStored };
+
 // Nothing when no row has that id; error is set when the database fails.
 // While the row is enciphered its thnr is the transcript's cipher text.
-std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error = nullptr);
+std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error = nullptr,
+                               TextValues texts = TextValues::Trimmed);
 
 struct SaveRequest
 {
@@ -37,6 +43,8 @@ struct SaveOutcome
 
 // One transaction: the number is allocated (insert), the row with its body is
 // written and the subject is written to RYXX; on any failure nothing is kept.
+// An update writes only a row whose cuserno is loginUserNo; when there is
+// none, the transcript is inserted as a new row of that user.
 SaveOutcome save(QSqlDatabase db, const SaveRequest &request);
 
 } // namespace TranscriptStore

@@ -1,4 +1,5 @@
 #include "copycommands.h"
+#include "output.h"
 
 #include "core/databasecopy.h"
 #include "core/passwordhash.h"
@@ -9,11 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void err(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-}
-
+using CliOutput::err;
 // "[#####.....]  42% thxx 4200/10000", redrawn in place.
 void drawBar(const DatabaseCopy::Progress &p)
 {

@@ -1,10 +1,12 @@
 #include "exchangecommands.h"
+#include "output.h"
 
 #include "authoring/transcriptstore.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/serverdatabase.h"
 #include "core/session.h"
+#include "core/startuprepair.h"
 #include "core/utilities.h"
 #include "office/transcriptwordexport.h"
 #include "records/recordexchange.h"
@@ -22,15 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void err(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-}
-
-void out(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stdout);
-}
+using CliOutput::err;
+using CliOutput::out;
 
 // The session on the program folder with its database open and the user
 // checked; nullptr after reporting why not.
@@ -45,6 +40,12 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
         return {};
     }
     auto session = std::make_unique<Session>(a.home, localParamsFilePath(a.home, u"qindral"_s));
+    // An interrupted restore or backup is dealt with as at the program's start.
+    const StartupRepair repaired = repairProgramFolderAtStart(a.home, session->paths.localParamsFile);
+    for (const QString &m : repaired.messages)
+        err(m);
+    if (!repaired.ok)
+        return {};
     // The SQLite file must be there; a server database is made ready by the open below.
     if (!sessionDatabaseSettings(*session).isServer() && !QFileInfo::exists(session->paths.databaseFile())) {
         err(u"数据库文件不存在：%1"_s.arg(session->paths.databaseFile()));
@@ -112,8 +113,10 @@ int exportTranscript(const ExchangeArgs &a)
             id = q.value(0).toString();
     }
     QString error;
-    const std::optional<Transcript> t = id.isEmpty() ? std::nullopt : TranscriptStore::load(db, id, &error);
-    if (!t || t->ownerNo.compare(session->user.number, Qt::CaseInsensitive) != 0) {
+    // Record files carry the values as the columns hold them; the Word document takes them trimmed.
+    const auto texts = docx ? TranscriptStore::TextValues::Trimmed : TranscriptStore::TextValues::AsStored;
+    const std::optional<Transcript> t = id.isEmpty() ? std::nullopt : TranscriptStore::load(db, id, &error, texts);
+    if (!t || t->ownerNo.trimmed().compare(session->user.number, Qt::CaseInsensitive) != 0) {
         err(error.isEmpty() ? u"没有找到该用户的这份笔录"_s : error);
         return 1;
     }
@@ -160,6 +163,12 @@ int importTranscripts(const ExchangeArgs &a)
         QFile f(path);
         if (QFileInfo::exists(path) && isFileInUse(path)) {
             out(u"%1: 失败：文件正被其他程序使用"_s.arg(path));
+            ++failed;
+            continue;
+        }
+        if (const QString problem = RecordExchange::transferFileSizeProblem(QFileInfo(path).size());
+            !problem.isEmpty()) {
+            out(u"%1: 失败：%2"_s.arg(path, problem));
             ++failed;
             continue;
         }

@@ -13,6 +13,7 @@
 #include "core/programfolder.h"
 #include "core/utilities.h"
 #include "exchangecommands.h"
+#include "output.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
@@ -30,15 +31,8 @@
 
 namespace {
 
-void err(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-}
-
-void out(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stdout);
-}
+using CliOutput::err;
+using CliOutput::out;
 
 int usage()
 {

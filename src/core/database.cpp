@@ -3,10 +3,12 @@
 #include "core/connectionstring.h"
 #include "core/dateformats.h"
 #include "core/passwordhash.h"
+#include "core/restorejournal.h"
 #include "core/schema.h"
 #include "core/serverdatabase.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
+#include "core/startuprepair.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -632,7 +634,25 @@ bool ensureDatabase(const DatabaseSettings &settings, const QString &adminPasswo
 
 bool ensureSessionDatabase(const Session &session, QString *notice, QString *error)
 {
-    return ensureDatabase(sessionDatabaseSettings(session), session.initialPassword(), notice, error);
+    // An interrupted restore is finished or undone before the database is touched.
+    const RestoreRepair repaired = repairInterruptedRestore(session.paths.programFolder);
+    if (!repaired.ok) {
+        if (error)
+            *error = repaired.message;
+        return false;
+    }
+    const DatabaseSettings settings = sessionDatabaseSettings(session);
+    if (!settings.isServer() && QFileInfo(settings.path).size() == 0) {
+        if (const QString elsewhere = dataKeptElsewhere(session.paths.programFolder); !elsewhere.isEmpty()) {
+            if (error)
+                *error = elsewhere;
+            return false;
+        }
+    }
+    const bool ok = ensureDatabase(settings, session.initialPassword(), notice, error);
+    if (notice && !repaired.message.isEmpty())
+        *notice = notice->isEmpty() ? repaired.message : repaired.message + u'\n' + *notice;
+    return ok;
 }
 
 bool openSharedConnection(Session &session, QString *error)

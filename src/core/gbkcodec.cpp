@@ -573,22 +573,29 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
-bool writeTextFile(const QString &path, const QString &text, QString *error)
+bool encodeForFile(const QString &path, const QString &text, QByteArray *bytes, QString *error)
 {
     // An existing file keeps its encoding, and one that cannot be read
     // without loss is kept as it is.
     Encoding encoding = Encoding::Gbk;
     QFile old(path);
     if (old.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = old.readAll();
-        encoding = detectEncoding(bytes);
-        if (!decodesWithoutLoss(bytes, encoding)) {
+        const QByteArray oldBytes = old.readAll();
+        encoding = detectEncoding(oldBytes);
+        if (!decodesWithoutLoss(oldBytes, encoding)) {
             if (error)
                 *error = undecodableFileMessage(path);
             return false;
         }
     }
-    return writeFileAtomically(path, encode(text, encoding), error);
+    *bytes = encode(text, encoding);
+    return true;
+}
+
+bool writeTextFile(const QString &path, const QString &text, QString *error)
+{
+    QByteArray bytes;
+    return encodeForFile(path, text, &bytes, error) && writeFileAtomically(path, bytes, error);
 }
 
 } // namespace gbk

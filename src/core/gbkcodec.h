@@ -68,6 +68,10 @@ char16_t pairCharacter(unsigned char lead, unsigned char trail);
 bool hasPairTable();
 
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
+// The bytes writeTextFile would write: text in the encoding of the file at
+// path (GBK for a new file); false, with the reason, for a file there that
+// cannot be read without loss.
+bool encodeForFile(const QString &path, const QString &text, QByteArray *bytes, QString *error = nullptr);
 // Writes raw bytes atomically (QSaveFile): the data is flushed, checked and
 // synced to the disk before it replaces the old file, and the folder is synced
 // after the rename. On any failure (a full disk included) the old file stays

@@ -239,9 +239,16 @@ QString IniDocument::toText() const
 
 bool IniDocument::save(const QString &path, QString *error) const
 {
+    QByteArray bytes;
+    return bytesForSave(path, &bytes, error) && gbk::writeFileAtomically(path, bytes, error);
+}
+
+bool IniDocument::bytesForSave(const QString &path, QByteArray *bytes, QString *error) const
+{
     // An existing file is rewritten in its own encoding, and not at all when
     // it cannot be read without loss.
     if (QFileInfo::exists(path))
-        return gbk::writeTextFile(path, toText(), error);
-    return gbk::writeFileAtomically(path, gbk::encode(toText(), m_encoding), error);
+        return gbk::encodeForFile(path, toText(), bytes, error);
+    *bytes = gbk::encode(toText(), m_encoding);
+    return true;
 }

@@ -41,6 +41,9 @@ public:
     QString toText() const;
     // Atomic: a failed or interrupted save leaves the old file whole.
     bool save(const QString &path, QString *error = nullptr) const;
+    // The bytes save() would write to path, for callers that replace several
+    // files together; false, with the reason, when save() would refuse.
+    bool bytesForSave(const QString &path, QByteArray *bytes, QString *error = nullptr) const;
 
 private:
     struct Line

@@ -39,4 +39,8 @@ bool ensureDatabase(const DatabaseSettings &settings, const QString &adminPasswo
 // database: the SQLite file as ensureProgramDatabase does, or on PostgreSQL
 // the server database (which the administrator created, empty) gets the whole
 // schema and the administrator account when it has no table "sysuser" yet.
+// Before that, a restore that was interrupted is finished or undone (notice
+// then says so), and an SQLite database is never created where the program
+// folder has none while a folder set aside or a backup holds one (false, and
+// error names where the data lie).
 bool ensureSessionDatabase(const Session &session, QString *notice, QString *error = nullptr);

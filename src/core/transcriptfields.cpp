@@ -1,5 +1,7 @@
 #include "core/transcriptfields.h"
 
+#include "core/utilities.h"
+
 #include <QHash>
 
 using namespace Qt::StringLiterals;
@@ -268,6 +270,26 @@ const Field *byElement(QStringView element)
 const Field *byJsonKey(QStringView key)
 {
     return index().find(index().byJsonKey, key);
+}
+
+bool keepsLineBreaks(QStringView column)
+{
+    return column.compare(u"thnr"_s, Qt::CaseInsensitive) == 0 ||
+           column.compare(u"thdx_gzdw"_s, Qt::CaseInsensitive) == 0 ||
+           column.compare(u"thdx_gzll"_s, Qt::CaseInsensitive) == 0 ||
+           column.compare(u"thdx_jtcy"_s, Qt::CaseInsensitive) == 0;
+}
+
+void cleanTexts(Transcript &t)
+{
+    for (const Field &f : all()) {
+        if (f.kind == Kind::Text) {
+            QString &v = f.value<QString>(t);
+            v = withoutControlCharacters(v, keepsLineBreaks(f.column));
+        }
+    }
+    if (!t.enciphered)
+        t.setBodyText(withoutControlCharacters(t.bodyText(), true));
 }
 
 QString text(const Transcript &t, QStringView column)

@@ -66,6 +66,14 @@ const Field *byColumn(QStringView column);
 const Field *byElement(QStringView element);
 const Field *byJsonKey(QStringView key);
 
+// True for the columns whose text keeps its line breaks: the body, the work
+// unit, the work history and the family members.
+bool keepsLineBreaks(QStringView column);
+// Every text of the transcript (its body included) as it may be stored and
+// exchanged: without control characters, and single-line fields without line
+// breaks (withoutControlCharacters). A locked body (cipher text) is left as it is.
+void cleanTexts(Transcript &t);
+
 // The value of a text column (empty for a column that is no text field), and
 // setting it (ignored for such a column).
 QString text(const Transcript &t, QStringView column);

@@ -266,15 +266,64 @@ double roundDecimals(int decimals, double value)
     return negative ? -result : result;
 }
 
+QString withoutControlCharacters(const QString &text, bool keepLineBreaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        const bool lineBreak = u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029;
+        if (lineBreak) {
+            if (keepLineBreaks)
+                out += u >= 0x2028 ? QChar(u'\n') : c;
+            continue;
+        }
+        if ((u < 0x20 && u != u'\t') || u == 0xfffe || u == 0xffff || c.isSurrogate())
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+QString fileNameFromText(const QString &text, int maxBytes)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    out.reserve(text.size());
+    int bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString piece(text[i]);
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            piece += text[++i];
+        else if (text[i].isSurrogate() || text[i].unicode() < 0x20 || text[i].unicode() == 0x7f ||
+                 refused.contains(text[i]))
+            piece = QStringLiteral("_");
+        bytes += int(piece.toUtf8().size());
+        if (bytes > maxBytes)
+            break;
+        out += piece;
+    }
+    return out;
+}
+
 bool isFileInUse(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return false;
     const QByteArray native = QFile::encodeName(info.absoluteFilePath());
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    // Opened for reading only: a file on a write-protected medium is not busy.
+    // A file that cannot even be read is left to the caller's own open, which
+    // says why.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return true;
+        return false;
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;

@@ -41,8 +41,22 @@ QString numberToChinese(double x);
 QStringList splitText(const QString &text, const QString &separator);
 double roundDecimals(int decimals, double value);
 
+// The text without the characters a record cannot carry: control characters
+// (VT, FF, BEL, NUL ...; a tab stays), the non-characters U+FFFE and U+FFFF
+// and halves of surrogate pairs without their other half. With keepLineBreaks
+// CR and LF stay; without it every line break (CR LF, CR, LF, U+2028, U+2029)
+// is taken out, so that a pasted text lands on one line.
+QString withoutControlCharacters(const QString &text, bool keepLineBreaks);
+
+// A text made fit to be (part of) a file name on any disk an office uses:
+// path separators, the characters Windows file systems refuse (: * ? " < > |)
+// and control characters become "_"; the text is cut at a character boundary
+// so that its UTF-8 form holds at most maxBytes bytes.
+QString fileNameFromText(const QString &text, int maxBytes = 180);
+
 // True when another process holds the file open for writing or holds a lock on
-// it, or when it cannot be opened for reading and writing.
+// it. A read-only file is not in use; nor is one that cannot be opened at all
+// (the caller's own open reports that).
 bool isFileInUse(const QString &path);
 // The text of a file that another program may be rewriting (as
 // gbk::readTextFile reads it), or nothing when the file is missing, cannot be

@@ -80,9 +80,22 @@ std::optional<QByteArray> exportBytes(const Transcript &t, Format format, const 
     return file;
 }
 
+QString transferFileSizeProblem(qint64 fileBytes)
+{
+    if (fileBytes <= TransferFile::kMaxFileBytes)
+        return {};
+    const auto mb = [](qint64 n) { return QString::number(double(n) / (1024 * 1024), 'f', 1); };
+    return u"笔录文件太大（%1 MB）：能导入的笔录文件最大为 %2 MB"_s.arg(mb(fileBytes), mb(RecordXml::kMaxRecordBytes));
+}
+
 std::optional<Transcript> readTransferFile(const QByteArray &file, const QByteArray &key, const QString &schemaFile,
                                            QString *error)
 {
+    if (const QString problem = transferFileSizeProblem(file.size()); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
     const std::optional<QByteArray> plain = TransferFile::decipher(file, key, error);
     if (!plain)
         return std::nullopt;
@@ -92,9 +105,10 @@ std::optional<Transcript> readTransferFile(const QByteArray &file, const QByteAr
 ImportOutcome importTransferFile(QSqlDatabase db, const QByteArray &file, const ImportRequest &request)
 {
     ImportOutcome out;
-    const std::optional<Transcript> t = readTransferFile(file, request.key, request.schemaFile, &out.error);
+    std::optional<Transcript> t = readTransferFile(file, request.key, request.schemaFile, &out.error);
     if (!t)
         return out;
+    TranscriptFields::cleanTexts(*t);
     Transaction tx(db);
     if (!tx.isActive()) {
         out.error = Db::failureReason(tx.error());

@@ -24,6 +24,11 @@ std::optional<Format> formatFromName(const QString &name);
 std::optional<QByteArray> exportBytes(const Transcript &transcript, Format format, const QByteArray &key,
                                       QString *error);
 
+// Why a transfer file of that many bytes is not read (it is larger than the
+// largest record enciphered), or empty when its size is fine. Checked before
+// the file is read into memory.
+QString transferFileSizeProblem(qint64 fileBytes);
+
 // The transcript of a transfer file: deciphered in memory, validated against
 // the schema file and read.
 std::optional<Transcript> readTransferFile(const QByteArray &file, const QByteArray &key, const QString &schemaFile,

@@ -1,5 +1,6 @@
 #include "records/recordxml.h"
 
+#include "core/utilities.h"
 #include "records/recordfields.h"
 
 #include <QFile>
@@ -107,7 +108,9 @@ DocPtr parse(const QByteArray &bytes, QString *error)
     ctxt->sax->entityDecl = onEntityDecl;
     const char *encoding = encodingOverride(bytes);
     // No network, no DTD loading, no entity substitution, no messages on stderr.
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // The size is bounded by the caller (kMaxRecordBytes), so the parser's own
+    // limit of a text node may go.
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     if (encoding)
         options |= XML_PARSE_IGNORE_ENC;
     DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.constData(), int(bytes.size()), nullptr, encoding, options));
@@ -181,7 +184,8 @@ QByteArray write(const Transcript &transcript, QString *error)
         if (!ok || !RecordFields::isExchanged(f))
             continue;
         const QByteArray name = f.element.toUtf8();
-        const QByteArray value = RecordFields::value(f, transcript).toUtf8();
+        // A character XML cannot carry would make the record unreadable everywhere.
+        const QByteArray value = withoutControlCharacters(RecordFields::value(f, transcript), true).toUtf8();
         ok = xmlTextWriterStartElement(w, xc(name)) >= 0 &&
              (value.isEmpty() || xmlTextWriterWriteString(w, xc(value)) >= 0) && xmlTextWriterEndElement(w) >= 0;
     }
@@ -196,14 +200,22 @@ QByteArray write(const Transcript &transcript, QString *error)
     return bytes;
 }
 
+QString tooLargeReason(qint64 bytes)
+{
+    if (bytes <= kMaxRecordBytes)
+        return {};
+    const auto mb = [](qint64 n) { return QString::number(double(n) / (1024 * 1024), 'f', 1); };
+    return u"文件太大（%1 MB）：能读入的笔录记录最大为 %2 MB"_s.arg(mb(bytes), mb(kMaxRecordBytes));
+}
+
 std::optional<Transcript> read(const QByteArray &bytes, const ReadOptions &options, QString *error)
 {
     if (bytes.isEmpty()) {
         setError(error, u"记录文件是空的"_s);
         return std::nullopt;
     }
-    if (bytes.size() > std::numeric_limits<int>::max()) {
-        setError(error, u"记录文件太大"_s);
+    if (const QString reason = tooLargeReason(bytes.size()); !reason.isEmpty()) {
+        setError(error, reason);
         return std::nullopt;
     }
     const DocPtr doc = parse(bytes, error);

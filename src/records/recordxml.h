@@ -19,6 +19,14 @@ namespace RecordXml {
 // line breaks come back as they were.
 QByteArray write(const Transcript &transcript, QString *error = nullptr);
 
+// The largest record read: far above any real transcript (a body of several
+// megabytes), far below what would exhaust the workstation's memory. Up to it
+// a body longer than libxml2's usual limit of a text node is read whole.
+constexpr qsizetype kMaxRecordBytes = qsizetype(64) * 1024 * 1024;
+
+// The reason a file of that many bytes is too large to read, or empty when it is not.
+QString tooLargeReason(qint64 bytes);
+
 struct ReadOptions
 {
     // The schema the record must satisfy (sys/record.xsd of the program

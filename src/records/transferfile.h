@@ -23,4 +23,7 @@ QByteArray encipher(const QByteArray &plain, const QByteArray &key, QString *err
 // key or damaged data).
 std::optional<QByteArray> decipher(const QByteArray &file, const QByteArray &key, QString *error);
 
+// The largest transfer file read: the largest record, enciphered.
+constexpr qint64 kMaxFileBytes = qint64(64) * 1024 * 1024 + 8 + 16;
+
 } // namespace TransferFile

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -235,4 +236,76 @@ TEST_F(Backup, ADamagedDatabaseFailsWithTheReasonAndLeavesNothing)
     EXPECT_TRUE(result.error.contains(u"data/local.db"_s)) << qPrintable(result.error);
     EXPECT_TRUE(QDir(m_target.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path(backupLogFileName())));
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+// What an interrupted restore leaves in the program folder is never copied,
+// whatever the folders hold.
+TEST_F(Backup, LeftOversOfARestoreAreNotCopied)
+{
+    writeFile(path(u"data.before-restore-20260101010101/local.db"_s), QByteArray(4096, 'o'));
+    writeFile(path(u"视频照片.restoring-20260101010101/大.mp4"_s), QByteArray(1000, 'r'));
+    writeFile(path(u"sys.interrupted-20260101010101/dwsz.ini"_s), "[UnitInfo]\n");
+    writeFile(path(u"restore.journal.new"_s), "x");
+    // A folder of the user's whose name only looks alike is copied.
+    writeFile(path(u"视频照片/a.restoring-b/c.txt"_s), "c");
+    ASSERT_EQ(backupProgramFolder(m_home, m_target.path(), kWhen).status, BackupResult::Status::Done);
+    const QStringList top = QDir(stampFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString &name : top)
+        EXPECT_FALSE(name.contains(u"-2026"_s) || name.startsWith(u"restore."_s)) << qPrintable(name);
+    EXPECT_EQ(fileBytes(stampFolder() + u"/视频照片/a.restoring-b/c.txt"_s), "c");
+    EXPECT_FALSE(fileBytes(stampFolder() + u"/backup.sha256"_s).contains("20260101010101"));
+}
+
+// A backup and everything in it are the owner's alone, whatever the modes of
+// the program folder's files.
+TEST_F(Backup, TheCopyIsReadableByItsOwnerOnly)
+{
+    ASSERT_TRUE(QFile::setPermissions(path(u"sys/dwsz.ini"_s), QFile::permissions(path(u"sys/dwsz.ini"_s)) |
+                                                                   QFile::ReadOther | QFile::ReadGroup));
+    ::chmod(QFile::encodeName(path(u"视频照片"_s)).constData(), 0755);
+    ASSERT_EQ(backupProgramFolder(m_home, m_target.path(), kWhen).status, BackupResult::Status::Done);
+    EXPECT_EQ(modeOf(stampFolder()), 0700);
+    for (const QString &folder : {u"data"_s, u"sys"_s, u"视频照片"_s, u"视频照片/2026"_s})
+        EXPECT_EQ(modeOf(stampFolder() + u'/' + folder), 0700) << qPrintable(folder);
+    EXPECT_EQ(modeOf(stampFolder() + u"/data/local.db"_s), 0600);
+    EXPECT_EQ(modeOf(stampFolder() + u"/sys/dwsz.ini"_s) & 077, 0);
+    EXPECT_EQ(modeOf(stampFolder() + u"/视频照片/2026/谈话.mp4"_s) & 077, 0);
+}
+
+// A folder that is a link to a data disk is backed up with what it holds, and
+// the copy says so; a link to a folder further down fails the backup.
+TEST_F(Backup, ALinkedFolderIsCopiedWithItsFilesAndALinkFurtherDownIsRefused)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    ASSERT_TRUE(QDir().rename(path(u"视频照片"_s), disk.path() + u"/recordings"_s));
+    ASSERT_TRUE(QFile::link(disk.path() + u"/recordings"_s, path(u"视频照片"_s)));
+    const BackupResult made = backupProgramFolder(m_home, m_target.path(), kWhen);
+    ASSERT_EQ(made.status, BackupResult::Status::Done) << qPrintable(made.error);
+    const QString copy = stampFolder() + u"/视频照片"_s;
+    EXPECT_FALSE(QFileInfo(copy).isSymLink());
+    EXPECT_EQ(fileBytes(copy + u"/2026/谈话.mp4"_s).size(), 5 * 1024 * 1024 + 17);
+    EXPECT_TRUE(fileBytes(stampFolder() + u"/backup.sha256"_s).contains("  视频照片/2026/谈话.mp4\n"));
+    ASSERT_EQ(made.notes.size(), 1);
+    EXPECT_TRUE(made.notes[0].contains(disk.path() + u"/recordings"_s)) << qPrintable(made.notes[0]);
+    EXPECT_TRUE(gbk::readTextFile(stampFolder() + u'/' + backupNotesFileName()).contains(u"视频照片"_s));
+
+    // A link to a folder inside a folder might lead anywhere, even above itself.
+    ASSERT_TRUE(QDir().mkpath(path(u"法律法规"_s)));
+    ASSERT_TRUE(QFile::link(u"/"_s, path(u"法律法规/root"_s)));
+    const BackupResult refused = backupProgramFolder(m_home, m_target.path(), kWhen.addSecs(1));
+    EXPECT_EQ(refused.status, BackupResult::Status::Failed);
+    EXPECT_TRUE(refused.error.contains(u"法律法规/root"_s)) << qPrintable(refused.error);
+    EXPECT_FALSE(QFileInfo::exists(m_target.path() + u"/20260304050608"_s));
+    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())).count(u'\n'), 1);
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -176,9 +177,14 @@ TEST_F(Restore, ProgressCountsTheFilesAndACancelChangesNothing)
                     steps.append(p);
                     return true;
                 }).ok);
-    ASSERT_FALSE(steps.isEmpty());
-    const RestoreProgress last = steps.back();
-    EXPECT_EQ(last.stage, RestoreProgress::Stage::Copying);
+    // The copy ends before the swap, whose steps follow.
+    const auto copying = std::find_if(steps.crbegin(), steps.crend(), [](const RestoreProgress &p) {
+        return p.stage == RestoreProgress::Stage::Copying;
+    });
+    ASSERT_NE(copying, steps.crend());
+    const RestoreProgress last = *copying;
+    EXPECT_EQ(steps.back().stage, RestoreProgress::Stage::Swapping);
+    EXPECT_GT(steps.back().steps, 2 * int(restoredFolders().size()));
     EXPECT_EQ(last.filesDone, last.filesTotal);
     EXPECT_EQ(last.bytesDone, last.bytesTotal);
     EXPECT_GT(last.bytesTotal, 300000); // the recording and the database at least
@@ -187,4 +193,101 @@ TEST_F(Restore, ProgressCountsTheFilesAndACancelChangesNothing)
     });
     ASSERT_NE(checked, steps.cend());
     EXPECT_EQ(checked->bytesTotal, last.bytesTotal);
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+// A link in a backup could make the program folder's files point anywhere: a
+// backup holds none (they are followed when it is made), so any link in one
+// is refused, listed with a matching digest or not listed at all.
+TEST_F(Restore, ABackupWithAPlantedLinkIsRefused)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString database = m_backup + u"/data/local.db"_s;
+    const QString elsewhere = outside.path() + u"/local.db"_s;
+    ASSERT_TRUE(QFile::copy(database, elsewhere));
+    const auto before = treeBelow(m_home);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> plant;
+        std::function<void()> remove;
+        QString reasonPart;
+    };
+    const QList<Case> cases = {
+        {"a listed file as a link with its digest",
+         [&] {
+             QFile::rename(database, database + u".real"_s);
+             QFile::link(elsewhere, database);
+         },
+         [&] {
+             QFile::remove(database);
+             QFile::rename(database + u".real"_s, database);
+         },
+         u"data/local.db"_s},
+        {"an unlisted link to a folder", [&] { QFile::link(u"/"_s, m_backup + u"/法律法规/root"_s); },
+         [&] { QFile::remove(m_backup + u"/法律法规/root"_s); }, u"法律法规/root"_s},
+        {"a whole folder as a link",
+         [&] {
+             QDir().rename(m_backup + u"/导出模板"_s, outside.path() + u"/导出模板"_s);
+             QFile::link(outside.path() + u"/导出模板"_s, m_backup + u"/导出模板"_s);
+         },
+         [&] {
+             QFile::remove(m_backup + u"/导出模板"_s);
+             QDir().rename(outside.path() + u"/导出模板"_s, m_backup + u"/导出模板"_s);
+         },
+         u"导出模板"_s},
+    };
+    ASSERT_TRUE(QDir().mkpath(m_backup + u"/法律法规"_s));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const RestoreResult result = restoreProgramFolder(m_home, m_backup);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(u"链接"_s) && result.error.contains(c.reasonPart))
+            << qPrintable(result.error);
+        EXPECT_TRUE(treeBelow(m_home) == before);
+        c.remove();
+    }
+    // Without them the same backup is restored.
+    EXPECT_TRUE(restoreProgramFolder(m_home, m_backup).ok);
+}
+
+// The restored folders hold data: they are the owner's alone, whatever the
+// modes in the backup.
+TEST_F(Restore, TheRestoredDataIsReadableByItsOwnerOnly)
+{
+    ::chmod(QFile::encodeName(m_backup + u"/data/local.db"_s).constData(), 0644);
+    ::chmod(QFile::encodeName(m_backup + u"/data"_s).constData(), 0755);
+    ::chmod(QFile::encodeName(m_backup + u"/视频照片"_s).constData(), 0755);
+    ASSERT_TRUE(restoreProgramFolder(m_home, m_backup).ok);
+    EXPECT_EQ(modeOf(path(u"data"_s)), 0700);
+    EXPECT_EQ(modeOf(path(u"视频照片"_s)), 0700);
+    EXPECT_EQ(modeOf(path(u"data/local.db"_s)), 0600);
+}
+
+// A folder that is a link to a data disk is restored where the link points,
+// and the link stays.
+TEST_F(Restore, ALinkedFolderIsRestoredWhereTheLinkPoints)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    const QString recordings = disk.path() + u"/recordings"_s;
+    ASSERT_TRUE(QDir().rename(path(u"视频照片"_s), recordings));
+    ASSERT_TRUE(QFile::link(recordings, path(u"视频照片"_s)));
+    const RestoreResult result = restoreProgramFolder(m_home, m_backup);
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_TRUE(QFileInfo(path(u"视频照片"_s)).isSymLink());
+    EXPECT_EQ(fileBytes(recordings + u"/谈话.mp4"_s), QByteArray(300000, 'v'));
+    EXPECT_EQ(fileBytes(recordings + u"/后来.mp4"_s), QByteArray(10, 'n'));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"recordings"_s});
 }

@@ -126,7 +126,10 @@ TEST_F(ServerBackup, TheServerDatabaseIsBackedUpWithTheFolderAndRestoredAsItWas)
     ASSERT_TRUE(restored.ok) << qPrintable(restored.folder + u": "_s + restored.error);
     EXPECT_EQ(transcripts(), (QStringList{u"A1 张三"_s, u"A2 李四"_s}));
     EXPECT_EQ(fileBytes(path(u"视频照片/谈话.mp4"_s)), QByteArray(300000, 'v'));
-    EXPECT_EQ(stages.back(), RestoreProgress::Stage::Database);
+    // The server database after the folders are in place; the clean-up after it.
+    using Stage = RestoreProgress::Stage;
+    EXPECT_EQ(stages,
+              (QList<Stage>{Stage::Checking, Stage::Copying, Stage::Swapping, Stage::Database, Stage::Swapping}));
     // The dump stays in the copy; nothing prepared or set aside is left behind.
     EXPECT_FALSE(QFileInfo::exists(path(serverDumpFileName())));
     for (const QString &name : QDir(m_home).entryList(QDir::Dirs | QDir::NoDotAndDotDot))

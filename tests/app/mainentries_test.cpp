@@ -1,11 +1,9 @@
 #include "admin/ui/datamanagementdialog.h"
 #include "admin/ui/unitinfodialog.h"
 #include "admin/ui/usermanagementdialog.h"
-#include "app/adminentries.h"
-#include "app/editorentry.h"
-#include "app/libraryentries.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
@@ -36,19 +34,15 @@ protected:
         TestHome::SetUp();
         QString error;
         ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
-        registerLibraryEntries();
-        registerAdminEntries();
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
     }
     void TearDown() override
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w != m_main.get() && w->isVisible())
+            if (w != m_main && w->isVisible())
                 w->close();
         }
-        m_main.reset();
-        for (const QString &c : {u"字典管理"_s, u"法规管理"_s, u"用户管理"_s, u"单位信息"_s, u"数据管理"_s,
-                                 u"法规查询"_s, u"类案指导"_s, u"笔录制作"_s})
-            WindowRegistry::remove(c);
+        m_windows.reset();
         TestHome::TearDown();
     }
     template <class T> T *visibleWindow() const
@@ -59,15 +53,21 @@ protected:
         }
         return nullptr;
     }
-    std::unique_ptr<MainWindow> m_main;
+    MainWindow *openMain()
+    {
+        m_main = &m_windows->mainWindow();
+        m_main->show();
+        return m_main;
+    }
+    std::unique_ptr<ProgramWindows> m_windows;
+    MainWindow *m_main = nullptr;
 };
 
 } // namespace
 
 TEST_F(LibraryEntries, MainWindowEntriesOpenTheirWindowsModally)
 {
-    m_main = std::make_unique<MainWindow>(*m_session);
-    m_main->show();
+    openMain();
     const auto open = [&](const QString &button) {
         auto *b = m_main->findChild<QToolButton *>(button);
         ASSERT_NE(b, nullptr) << qPrintable(button);
@@ -110,8 +110,7 @@ TEST_F(LibraryEntries, ClickingALawRowKeepsTheNumberColumnInView)
     for (int i = 1; i <= 30; ++i)
         list.write(gbk::encode(u"%1=某某规定第%2号\r\n"_s.arg(300 + i).arg(i)));
     list.close();
-    m_main = std::make_unique<MainWindow>(*m_session);
-    m_main->show();
+    openMain();
     QTest::mouseClick(m_main->findChild<QToolButton *>(u"btnFLFG"_s), Qt::LeftButton);
     auto *laws = visibleWindow<LawLibraryDialog>();
     ASSERT_NE(laws, nullptr);
@@ -147,8 +146,7 @@ TEST_F(LibraryEntries, ClickingALawRowKeepsTheNumberColumnInView)
 
 TEST_F(LibraryEntries, LawAndCaseGuidanceSearchesAreDockedPages)
 {
-    m_main = std::make_unique<MainWindow>(*m_session);
-    m_main->show();
+    openMain();
     const struct
     {
         QString button;
@@ -175,18 +173,16 @@ TEST_F(LibraryEntries, LawAndCaseGuidanceSearchesAreDockedPages)
 // again brings back the same window, restored when it was minimised or hidden.
 TEST_F(LibraryEntries, EditorLawButtonOpensTheOneLawWindowOnTop)
 {
-    registerTranscriptEditor();
-    m_main = std::make_unique<MainWindow>(*m_session);
-    m_main->show();
-    m_main->openEntry(u"笔录制作"_s);
-    TranscriptEditor *editor = TranscriptEditor::instance();
+    openMain();
+    m_main->openEntry(Entry::Editor);
+    TranscriptEditor *editor = m_windows->openedEditor();
     ASSERT_NE(editor, nullptr);
     auto *button = editor->findChild<QPushButton *>(u"btnLawSearch"_s);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
 
     QTest::mouseClick(button, Qt::LeftButton);
-    LibrarySearchWindow *law = LibrarySearchWindow::onTopInstance();
+    LibrarySearchWindow *law = m_windows->openedLawSearch();
     ASSERT_NE(law, nullptr);
     EXPECT_TRUE(law->isVisible());
     EXPECT_TRUE(law->isWindow());
@@ -196,12 +192,12 @@ TEST_F(LibraryEntries, EditorLawButtonOpensTheOneLawWindowOnTop)
 
     law->showMinimized();
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(LibrarySearchWindow::onTopInstance(), law);
+    EXPECT_EQ(m_windows->openedLawSearch(), law);
     EXPECT_FALSE(law->isMinimized());
     EXPECT_TRUE(law->isVisible());
     law->hide();
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(LibrarySearchWindow::onTopInstance(), law);
+    EXPECT_EQ(m_windows->openedLawSearch(), law);
     EXPECT_TRUE(law->isVisible());
 
     int windows = 0;
@@ -211,6 +207,6 @@ TEST_F(LibraryEntries, EditorLawButtonOpensTheOneLawWindowOnTop)
     law->close();
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(LibrarySearchWindow::onTopInstance(), nullptr);
+    EXPECT_EQ(m_windows->openedLawSearch(), nullptr);
     editor->close();
 }

@@ -4,6 +4,7 @@
 #include "app/homepage.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "core/login.h"
 #include "core/passwordhash.h"
 #include "core/ui/changepassworddialog.h"
@@ -38,29 +39,26 @@ protected:
             m_opened << p;
             return true;
         });
-        registerProgramWindows();
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
     }
     void TearDown() override
     {
-        m_main.reset();
-        for (const QString &c : m_registered)
-            WindowRegistry::remove(c);
+        m_windows.reset();
         setEndProgramHandler({});
         setShellOpenHandler({});
         LoginFixture::TearDown();
     }
 
-    void registerWindow(const QString &caption, WindowFactory factory)
+    void registerWindow(Entry entry, ProgramWindows::WindowMaker maker)
     {
-        WindowRegistry::add(caption, std::move(factory));
-        m_registered << caption;
+        m_windows->replaceEntryWindow(entry, std::move(maker));
     }
 
     MainWindow &openMain()
     {
-        m_main = std::make_unique<MainWindow>(*m_session);
+        m_main = &m_windows->mainWindow();
         m_main->show();
-        QApplication::setActiveWindow(m_main.get());
+        QApplication::setActiveWindow(m_main);
         return *m_main;
     }
 
@@ -74,8 +72,8 @@ protected:
 
     void click(const QString &caption) { QTest::mouseClick(m_main->entryButton(caption), Qt::LeftButton); }
 
-    std::unique_ptr<MainWindow> m_main;
-    QStringList m_registered;
+    std::unique_ptr<ProgramWindows> m_windows;
+    MainWindow *m_main = nullptr;
     QStringList m_opened;
     int m_endRequests = 0;
 };
@@ -92,6 +90,7 @@ TEST_F(MainWindowTest, TitleTypeSizeFollowsTheUnitNameLength)
           Case{QString(41, u'A'), 22}, Case{QString(19, QChar(0x7eaa)) + u"AB"_s, 24},
           Case{QString(19, QChar(0x7eaa)) + u"ABC"_s, 22}}) {
         m_session->unit.name = c.name;
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
         MainWindow &w = openMain();
         EXPECT_EQ(child<QLabel>(&w, u"lblTitle"_s)->text(), c.name);
         EXPECT_EQ(child<QLabel>(&w, u"lblTitle"_s)->font().pointSize(), c.points) << c.name.size();
@@ -125,14 +124,14 @@ TEST_F(MainWindowTest, GroupHeadersShowAndHideTheirEntries)
 TEST_F(MainWindowTest, EntriesWithoutWindowAreDisabledAndDockedPagesAreMadeOnce)
 {
     int made = 0;
-    registerWindow(u"笔录查询"_s, [&made](Session &, QWidget *parent) -> QWidget * {
+    registerWindow(Entry::TranscriptQuery, [&made](QWidget *parent) -> QWidget * {
         ++made;
         auto *page = new QDialog(parent); // even a dialog becomes a page
         auto *edit = new QLineEdit(page);
         edit->setObjectName(u"edtSearch"_s);
         return page;
     });
-    WindowRegistry::remove(u"文书查询"_s); // an entry whose window is not there
+    registerWindow(Entry::DocumentQuery, {}); // an entry whose window is not there
     MainWindow &w = openMain();
     QToolButton *none = w.entryButton(u"文书查询"_s);
     EXPECT_FALSE(none->isEnabled());
@@ -142,7 +141,7 @@ TEST_F(MainWindowTest, EntriesWithoutWindowAreDisabledAndDockedPagesAreMadeOnce)
     click(u"笔录管理"_s);
     ASSERT_TRUE(w.entryButton(u"笔录查询"_s)->isEnabled());
     click(u"笔录查询"_s);
-    QWidget *page = w.dockedPage(u"笔录查询"_s);
+    QWidget *page = w.dockedPage(Entry::TranscriptQuery);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(w.currentPage(), page);
     EXPECT_EQ(w.tabCaption(), u"笔录查询"_s);
@@ -163,21 +162,21 @@ TEST_F(MainWindowTest, EntriesWithoutWindowAreDisabledAndDockedPagesAreMadeOnce)
 TEST_F(MainWindowTest, FloatingWindowIsReusedWhileAliveAndModalWindowsAreMadeAnew)
 {
     int editors = 0;
-    registerWindow(u"笔录制作"_s, [&editors](Session &, QWidget *parent) -> QWidget * {
+    registerWindow(Entry::Editor, [&editors](QWidget *parent) -> QWidget * {
         ++editors;
         auto *w = new QWidget(parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
     int dialogs = 0;
-    registerWindow(u"用户管理"_s, [&dialogs](Session &, QWidget *parent) -> QWidget * {
+    registerWindow(Entry::Users, [&dialogs](QWidget *parent) -> QWidget * {
         ++dialogs;
         return new QDialog(parent);
     });
-    MainWindow &w = openMain();
+    openMain();
     click(u"笔录管理"_s);
     click(u"笔录制作"_s);
-    QPointer<QWidget> editor = w.floatingWindow(u"笔录制作"_s);
+    QPointer<QWidget> editor = m_windows->floatingWindow(Entry::Editor);
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isVisible() && editor->isWindow());
     EXPECT_FALSE(editor->isModal());
@@ -245,7 +244,7 @@ class LockAndPasswordTest : public MainWindowTest
 protected:
     LockDialog *lock()
     {
-        QTest::mouseClick(child<QToolButton>(m_main.get(), u"btnLock"_s), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(m_main, u"btnLock"_s), Qt::LeftButton);
         LockDialog *w = topLevel<LockDialog>();
         if (w)
             QApplication::setActiveWindow(w);
@@ -253,7 +252,7 @@ protected:
     }
     void changePassword(const QString &oldPass, const QString &newPass, const QString &confirm)
     {
-        QTest::mouseClick(child<QToolButton>(m_main.get(), u"btnPassword"_s), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(m_main, u"btnPassword"_s), Qt::LeftButton);
         ChangePasswordDialog *w = topLevel<ChangePasswordDialog>();
         ASSERT_NE(w, nullptr);
         retype(child<QLineEdit>(w, u"edtOldPass"_s), oldPass);
@@ -369,8 +368,8 @@ TEST_F(LockAndPasswordTest, FailedPasswordUpdateKeepsThePassword)
 // them; without their windows they are dimmed like every disabled entry.
 TEST_F(MainWindowTest, DisabledHeaderEntriesAreDrawnDimmed)
 {
-    WindowRegistry::remove(u"法规查询"_s);
-    WindowRegistry::remove(u"类案指导"_s);
+    registerWindow(Entry::LawSearch, {});
+    registerWindow(Entry::CaseGuidance, {});
     MainWindow &w = openMain();
     const auto brightPixels = [&w](QToolButton *b) {
         // The caption, right of the icon.

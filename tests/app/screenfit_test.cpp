@@ -12,6 +12,7 @@
 #include "admin/ui/usermanagementdialog.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "authoring/ui/contentviewdialog.h"
 #include "authoring/ui/lockpassworddialog.h"
 #include "authoring/ui/transcripteditor.h"
@@ -82,7 +83,6 @@ protected:
     {
         LoginFixture::SetUp();
         ASSERT_EQ(Login::authenticate(*m_session, u"admin"_s, u"907318"_s), Login::Fault::None);
-        registerProgramWindows();
         setWorkAreaProvider(workAreaWithTaskBar);
         ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, m_style));
     }
@@ -164,11 +164,12 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
     ASSERT_EQ(kFrame, windowFrameAllowance());
 
     Session &s = *m_session;
+    ProgramWindows programWindows(s);
     const QList<Window> windows{
         {u"login"_s, [&] { return new LoginDialog(s); }, {}},
-        {u"lock"_s, [&] { return new LockDialog(s); }, {}},
+        {u"lock"_s, [&] { return new LockDialog(s, programWindows); }, {}},
         {u"password"_s, [&] { return new ChangePasswordDialog(s); }, {}},
-        {u"main window"_s, [&] { return new MainWindow(s); }, {}},
+        {u"main window"_s, [&] { return new MainWindow(s, programWindows); }, {}},
         {u"editor"_s,
          [&] {
              auto *e = new TranscriptEditor(s, EditorRequest{});
@@ -186,8 +187,8 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"case guidance"_s, [&] { return new CaseGuidanceDialog(s); }, {}},
         {u"talk templates"_s, [&] { return new TalkTemplateDialog(s); }, {}},
         {u"user management"_s, [&] { return new UserManagementDialog(s); }, {}},
-        {u"unit information"_s, [&] { return new UnitInfoDialog(s); }, {u"btnSave"_s}},
-        {u"data management"_s, [&] { return new DataManagementDialog(s); }, {}},
+        {u"unit information"_s, [&] { return new UnitInfoDialog(s, programWindows); }, {u"btnSave"_s}},
+        {u"data management"_s, [&] { return new DataManagementDialog(s, programWindows); }, {}},
         {u"update"_s, [&] { return new UpdateDialog(s); }, {}},
         {u"blank transcript"_s, [&] { return new BlankTranscriptWindow(s); }, {}},
         {u"blank preview"_s, [&] { return new BlankFormPreviewDialog(s, u"谈话笔录"_s, 1); }, {}},
@@ -201,7 +202,11 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
          {}},
         {u"print style"_s, [&] { return new PrintStyleDialog(m_home, m_style); }, {}},
         {u"recording list"_s,
-         [&] { return RecordingListWindow::open(s, u"320100202612150001"_s); },
+         [&] {
+             auto *w = new RecordingListWindow(s);
+             w->showTranscript(u"320100202612150001"_s);
+             return w;
+         },
          {u"btnBurn"_s, u"btnBrowse"_s, u"btnBurnSettings"_s, u"btnExit"_s}},
         {u"burn settings"_s, [&] { return new BurnSettingsDialog(s); }, {u"btnBrowse"_s, u"btnSave"_s, u"btnExit"_s}},
         {u"document"_s, [&] { return new DocumentWindow(s); }, {}},
@@ -214,10 +219,10 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
     checkAll(windows);
 
     // The main window with each of its pages.
-    MainWindow window(s);
+    MainWindow &window = programWindows.mainWindow();
     window.show();
     for (const MainEntry &entry : mainEntries()) {
-        if (entry.kind != OpenKind::Docked || !WindowRegistry::contains(entry.caption))
+        if (entry.kind != OpenKind::Docked)
             continue;
         QToolButton *b = window.entryButton(entry.caption);
         if (!b->isVisible() && !entry.group.isEmpty())

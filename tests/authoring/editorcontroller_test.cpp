@@ -1,4 +1,5 @@
 #include "authoring/editorcontroller.h"
+#include "authoring/recoverystore.h"
 #include "authoring/transcriptbody.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
@@ -42,15 +43,16 @@ protected:
     }
 
     std::unique_ptr<EditorController> controller(const QString &id = {},
-                                                 EditorRequest::Mode mode = EditorRequest::Mode::New)
+                                                 EditorRequest::Mode mode = EditorRequest::Mode::New,
+                                                 const QString &user = u"admin"_s)
     {
-        return std::make_unique<EditorController>(EditorRequest{id, mode}, m_session->paths.programFolder);
+        return std::make_unique<EditorController>(EditorRequest{id, mode}, m_session->paths.programFolder, user);
     }
-    EditorController::SaveContext context() const
+    EditorController::SaveContext context(const QString &user = u"admin"_s) const
     {
         EditorController::SaveContext c;
         c.adminNo = u"110101"_s;
-        c.loginUserNo = u"admin"_s;
+        c.loginUserNo = user;
         c.now = kNow;
         c.dictionaryFile = m_session->paths.dictionaryFile();
         return c;
@@ -131,10 +133,11 @@ TEST_F(EditorControllerTest, LockedBodyIsStoredAsCipherAndComesBackLocked)
 TEST_F(EditorControllerTest, RecoveryCopyHoldsOnlyUnsavedChangesUntilSaved)
 {
     auto c = controller();
-    const QMap<QString, QString> fields{{u"edtXM"_s, u"张三"_s}, {u"edtAJMC"_s, header().title}};
+    Transcript shown = header();
+    shown.paragraphs = {u"问：甲"_s};
 
     // Nothing changed, or only while loading: no copy.
-    EXPECT_FALSE(c->writeRecoveryCopy(fields, u"问：甲"_s, kNow));
+    EXPECT_FALSE(c->writeRecoveryCopy(shown, true, kNow));
     c->setLoading(true);
     c->markChanged();
     c->setLoading(false);
@@ -142,14 +145,19 @@ TEST_F(EditorControllerTest, RecoveryCopyHoldsOnlyUnsavedChangesUntilSaved)
     EXPECT_FALSE(QFile::exists(c->recoveryFile()));
 
     c->markChanged();
-    ASSERT_TRUE(c->writeRecoveryCopy(fields, u"问：甲\n答：乙"_s, kNow));
+    shown.paragraphs = {u"问：甲"_s, u"答：乙"_s};
+    ASSERT_TRUE(c->writeRecoveryCopy(shown, false, kNow));
 
     // The next editor finds it and takes it over as still unsaved work.
     auto next = controller();
     const auto copy = next->pendingRecovery();
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->fields, fields);
-    EXPECT_EQ(copy->body, u"问：甲\n答：乙"_s);
+    EXPECT_EQ(copy->snapshot.userNo, u"admin"_s);
+    EXPECT_EQ(copy->snapshot.transcript.title, header().title);
+    EXPECT_EQ(copy->snapshot.transcript.subject.idCardNo, header().subject.idCardNo);
+    EXPECT_EQ(copy->snapshot.transcript.start, header().start);
+    EXPECT_EQ(copy->snapshot.bodyText(), u"问：甲\n答：乙"_s);
+    EXPECT_FALSE(copy->snapshot.countEditable);
     next->restore(*copy);
     EXPECT_TRUE(next->hasUnsavedChanges());
     EXPECT_TRUE(next->transcriptNo().isEmpty());
@@ -160,11 +168,93 @@ TEST_F(EditorControllerTest, RecoveryCopyHoldsOnlyUnsavedChangesUntilSaved)
     EXPECT_FALSE(failed.ok);
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_TRUE(next->hasUnsavedChanges());
-    EXPECT_TRUE(QFile::exists(next->recoveryFile()));
+    EXPECT_TRUE(QFile::exists(copy->path));
     const auto saved = next->save(m_session->database(), header(), u"问：甲"_s, context());
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     EXPECT_FALSE(next->hasUnsavedChanges());
+    EXPECT_FALSE(QFile::exists(copy->path));
     EXPECT_FALSE(QFile::exists(next->recoveryFile()));
+}
+
+// Each user's copies are his own, one per transcript: another user is offered
+// none of them, a window opened on a transcript only that transcript's copy,
+// a window for a new transcript the writer's latest copy.
+TEST_F(EditorControllerTest, RecoveryCopiesAreKeptPerUserAndTranscript)
+{
+    const QString id = saveNew(u"问：甲"_s);
+    Transcript shown = header();
+    auto correcting = controller(id, EditorRequest::Mode::Correct);
+    ASSERT_TRUE(correcting->load(m_session->database(), false, {}, nullptr));
+    correcting->markChanged();
+    shown.paragraphs = {u"问：改过的"_s};
+    ASSERT_TRUE(correcting->writeRecoveryCopy(shown, true, kNow));
+    auto fresh = controller();
+    fresh->markChanged();
+    shown.paragraphs = {u"问：新的"_s};
+    ASSERT_TRUE(fresh->writeRecoveryCopy(shown, true, kNow.addSecs(60)));
+    EXPECT_NE(correcting->recoveryFile(), fresh->recoveryFile());
+
+    for (const auto &mode : {EditorRequest::Mode::New, EditorRequest::Mode::Correct, EditorRequest::Mode::ReAsk})
+        EXPECT_FALSE(controller(mode == EditorRequest::Mode::New ? QString() : id, mode, u"clerk"_s)->pendingRecovery())
+            << editorModeText(mode).toStdString();
+    // A user number that is a prefix of another's does not reach its copies.
+    EXPECT_FALSE(controller({}, EditorRequest::Mode::New, u"adm"_s)->pendingRecovery());
+
+    auto again = controller(id, EditorRequest::Mode::Correct);
+    ASSERT_TRUE(again->load(m_session->database(), false, {}, nullptr));
+    const auto mine = again->pendingRecovery();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->snapshot.bodyText(), u"问：改过的"_s);
+    EXPECT_FALSE(controller(id, EditorRequest::Mode::ReAsk)->pendingRecovery());
+    const auto latest = controller()->pendingRecovery();
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->snapshot.bodyText(), u"问：新的"_s);
+
+    // The copy of earlier versions names no writer: nobody is offered it.
+    QFile legacy(RecoveryStore::legacyFilePath(m_home));
+    ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+    legacy.write(R"({"transcriptId":"1","fields":{"edtXM":"x"},"body":"问：旧"})");
+    legacy.close();
+    EXPECT_FALSE(controller({}, EditorRequest::Mode::New, u"clerk"_s)->pendingRecovery());
+    EXPECT_TRUE(legacy.exists());
+}
+
+// A copy that names a row of another user (copied over, or written before
+// copies were kept per user) is saved as a new transcript of the user who
+// restored it: the other user's row stays as it was.
+TEST_F(EditorControllerTest, ARestoredCopyNeverWritesAnotherUsersRow)
+{
+    auto clerks = controller({}, EditorRequest::Mode::New, u"clerk"_s);
+    ASSERT_TRUE(clerks->save(m_session->database(), header(), u"问：书记员的笔录"_s, context(u"clerk"_s)).ok);
+    const QString clerkRow = clerks->rowId();
+
+    RecoverySnapshot s;
+    s.writtenAt = kNow;
+    s.userNo = u"admin"_s;
+    s.openedId = clerkRow;
+    s.mode = EditorRequest::Mode::Correct;
+    s.transcript = header();
+    s.transcript.rowId = clerkRow;
+    s.transcript.number = clerks->transcriptNo();
+    s.transcript.paragraphs = {u"问：覆盖"_s};
+    const QString path =
+        RecoveryStore::filePath(m_home, u"admin"_s, RecoveryStore::transcriptKey(s.mode, clerkRow, clerkRow));
+    ASSERT_TRUE(RecoveryStore::write(path, s));
+
+    auto admins = controller(clerkRow, EditorRequest::Mode::Correct);
+    const auto copy = admins->pendingRecovery();
+    ASSERT_TRUE(copy);
+    admins->restore(*copy);
+    Transcript changed = header();
+    changed.title = u"改写"_s;
+    const auto saved = admins->save(m_session->database(), changed, u"问：覆盖"_s, context());
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_NE(admins->rowId(), clerkRow);
+    QSqlDatabase db = m_session->database();
+    EXPECT_EQ(Db::scalar(db, u"select ajmc from thxx where id=?"_s, {clerkRow}).toString(), header().title);
+    EXPECT_EQ(Db::scalar(db, u"select thnr from thxx where id=?"_s, {clerkRow}).toString(), u"问：书记员的笔录"_s);
+    EXPECT_EQ(Db::scalar(db, u"select cuserno from thxx where id=?"_s, {admins->rowId()}).toString(), u"admin"_s);
+    EXPECT_EQ(Db::scalar(db, u"select ajmc from thxx where id=?"_s, {admins->rowId()}).toString(), u"改写"_s);
 }
 
 TEST_F(EditorControllerTest, FiveMinuteCopyKeepsCharactersThatGbkCannotHold)

@@ -38,9 +38,10 @@ protected:
         TestHome::TearDown();
     }
 
-    TranscriptEditor &openEditor(const QString &id = {}, EditorRequest::Mode mode = EditorRequest::Mode::New)
+    TranscriptEditor &openEditor(const QString &id = {}, EditorRequest::Mode mode = EditorRequest::Mode::New,
+                                 EditorLinks *links = nullptr)
     {
-        m_window = std::make_unique<TranscriptEditor>(*m_session, EditorRequest{id, mode});
+        m_window = std::make_unique<TranscriptEditor>(*m_session, EditorRequest{id, mode}, links);
         EXPECT_TRUE(showActive(m_window.get()));
         return *m_window;
     }

@@ -2,14 +2,14 @@
 // subject register, the checks and the recovery copy.
 #include "editorfixture.h"
 
-#include "app/editorentry.h"
-#include "app/mainentries.h"
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/answerpicker.h"
 #include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/templatepane.h"
 #include "core/gbkcodec.h"
+#include "core/inifile.h"
 #include "core/ui/datefield.h"
 #include "core/ui/wheelneedsfocus.h"
 #include "core/utilities.h"
@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimeEdit>
@@ -109,9 +111,11 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(m_window->currentTranscriptNo(), no);
     EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三。\r\n"_s);
     EXPECT_EQ(rows(u"RYXX"_s), 1);
-    // The history of the dictionary file.
-    EXPECT_EQ(readIni(m_session->paths.dictionaryFile(), u"谈话地点"_s, m_session->unit.askAddress),
-              m_session->unit.askAddress);
+    // The history of the dictionary file: the shipped place is listed once.
+    const auto places = IniDocument::load(m_session->paths.dictionaryFile()).entries(u"谈话地点"_s);
+    EXPECT_EQ(std::count_if(places.cbegin(), places.cend(),
+                            [this](const auto &e) { return e.second == m_session->unit.askAddress; }),
+              1);
 }
 
 TEST_F(EditorWindowTest, NumbersCountPerDay)
@@ -150,6 +154,41 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(rows(u"thxx"_s), 1);
+}
+
+// The box a failed check focuses is scrolled into view in the header pane,
+// also when the pane was folded away.
+TEST_F(EditorWindowTest, AFailedCheckShowsTheFocusedBox)
+{
+    openEditor();
+    m_window->resize(1366, 768);
+    QTest::qWait(0);
+    auto *scroll = m_window->findChild<QScrollArea *>(u"scrHeader"_s);
+    ASSERT_NE(scroll, nullptr);
+    auto shownInPane = [scroll](QWidget *w) {
+        const QRect box(w->mapTo(scroll->viewport(), QPoint()), w->size());
+        return scroll->viewport()->rect().contains(box);
+    };
+    QWidget *title = header()->control(u"edtAJMC"_s);
+    QWidget *idCard = header()->control(u"edtSFZH"_s);
+    ASSERT_FALSE(shownInPane(idCard)); // below the fold at this size
+    typeInto("edtXM", u"张三"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"身份证号不允许为空，请输入!"_s);
+    EXPECT_EQ(QApplication::focusWidget(), idCard);
+    EXPECT_TRUE(shownInPane(idCard));
+
+    // Scrolled down and folded away: the save shows the pane and the box on top.
+    typeInto("edtAJMC", u" "_s);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_FALSE(shownInPane(title));
+    m_window->toggleHeaderPane();
+    body()->setFocus();
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"笔录名称不允许为空，请输入!"_s);
+    EXPECT_TRUE(m_window->headerPaneVisible());
+    EXPECT_EQ(QApplication::focusWidget(), title);
+    EXPECT_TRUE(shownInPane(title));
 }
 
 TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
@@ -413,29 +452,44 @@ TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
     EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s); // the defaults stay
 }
 
-TEST_F(EditorWindowTest, LawSearchAndRecordingWaitUntilSomethingIsConnected)
+namespace {
+// The windows of other areas as the editor's buttons reach them: the calls are recorded.
+class EditorLinksProbe : public EditorLinks
+{
+public:
+    void openLawSearch(TranscriptEditor &) override { ++lawSearches; }
+    void openRecording(TranscriptEditor &, const QString &transcriptNo) override { recorded << transcriptNo; }
+    WordExporter *wordExporter() override { return nullptr; }
+
+    int lawSearches = 0;
+    QStringList recorded;
+};
+} // namespace
+
+TEST_F(EditorWindowTest, LawSearchAndRecordingAreOfferedOnlyWithTheirWindows)
 {
     openEditor();
     for (const char *name : {"btnLawSearch", "btnRecord"}) {
         EXPECT_FALSE(button(name)->isEnabled()) << name;
         EXPECT_EQ(button(name)->toolTip(), u"尚未提供"_s) << name;
     }
-    int lawSearches = 0;
-    QObject::connect(m_window.get(), &TranscriptEditor::lawSearchRequested, [&lawSearches] { ++lawSearches; });
-    EXPECT_TRUE(button("btnLawSearch")->isEnabled());
-    EXPECT_TRUE(button("btnLawSearch")->toolTip().isEmpty());
-    EXPECT_FALSE(button("btnRecord")->isEnabled());
-    QTest::mouseClick(button("btnLawSearch"), Qt::LeftButton);
-    EXPECT_EQ(lawSearches, 1);
+    closeEditor();
 
-    QStringList recorded;
-    QObject::connect(m_window.get(), &TranscriptEditor::recordingRequested,
-                     [&recorded](const QString &no) { recorded << no; });
+    EditorLinksProbe links;
+    openEditor({}, EditorRequest::Mode::New, &links);
+    for (const char *name : {"btnLawSearch", "btnRecord"}) {
+        EXPECT_TRUE(button(name)->isEnabled()) << name;
+        EXPECT_TRUE(button(name)->toolTip().isEmpty()) << name;
+    }
+    QTest::mouseClick(button("btnLawSearch"), Qt::LeftButton);
+    EXPECT_EQ(links.lawSearches, 1);
+
     fillRequired();
     clickSave();
     ASSERT_FALSE(m_window->currentTranscriptNo().isEmpty());
     QTest::mouseClick(button("btnRecord"), Qt::LeftButton);
-    EXPECT_EQ(recorded, QStringList{m_window->currentTranscriptNo()});
+    EXPECT_EQ(links.recorded, QStringList{m_window->currentTranscriptNo()});
+    closeEditor();
 }
 
 TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
@@ -506,6 +560,36 @@ TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
     EXPECT_FALSE(m_window->isVisible());
 }
 
+// A save remembers the values of the pick lists; one the list holds already
+// (the shipped 1=男, 2=女) is not listed twice in the next window.
+TEST_F(EditorWindowTest, SavedPickListValuesAreNotListedTwice)
+{
+    auto items = [this](const char *name) {
+        auto *c = static_cast<QComboBox *>(header()->control(QString::fromLatin1(name)));
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    };
+    openEditor();
+    const QStringList sexes = items("cmbXB");
+    const QStringList nations = items("cmbMZ");
+    ASSERT_EQ(sexes.count(u"女"_s), 1);
+    fillRequired();
+    static_cast<QComboBox *>(header()->control(u"cmbXB"_s))->setCurrentText(u"女"_s);
+    auto *nation = static_cast<QComboBox *>(header()->control(u"cmbMZ"_s));
+    nation->setFocus();
+    nation->lineEdit()->selectAll();
+    typeText(nation, u"汉族"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    closeEditor();
+
+    openEditor();
+    EXPECT_EQ(items("cmbXB"), sexes);
+    EXPECT_EQ(items("cmbMZ"), nations);
+}
+
 TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)
 {
     installWheelNeedsFocus(*qApp); // as the program's start does
@@ -572,7 +656,69 @@ TEST_F(EditorWindowTest, RecoveryCopyRestoresAfterACrash)
     EXPECT_EQ(header()->text(u"thdx_xm"_s), u"李四"_s);
     EXPECT_TRUE(QFile::exists(copy)); // kept until saved
     closeEditor();
-    EXPECT_FALSE(QFile::exists(copy)); // a clean close removes it
+    EXPECT_TRUE(QFile::exists(copy)); // still not saved: kept for the next opening
+
+    openEditor();
+    EXPECT_EQ(body()->toPlainText(), u"问：崩溃前的最后一句"_s);
+    fillRequired();
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_FALSE(QFile::exists(copy));
+    closeEditor();
+    EXPECT_TRUE(QDir(RecoveryStore::folder(m_home)).entryList(QDir::Files).isEmpty());
+}
+
+// Closing the editor writes the copy at once, before its question: the last
+// words are kept whether the user then stays (the close is refused) or quits
+// without saving.
+TEST_F(EditorWindowTest, ClosingAtOnceKeepsTheLastWordsWhateverTheAnswer)
+{
+    openEditor();
+    typeBody(u"问：你叫什么名字？答：张三"_s);
+    const QString copy = m_window->recoveryFile();
+    ASSERT_FALSE(QFile::exists(copy)); // the timers have not run yet
+
+    m_messages.queueAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(m_window->close());
+    EXPECT_TRUE(m_window->isVisible());
+    ASSERT_TRUE(RecoveryStore::read(copy));
+    EXPECT_EQ(RecoveryStore::read(copy)->bodyText(), u"问：你叫什么名字？答：张三"_s);
+
+    typeBody(u"。最后一句"_s);
+    header()->control(u"edtAJMC"_s)->setFocus();
+    m_messages.queueAnswer(MsgResult::Ok); // quit without saving
+    QTest::keyClick(header()->control(u"edtAJMC"_s), Qt::Key_Escape);
+    EXPECT_FALSE(m_window->isVisible());
+    const auto kept = RecoveryStore::read(copy);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bodyText(), u"问：你叫什么名字？答：张三。最后一句"_s);
+    m_window.reset();
+
+    openEditor();
+    EXPECT_EQ(body()->toPlainText(), u"问：你叫什么名字？答：张三。最后一句"_s);
+}
+
+// The copy is the writer's: another user who logs in on the same computer is
+// not offered it, and it waits for its writer.
+TEST_F(EditorWindowTest, RecoveryCopyIsOfferedToItsWriterOnly)
+{
+    openEditor();
+    typeInto("edtXM", u"李四"_s);
+    typeBody(u"问：只给本人看"_s);
+    closeEditor();
+
+    m_session->user.number = u"clerk"_s;
+    m_messages.clear();
+    openEditor();
+    EXPECT_FALSE(m_messages.texts().contains(u"检测到上次未保存的笔录内容，是否恢复？"_s));
+    EXPECT_EQ(body()->toPlainText(), QString());
+    EXPECT_EQ(header()->text(u"thdx_xm"_s), QString());
+    closeEditor();
+
+    m_session->user.number = u"admin"_s;
+    openEditor();
+    EXPECT_EQ(m_messages.lastText(), u"检测到上次未保存的笔录内容，是否恢复？"_s);
+    EXPECT_EQ(body()->toPlainText(), u"问：只给本人看"_s);
 }
 
 TEST_F(EditorWindowTest, SavedWorkLeavesNoRecoveryCopyAndDeclinedCopyIsKeptAside)
@@ -581,7 +727,9 @@ TEST_F(EditorWindowTest, SavedWorkLeavesNoRecoveryCopyAndDeclinedCopyIsKeptAside
     fillRequired();
     typeBody(u"问：甲"_s);
     ASSERT_TRUE(m_window->writeRecoveryCopy());
+    const QString first = m_window->recoveryFile();
     clickSave();
+    EXPECT_FALSE(QFile::exists(first));
     EXPECT_FALSE(QFile::exists(m_window->recoveryFile()));
     typeBody(u"乙"_s);
     ASSERT_TRUE(m_window->writeRecoveryCopy());
@@ -590,8 +738,8 @@ TEST_F(EditorWindowTest, SavedWorkLeavesNoRecoveryCopyAndDeclinedCopyIsKeptAside
     m_messages.queueAnswer(MsgResult::No);
     openEditor();
     EXPECT_EQ(body()->toPlainText(), QString());
-    EXPECT_FALSE(QFile::exists(m_window->recoveryFile()));
-    EXPECT_EQ(QDir(path(u"temp"_s)).entryList({u"笔录恢复-*.json"_s}).size(), 1);
+    EXPECT_TRUE(QDir(RecoveryStore::folder(m_home)).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(RecoveryStore::folder(m_home) + u"/未恢复"_s).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)
@@ -602,24 +750,6 @@ TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)
     bool ok = false;
     EXPECT_EQ(gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
     EXPECT_TRUE(ok);
-}
-
-TEST_F(EditorWindowTest, MainWindowEntryOpensOneEditor)
-{
-    registerTranscriptEditor();
-    const WindowFactory factory = WindowRegistry::factory(u"笔录制作"_s);
-    ASSERT_TRUE(factory);
-    QPointer<QWidget> first = factory(*m_session, nullptr);
-    ASSERT_NE(qobject_cast<TranscriptEditor *>(first.data()), nullptr);
-    first->show();
-    EXPECT_EQ(factory(*m_session, nullptr), first.data()); // single instance
-    // Opening again brings the open one forward without reloading it.
-    EXPECT_EQ(TranscriptEditor::open(*m_session, EditorRequest{u"1"_s, EditorRequest::Mode::Correct}), first.data());
-    EXPECT_EQ(TranscriptEditor::instance()->mode(), EditorRequest::Mode::New);
-    first->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull()); // freed when closed
-    EXPECT_EQ(TranscriptEditor::instance(), nullptr);
 }
 
 // On a 1366-pixel screen the whole window fits with the template pane shown:

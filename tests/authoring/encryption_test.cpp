@@ -4,10 +4,12 @@
 #include "authoring/transcriptbody.h"
 #include "authoring/ui/encryptionaction.h"
 #include "core/cipher.h"
+#include "core/gbkcodec.h"
 #include "core/passwordhash.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 
 namespace {
@@ -63,6 +65,44 @@ TEST_F(EncryptionTest, EmptyBodyIsRefusedWithoutAskingForAPassword)
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("谈话内容不允许为空，请输入!"));
     EXPECT_TRUE(m_instructions.isEmpty());
+}
+
+// The 5-minute copy never holds a locked body in the clear, and it is gone
+// once its transcript is saved or the editor is closed.
+TEST_F(EncryptionTest, FiveMinuteCopyHoldsNoLockedBodyAndGoesWithASaveOrAClose)
+{
+    const QString five = path(QStringLiteral("temp/5分钟保存笔录.txt"));
+    const QString secret = QStringLiteral("问：银行卡密码？\n答：860311。");
+    auto copyHoldsSecret = [&] {
+        QFile f(five);
+        return f.open(QIODevice::ReadOnly) && gbk::decode(f.readAll()).contains(QStringLiteral("860311"));
+    };
+    openEditor();
+    fillRequired();
+    typeBody(secret);
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy());
+    ASSERT_TRUE(copyHoldsSecret());
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
+    EXPECT_FALSE(QFile::exists(five));
+
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy());
+    ASSERT_TRUE(copyHoldsSecret());
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
+    EXPECT_FALSE(QFile::exists(five));
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy()); // the timer while locked: still no copy
+    EXPECT_FALSE(QFile::exists(five));
+    EXPECT_FALSE(copyHoldsSecret());
+
+    m_passwords << QStringLiteral("ab12cd");
+    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    ASSERT_EQ(button("btnEncrypt")->text(), QStringLiteral("加密"));
+    ASSERT_TRUE(m_window->writeFiveMinuteCopy());
+    ASSERT_TRUE(copyHoldsSecret());
+    closeEditor();
+    EXPECT_FALSE(QFile::exists(five));
 }
 
 TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChangesNothing)
@@ -121,6 +161,21 @@ TEST_F(EncryptionTest, FollowUpTalkOfALockedBodyCarriesNothingOverAndSaysSo)
     auto *status = m_window->findChild<QLabel *>(QStringLiteral("lblStatus"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("上次谈话内容已加密，未带入本次谈话。"));
+    // Read at the smallest screen the program is made for, and when longer
+    // notes wrap.
+    for (const QString &note : {status->text(), kUnverified}) {
+        status->setText(note);
+        m_window->resize(1366, 768);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        ASSERT_LE(m_window->width(), 1366);
+        EXPECT_TRUE(status->isVisible());
+        const QRect onWindow(status->mapTo(m_window.get(), QPoint()), status->size());
+        EXPECT_TRUE(m_window->rect().contains(onWindow)) << note.toStdString();
+        const int oneLine = status->fontMetrics().horizontalAdvance(note);
+        EXPECT_GE(status->width(), std::min(oneLine, 300)) << note.toStdString();
+        EXPECT_GE(status->height(), status->heightForWidth(status->width())) << note.toStdString();
+    }
     closeEditor();
 
     // An unlocked body is carried over without a note.

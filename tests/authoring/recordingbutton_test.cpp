@@ -1,6 +1,6 @@
 #include "editorfixture.h"
 
-#include "app/recordingwiring.h"
+#include "app/programwindows.h"
 #include "subjects/capturepipeline.h"
 #include "subjects/ui/recordingwindow.h"
 #include "subjects/ui/recordingwindowpanel.h"
@@ -19,25 +19,27 @@ protected:
     {
         EditorFixture::SetUp();
         setTestCaptureDevices(TestCaptureDevices{});
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
     }
     void TearDown() override
     {
-        delete RecordingWindow::instance();
+        delete m_windows->openedRecording();
+        m_window.reset();
+        m_windows.reset();
         setTestCaptureDevices(std::nullopt);
         EditorFixture::TearDown();
     }
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 TEST_F(RecordingButtonTest, SavesSilentlyThenOpensTheWindowForTheSavedTranscript)
 {
-    openEditor();
-    connectRecordingWindow(*m_session, m_window.get());
-    connectRecordingWindow(*m_session, m_window.get()); // a second wiring adds nothing
+    openEditor({}, EditorRequest::Mode::New, m_windows.get());
     fillRequired();
     m_messages.clear();
     QTest::mouseClick(button("btnRecord"), Qt::LeftButton);
 
-    RecordingWindow *w = RecordingWindow::instance();
+    RecordingWindow *w = m_windows->openedRecording();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(m_messages.texts().isEmpty()) << qPrintable(m_messages.texts().join(u'\n')); // no "保存成功"
     const QString no = m_window->currentTranscriptNo();
@@ -51,15 +53,14 @@ TEST_F(RecordingButtonTest, SavesSilentlyThenOpensTheWindowForTheSavedTranscript
 
     // The button again brings the same window back.
     QTest::mouseClick(button("btnRecord"), Qt::LeftButton);
-    EXPECT_EQ(RecordingWindow::instance(), w);
+    EXPECT_EQ(m_windows->openedRecording(), w);
 }
 
 TEST_F(RecordingButtonTest, ARefusedSaveOpensNothing)
 {
-    openEditor();
-    connectRecordingWindow(*m_session, m_window.get());
+    openEditor({}, EditorRequest::Mode::New, m_windows.get());
     QTest::mouseClick(button("btnRecord"), Qt::LeftButton);
-    EXPECT_EQ(RecordingWindow::instance(), nullptr);
+    EXPECT_EQ(m_windows->openedRecording(), nullptr);
     EXPECT_FALSE(m_messages.texts().isEmpty());
 }
 

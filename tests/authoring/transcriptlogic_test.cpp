@@ -298,29 +298,47 @@ TEST_F(HistoryTest, EntriesOfASaveWrittenInOneRewriteLikeKeyByKey)
 
 TEST_F(HistoryTest, RecoveryCopyRoundTripAndSetAside)
 {
-    const QString path = RecoveryStore::filePath(m_home);
+    const QString key = RecoveryStore::transcriptKey(EditorRequest::Mode::Correct, u"7"_s, u"7"_s);
+    const QString path = RecoveryStore::filePath(m_home, u"张/三"_s, key);
+    EXPECT_TRUE(path.startsWith(RecoveryStore::folder(m_home) + u'/'));
+    EXPECT_FALSE(QFileInfo(path).fileName().contains(u'/'));
     RecoverySnapshot s;
     s.writtenAt = QDateTime(QDate(2026, 3, 9), QTime(10, 1, 2));
-    s.transcriptNo = u"11010120260309001"_s;
+    s.userNo = u"张/三"_s;
+    s.openedId = u"7"_s;
     s.mode = EditorRequest::Mode::Correct;
-    s.fields = {{u"edtXM"_s, u"张\"三'%"_s}, {u"mGZLL"_s, u"一\r\n二"_s}};
-    s.body = u"问：甲\n答：乙"_s;
+    s.countEditable = false;
+    s.transcript.rowId = u"7"_s;
+    s.transcript.number = u"11010120260309001"_s;
+    s.transcript.subject.name = u"张\"三'%"_s;
+    s.transcript.subject.workHistory = u"一\r\n二"_s;
+    s.transcript.subject.partyDate = QDate(1990, 7, 1);
+    s.transcript.start = QDateTime(QDate(2026, 3, 9), QTime(9, 5));
+    s.transcript.cipherText = u"KEPT"_s;
+    s.transcript.paragraphs = {u"问：甲"_s, u"答：乙"_s, QString()};
     ASSERT_TRUE(RecoveryStore::write(path, s));
     const auto back = RecoveryStore::read(path);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->writtenAt, s.writtenAt);
-    EXPECT_EQ(back->fields, s.fields);
-    EXPECT_EQ(back->body, s.body);
-    EXPECT_EQ(back->transcriptNo, s.transcriptNo);
+    EXPECT_EQ(back->userNo, s.userNo);
+    EXPECT_EQ(back->openedId, s.openedId);
     EXPECT_EQ(back->mode, EditorRequest::Mode::Correct);
+    EXPECT_FALSE(back->countEditable);
+    EXPECT_EQ(back->transcript, s.transcript);
+    EXPECT_EQ(back->bodyText(), u"问：甲\n答：乙\n"_s);
     {
         QFile stored(path);
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(stored.readAll().contains(R"("editorMode":"1")")); // the stored form of the mode
+        const QByteArray json = stored.readAll();
+        EXPECT_TRUE(json.contains(R"("editorMode":"1")")); // the stored form of the mode
+        EXPECT_TRUE(json.contains(R"("thdx_xm":)"));       // keyed by column, not by control
+        EXPECT_FALSE(json.contains("edtXM"));
     }
+    ASSERT_EQ(RecoveryStore::copiesOf(m_home, s.userNo).size(), 1);
     const QString aside = RecoveryStore::setAside(path, s.writtenAt);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QFile::exists(aside));
+    EXPECT_TRUE(RecoveryStore::copiesOf(m_home, s.userNo).isEmpty()); // set aside: offered no more
     EXPECT_FALSE(RecoveryStore::read(path).has_value());
 }
 

@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray kBlob("BDOC\x00\x01\xff\xfe word \x00 document", 26);
+const char kBlobBytes[] = "BDOC\x00\x01\xff\xfe word \x00 document";
+const QByteArray kBlob(kBlobBytes, sizeof(kBlobBytes) - 1);
 
 class DatabaseCopyTest : public TestHome
 {

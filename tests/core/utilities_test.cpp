@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 TEST(Cipher, KnownEncipherment)
 {
     // seed 0x10, 'A' = 0x41: (0x10 + 0x41) mod 255 = 0x51, xor 'q' = 0x20
@@ -212,6 +214,25 @@ TEST(SmallHelpers, SplitRoundAndDoubleByte)
     EXPECT_TRUE(isDoubleByteStart(QStringLiteral("问：")));
     EXPECT_FALSE(isDoubleByteStart(QStringLiteral("A问")));
     EXPECT_FALSE(isDoubleByteStart(QString()));
+}
+
+TEST(FileNameFromText, RefusedCharactersBecomeUnderscoresAndLongTextsAreCut)
+{
+    const struct
+    {
+        QString text;
+        int maxBytes;
+        QString expected;
+    } cases[] = {
+        {u"关于A/B\"问题\"的谈话"_s, 180, u"关于A_B_问题_的谈话"_s},
+        {u"a\\b:c*d?e<f>g|h"_s, 180, u"a_b_c_d_e_f_g_h"_s},
+        {u"第一\t二\n三"_s, 180, u"第一_二_三"_s},
+        {u".."_s, 180, u".."_s},
+        {u"喆堃𠮷"_s, 9, u"喆堃"_s}, // 𠮷 would pass 9 bytes, and is never cut in half
+        {QString(100, u'谈'), 180, QString(60, u'谈')},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fileNameFromText(c.text, c.maxBytes), c.expected) << c.text.toStdString();
 }
 
 TEST(FileInUse, AnotherWriterOrLockMeansInUse)

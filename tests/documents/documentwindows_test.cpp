@@ -152,10 +152,6 @@ protected:
                              u"insert into RYXX(RYBH, THDX_XM, THDX_XB, THDX_SFZM, THDX_GZDW, THDX_CSRQ) "
                              "values('P1', '张三', '男', '320102197003051234', '某某局', '1970-03-05 00:00:00')"_s));
         ASSERT_TRUE(Db::exec(m_db, u"insert into RYXX(RYBH, THDX_XM, THDX_XB) values('P2', '李四', '女')"_s));
-        DocumentWindow::setViewFactory([](QWidget *, QString *whyNot) {
-            *whyNot = u"本机未安装文档编辑组件。"_s;
-            return std::unique_ptr<DocumentView>();
-        });
         DocumentWindow::setWordProcessorProbe([] { return true; });
         setShellOpenHandler([this](const QString &path) {
             m_opened << path;
@@ -165,12 +161,17 @@ protected:
     }
     void TearDown() override
     {
-        DocumentWindow::setViewFactory({});
         DocumentWindow::setWordProcessorProbe({});
         setShellOpenHandler({});
         m_db = {};
         TestHome::TearDown();
     }
+    // No embedded editor: the documents are edited outside the window.
+    const DocumentViewFactory m_noView = [](QWidget *, QString *whyNot) {
+        *whyNot = u"本机未安装文档编辑组件。"_s;
+        return std::unique_ptr<DocumentView>();
+    };
+
     // Stores a document of a person as the document window would.
     StoredDocument storeDocument(const QString &rybh, const QString &name, const QString &text)
     {
@@ -233,7 +234,7 @@ protected:
 
 TEST_F(DocumentWindows, RequestFillsEditsOutsideAndStoresTwiceIntoOneRow)
 {
-    DocumentRequestPage page(*m_session);
+    DocumentRequestPage page(*m_session, m_noView);
     ASSERT_TRUE(showActive(&page));
     EXPECT_EQ(page.templateNames().first(), u"立案决定书.docx"_s);
     EXPECT_EQ(page.templateNames().size(), 5);
@@ -289,7 +290,7 @@ TEST_F(DocumentWindows, RequestFillsEditsOutsideAndStoresTwiceIntoOneRow)
 
 TEST_F(DocumentWindows, RequestChecksPersonTemplateAndFileAndTakesOtherFiles)
 {
-    DocumentRequestPage page(*m_session);
+    DocumentRequestPage page(*m_session, m_noView);
     ASSERT_TRUE(showActive(&page));
     click(&page, u"btnCQ"_s);
     EXPECT_EQ(m_messages.lastText(), u"请先选择人员，然后选择文书模板！"_s);
@@ -324,12 +325,12 @@ TEST_F(DocumentWindows, RequestChecksPersonTemplateAndFileAndTakesOtherFiles)
 TEST_F(DocumentWindows, EmbeddedViewEditsTheFilledFileAndSavesItOnStoreAndSaveAs)
 {
     FakeView *view = nullptr;
-    DocumentWindow::setViewFactory([&view](QWidget *parent, QString *) {
+    const DocumentViewFactory views = [&view](QWidget *parent, QString *) {
         auto v = std::make_unique<FakeView>(parent);
         view = v.get();
         return std::unique_ptr<DocumentView>(std::move(v));
-    });
-    DocumentWindow w(*m_session);
+    };
+    DocumentWindow w(*m_session, views);
     ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->loaded, w.workingFile());
@@ -405,13 +406,13 @@ TEST_F(DocumentWindows, SavingAsOverAFileOnAFullDiskKeepsTheFileAndSaysSo)
 TEST_F(DocumentWindows, WhileTheEditorSavesTheWindowSaysSoAndClosingWaitsForTheStore)
 {
     FakeView *view = nullptr;
-    DocumentWindow::setViewFactory([&view](QWidget *parent, QString *) {
+    const DocumentViewFactory views = [&view](QWidget *parent, QString *) {
         auto v = std::make_unique<FakeView>(parent);
         v->held = true;
         view = v.get();
         return std::unique_ptr<DocumentView>(std::move(v));
-    });
-    DocumentWindow w(*m_session);
+    };
+    DocumentWindow w(*m_session, views);
     ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
     ASSERT_TRUE(showActive(&w));
     onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
@@ -553,7 +554,7 @@ TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
     storeDocument(u"P2"_s, u"李四's 报告.docx"_s, u"第三份"_s);
     ASSERT_TRUE(Db::exec(m_db, u"insert into RYXX(RYBH, THDX_XM) values('P3', '王五')"_s));
 
-    DocumentQueryPage page(*m_session);
+    DocumentQueryPage page(*m_session, m_noView);
     ASSERT_TRUE(showActive(&page));
     auto *personDocs = findControl<QTableView>(&page, u"grdPersonDocuments"_s);
     pickPerson(&page, u"张三"_s);
@@ -680,7 +681,7 @@ TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
 
 TEST_F(DocumentWindows, RequestReloadsItsTemplateListAfterTheManagementWindow)
 {
-    DocumentRequestPage page(*m_session);
+    DocumentRequestPage page(*m_session, m_noView);
     ASSERT_TRUE(showActive(&page));
     bool ran = false;
     onModal<DocumentTemplateDialog>([&](DocumentTemplateDialog *w) {
@@ -703,12 +704,12 @@ TEST_F(DocumentWindows, DamagedStoredDocumentAndMissingWordProcessorEndOnlyTheWi
     storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"内容"_s);
     ASSERT_TRUE(Db::exec(m_db, u"update WSBG set WJNR=? where XH='WS20240318001'"_s, {QByteArray("BDOC-broken")}));
     {
-        DocumentWindow w(*m_session);
+        DocumentWindow w(*m_session, m_noView);
         EXPECT_FALSE(w.openStored(u"WS20240318001"_s, u"P1"_s));
         EXPECT_EQ(m_messages.lastText(), tableMessageText(26, u"文书内容为空或不完整"_s));
     }
     DocumentWindow::setWordProcessorProbe([] { return false; });
-    DocumentWindow w(*m_session);
+    DocumentWindow w(*m_session, m_noView);
     EXPECT_FALSE(w.openTemplate(u"立案决定书.docx"_s, u"P1"_s));
     EXPECT_EQ(m_messages.lastText(), tableMessageText(26, u"请先安装最新 WPS 软件!"_s));
 }

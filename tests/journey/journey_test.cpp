@@ -6,6 +6,7 @@
 
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "authoring/qaalternation.h"
 #include "core/database.h"
 #include "core/serverdatabase.h"
@@ -89,11 +90,9 @@ protected:
     {
         TestHome::SetUp();
         // What the program does at its start: a first start creates the
-        // database, every window is hooked into the main window, and the
-        // question/answer alternation begins afresh.
+        // database and the question/answer alternation begins afresh.
         QString error;
         ASSERT_TRUE(ensureSessionDatabase(*m_session, nullptr, &error)) << error.toStdString();
-        registerProgramWindows();
         QaAlternation::reset();
     }
     void TearDown() override
@@ -207,7 +206,8 @@ TEST_F(Journey, WritePrintFindAndCorrectATranscript)
     EXPECT_EQ(stored(u"select count(*) from sysLog where YHBH='admin'"_s).toInt(), 1);
 
     // The main window; the query from the navigation column.
-    MainWindow mainWindow(*m_session);
+    ProgramWindows windows(*m_session);
+    MainWindow &mainWindow = windows.mainWindow();
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
     QAbstractButton *group = button(&mainWindow, u"笔录管理"_s);

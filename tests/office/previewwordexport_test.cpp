@@ -1,6 +1,6 @@
 #include "testhome.h"
 
-#include "app/wordexportwiring.h"
+#include "app/programwindows.h"
 #include "core/clock.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
@@ -30,7 +30,7 @@ protected:
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5)));
         m_session->unit.name = u"某某市纪律检查委员会"_s;
-        registerWordExports();
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;
             return true;
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        PrintPreviewDialog::setWordExporter({});
+        m_windows.reset();
         setShellOpenHandler({});
         TestHome::TearDown();
     }
@@ -76,11 +76,12 @@ protected:
     }
 
     QStringList m_opened;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 TEST_F(PreviewWordExportTest, ThePreviewWritesItsTranscriptThroughTheTemplate)
 {
-    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1});
+    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1}, m_windows.get());
     w.resize(1000, 800);
     w.show();
     QToolButton *button = wordButton(w);
@@ -107,7 +108,7 @@ TEST_F(PreviewWordExportTest, ADocNameWritesTheWord97Format)
 {
     if (OfficeConvert::findProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1});
+    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1}, m_windows.get());
     w.resize(1000, 800);
     w.show();
     QToolButton *button = wordButton(w);
@@ -131,7 +132,7 @@ TEST_F(PreviewWordExportTest, ADocNameWritesTheWord97Format)
 
 TEST_F(PreviewWordExportTest, TheBlankFormLeavesEveryTranscriptPlaceholderBlank)
 {
-    BlankFormPreviewDialog w(*m_session, u"询问笔录"_s, 1);
+    BlankFormPreviewDialog w(*m_session, u"询问笔录"_s, 1, m_windows.get());
     w.resize(1000, 800);
     w.show();
     QToolButton *button = wordButton(w);
@@ -151,7 +152,6 @@ TEST_F(PreviewWordExportTest, TheBlankFormLeavesEveryTranscriptPlaceholderBlank)
 
 TEST_F(PreviewWordExportTest, WithoutAnExporterTheCommandIsHidden)
 {
-    PrintPreviewDialog::setWordExporter({});
     BlankFormPreviewDialog w(*m_session, u"谈话笔录"_s, 1);
     w.show();
     EXPECT_FALSE(w.findChild<QAction *>(u"btnWord"_s)->isVisible());

@@ -40,7 +40,20 @@ done
 
 root="$work/root"
 dpkg -x "$deb" "$root"
+
+# Debian's package checker finds no error (warnings are listed, not fatal).
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+    grep -E '^W: ' "$work/lintian.log" || true
+    if grep -qE '^E: ' "$work/lintian.log"; then
+        grep -E '^E: ' "$work/lintian.log" >&2
+        fail "lintian reports errors"
+    fi
+else
+    fail "lintian is not installed"
+fi
 for f in usr/bin/qindral usr/bin/qindral-cli \
+    usr/share/doc/qindral/copyright usr/share/doc/qindral/changelog.Debian.gz \
     usr/share/qindral/dist/sys/zdxx.ini usr/share/qindral/dist/help.txt \
     usr/share/applications/org.qindral.Qindral.desktop usr/share/metainfo/org.qindral.Qindral.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/qindral.svg; do

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -375,6 +377,30 @@ TEST_F(ExchangeTest, ImportGivesANewNumberOfTodayTheSameFieldsAndTheImportingOwn
     EXPECT_EQ(column(first.id, u"thnr"_s).toString(), kBody);
 }
 
+// A body longer than libxml2's usual limit of one text node (10 MB) comes
+// back whole; a file above the import's limit is refused before it is read.
+TEST_F(ExchangeTest, ALongBodyImportsWholeAndAnOversizedFileIsRefused)
+{
+    Transcript t = sample();
+    QString body = u"问：请说明情况。\r\n答："_s;
+    body += QString(11 * 1000 * 1000, u'a');
+    t.setBodyText(body);
+    QString error;
+    const auto file = RecordExchange::exportBytes(t, RecordExchange::Format::Transfer, key(), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    const RecordExchange::ImportOutcome in = import(*file);
+    ASSERT_TRUE(in.ok) << in.error.toStdString();
+    EXPECT_EQ(column(in.id, u"thnr"_s).toString().size(), body.size());
+
+    EXPECT_TRUE(RecordExchange::transferFileSizeProblem(TransferFile::kMaxFileBytes).isEmpty());
+    const QString problem = RecordExchange::transferFileSizeProblem(qint64(512) * 1024 * 1024);
+    EXPECT_EQ(problem, u"笔录文件太大（512.0 MB）：能导入的笔录文件最大为 64.0 MB"_s);
+    QByteArray oversized(TransferFile::kMaxFileBytes + 16, '\0');
+    const RecordExchange::ImportOutcome refused = import(oversized);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.startsWith(u"笔录文件太大"_s)) << refused.error.toStdString();
+}
+
 TEST_F(ExchangeTest, EmptyDatesStayNullThroughEveryFormat)
 {
     Transcript t = sample();
@@ -464,6 +490,41 @@ TEST_F(ExchangeTest, CommandLineExportsAndImportsWithASummaryPerFile)
     restart();
     ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(rowCount(), 3);
+}
+
+// Each import is reported as soon as it is committed: with the tool stopped
+// half way (here: blocked on a pipe that nobody writes, then killed), the
+// committed imports are on its output and nothing else was imported.
+TEST_F(ExchangeTest, CommandLineReportsEachImportAsItIsCommitted)
+{
+    const Transcript t = stored(sample());
+    QString error;
+    const auto file = RecordExchange::exportBytes(t, RecordExchange::Format::Transfer, key(), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    m_session.reset();
+    const QString bl = path(u"t.BL"_s), pipe = path(u"pipe.BL"_s);
+    QFile f(bl);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(*file);
+    f.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QProcess p;
+    p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"),
+            {u"import"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, bl, pipe});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray output;
+    for (int i = 0; i < 200 && !output.contains('\n'); ++i) {
+        p.waitForReadyRead(100);
+        output += p.readAllStandardOutput();
+    }
+    p.kill();
+    p.waitForFinished();
+    EXPECT_TRUE(QString::fromUtf8(output).startsWith(bl + u": 导入成功 "_s)) << output.toStdString();
+
+    restart();
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    EXPECT_EQ(rowCount(), 2);
 }
 
 TEST_F(ExchangeTest, CommandLineWritesTheWordDocumentOfTheKindsTemplate)

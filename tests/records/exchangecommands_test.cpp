@@ -1,6 +1,8 @@
 #include "keyinput.h"
 #include "testhome.h"
+#include "writeprotectedfile.h"
 
+#include "app/programwindows.h"
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
@@ -8,7 +10,9 @@
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
 #include "office/docxdocument.h"
+#include "records/recordexchange.h"
 #include "records/recordjson.h"
+#include "records/transferfile.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 
@@ -40,6 +44,7 @@ protected:
         QString error;
         ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
         m_session->user.number = u"admin"_s;
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;
             return true;
@@ -47,10 +52,11 @@ protected:
     }
     void TearDown() override
     {
-        if (TranscriptEditor *editor = TranscriptEditor::instance()) {
+        if (TranscriptEditor *editor = m_windows->openedEditor()) {
             editor->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        m_windows.reset();
         setShellOpenHandler({});
         TestHome::TearDown();
     }
@@ -83,7 +89,7 @@ protected:
     // The page with its first row chosen by the keyboard, as a user without a mouse would.
     std::unique_ptr<TranscriptQueryPage> openPage(bool chooseRow = true)
     {
-        auto page = std::make_unique<TranscriptQueryPage>(*m_session);
+        auto page = std::make_unique<TranscriptQueryPage>(*m_session, *m_windows);
         page->resize(1200, 700);
         EXPECT_TRUE(showActive(page.get()));
         if (chooseRow) {
@@ -110,6 +116,7 @@ protected:
     QStringList exportFiles() const { return QDir(path(u"导出文件"_s)).entryList(QDir::Files); }
 
     QStringList m_opened;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 TEST_F(ExchangeCommandsTest, TransferFileGoesOutAndComesBackAsANewTranscriptOfToday)
@@ -150,6 +157,58 @@ TEST_F(ExchangeCommandsTest, TransferFileGoesOutAndComesBackAsANewTranscriptOfTo
     // The query was run again: the imported rows are listed.
     EXPECT_EQ(page->resultModel()->rowCount(), 3);
     EXPECT_EQ(exportFiles(), QStringList{u"朱镕.BL"_s});
+}
+
+// A record file carries the values as the columns hold them; a value of
+// blanks only goes out empty.
+TEST_F(ExchangeCommandsTest, RecordFilesCarryValuesAsTheColumnsHoldThem)
+{
+    const QString id = store();
+    QSqlQuery q(m_session->database());
+    ASSERT_TRUE(q.exec(u"update thxx set thdd='  第一谈话室 ', thdx_cym='   ' where id="_s + id));
+    auto page = openPage();
+    const QString file = path(u"导出文件/原样.BL"_s);
+    FileDialogs::queueAnswer(file);
+    press(page.get(), u"btnExportBL"_s);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString error;
+    const std::optional<Transcript> back = RecordExchange::readTransferFile(
+        f.readAll(), TransferFile::keyBytes(m_session->transferFileKey()), path(u"sys/record.xsd"_s), &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->place, u"  第一谈话室 "_s);
+    EXPECT_EQ(back->subject.formerName, QString());
+    EXPECT_EQ(back->bodyText(), kBody);
+}
+
+// The proposed file name keeps the whole title: what a file name cannot hold is replaced.
+TEST_F(ExchangeCommandsTest, TheProposedNameReplacesWhatAFileNameCannotHold)
+{
+    const QString id = store();
+    QSqlQuery q(m_session->database());
+    ASSERT_TRUE(q.exec(u"update thxx set ajmc='关于A/B\"问题\"的谈话' where id="_s + id));
+    auto page = openPage();
+    FileDialogs::queueAnswer(QString());
+    press(page.get(), u"btnExportBL"_s);
+    EXPECT_EQ(FileDialogs::lastStartPath(), path(u"导出文件/关于A_B_问题_的谈话-朱镕第2次20261214093015.BL"_s));
+}
+
+// A transfer file on a CD or a write-protected stick is read and imported.
+TEST_F(ExchangeCommandsTest, AWriteProtectedTransferFileIsImported)
+{
+    store();
+    auto page = openPage();
+    const QString file = path(u"导出文件/只读.BL"_s);
+    FileDialogs::queueAnswer(file);
+    press(page.get(), u"btnExportBL"_s);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const WriteProtectedFile guard(file);
+    ASSERT_TRUE(guard.holds());
+    m_messages.clear();
+    FileDialogs::queueAnswer(file);
+    press(page.get(), u"btnImportBL"_s);
+    EXPECT_EQ(m_messages.texts(), QStringList{u"导入成功"_s});
+    EXPECT_EQ(rowCount(), 2);
 }
 
 TEST_F(ExchangeCommandsTest, ABadTransferFileIsRefusedWithItsReasonAndNothingIsInserted)
@@ -211,8 +270,7 @@ TEST_F(ExchangeCommandsTest, CommandsCheckTheEditorAndTheSelectionFirst)
     ASSERT_TRUE(read) << error.toStdString();
     EXPECT_EQ(read->bodyText(), kBody);
 
-    TranscriptEditor::open(*m_session, EditorRequest{}, nullptr);
-    ASSERT_TRUE(TranscriptEditor::instance()->isVisible());
+    ASSERT_TRUE(m_windows->openEditor(EditorRequest{})->isVisible());
     for (const QString &command : {u"btnWord"_s, u"btnExportBL"_s, u"btnImportBL"_s, u"btnJson"_s}) {
         m_messages.clear();
         FileDialogs::queueAnswer(path(u"导出文件/x"_s));

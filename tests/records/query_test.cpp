@@ -2,6 +2,7 @@
 #include "testhome.h"
 #include "testserver.h"
 
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/database.h"
@@ -42,6 +43,22 @@ struct Row
     QString user = QStringLiteral("admin");
 };
 
+// The program's editor as the page sees it: the requests are recorded.
+class EditorHostProbe : public EditorHost
+{
+public:
+    TranscriptEditor *openEditor(const EditorRequest &request) override
+    {
+        requests << request;
+        return nullptr;
+    }
+    TranscriptEditor *openedEditor() const override { return open; }
+    bool closeEditor() override { return true; }
+
+    QList<EditorRequest> requests;
+    TranscriptEditor *open = nullptr;
+};
+
 class QueryTest : public TestHome
 {
 protected:
@@ -80,7 +97,7 @@ protected:
 
     std::unique_ptr<TranscriptQueryPage> openWindow()
     {
-        auto w = std::make_unique<TranscriptQueryPage>(*m_session);
+        auto w = std::make_unique<TranscriptQueryPage>(*m_session, m_editors);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         return w;
@@ -110,6 +127,8 @@ protected:
         return {child<QPushButton>(w, "btnFirst")->isEnabled(), child<QPushButton>(w, "btnPrev")->isEnabled(),
                 child<QPushButton>(w, "btnNext")->isEnabled(), child<QPushButton>(w, "btnLast")->isEnabled()};
     }
+
+    EditorHostProbe m_editors;
 };
 
 TEST_F(QueryTest, NoMatchShowsZerosAndOnePageDisablesNavigation)
@@ -517,9 +536,7 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
 {
     const QList<qint64> ids = insertMany(2);
     auto w = openWindow();
-    QList<EditorRequest> requests;
-    QObject::connect(w.get(), &TranscriptQueryPage::editorRequested,
-                     [&requests](const EditorRequest &r) { requests << r; });
+    const QList<EditorRequest> &requests = m_editors.requests;
 
     QTest::mouseClick(child<QPushButton>(w.get(), "btnEdit"), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择谈话记录！"));
@@ -538,11 +555,13 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
         // While an editor is open the query neither deletes nor closes.
         TranscriptEditor editor(*m_session, EditorRequest{});
         editor.show();
+        m_editors.open = &editor;
         QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
         EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先关闭谈话笔录窗口！"));
         EXPECT_EQ(w->recordCount(), 2);
         EXPECT_FALSE(w->close());
         EXPECT_TRUE(w->isVisible());
+        m_editors.open = nullptr;
     }
 
     m_messages.queueAnswer(MsgResult::Cancel);
@@ -563,10 +582,8 @@ TEST_F(QueryTest, CommandsActOnlyOnTheRowShownSelected)
 {
     const QList<qint64> ids = insertMany(15);
     auto w = openWindow();
-    QList<EditorRequest> requests;
+    const QList<EditorRequest> &requests = m_editors.requests;
     QList<QString> recordings;
-    QObject::connect(w.get(), &TranscriptQueryPage::editorRequested,
-                     [&requests](const EditorRequest &r) { requests << r; });
     QObject::connect(w.get(), &TranscriptQueryPage::recordingsRequested,
                      [&recordings](const QString &id, const QString &) { recordings << id; });
     QTableView *grid = child<QTableView>(w.get(), "grdResult");

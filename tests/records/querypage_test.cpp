@@ -3,6 +3,7 @@
 
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "authoring/ui/contentviewdialog.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/transcripteditor.h"
@@ -34,7 +35,6 @@ protected:
         QString error;
         ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
         m_session->user.number = QStringLiteral("admin");
-        registerProgramWindows();
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;
             return true;
@@ -50,20 +50,21 @@ protected:
 
 TEST_F(QueryPageTest, DockedOnceAndKeepsItsSearchState)
 {
-    MainWindow main(*m_session);
+    ProgramWindows windows(*m_session);
+    MainWindow &main = windows.mainWindow();
     main.show();
     QToolButton *entry = main.entryButton(QStringLiteral("笔录查询"));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
-    main.openEntry(QStringLiteral("笔录查询"));
-    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(QStringLiteral("笔录查询")));
+    main.openEntry(Entry::TranscriptQuery);
+    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(Entry::TranscriptQuery));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(main.tabCaption(), QStringLiteral("笔录查询"));
     typeText(page->findChild<QLineEdit *>(QStringLiteral("edtAJMC")), QStringLiteral("核实"));
 
-    main.openEntry(homePageCaption());
-    main.openEntry(QStringLiteral("笔录查询"));
-    EXPECT_EQ(main.dockedPage(QStringLiteral("笔录查询")), page);
+    main.openHomePage();
+    main.openEntry(Entry::TranscriptQuery);
+    EXPECT_EQ(main.dockedPage(Entry::TranscriptQuery), page);
     EXPECT_EQ(page->findChild<QLineEdit *>(QStringLiteral("edtAJMC"))->text(), QStringLiteral("核实"));
 
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnBrowseExports")), Qt::LeftButton);
@@ -78,10 +79,11 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
                              QStringLiteral("insert into thxx (AJBH, ajmc, thlb, thdx_xm, thnr, cuserno, thcs, sfjm) "
                                             "values (?,?,'谈话笔录','张三','问：甲\r\n答：乙\r\n','admin','1',0)"),
                              {QString(QStringLiteral("11010120261210000") + QString::number(i)), titles[i]}));
-    MainWindow main(*m_session);
+    ProgramWindows windows(*m_session);
+    MainWindow &main = windows.mainWindow();
     main.show();
-    main.openEntry(QStringLiteral("笔录查询"));
-    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(QStringLiteral("笔录查询")));
+    main.openEntry(Entry::TranscriptQuery);
+    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(Entry::TranscriptQuery));
     ASSERT_NE(page, nullptr);
     auto *grid = page->findChild<QTableView *>(QStringLiteral("grdResult"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -110,7 +112,7 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnEdit")), Qt::LeftButton);
-    QPointer<TranscriptEditor> editor = TranscriptEditor::instance();
+    QPointer<TranscriptEditor> editor = windows.openedEditor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->parentWidget(), &main);
@@ -122,7 +124,7 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
     const QRect other = grid->visualRect(page->resultModel()->index(0, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnReAsk")), Qt::LeftButton);
-    EXPECT_EQ(TranscriptEditor::instance(), editor.data());
+    EXPECT_EQ(windows.openedEditor(), editor.data());
     EXPECT_EQ(editor->mode(), EditorRequest::Mode::Correct);
     EXPECT_EQ(editor->currentRowId(), id);
 
@@ -130,9 +132,9 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(editor);
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnNew")), Qt::LeftButton);
-    ASSERT_NE(TranscriptEditor::instance(), nullptr);
-    EXPECT_EQ(TranscriptEditor::instance()->mode(), EditorRequest::Mode::New);
-    EXPECT_TRUE(TranscriptEditor::instance()->currentRowId().isEmpty());
+    ASSERT_NE(windows.openedEditor(), nullptr);
+    EXPECT_EQ(windows.openedEditor()->mode(), EditorRequest::Mode::New);
+    EXPECT_TRUE(windows.openedEditor()->currentRowId().isEmpty());
 }
 
 TEST_F(QueryPageTest, RecordingsCommandListsTheChosenTranscriptsRecordings)
@@ -148,10 +150,11 @@ TEST_F(QueryPageTest, RecordingsCommandListsTheChosenTranscriptsRecordings)
                              {number, QStringLiteral("2026-12-10 09:00:00"), QStringLiteral("2026-12-10 09:30:00"),
                               QString(QStringLiteral("/录像/") + number + QStringLiteral(".mkv"))}));
     }
-    MainWindow main(*m_session);
+    ProgramWindows windows(*m_session);
+    MainWindow &main = windows.mainWindow();
     main.show();
-    main.openEntry(QStringLiteral("笔录查询"));
-    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(QStringLiteral("笔录查询")));
+    main.openEntry(Entry::TranscriptQuery);
+    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(Entry::TranscriptQuery));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     auto *grid = page->findChild<QTableView *>(QStringLiteral("grdResult"));
@@ -161,7 +164,7 @@ TEST_F(QueryPageTest, RecordingsCommandListsTheChosenTranscriptsRecordings)
                       grid->visualRect(page->resultModel()->index(row, 0)).center());
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnRecordings")), Qt::LeftButton);
 
-    QPointer<RecordingListWindow> list = RecordingListWindow::instance();
+    QPointer<RecordingListWindow> list = windows.openedRecordingList();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(list->isModal());

@@ -2,6 +2,7 @@
 #include "keyinput.h"
 #include "testhome.h"
 
+#include "app/programwindows.h"
 #include "core/database.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
@@ -48,10 +49,11 @@ protected:
             m_started << p;
             return true;
         });
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
     }
     void TearDown() override
     {
-        delete RecordingListWindow::instance();
+        m_windows.reset();
         setShellOpenHandler({});
         RecordingFiles::setBurnProgramStarter({});
         m_db = {};
@@ -79,7 +81,7 @@ protected:
     }
     RecordingListWindow *openList(const QString &number = kNumber)
     {
-        RecordingListWindow *w = RecordingListWindow::open(*m_session, number);
+        RecordingListWindow *w = m_windows->openRecordingList(number);
         if (w) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         }
@@ -129,6 +131,7 @@ protected:
     QSqlDatabase m_db;
     QStringList m_opened;
     QStringList m_started;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 TEST_F(RecordingList, ShowsOnlyTheRecordingsOfTheTranscriptNewestFirst)
@@ -191,12 +194,12 @@ TEST_F(RecordingList, ADatabaseFailureIsReportedAndClosesTheWindow)
     ASSERT_TRUE(Db::exec(m_db, u"drop table THXX_LYLX"_s));
 
     // Asked again while open, and asked afresh: both report and leave no window.
-    EXPECT_EQ(RecordingListWindow::open(*m_session, kNumber), nullptr);
+    EXPECT_EQ(m_windows->openRecordingList(kNumber), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
-    EXPECT_EQ(RecordingListWindow::open(*m_session, kNumber), nullptr);
+    EXPECT_EQ(m_windows->openRecordingList(kNumber), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(RecordingListWindow::instance(), nullptr);
+    EXPECT_EQ(m_windows->openedRecordingList(), nullptr);
     ASSERT_EQ(m_messages.shown().size(), 2);
     for (const MessageRequest &m : m_messages.shown())
         EXPECT_TRUE(m.text.startsWith(u"连接服务器失败，错误原因："_s)) << qPrintable(m.text);

@@ -326,11 +326,11 @@ TEST_F(RecordingWindowTest, MinimiseShowsBothPicturesSmallAtTheTopLeftAndMaximis
     EXPECT_TRUE(button(u"btnExit"_s)->isVisible());
 }
 
-TEST_F(RecordingWindowTest, OneWindowOnTopWithItsOwnTaskBarButtonAndTheFolderButton)
+TEST_F(RecordingWindowTest, OnTopWithItsOwnTaskBarButtonAndTheFolderButton)
 {
-    auto *first = RecordingWindow::open(*m_session, {m_transcriptNo, u"甲"_s}, [this] { return m_parts; });
-    auto *again = RecordingWindow::open(*m_session, {u"other"_s, u"乙"_s}, [this] { return m_parts; });
-    EXPECT_EQ(first, again);
+    auto *first = new RecordingWindow(*m_session, {m_transcriptNo, u"甲"_s}, [this] { return m_parts; });
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    first->show();
     EXPECT_EQ(first->target().transcriptNo, m_transcriptNo);
     EXPECT_EQ(first->parentWidget(), nullptr);
     EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -362,7 +362,6 @@ TEST_F(RecordingWindowTest, OneWindowOnTopWithItsOwnTaskBarButtonAndTheFolderBut
     QTest::qWait(0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    EXPECT_EQ(RecordingWindow::instance(), nullptr);
 }
 
 TEST(CaptureNames, FileNamesAndNearestMode)

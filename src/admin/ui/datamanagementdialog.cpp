@@ -9,7 +9,7 @@
 #include "core/serverdatabase.h"
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
-#include "core/ui/programexit.h"
+#include "core/ui/programend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,7 +103,8 @@ private:
 
 } // namespace
 
-DataManagementDialog::DataManagementDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+DataManagementDialog::DataManagementDialog(Session &session, ProgramEnd &end, QWidget *parent)
+    : QDialog(parent), m_session(session), m_end(end)
 {
     setObjectName(u"TfrmSJBF"_s);
     setWindowTitle(u"数据管理"_s);
@@ -210,7 +211,7 @@ void DataManagementDialog::clearTestData()
         break;
     }
     close();
-    endProgram();
+    m_end.requestEnd(this);
 }
 
 void DataManagementDialog::chooseBackupFolder()
@@ -265,7 +266,10 @@ void DataManagementDialog::restore()
         QString doing = u"正在恢复"_s;
         if (p.stage == RestoreProgress::Stage::Checking)
             doing = u"正在检查备份"_s;
-        else if (p.stage == RestoreProgress::Stage::Database) {
+        else if (p.stage == RestoreProgress::Stage::Swapping) {
+            doing = u"正在替换文件夹"_s;
+            progress.withoutCancel();
+        } else if (p.stage == RestoreProgress::Stage::Database) {
             doing = u"正在恢复服务器数据库"_s;
             progress.withoutCancel();
         }
@@ -283,7 +287,7 @@ void DataManagementDialog::restore()
     }
     showMessage({u"提示"_s, u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s, MsgIcon::Information, MsgButtons::Ok});
     close();
-    endProgram();
+    m_end.requestEnd(this);
 }
 
 void DataManagementDialog::backUp()
@@ -305,7 +309,9 @@ void DataManagementDialog::backUp()
 
     switch (result.status) {
     case BackupResult::Status::Done:
-        showMessage({u"提示"_s, u"备份成功!"_s, MsgIcon::Information, MsgButtons::Ok});
+        // Links followed are said with the success.
+        showMessage({u"提示"_s, (QStringList{u"备份成功!"_s} + result.notes).join(u'\n'), MsgIcon::Information,
+                     MsgButtons::Ok});
         break;
     case BackupResult::Status::FolderMissing:
         showMessage({u"提示"_s, u"文件夹不存在，备份失败！"_s, MsgIcon::Error, MsgButtons::Ok});

@@ -38,15 +38,13 @@ public:
     // Shows a stored transcript's header (load). withTimes: take the stored
     // times, else now.
     void showTranscript(const Transcript &transcript, bool withTimes);
-    // The header as a transcript without body (trimmed texts, dates, optional dates).
-    Transcript transcript() const;
+    // The header as a transcript without body (texts trimmed, or as typed for
+    // the recovery copy; dates, optional dates).
+    enum class Texts { Trimmed, AsTyped };
+    Transcript transcript(Texts texts = Texts::Trimmed) const;
     // Shows a person of the register (subject lookup): only the values that
     // are not NULL replace the boxes; the optional dates are set or unchecked.
     void showPerson(const SubjectRecord::Found &person);
-
-    // Field values by control name, for the recovery copy.
-    QMap<QString, QString> fieldValues() const;
-    void setFieldValues(const QMap<QString, QString> &values);
 
     // A box by its column (thlb, ajmc, thdx_sfzm, ...) or control name.
     QWidget *control(const QString &nameOrColumn) const;
@@ -61,6 +59,8 @@ public:
     QDateTime startTime() const;
     QDateTime endTime() const;
     void setCountEditable(bool on);
+    bool countEditable() const;
+    // Focuses the box of a column and scrolls the pane to show it.
     void focusField(const QString &column);
 
 Q_SIGNALS:
@@ -107,6 +107,7 @@ private:
     DateField *m_endDate;
     QTimeEdit *m_endTime;
     PersonFields *m_person = nullptr;
+    class QScrollArea *m_scroll = nullptr;
     DateField *m_birth;
     QMap<QString, QPair<DateField *, QCheckBox *>> m_optional;
     QLineEdit *m_count;

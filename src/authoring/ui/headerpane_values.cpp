@@ -1,5 +1,5 @@
 // The values of the header pane: pick lists, defaults, reading and showing a
-// record, the recovery copy, the kind's labels and the header's keyboard.
+// record, the kind's labels and the header's keyboard.
 #include "authoring/ui/headerpane.h"
 
 #include "authoring/dictionaryhistory.h"
@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTimeEdit>
 
 using namespace Qt::StringLiterals;
@@ -225,6 +227,11 @@ void HeaderPane::setCountEditable(bool on)
     m_count->setEnabled(on);
 }
 
+bool HeaderPane::countEditable() const
+{
+    return m_count->isEnabled();
+}
+
 void HeaderPane::showTranscript(const Transcript &t, bool withTimes)
 {
     m_filling = true;
@@ -241,11 +248,11 @@ void HeaderPane::showTranscript(const Transcript &t, bool withTimes)
     m_filling = false;
 }
 
-Transcript HeaderPane::transcript() const
+Transcript HeaderPane::transcript(Texts texts) const
 {
     Transcript t;
     for (const Field &f : m_fields)
-        TranscriptFields::setText(t, f.column, value(f).trimmed());
+        TranscriptFields::setText(t, f.column, texts == Texts::Trimmed ? value(f).trimmed() : value(f));
     t.start = startTime();
     t.end = endTime();
     t.subject.birthDate = m_person->dateValue(PersonFields::Part::BirthDate);
@@ -274,40 +281,6 @@ void HeaderPane::showPerson(const SubjectRecord::Found &person)
         updateAge();
 }
 
-QMap<QString, QString> HeaderPane::fieldValues() const
-{
-    QMap<QString, QString> out;
-    for (const Field &f : m_fields)
-        out.insert(f.name, value(f));
-    out.insert(u"dtKSSJ"_s, startTime().toString(Qt::ISODate));
-    out.insert(u"dtJSSJ"_s, endTime().toString(Qt::ISODate));
-    out.insert(u"dtCSRQ"_s, m_person->dateValue(PersonFields::Part::BirthDate).toString(Qt::ISODate));
-    for (auto it = m_optional.cbegin(); it != m_optional.cend(); ++it)
-        out.insert(it.key(),
-                   it.value().second->isChecked() ? it.value().first->date().toString(Qt::ISODate) : QString());
-    out.insert(u"edtTHCS.enabled"_s, m_count->isEnabled() ? u"1"_s : u"0"_s);
-    return out;
-}
-
-void HeaderPane::setFieldValues(const QMap<QString, QString> &values)
-{
-    m_filling = true;
-    for (const Field &f : m_fields)
-        if (values.contains(f.name))
-            setValue(f, values.value(f.name));
-    const QDateTime s = QDateTime::fromString(values.value(u"dtKSSJ"_s), Qt::ISODate);
-    const QDateTime e = QDateTime::fromString(values.value(u"dtJSSJ"_s), Qt::ISODate);
-    if (s.isValid() && e.isValid())
-        setTimes(s, e);
-    m_person->setDateValue(PersonFields::Part::BirthDate, QDate::fromString(values.value(u"dtCSRQ"_s), Qt::ISODate));
-    for (const QString &n : m_optional.keys()) {
-        const QDate d = QDate::fromString(values.value(n), Qt::ISODate);
-        setOptionalDate(n, d.isValid() ? std::optional<QDate>(d) : std::nullopt);
-    }
-    m_count->setEnabled(values.value(u"edtTHCS.enabled"_s) != u"0"_s);
-    m_filling = false;
-}
-
 void HeaderPane::relabel(const QString &kind)
 {
     const TranscriptKind::Labels l = TranscriptKind::labels(kind);
@@ -323,8 +296,15 @@ void HeaderPane::relabel(const QString &kind)
 
 void HeaderPane::focusField(const QString &column)
 {
-    if (QWidget *w = control(column))
-        w->setFocus(Qt::OtherFocusReason);
+    QWidget *w = control(column);
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    // The pane may just have been shown again: its boxes get their places
+    // first, then the box is scrolled into view.
+    if (QLayout *l = m_scroll->widget()->layout())
+        l->activate();
+    m_scroll->ensureWidgetVisible(w);
 }
 
 void HeaderPane::interviewerChanged(const QString &nameColumn)

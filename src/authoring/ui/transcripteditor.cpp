@@ -5,6 +5,7 @@
 #include "authoring/ui/answerpicker.h"
 #include "authoring/ui/bodypane.h"
 #include "authoring/ui/bodytoolbar.h"
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/encryptionaction.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
@@ -17,10 +18,10 @@
 #include "core/ui/windowfit.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -31,8 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPointer<TranscriptEditor> g_instance;
 
 constexpr int kTemplateColumnWide = 261;
 constexpr int kTemplateColumnNarrow = 12;
@@ -57,31 +56,10 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 
 } // namespace
 
-TranscriptEditor *TranscriptEditor::instance()
+TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &request, EditorLinks *links, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_session(session), m_links(links),
+      m_controller(new EditorController(request, session.paths.programFolder, session.user.number, this))
 {
-    return g_instance.data();
-}
-
-TranscriptEditor *TranscriptEditor::open(Session &session, const EditorRequest &request, QWidget *parent)
-{
-    if (g_instance) {
-        g_instance->showNormal();
-        g_instance->raise();
-        g_instance->activateWindow();
-        return g_instance;
-    }
-    auto *w = new TranscriptEditor(session, request, parent);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->fitToScreen();
-    w->show();
-    return w;
-}
-
-TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &request, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(session),
-      m_controller(new EditorController(request, session.paths.programFolder, this))
-{
-    g_instance = this;
     setObjectName(u"TfrmXWBL"_s);
     setWindowTitle(u"笔录制作--一回车'问',二回车'答',也可按F1'问',F2'答',F5全屏编辑."_s);
     buildWindow();
@@ -91,8 +69,10 @@ TranscriptEditor::TranscriptEditor(Session &session, const EditorRequest &reques
 
 TranscriptEditor::~TranscriptEditor()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    // Destroyed without its close (the program ends, its owner goes): what was
+    // typed stays in the recovery copy.
+    if (!m_controller->isFinished())
+        writeRecoveryCopy();
 }
 
 void TranscriptEditor::buildWindow()
@@ -151,7 +131,12 @@ void TranscriptEditor::buildWindow()
     connect(timer, &TalkTimerWidget::ticked, m_header, &HeaderPane::setEndNow);
 
     connect(m_controller, &EditorController::fiveMinuteCopyDue, this, &TranscriptEditor::writeFiveMinuteCopy);
-    connect(m_controller, &EditorController::recoveryCopyDue, this, &TranscriptEditor::writeRecoveryCopy);
+    connect(m_controller, &EditorController::recoveryCopyDue, this, [this] { writeRecoveryCopy(); });
+    // The program ends: the copy is written before anything else goes.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_controller->isFinished())
+            writeRecoveryCopy();
+    });
     // As large as the design wants where the screen has room, else maximised.
     fitWindowToScreen(this, QSize(1280, 680));
 }
@@ -169,8 +154,24 @@ QWidget *TranscriptEditor::buildBottomBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(u"pnlBottom"_s);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    // Notes on the loaded transcript take a line of their own above the
+    // buttons, wrapped to the pane's width, so that they are read at any size.
+    m_statusLine = new QLabel(bar);
+    m_statusLine->setObjectName(u"lblStatus"_s);
+    m_statusLine->setWordWrap(true);
+    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    QPalette note = m_statusLine->palette();
+    note.setColor(QPalette::WindowText, QColor(0xb0, 0x30, 0x00));
+    m_statusLine->setPalette(note);
+    m_statusLine->hide();
+    column->addWidget(m_statusLine);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
     m_lawSearchButton = button(bar, u"btnLawSearch"_s, u"法规查询"_s);
     auto *speech = button(bar, u"btnSpeech"_s, u"朗读》"_s);
     m_recordingButton = button(bar, u"btnRecord"_s, u"录像拍照"_s);
@@ -179,24 +180,25 @@ QWidget *TranscriptEditor::buildBottomBar()
     auto *save = button(bar, u"btnSave"_s, u"保存笔录(&S)"_s);
     for (QPushButton *b : {m_lawSearchButton, speech, m_recordingButton, m_encryptButton, print, save})
         row->addWidget(b);
-    // Enabled by connectNotify once a window is connected to their signal.
-    for (QPushButton *b : {m_lawSearchButton, m_recordingButton}) {
-        b->setEnabled(false);
-        b->setToolTip(u"尚未提供"_s);
+    if (!m_links) {
+        for (QPushButton *b : {m_lawSearchButton, m_recordingButton}) {
+            b->setEnabled(false);
+            b->setToolTip(u"尚未提供"_s);
+        }
     }
-    m_statusLine = new QLabel(bar);
-    m_statusLine->setObjectName(u"lblStatus"_s);
-    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_statusLine, 1);
+    row->addStretch(1);
 
     m_readAloud = new ReadAloud(m_body, speech, this);
     connect(speech, &QPushButton::pressed, this,
             [this, speech] { m_readAloud->press(speech->mapToGlobal(QPoint(0, speech->height()))); });
-    connect(m_lawSearchButton, &QPushButton::clicked, this, &TranscriptEditor::lawSearchRequested);
+    connect(m_lawSearchButton, &QPushButton::clicked, this, [this] {
+        if (m_links)
+            m_links->openLawSearch(*this);
+    });
     // The recording belongs to a stored transcript: it is saved first, silently.
     connect(m_recordingButton, &QPushButton::clicked, this, [this] {
-        if (saveTranscript(false))
-            Q_EMIT recordingRequested(m_controller->transcriptNo());
+        if (m_links && saveTranscript(false))
+            m_links->openRecording(*this, m_controller->transcriptNo());
     });
     connect(m_encryptButton, &QPushButton::clicked, this, [this] { lockOrUnlockBody(*this); });
     connect(print, &QPushButton::clicked, this, &TranscriptEditor::print);
@@ -228,7 +230,7 @@ void TranscriptEditor::create()
     m_body->setTalkPrefix(m_session.unit.talkPrefix);
     m_body->setBodyText(QString());
     m_controller->clear();
-    m_statusLine->clear();
+    setStatus(QString());
     if (!m_controller->openedId().trimmed().isEmpty()) {
         loadTranscript();
     } else {
@@ -249,17 +251,10 @@ void TranscriptEditor::closeAnswerPicker()
     m_templates->closePicker();
 }
 
-void TranscriptEditor::connectNotify(const QMetaMethod &signal)
+void TranscriptEditor::setStatus(const QString &note)
 {
-    QWidget::connectNotify(signal);
-    QPushButton *offered = signal == QMetaMethod::fromSignal(&TranscriptEditor::lawSearchRequested) ? m_lawSearchButton
-                           : signal == QMetaMethod::fromSignal(&TranscriptEditor::recordingRequested)
-                               ? m_recordingButton
-                               : nullptr;
-    if (offered) {
-        offered->setEnabled(true);
-        offered->setToolTip(QString());
-    }
+    m_statusLine->setText(note);
+    m_statusLine->setVisible(!note.isEmpty());
 }
 
 QStringList TranscriptEditor::bodyLines() const
@@ -282,7 +277,7 @@ void TranscriptEditor::setEncryptedBody(const QString &cipherText, const QString
 {
     m_controller->lock(cipherText, lockCheck);
     if (m_statusLine->text() == unverifiedUnlockNote())
-        m_statusLine->clear();
+        setStatus(QString());
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
     c.insertText(TranscriptBody::encryptedPlaceholder());
@@ -295,7 +290,7 @@ void TranscriptEditor::setPlainBody(const QString &text, bool verified)
         m_controller->unlock();
     } else {
         m_controller->unlockKeepingCipher();
-        m_statusLine->setText(unverifiedUnlockNote());
+        setStatus(unverifiedUnlockNote());
     }
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
@@ -336,7 +331,7 @@ void TranscriptEditor::toggleFullScreenEditing()
 bool TranscriptEditor::writeFiveMinuteCopy()
 {
     QString error;
-    if (!EditorController::writeFiveMinuteCopy(m_controller->fiveMinuteFile(), m_body->storedText(), &error)) {
+    if (!m_controller->writeFiveMinuteCopy(m_body->storedText(), &error)) {
         showFailure(error);
         return false;
     }
@@ -360,6 +355,12 @@ void TranscriptEditor::keyPressEvent(QKeyEvent *event)
 
 void TranscriptEditor::closeEvent(QCloseEvent *event)
 {
+    // Whatever the answer (quit without saving, or stay), what was typed is
+    // in the recovery copy first; a copy that cannot be written is said
+    // before the question.
+    QString error;
+    if (!writeRecoveryCopy(&error) && !error.isEmpty())
+        showFailure(error);
     MessageRequest ask{u"提示"_s, u"您确定要退出吗？退出前请确认是否保存数据！"_s, MsgIcon::Information,
                        MsgButtons::OkCancel};
     if (showMessage(ask) != MsgResult::Ok) {
@@ -370,6 +371,6 @@ void TranscriptEditor::closeEvent(QCloseEvent *event)
     m_readAloud->end();
     if (m_toolbar->timer()->isRunning())
         m_toolbar->timer()->toggle();
-    m_controller->discard();
+    m_controller->finish();
     event->accept();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class EditorLinks;
 class Session;
 class HeaderPane;
 class QaBodyEditor;
@@ -21,21 +22,15 @@ class QToolButton;
 // The transcript editor (笔录制作): the header, the question/answer body and the
 // template pane. One window at a time, modeless, destroyed when closed.
 //
-// "法规查询" and "录像拍照" belong to windows of other parts of the program:
-// each button stays disabled ("尚未提供") until something is connected to its
-// signal.
+// "法规查询" and "录像拍照" belong to windows of other parts of the program,
+// reached through links; without them both buttons stay disabled ("尚未提供").
 // Form TfrmXWBL (笔录制作)
 class TranscriptEditor : public QWidget
 {
     Q_OBJECT
 public:
-    // Opens the editor on the request, or brings the open one to the front
-    // (without reloading: the request is then ignored).
-    static TranscriptEditor *open(Session &session, const EditorRequest &request, QWidget *parent = nullptr);
-    // The open editor, if any.
-    static TranscriptEditor *instance();
-
-    TranscriptEditor(Session &session, const EditorRequest &request, QWidget *parent = nullptr);
+    TranscriptEditor(Session &session, const EditorRequest &request, EditorLinks *links = nullptr,
+                     QWidget *parent = nullptr);
     ~TranscriptEditor() override;
 
     // The editor values read by the print preview, the recording and the
@@ -81,23 +76,17 @@ public:
     bool headerPaneVisible() const;
     bool templatePaneVisible() const;
 
-    // The 5-minute copy and the crash-recovery copy (written by their timers;
+    // The 5-minute copy and the crash-recovery copy (written by their timers,
+    // the recovery copy also at every end of the window and of the program;
     // callable directly).
     bool writeFiveMinuteCopy();
-    bool writeRecoveryCopy();
+    bool writeRecoveryCopy(QString *error = nullptr);
     QString recoveryFile() const;
     bool hasUnsavedChanges() const { return m_controller->hasUnsavedChanges(); }
-
-Q_SIGNALS:
-    void lawSearchRequested();
-    // The recording window for the transcript of that number (empty before
-    // the first save).
-    void recordingRequested(const QString &transcriptNo);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     void buildWindow();
@@ -114,8 +103,11 @@ private:
     void print();
     bool showCheckFailure();
     QString encryptButtonText() const;
+    // The note line above the bottom buttons; hidden while empty.
+    void setStatus(const QString &note);
 
     Session &m_session;
+    EditorLinks *m_links = nullptr;
     EditorController *m_controller = nullptr;
     HeaderPane *m_header = nullptr;
     QaBodyEditor *m_body = nullptr;

@@ -3,7 +3,9 @@
 #include "authoring/ui/transcripteditor.h"
 
 #include "authoring/subjectrecord.h"
+#include "authoring/transcriptbody.h"
 #include "authoring/transcriptkind.h"
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/templatepane.h"
@@ -47,13 +49,16 @@ void TranscriptEditor::markChanged()
     m_controller->markChanged();
 }
 
-bool TranscriptEditor::writeRecoveryCopy()
+bool TranscriptEditor::writeRecoveryCopy(QString *error)
 {
-    QString error;
-    const bool written =
-        m_controller->writeRecoveryCopy(m_header->fieldValues(), m_body->toPlainText(), Clock::now(), &error);
-    if (!written && !error.isEmpty())
-        qWarning("Recovery copy not written: %s", qPrintable(error));
+    QString failure;
+    Transcript shown = m_header->transcript(HeaderPane::Texts::AsTyped);
+    shown.paragraphs = m_body->toPlainText().split(u'\n');
+    const bool written = m_controller->writeRecoveryCopy(shown, m_header->countEditable(), Clock::now(), &failure);
+    if (!written && !failure.isEmpty())
+        qWarning("Recovery copy not written: %s", qPrintable(failure));
+    if (error)
+        *error = failure;
     return written;
 }
 
@@ -65,14 +70,17 @@ void TranscriptEditor::offerRecovery()
     const MessageRequest ask{u"提示"_s, u"检测到上次未保存的笔录内容，是否恢复？"_s, MsgIcon::Question,
                              MsgButtons::YesNo};
     if (showMessage(ask) != MsgResult::Yes) {
-        m_controller->setRecoveryAside(Clock::now());
+        m_controller->setRecoveryAside(copy->path, Clock::now());
         return;
     }
+    const RecoverySnapshot &s = copy->snapshot;
     m_controller->setLoading(true);
     m_controller->restore(*copy);
-    m_header->setFieldValues(copy->fields);
-    m_header->relabel(m_header->text(u"thlb"_s));
-    m_body->setBodyText(copy->body);
+    m_header->showTranscript(s.transcript, true);
+    m_header->setText(u"thcs"_s, s.transcript.count);
+    m_header->setCountEditable(s.countEditable);
+    m_header->relabel(s.transcript.category);
+    m_body->setBodyText(m_controller->isLocked() ? TranscriptBody::encryptedPlaceholder() : s.bodyText());
     m_body->moveCursor(QTextCursor::End);
     m_encryptButton->setText(encryptButtonText());
     m_controller->setLoading(false);
@@ -110,7 +118,7 @@ void TranscriptEditor::loadTranscript()
         }
         m_body->insertAtCaret(m_session.unit.talkPrefix);
     }
-    m_statusLine->setText(loaded->lockedNotCarried ? u"上次谈话内容已加密，未带入本次谈话。"_s : QString());
+    setStatus(loaded->lockedNotCarried ? u"上次谈话内容已加密，未带入本次谈话。"_s : QString());
     m_encryptButton->setText(encryptButtonText());
     m_controller->setLoading(false);
 }
@@ -236,7 +244,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     if (!saved.dictionaryError.isEmpty())
         showFailure(saved.dictionaryError);
     if (replacesKeptCipher)
-        m_statusLine->clear();
+        setStatus(QString());
     if (showSuccess)
         showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
     return true;
@@ -250,6 +258,7 @@ void TranscriptEditor::print()
     // placeholder line the editor shows.
     Transcript transcript = m_header->transcript();
     transcript.paragraphs = bodyLines();
-    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1}, this);
+    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1},
+                               m_links ? m_links->wordExporter() : nullptr, this);
     preview.exec();
 }

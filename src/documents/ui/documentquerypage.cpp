@@ -42,7 +42,8 @@ QString dayText(const QDateTime &t)
 
 } // namespace
 
-DocumentQueryPage::DocumentQueryPage(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+DocumentQueryPage::DocumentQueryPage(Session &session, DocumentViewFactory viewFactory, QWidget *parent)
+    : QWidget(parent), m_session(session), m_viewFactory(std::move(viewFactory))
 {
     setObjectName(u"TfrmCQBG_WSCX"_s);
     setWindowTitle(u"文书查询"_s);
@@ -272,7 +273,7 @@ void DocumentQueryPage::viewDocument()
     // Without a clicked row, the grid's current (first) row is opened.
     if (m_documentNumber.isEmpty())
         documentClicked(grid->currentIndex().isValid() ? grid->currentIndex() : grid->model()->index(0, 0));
-    auto *window = new DocumentWindow(m_session, this);
+    auto *window = new DocumentWindow(m_session, m_viewFactory, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->openStored(m_documentNumber, m_personNumber)) {
         delete window;

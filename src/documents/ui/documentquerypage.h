@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/ui/documentview.h"
+
 #include "documents/documentstore.h"
 
 #include <QWidget>
@@ -23,7 +25,9 @@ class DocumentQueryPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DocumentQueryPage(Session &session, QWidget *parent = nullptr);
+    // Its document windows edit in views of viewFactory (empty: the
+    // program's embedded editor).
+    explicit DocumentQueryPage(Session &session, DocumentViewFactory viewFactory = {}, QWidget *parent = nullptr);
 
     QString selectedDocumentNumber() const { return m_documentNumber; }
     QString selectedPersonNumber() const { return m_personNumber; }
@@ -50,6 +54,7 @@ private:
     void reportFailure(const QString &error);
 
     Session &m_session;
+    DocumentViewFactory m_viewFactory;
     int m_personId = 0;
     QString m_personNumber;
     QString m_documentNumber;

@@ -27,7 +27,8 @@ constexpr int kTemplateColumns = 4;
 constexpr int kBusyNoteMs = 2000;
 } // namespace
 
-DocumentRequestPage::DocumentRequestPage(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+DocumentRequestPage::DocumentRequestPage(Session &session, DocumentViewFactory viewFactory, QWidget *parent)
+    : QWidget(parent), m_session(session), m_viewFactory(std::move(viewFactory))
 {
     setObjectName(u"TfrmCQBG"_s);
     setWindowTitle(u"文书呈请"_s);
@@ -154,7 +155,7 @@ void DocumentRequestPage::requestOtherDocument()
 
 void DocumentRequestPage::openDocumentWindow(const QString &templateName)
 {
-    auto *window = new DocumentWindow(m_session, this);
+    auto *window = new DocumentWindow(m_session, m_viewFactory, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->openTemplate(templateName, m_personNumber)) {
         delete window;

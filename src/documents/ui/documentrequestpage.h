@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/ui/documentview.h"
+
 #include <QWidget>
 
 class PersonSearchPane;
@@ -18,7 +20,9 @@ class DocumentRequestPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DocumentRequestPage(Session &session, QWidget *parent = nullptr);
+    // Its document windows edit in views of viewFactory (empty: the
+    // program's embedded editor).
+    explicit DocumentRequestPage(Session &session, DocumentViewFactory viewFactory = {}, QWidget *parent = nullptr);
 
     QString selectedPersonNumber() const { return m_personNumber; }
     int selectedPersonId() const { return m_personId; }
@@ -40,6 +44,7 @@ private:
     void failAndClose(const QString &error);
 
     Session &m_session;
+    DocumentViewFactory m_viewFactory;
     int m_personId = 0;
     QString m_personNumber;
     PersonSearchPane *m_persons = nullptr;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A word-processing document shown as pages that the user types in. The
@@ -35,3 +36,7 @@ Q_SIGNALS:
 // word-processing engine cannot be loaded on this machine (the caller then
 // offers to edit the file in the desktop's word processor).
 std::unique_ptr<DocumentView> createEmbeddedDocumentView(QWidget *parent, QString *whyNot);
+
+// Makes the view a document window edits its document in; the program's own
+// is createEmbeddedDocumentView. nullptr with the reason when there is none.
+using DocumentViewFactory = std::function<std::unique_ptr<DocumentView>(QWidget *parent, QString *whyNot)>;

@@ -36,12 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DocumentWindow::ViewFactory &viewFactory()
-{
-    static DocumentWindow::ViewFactory factory;
-    return factory;
-}
-
 std::function<bool()> &wordProcessorProbe()
 {
     static std::function<bool()> probe;
@@ -64,17 +58,13 @@ constexpr int kToolBarHalf = 318;
 
 } // namespace
 
-void DocumentWindow::setViewFactory(ViewFactory factory)
-{
-    viewFactory() = std::move(factory);
-}
-
 void DocumentWindow::setWordProcessorProbe(std::function<bool()> probe)
 {
     wordProcessorProbe() = std::move(probe);
 }
 
-DocumentWindow::DocumentWindow(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory, QWidget *parent)
+    : QDialog(parent), m_session(session), m_viewFactory(std::move(viewFactory))
 {
     setObjectName(u"TfrmCQBG_ole"_s);
     setWindowTitle(u"文书呈请"_s);
@@ -323,7 +313,7 @@ bool DocumentWindow::showDocument()
 {
     QString whyNot;
     std::unique_ptr<DocumentView> view =
-        viewFactory() ? viewFactory()(m_area, &whyNot) : createEmbeddedDocumentView(m_area, &whyNot);
+        m_viewFactory ? m_viewFactory(m_area, &whyNot) : createEmbeddedDocumentView(m_area, &whyNot);
     if (view && m_workFile.endsWith(u".doc"_s, Qt::CaseInsensitive)) {
         // The embedded editor reads .docx: an old Word document is converted first.
         const QString docx = m_workFile + u'x';

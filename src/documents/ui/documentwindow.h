@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/ui/documentview.h"
+
 #include <QDialog>
 #include <QTemporaryDir>
 
@@ -23,7 +25,9 @@ class DocumentWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DocumentWindow(Session &session, QWidget *parent = nullptr);
+    // The document is edited in a view of viewFactory (empty: the program's
+    // embedded editor).
+    explicit DocumentWindow(Session &session, DocumentViewFactory viewFactory = {}, QWidget *parent = nullptr);
     ~DocumentWindow() override;
 
     // Prepares a new document from a template: a file name of the template
@@ -43,10 +47,8 @@ public:
     QString workingFile() const { return m_workFile; }
     DocumentView *embeddedView() const { return m_view; }
 
-    // Test seams: the embedded editor's factory (default: the program's own)
-    // and the check that a word processor is at hand for the external editing.
-    using ViewFactory = std::function<std::unique_ptr<DocumentView>(QWidget *parent, QString *whyNot)>;
-    static void setViewFactory(ViewFactory factory);
+    // Test seam: the check that a word processor is at hand for the external
+    // editing.
     static void setWordProcessorProbe(std::function<bool()> probe);
 
 public Q_SLOTS:
@@ -89,6 +91,7 @@ private:
     void markStored(const QByteArray &bytes);
 
     Session &m_session;
+    DocumentViewFactory m_viewFactory;
     QString m_templateName;
     QString m_personNumber;
     QString m_documentNumber;

@@ -42,8 +42,6 @@ void addNodes(QTreeWidgetItem *parent, const CategoryNode &node)
 
 } // namespace
 
-QPointer<LibrarySearchWindow> LibrarySearchWindow::s_onTop;
-
 LibrarySearchWindow::LibrarySearchWindow(Session &session, Kind kind, QWidget *parent)
     : QWidget(parent), m_session(session), m_kind(kind), m_cache(std::make_unique<TextCache>())
 {
@@ -79,26 +77,9 @@ Library LibrarySearchWindow::library() const
     return m_kind == Kind::CaseGuidance ? Library::CaseGuidance : Library::Laws;
 }
 
-LibrarySearchWindow *LibrarySearchWindow::onTopInstance()
+void LibrarySearchWindow::focusSearchBox()
 {
-    return s_onTop.data();
-}
-
-LibrarySearchWindow *LibrarySearchWindow::openOnTop(Session &session, QWidget *parent)
-{
-    LibrarySearchWindow *w = s_onTop.data();
-    if (!w) {
-        w = new LibrarySearchWindow(session, Kind::LawsOnTop, parent);
-        s_onTop = w;
-    }
-    if (w->isMinimized())
-        w->showNormal();
-    else
-        w->show();
-    w->raise();
-    w->activateWindow();
-    (w->m_byArticle->isChecked() ? w->m_articleEdit : w->m_textEdit)->setFocus();
-    return w;
+    (m_byArticle->isChecked() ? m_articleEdit : m_textEdit)->setFocus();
 }
 
 void LibrarySearchWindow::buildForm()

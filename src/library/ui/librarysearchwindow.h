@@ -34,11 +34,9 @@ public:
     LibrarySearchWindow(Session &session, Kind kind, QWidget *parent = nullptr);
     ~LibrarySearchWindow() override;
 
-    // The one law window of the transcript editor: created when none is
-    // alive, otherwise restored when minimised or hidden; brought to the front
-    // and focused either way.
-    static LibrarySearchWindow *openOnTop(Session &session, QWidget *parent = nullptr);
-    static LibrarySearchWindow *onTopInstance();
+    // Puts the focus in the search box of the chosen search (article or
+    // text), as the window is brought to the front.
+    void focusSearchBox();
 
     Kind kind() const { return m_kind; }
     // The text the search looks for; empty (with a message when refused) when
@@ -93,6 +91,4 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancel;
     quint64 m_generation = 0;
     QString m_lastEntry; // the entry last double-clicked in the tree
-
-    static QPointer<LibrarySearchWindow> s_onTop;
 };

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,8 +30,8 @@ TranscriptWordExport::Settings settingsFor(const Session &session, const QString
 
 QString baseName(const Transcript &t)
 {
-    return t.title.trimmed() + u'-' + t.subject.name.trimmed() + u'第' + t.count.trimmed() + u'次' +
-           Clock::now().toString(u"yyyyMMddHHmmss"_s);
+    return fileNameFromText(t.title.trimmed()) + u'-' + fileNameFromText(t.subject.name.trimmed(), 60) + u'第' +
+           fileNameFromText(t.count.trimmed(), 12) + u'次' + Clock::now().toString(u"yyyyMMddHHmmss"_s);
 }
 
 QString proposedPath(const Session &session, const QString &baseName)

@@ -8,5 +8,6 @@ class BlankFormPreviewDialog : public PrintPreviewDialog
 {
     Q_OBJECT
 public:
-    BlankFormPreviewDialog(Session &session, const QString &kind, int pages, QWidget *parent = nullptr);
+    BlankFormPreviewDialog(Session &session, const QString &kind, int pages, WordExporter *wordExporter = nullptr,
+                           QWidget *parent = nullptr);
 };

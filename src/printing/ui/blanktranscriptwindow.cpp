@@ -21,8 +21,8 @@ std::function<void(QDialog *)> &BlankTranscriptWindow::previewShower()
     return shower;
 }
 
-BlankTranscriptWindow::BlankTranscriptWindow(Session &session, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(session)
+BlankTranscriptWindow::BlankTranscriptWindow(Session &session, WordExporter *wordExporter, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_session(session), m_wordExporter(wordExporter)
 {
     setObjectName(QStringLiteral("TfrmKBBL"));
     setWindowTitle(QStringLiteral("空白笔录"));
@@ -69,7 +69,7 @@ void BlankTranscriptWindow::openPreview()
         return;
     }
     const int pages = std::max(1, m_pageCountEdit->text().toInt());
-    auto *preview = new BlankFormPreviewDialog(m_session, kind, pages, this);
+    auto *preview = new BlankFormPreviewDialog(m_session, kind, pages, m_wordExporter, this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     previewShower()(preview);
 }

@@ -41,8 +41,10 @@ QAction *toolAction(QToolBar *bar, const char *name, const QString &text, const 
 
 } // namespace
 
-PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, QWidget *parent)
-    : QDialog(parent), m_session(session), m_source(std::move(source)), m_export(m_session, m_source, m_pages)
+PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, WordExporter *wordExporter,
+                                       QWidget *parent)
+    : QDialog(parent), m_session(session), m_source(std::move(source)), m_wordExporter(wordExporter),
+      m_export(m_session, m_source, m_pages)
 {
     setObjectName(QStringLiteral("TfrmDYYL"));
     setWindowTitle(QStringLiteral("打印预览"));
@@ -91,25 +93,12 @@ PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, Q
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
 
-namespace {
-PrintPreviewDialog::WordExporter &wordExporter()
-{
-    static PrintPreviewDialog::WordExporter exporter;
-    return exporter;
-}
-} // namespace
-
-void PrintPreviewDialog::setWordExporter(WordExporter exporter)
-{
-    wordExporter() = std::move(exporter);
-}
-
 void PrintPreviewDialog::exportWord()
 {
-    if (!wordExporter())
+    if (!m_wordExporter)
         return;
     QPointer<QLabel> status = m_workStatusLabel;
-    wordExporter()(this, m_session, m_source, [status](bool busy) {
+    m_wordExporter->exportWord(this, m_source, [status](bool busy) {
         if (!status)
             return;
         if (busy) {
@@ -133,7 +122,7 @@ void PrintPreviewDialog::buildToolBar()
     QAction *pdf = toolAction(m_toolBar, "btnPdf", QStringLiteral("导出PDF文件"));
     QAction *jpg = toolAction(m_toolBar, "btnJpg", QStringLiteral("导出JPG文件"));
     QAction *word = toolAction(m_toolBar, "btnWord", QStringLiteral("导出WORD文件"));
-    word->setVisible(bool(wordExporter()));
+    word->setVisible(m_wordExporter != nullptr);
     QAction *browse = toolAction(m_toolBar, "btnBrowse", QStringLiteral("浏览导出的文件"));
     QAction *find = toolAction(m_toolBar, "btnFind", QStringLiteral("查找"));
     m_toolBar->addSeparator();

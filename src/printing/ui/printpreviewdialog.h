@@ -3,6 +3,7 @@
 #include "printing/reportvalues.h"
 #include "printing/transcriptprint.h"
 #include "printing/ui/previewexport.h"
+#include "printing/ui/wordexporter.h"
 
 #include <QDialog>
 
@@ -38,16 +39,10 @@ class PrintPreviewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PrintPreviewDialog(Session &session, PreviewSource source, QWidget *parent = nullptr);
+    // Without a Word exporter the Word command is not shown.
+    PrintPreviewDialog(Session &session, PreviewSource source, WordExporter *wordExporter = nullptr,
+                       QWidget *parent = nullptr);
     ~PrintPreviewDialog() override;
-
-    // The Word export of what the preview shows: the transcript, or the blank
-    // form of the kind. The program installs it (the export belongs to a
-    // later area); busy(true) before the document is written, busy(false)
-    // after. Without one the command is not shown.
-    using WordExporter = std::function<void(QWidget *parent, Session &session, const PreviewSource &source,
-                                            std::function<void(bool)> busy)>;
-    static void setWordExporter(WordExporter exporter);
 
     const TranscriptPages &pages() const { return m_pages; }
     PagePreview *preview() const { return m_preview; }
@@ -87,6 +82,7 @@ private:
 
     Session &m_session;
     PreviewSource m_source;
+    WordExporter *m_wordExporter = nullptr;
     TranscriptPages m_pages;
     PreviewExport m_export;
 

@@ -1,5 +1,6 @@
 #include "records/ui/transcriptquerypage.h"
 
+#include "authoring/ui/editorhost.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/messages.h"
@@ -47,7 +48,8 @@ QLabel *numberLabel(const char *name, QWidget *parent)
 
 } // namespace
 
-TranscriptQueryPage::TranscriptQueryPage(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+TranscriptQueryPage::TranscriptQueryPage(Session &session, EditorHost &editors, QWidget *parent)
+    : QWidget(parent), m_session(session), m_editors(editors)
 {
     setObjectName(QStringLiteral("TfrmBLCX"));
     setWindowTitle(QStringLiteral("笔录查询"));
@@ -265,30 +267,30 @@ bool TranscriptQueryPage::hasSelection()
     return true;
 }
 
-bool TranscriptQueryPage::editorShowing()
+bool TranscriptQueryPage::editorShowing() const
 {
-    const TranscriptEditor *editor = TranscriptEditor::instance();
+    const TranscriptEditor *editor = m_editors.openedEditor();
     return editor && editor->isVisible();
 }
 
 void TranscriptQueryPage::newTranscript()
 {
     m_selectedId.clear();
-    Q_EMIT editorRequested(EditorRequest{});
+    m_editors.openEditor(EditorRequest{});
 }
 
 void TranscriptQueryPage::correctTranscript()
 {
     if (!hasSelection())
         return;
-    Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::Correct});
+    m_editors.openEditor(EditorRequest{m_selectedId, EditorRequest::Mode::Correct});
 }
 
 void TranscriptQueryPage::reAsk()
 {
     if (!hasSelection())
         return;
-    Q_EMIT editorRequested(EditorRequest{m_selectedId, EditorRequest::Mode::ReAsk});
+    m_editors.openEditor(EditorRequest{m_selectedId, EditorRequest::Mode::ReAsk});
 }
 
 void TranscriptQueryPage::deleteTranscript()

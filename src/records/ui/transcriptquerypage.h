@@ -1,12 +1,14 @@
 #pragma once
 
 #include "authoring/editorrequest.h"
+#include "authoring/transcriptstore.h"
 #include "records/transcriptquery.h"
 
 #include <QWidget>
 
 #include <optional>
 
+class EditorHost;
 class QLabel;
 struct Transcript;
 class QHBoxLayout;
@@ -19,14 +21,15 @@ class TranscriptSearchBox;
 
 // Form TfrmBLCX (笔录查询)
 // 笔录查询: finds the user's transcripts, pages through them, and starts the
-// further actions on one of them. The windows those actions open are
-// connected to its signals by whoever shows the page; an unconnected signal
-// leaves its command without effect.
+// further actions on one of them. "新建", "修改" and "再次问话" open the
+// program's editor; the windows of the other actions are connected to its
+// signals by whoever shows the page; an unconnected signal leaves its command
+// without effect.
 class TranscriptQueryPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TranscriptQueryPage(Session &session, QWidget *parent = nullptr);
+    TranscriptQueryPage(Session &session, EditorHost &editors, QWidget *parent = nullptr);
 
     int currentPage() const { return m_currentPage; }
     int pageCount() const { return m_pageCount; }
@@ -36,8 +39,6 @@ public:
     QString selectedTranscriptId() const { return m_selectedId; }
 
 Q_SIGNALS:
-    // "新建" (New, no transcript), "修改" (Correct) and "再次问话" (ReAsk).
-    void editorRequested(const EditorRequest &request);
     // A double-click: the content viewer of the transcript, modal.
     void contentRequested(const QString &transcriptId);
     void recordingsRequested(const QString &transcriptId, const QString &transcriptNo);
@@ -83,7 +84,7 @@ private:
     // The current row read again for an export, after the checks of the
     // exchange commands; nullopt when the command stops (with its message).
     // needSelection false: any row of the grid will do, the selected one first.
-    std::optional<Transcript> rowForExport(bool needSelection);
+    std::optional<Transcript> rowForExport(bool needSelection, TranscriptStore::TextValues texts);
     QString exportFolder() const;
     // Writes a record file (xml, json or bl) of the current row.
     void exportRecord(int format, const QString &caption, const QString &extension, const QString &filter,
@@ -92,9 +93,10 @@ private:
     void showBusy(int milliseconds);
     // The transcript editor is open (the query waits for it to close before
     // deleting or closing).
-    static bool editorShowing();
+    bool editorShowing() const;
 
     Session &m_session;
+    EditorHost &m_editors;
     QString m_selectedId;
     TranscriptPager m_pager;
     TranscriptPageModel *m_model = nullptr;

@@ -67,7 +67,7 @@ QString TranscriptQueryPage::exportFolder() const
     return m_session.paths.filePath(u"导出文件"_s);
 }
 
-std::optional<Transcript> TranscriptQueryPage::rowForExport(bool needSelection)
+std::optional<Transcript> TranscriptQueryPage::rowForExport(bool needSelection, TranscriptStore::TextValues texts)
 {
     if (editorShowing()) {
         errorMessage(u"请先关闭谈话笔录窗口！"_s);
@@ -86,7 +86,7 @@ std::optional<Transcript> TranscriptQueryPage::rowForExport(bool needSelection)
         id = m_model->idAt(std::max(selectedRow(), 0));
     }
     QString error;
-    std::optional<Transcript> t = TranscriptStore::load(m_session.database(), id, &error);
+    std::optional<Transcript> t = TranscriptStore::load(m_session.database(), id, &error, texts);
     if (!t) {
         if (!error.isEmpty()) {
             failAndClose(error);
@@ -108,7 +108,7 @@ void TranscriptQueryPage::showBusy(int milliseconds)
 
 void TranscriptQueryPage::exportWord()
 {
-    const std::optional<Transcript> t = rowForExport(true);
+    const std::optional<Transcript> t = rowForExport(true, TranscriptStore::TextValues::Trimmed);
     if (!t)
         return;
     const WordExportFlow::Outcome outcome = WordExportFlow::run(
@@ -125,7 +125,9 @@ void TranscriptQueryPage::exportRecord(int format, const QString &caption, const
                                        const QString &filter, int busyMilliseconds)
 {
     const auto f = static_cast<RecordExchange::Format>(format);
-    const std::optional<Transcript> t = rowForExport(f != RecordExchange::Format::Json);
+    // Record files carry the values as the columns hold them.
+    const std::optional<Transcript> t =
+        rowForExport(f != RecordExchange::Format::Json, TranscriptStore::TextValues::AsStored);
     if (!t)
         return;
     QDir().mkpath(exportFolder());
@@ -178,6 +180,11 @@ void TranscriptQueryPage::importTransferFile()
     if (isFileInUse(path))
         return;
     QFile file(path);
+    if (const QString problem = RecordExchange::transferFileSizeProblem(QFileInfo(path).size()); !problem.isEmpty()) {
+        showFailure(problem);
+        runSearch();
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         showFailure(file.errorString());
         runSearch();

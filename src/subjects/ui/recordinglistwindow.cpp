@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -21,8 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPointer<RecordingListWindow> g_instance;
 
 enum Column { IdColumn, StartColumn, EndColumn, FileColumn, ColumnCount };
 
@@ -34,33 +31,15 @@ QString shownTime(const QString &stored)
 
 } // namespace
 
-RecordingListWindow *RecordingListWindow::instance()
+bool RecordingListWindow::showTranscript(const QString &transcriptNo)
 {
-    return g_instance.data();
-}
-
-RecordingListWindow *RecordingListWindow::open(Session &session, const QString &transcriptNo, QWidget *parent)
-{
-    RecordingListWindow *w = g_instance.data();
-    const bool created = !w;
-    if (created) {
-        w = new RecordingListWindow(session, parent);
-        g_instance = w;
-    }
     QString error;
-    if (!w->load(transcriptNo, &error)) {
+    if (!load(transcriptNo, &error)) {
         showFailure(error);
-        if (created)
-            delete w;
-        else
-            w->close();
-        return nullptr;
+        return false;
     }
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
-    w->m_grid->setFocus();
-    return w;
+    m_grid->setFocus();
+    return true;
 }
 
 RecordingListWindow::RecordingListWindow(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
@@ -108,11 +87,7 @@ RecordingListWindow::RecordingListWindow(Session &session, QWidget *parent) : QD
     resize(560, 360);
 }
 
-RecordingListWindow::~RecordingListWindow()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
+RecordingListWindow::~RecordingListWindow() = default;
 
 bool RecordingListWindow::load(const QString &transcriptNo, QString *error)
 {

@@ -9,19 +9,19 @@ class Session;
 // Form TfrmLYLX_CX (录音录像文件)
 // The recordings of one transcript: start, end and file of each, played with
 // the desktop's player on a double-click or Enter, and the commands that
-// burn them to a disc with an external program. One window at most, not
-// modal; opening it again shows the recordings of the transcript asked for.
+// burn them to a disc with an external program. Not modal; the program keeps
+// one at most and shows the recordings of the transcript asked for in it.
 class RecordingListWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // Shows the window for the transcript number, creating it when there is
-    // none. A database failure is reported and the window closed: the answer
-    // is then nullptr.
-    static RecordingListWindow *open(Session &session, const QString &transcriptNo, QWidget *parent = nullptr);
-    static RecordingListWindow *instance();
-
+    RecordingListWindow(Session &session, QWidget *parent = nullptr);
     ~RecordingListWindow() override;
+
+    // Loads the recordings of the transcript number and puts the focus on
+    // its rows. A database failure is reported: false, and the window is
+    // then not to be shown.
+    bool showTranscript(const QString &transcriptNo);
 
     QString transcriptNo() const { return m_transcriptNo; }
 
@@ -35,7 +35,6 @@ private Q_SLOTS:
     void playRow(int row);
 
 private:
-    RecordingListWindow(Session &session, QWidget *parent);
     // Loads the rows of the transcript; false (with the reason) on a database failure.
     bool load(const QString &transcriptNo, QString *error);
 

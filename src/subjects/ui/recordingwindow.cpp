@@ -25,42 +25,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPointer<RecordingWindow> g_window;
-
 constexpr QSize kFullSize(854, 518);
 constexpr QSize kCompactSize(342, 173);
 
 } // namespace
-
-RecordingWindow *RecordingWindow::open(Session &session, const RecordingTarget &target, NameSource names)
-{
-    if (g_window) {
-        if (g_window->windowState() & Qt::WindowMinimized)
-            g_window->setWindowState(g_window->windowState() & ~Qt::WindowMinimized);
-        g_window->show();
-        g_window->raise();
-        g_window->activateWindow();
-        return g_window;
-    }
-    auto *w = new RecordingWindow(session, target, std::move(names));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
-}
-
-RecordingWindow *RecordingWindow::instance()
-{
-    return g_window;
-}
 
 RecordingWindow::RecordingWindow(Session &session, const RecordingTarget &target, NameSource names, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
                           Qt::WindowTitleHint),
       m_session(session), m_target{target.transcriptNo, target.transcriptName.trimmed()}, m_names(std::move(names))
 {
-    g_window = this;
     setObjectName(u"TfVideoGrabber"_s);
     setWindowTitle(u"同步录音录像"_s);
 

@@ -34,10 +34,6 @@ public:
     // being written, at the moment a file is named.
     using NameSource = std::function<RecordingNameParts()>;
 
-    // Brings the open window to the front, or creates it.
-    static RecordingWindow *open(Session &session, const RecordingTarget &target, NameSource names);
-    static RecordingWindow *instance();
-
     RecordingWindow(Session &session, const RecordingTarget &target, NameSource names, QWidget *parent = nullptr);
     ~RecordingWindow() override;
 

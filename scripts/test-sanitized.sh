@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the program and its suites with AddressSanitizer and
+# UndefinedBehaviorSanitizer (and Q_ASSERT checked) in a second build folder
+# and runs every suite in it once. The database suites run on SQLite only
+# here; the PostgreSQL runs are in the ordinary build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${QINDRAL_SANITIZE_BUILD_DIR:-build-sanitize}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
+    -DQINDRAL_SANITIZE=ON -DQINDRAL_BUILD_BENCH=OFF -DQINDRAL_WERROR=ON
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cd "$BUILD_DIR"
+# Leaks of libraries at exit are not memory faults; everything else stops the test.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+unset QINDRAL_TEST_PG_URL
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -E '_pg$|^package$' -j "$(nproc)"
