@@ -202,14 +202,14 @@ protected:
         return docxTexts(out);
     }
     int rows(const QString &sql = u"select count(*) from WSBG"_s) { return Db::scalar(m_db, sql).toInt(); }
-    // Document windows made from now on edit in a FakeView, the last one made in m_view.
-    void useFakeView()
+    // Views that are FakeViews, the last one made in m_view.
+    DocumentViewFactory fakeViews()
     {
-        DocumentWindow::setViewFactory([this](QWidget *parent, QString *) {
+        return [this](QWidget *parent, QString *) {
             auto v = std::make_unique<FakeView>(parent);
             m_view = v.get();
             return std::unique_ptr<DocumentView>(std::move(v));
-        });
+        };
     }
     // A question the window asked, with its buttons.
     bool asked(const QString &part, MsgButtons buttons)
@@ -385,8 +385,7 @@ TEST_F(DocumentWindows, SavingAsOverAFileOnAFullDiskKeepsTheFileAndSaysSo)
         while (filler.write(QByteArray(1024, 'x')) == 1024) {
         }
     }
-    useFakeView();
-    DocumentWindow w(*m_session);
+    DocumentWindow w(*m_session, fakeViews());
     ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
     ASSERT_TRUE(showActive(&w));
     FileDialogs::queueAnswer(target);
@@ -441,18 +440,17 @@ TEST_F(DocumentWindows, WhileTheEditorSavesTheWindowSaysSoAndClosingWaitsForTheS
 
 TEST_F(DocumentWindows, ClosingWithUnstoredEditsAsksToStoreDropOrStay)
 {
-    useFakeView();
     const QString question = u"是否存储到数据库？"_s;
     {
         // Nothing typed: the window closes without a question.
-        DocumentWindow w(*m_session);
+        DocumentWindow w(*m_session, fakeViews());
         ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
         ASSERT_TRUE(showActive(&w));
         QTest::keyClick(m_view, Qt::Key_Escape);
         EXPECT_FALSE(w.isVisible());
         EXPECT_TRUE(m_messages.shown().isEmpty());
     }
-    DocumentWindow w(*m_session);
+    DocumentWindow w(*m_session, fakeViews());
     ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
     ASSERT_TRUE(showActive(&w));
     QTest::keyClick(m_view, Qt::Key_A);
@@ -490,9 +488,8 @@ TEST_F(DocumentWindows, ClosingWithUnstoredEditsAsksToStoreDropOrStay)
 
 TEST_F(DocumentWindows, DroppingTheEditsClosesWithoutStoringAndAStoreEndsTheQuestion)
 {
-    useFakeView();
     {
-        DocumentWindow w(*m_session);
+        DocumentWindow w(*m_session, fakeViews());
         ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
         ASSERT_TRUE(showActive(&w));
         QTest::keyClick(m_view, Qt::Key_A);
@@ -501,7 +498,7 @@ TEST_F(DocumentWindows, DroppingTheEditsClosesWithoutStoringAndAStoreEndsTheQues
         EXPECT_EQ(rows(), 0);
         EXPECT_EQ(w.embeddedView(), nullptr);
     }
-    DocumentWindow w(*m_session);
+    DocumentWindow w(*m_session, fakeViews());
     ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
     ASSERT_TRUE(showActive(&w));
     QTest::keyClick(m_view, Qt::Key_A);
@@ -516,10 +513,9 @@ TEST_F(DocumentWindows, DroppingTheEditsClosesWithoutStoringAndAStoreEndsTheQues
 
 TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)
 {
-    useFakeView();
     const QString name = u"2025年第3号CFS审计通知"_s;
     const StoredDocument stored = storeDocument(u"P1"_s, name, u"原文"_s);
-    DocumentWindow w(*m_session);
+    DocumentWindow w(*m_session, fakeViews());
     ASSERT_TRUE(w.openStored(stored.xh, u"P1"_s));
     ASSERT_TRUE(showActive(&w));
     QTest::keyClick(m_view, Qt::Key_A);
