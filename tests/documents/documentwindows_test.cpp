@@ -393,9 +393,9 @@ TEST_F(DocumentWindows, SavingAsOverAFileOnAFullDiskKeepsTheFileAndSaysSo)
     click(&w, u"tbSaveAs"_s);
     const QString said = m_messages.lastText();
     EXPECT_TRUE(said.startsWith(u"保存失败!"_s)) << qPrintable(said);
-    EXPECT_TRUE(said.contains(u"磁盘空间不足"_s)) << qPrintable(said);
+    EXPECT_TRUE(said.contains(u"磁盘空间已满"_s)) << qPrintable(said);
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(target))) << qPrintable(said);
-    EXPECT_TRUE(said.contains(u"原有的文件保持不变"_s)) << qPrintable(said);
+    EXPECT_TRUE(said.contains(u"原来的文件保持不变"_s)) << qPrintable(said);
     QFile check(target);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("old"));
