@@ -211,6 +211,7 @@ public:
             if (!g.font) {
                 endRun();
                 drawMissing(c, left, baseline);
+                noteMissing(c);
                 continue;
             }
             const glyphfit::Fit fit = glyphfit::fit(c, g.advance * m_size, m_size);
@@ -232,7 +233,26 @@ public:
         drawOutlined();
     }
 
+    void setPlace(int page, int line, const QString &text) override
+    {
+        m_place = UnprintableChar{0, page, line, line == 0 ? text : QString()};
+    }
+    void collectUnprintable(QList<UnprintableChar> *out) { m_unprintable = out; }
+
 private:
+    void noteMissing(char32_t c)
+    {
+        if (!m_unprintable)
+            return;
+        UnprintableChar u = m_place;
+        u.c = c;
+        const bool known = std::any_of(m_unprintable->cbegin(), m_unprintable->cend(), [&](const UnprintableChar &k) {
+            return k.c == u.c && k.page == u.page && k.line == u.line && k.place == u.place;
+        });
+        if (!known)
+            m_unprintable->append(u);
+    }
+
     // The paper in the page's report units (origin at the printable corner).
     static QRectF paperRect(const PageModel &model)
     {
@@ -295,6 +315,17 @@ private:
         QPointF origin;
         double scale = 1;
     };
+
+    // The stroke around a glyph, made once per glyph, scale and size.
+    const QPainterPath &boldOutline(const Outlined &o)
+    {
+        const QString key = QString::number(quintptr(o.font), 16) + u'|' + QString::number(o.code) + u'|' +
+                            QString::number(o.scale, 'g', 12) + u'|' + QString::number(m_size, 'g', 12);
+        auto it = m_boldOutlines.find(key);
+        if (it == m_boldOutlines.end())
+            it = m_boldOutlines.insert(key, syntheticBoldOutline(o.font->outline(o.code), o.scale, m_size));
+        return *it;
+    }
 
     // The open TJ array: its typeface and scale, and where the reader's pen
     // stands after its last glyph.
@@ -394,9 +425,9 @@ private:
     }
 
     // Bold asked of a face without a bold face: over each glyph (which stays
-    // searchable text) its thickened outline is filled, made here as on screen
-    // and for the printer rather than stroked by each reader, some of which
-    // stroke such outlines with spikes and pieces missing.
+    // searchable text) the outline of its stroke is filled, made here as on
+    // screen and for the printer rather than stroked by each reader, some of
+    // which stroke such outlines with spikes and pieces missing.
     void drawOutlined()
     {
         drawFrames();
@@ -404,8 +435,7 @@ private:
             return;
         endText();
         for (const Outlined &o : std::as_const(m_outlined)) {
-            const QPainterPath path = QTransform::fromTranslate(o.origin.x(), o.origin.y())
-                                          .map(syntheticBoldOutline(o.font->outline(o.code), o.scale, m_size));
+            const QPainterPath path = QTransform::fromTranslate(o.origin.x(), o.origin.y()).map(boldOutline(o));
             for (int i = 0; i < path.elementCount(); ++i) {
                 const QPainterPath::Element e = path.elementAt(i);
                 if (e.type == QPainterPath::CurveToDataElement)
@@ -513,6 +543,9 @@ private:
     int m_renderMode = kFilled;
     QList<Outlined> m_outlined; // glyphs of the current text to draw as paths
     QList<QRectF> m_missing;    // frames of characters no typeface has
+    QHash<QString, QPainterPath> m_boldOutlines;
+    UnprintableChar m_place;
+    QList<UnprintableChar> *m_unprintable = nullptr;
     Run m_run;
     double m_tz = 100; // horizontal scaling in force, percent
     double m_lineWidth = -1;
@@ -598,6 +631,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     FontSet fonts(file);
     PictureSet pictures(file);
     PdfCanvas canvas(file, fonts, pictures, options.shareRuledLines);
+    canvas.collectUnprintable(options.unprintable);
     QByteArray mediaBox = "[0 0 ";
     appendNumber(mediaBox, model.paperMm.width() * kPointsPerMm);
     mediaBox += ' ';

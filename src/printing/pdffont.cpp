@@ -293,15 +293,16 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
         *error = QStringLiteral("内存不足，无法嵌入字体");
         return false;
     }
+    // The pages address glyphs by code, never by character: the subset needs
+    // no character map (reading that of a large Chinese face for the subset
+    // costs more than the rest of it).
     hb_set_t *glyphs = hb_subset_input_glyph_set(input);
-    hb_set_t *unicodes = hb_subset_input_unicode_set(input);
     hb_set_add(glyphs, 0);
-    for (const Used &u : m_used) {
+    for (const Used &u : m_used)
         hb_set_add(glyphs, u.glyphIndex);
-        hb_set_add(unicodes, u.unicode);
-    }
     hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const char *tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "vhea", "vmtx", "VORG", "DSIG"})
+    for (const char *tag :
+         {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "vhea", "vmtx", "VORG", "DSIG", "cmap", "kern", "morx"})
         hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
     // A CID-keyed CFF program goes in bare: readers then find a glyph by its
     // CID through the program's charset. A CFF program keyed by name is
