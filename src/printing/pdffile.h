@@ -53,6 +53,12 @@ public:
     // Data larger than a few bytes is compressed.
     void writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing = Packing::Small);
 
+    // Writes a stream whose data is compressed already (zlib).
+    void writePackedStream(int number, const QByteArray &entries, QByteArrayView packed)
+    {
+        putStream(number, entries + " /Filter /FlateDecode", packed);
+    }
+
     // Cross-reference table and trailer with the file identifier (16 bytes,
     // written twice: first and this version); commits the file.
     bool finish(int catalog, int info, const QByteArray &id);
