@@ -14,6 +14,12 @@ struct ProgramPaths
     QString unitInfoFile() const { return filePath(QStringLiteral("sys/dwsz.ini")); }
     QString dictionaryFile() const { return filePath(QStringLiteral("sys/zdxx.ini")); }
     QString databaseFile() const { return filePath(QStringLiteral("data/local.db")); }
+    // Where exported and imported files lie by default, and the recordings.
+    QString exportFolder() const { return filePath(exportFolderName()); }
+    QString recordingFolder() const { return filePath(recordingFolderName()); }
+
+    static QString exportFolderName() { return QStringLiteral("导出文件"); }
+    static QString recordingFolderName() { return QStringLiteral("视频照片"); }
 };
 
 // What the local parameters file gave at start; filled once, never refreshed.
@@ -103,10 +109,17 @@ public:
     QString connectionString;
 
     QSqlDatabase database();
+    // Why database() gave no open connection, for the user: the reason of the
+    // failed open (the server down, the file damaged ...), or that no
+    // connection was ever made. Empty while the connection is open.
+    QString unavailableReason() const;
     // The Qt SQL connection name.
     QString name() const;
     // Closes the connection; the next login attempt opens a new one.
     void drop();
+
+private:
+    QString m_openFailure;
 };
 
 // The session state of one run: created once in main and handed to the

@@ -4,6 +4,7 @@
 
 #include "admin/backup.h"
 #include "app/programwindows.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
@@ -208,6 +209,24 @@ TEST_F(BackupWindow, ChoosingAFolderAndBackingUpMakesACheckedCopyAndLogsIt)
     EXPECT_EQ(gbk::readTextFile(path(u"backuplog.txt"_s)), copyFolder() + u"\r\n"_s);
 }
 
+// The recordings on a data disk, linked into the program folder: the backup
+// holds them and its message says where they came from.
+TEST_F(BackupWindow, RecordingsBehindALinkAreBackedUpAndTheMessageSaysSo)
+{
+    SQLITE_ONLY();
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    writeFile(disk.path() + u"/谈话.mp4"_s, QByteArray(4096, 'v'));
+    QDir(path(u"视频照片"_s)).removeRecursively();
+    ASSERT_TRUE(QFile::link(disk.path(), path(u"视频照片"_s)));
+    choose(m_target.path());
+    clickBackup();
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"备份成功!\n"_s)) << qPrintable(m_messages.lastText());
+    EXPECT_TRUE(m_messages.lastText().contains(disk.path())) << qPrintable(m_messages.lastText());
+    EXPECT_EQ(fileBytes(copyFolder() + u"/视频照片/谈话.mp4"_s), QByteArray(4096, 'v'));
+}
+
 TEST_F(BackupWindow, NoFolderOrAFolderThatIsGoneIsReported)
 {
     clickBackup();
@@ -318,6 +337,35 @@ TEST_F(RestoreWindow, ABackupPickedFromTheListIsRestoredAndTheProgramEnds)
     EXPECT_EQ(transcripts(), 3);
     EXPECT_EQ(m_endRequests, 1);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+// An editor left open would save into the restored data: it is closed first,
+// with its own question, and a cancel there leaves the data as they are.
+TEST_F(RestoreWindow, AnOpenEditorIsClosedBeforeTheRestore)
+{
+    QPointer<TranscriptEditor> editor = m_windows->openEditor(EditorRequest{});
+    ASSERT_TRUE(editor);
+    m_window->activateWindow();
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Ok);
+    m_messages.queueAnswer(MsgResult::Cancel);
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s,
+                                               u"您确定要退出吗？退出前请确认是否保存数据！"_s}));
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(m_endRequests, 0);
+    EXPECT_TRUE(editor);
+    EXPECT_TRUE(m_window->isVisible());
+
+    m_messages.clear();
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s,
+                                               u"您确定要退出吗？退出前请确认是否保存数据！"_s,
+                                               u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(transcripts(), 3);
+    EXPECT_EQ(m_endRequests, 1);
 }
 
 TEST_F(RestoreWindow, ABackupWithoutItsRecordingsFolderIsRefusedAndNothingChanges)
