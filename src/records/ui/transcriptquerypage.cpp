@@ -1,7 +1,9 @@
 #include "records/ui/transcriptquerypage.h"
 
+#include "authoring/transcripthistory.h"
 #include "authoring/ui/editorhost.h"
 #include "authoring/ui/transcripteditor.h"
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -304,8 +306,7 @@ void TranscriptQueryPage::deleteTranscript()
                      MsgButtons::OkCancel}) != MsgResult::Ok)
         return;
     QString error;
-    if (!Db::exec(m_session.database(), QStringLiteral("delete from thxx where id=?"), {m_selectedId.toLongLong()},
-                  &error)) {
+    if (!TranscriptHistory::remove(m_session.database(), m_selectedId, m_session.user.number, Clock::now(), &error)) {
         failAndClose(error);
         return;
     }
