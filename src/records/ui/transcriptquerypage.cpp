@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/ui/widgettools.h"
 #include "core/utilities.h"
+#include "records/ui/transcripthistorydialog.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptsearchbox.h"
 
@@ -79,6 +80,7 @@ void TranscriptQueryPage::buildControls()
         {u"修改(&M)", "btnEdit", &TranscriptQueryPage::correctTranscript},
         {u"删除(&D)", "btnDelete", &TranscriptQueryPage::deleteTranscript},
         {u"浏览录音录像文件", "btnRecordings", &TranscriptQueryPage::showRecordings},
+        {u"历史版本", "btnHistory", &TranscriptQueryPage::showHistory},
     };
     for (const Command &c : list) {
         QPushButton *b = makeButton(QString::fromUtf16(c.text), c.name, this);
@@ -312,6 +314,16 @@ void TranscriptQueryPage::deleteTranscript()
     }
     m_selectedId.clear();
     runSearch();
+}
+
+void TranscriptQueryPage::showHistory()
+{
+    if (!hasSelection())
+        return;
+    auto *dialog = new TranscriptHistoryDialog(m_session, m_editors, m_selectedId, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TranscriptHistoryDialog::restored, this, [this] { runSearch(); });
+    dialog->open();
 }
 
 void TranscriptQueryPage::showRecordings()
