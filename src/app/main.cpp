@@ -9,6 +9,7 @@
 #include "core/startuprepair.h"
 #include "core/ui/application.h"
 #include "core/ui/logindialog.h"
+#include "office/officefonts.h"
 #include "printing/bundledfonts.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ QString localParamsOf(const QString &home)
 // True when this process ends here because the program starts anew.
 bool takeUpdate(const QString &exeDir, const QString &exe, bool *onTrial)
 {
-    const Update::StartOutcome outcome = Update::atStart(exeDir);
+    const Update::StartOutcome outcome = Update::atStart(exeDir, Update::programVersion(), exe);
     *onTrial = outcome.kind == Update::StartOutcome::OnTrial;
     switch (outcome.kind) {
     case Update::StartOutcome::Nothing:
@@ -125,11 +126,17 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setUpApplication(app);
+    // The check an update's swap runs: the program and its libraries load.
+    if (QApplication::arguments().contains(Update::startCheckOption()))
+        return 0;
     const QString exeDir = QApplication::applicationDirPath();
     bool onTrial = false;
     if (takeUpdate(exeDir, QApplication::applicationFilePath(), &onTrial))
         return 0;
     printing::loadBundledFonts(exeDir);
+    // Before the word processor loads: it and the LibreOffice it starts draw
+    // the official names with the shipped faces.
+    OfficeFonts::registerFonts(printing::bundledFontsDir(exeDir), {}, nullptr);
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     if (!repairFolder(home, localParamsOf(home), true))
         return 1;
