@@ -186,6 +186,9 @@ void DataManagementDialog::clearTestData()
     if (showMessage({u"提示"_s, u"真的要清除吗，清除后当前数据将会被删除？"_s, MsgIcon::Question, MsgButtons::OkCancel,
                      MsgDefault::Negative}) != MsgResult::Ok)
         return;
+    // An editor left open would save into what is cleared.
+    if (!m_end.closeOtherWindows(this))
+        return;
 
     QString error;
     const bool cleared = clearTranscripts(m_session.database(), &error);
@@ -257,6 +260,9 @@ void DataManagementDialog::restore()
     }
     if (showMessage({u"提示"_s, u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s, MsgIcon::Question, MsgButtons::OkCancel,
                      MsgDefault::Negative}) != MsgResult::Ok)
+        return;
+    // An editor left open would save into the restored data.
+    if (!m_end.closeOtherWindows(this))
         return;
     // The database file is replaced: no connection may hold it meanwhile. The
     // next use opens it again (after a failed restore, the unchanged one).
