@@ -118,7 +118,10 @@ public:
     }
     bool isSaving() const override { return !pending.isEmpty(); }
     bool isModified() const override { return dirty; }
+    bool canPrint() const override { return true; }
+    void print() override { ++prints; }
     QString loaded;
+    int prints = 0;
     QString pending;
     bool held = false;
     bool dirty = false;
@@ -509,6 +512,26 @@ TEST_F(DocumentWindows, DroppingTheEditsClosesWithoutStoringAndAStoreEndsTheQues
     click(&w, u"tbClose"_s);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(m_messages.shown().isEmpty()) << qPrintable(m_messages.texts().join(u'|'));
+}
+
+TEST_F(DocumentWindows, CtrlSStoresAndCtrlPPrintsAsInAWordProcessor)
+{
+    DocumentWindow w(*m_session, fakeViews());
+    ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+    ASSERT_TRUE(showActive(&w));
+    auto *print = findControl<QPushButton>(&w, u"tbPrint"_s);
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isVisible());
+    QTest::keyClick(m_view, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(m_view->prints, 1);
+    click(&w, u"tbPrint"_s);
+    EXPECT_EQ(m_view->prints, 2);
+
+    QTest::keyClick(m_view, Qt::Key_A);
+    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(w.hasUnstoredEdits());
 }
 
 TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)

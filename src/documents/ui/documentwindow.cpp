@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -84,6 +85,8 @@ DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory
     m_openButton->hide();
     m_storeButton = button(u"tbSaveDB"_s, u"存储"_s, u"保存后的文书报告在‘文书查询’里查看。"_s);
     m_saveAsButton = button(u"tbSaveAs"_s, u"另存为"_s, u"将文书另存为文件"_s);
+    m_printButton = button(u"tbPrint"_s, u"打印"_s, u"按文档的版面打印文书 (Ctrl+P)"_s);
+    m_printButton->hide();
     m_closeButton = button(u"tbClose"_s, u"关闭"_s, u"关闭窗口"_s);
     bar->addStretch(1);
     outer->addLayout(bar);
@@ -113,6 +116,12 @@ DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory
     connect(m_saveAsButton, &QPushButton::clicked, this, &DocumentWindow::saveAsFile);
     connect(m_closeButton, &QPushButton::clicked, this, &DocumentWindow::close);
     connect(m_externalButton, &QPushButton::clicked, this, &DocumentWindow::editExternally);
+    connect(m_printButton, &QPushButton::clicked, this, &DocumentWindow::printDocument);
+    // As in a word processor: Ctrl+S stores, Ctrl+P prints.
+    auto *storeKey = new QShortcut(QKeySequence::Save, this);
+    connect(storeKey, &QShortcut::activated, this, &DocumentWindow::storeDocument);
+    auto *printKey = new QShortcut(QKeySequence::Print, this);
+    connect(printKey, &QShortcut::activated, this, &DocumentWindow::printDocument);
     fitWindowToScreen(this, QSize(1000, 680));
 }
 
@@ -331,6 +340,7 @@ bool DocumentWindow::showDocument()
         connect(m_view, &DocumentView::saveFinished, this, &DocumentWindow::viewSaved);
         connect(m_view, &DocumentView::modified, this, [this] { m_unstored = true; });
         m_area->layout()->addWidget(m_view);
+        m_printButton->setVisible(m_view->canPrint());
         m_view->show();
         m_view->setFocus();
         return true;
@@ -346,6 +356,12 @@ bool DocumentWindow::showDocument()
     m_externalButton->setFocus();
     m_watcher->addPath(m_workFile);
     return true;
+}
+
+void DocumentWindow::printDocument()
+{
+    if (m_view && m_view->canPrint() && !isSaving())
+        m_view->print();
 }
 
 void DocumentWindow::editExternally()
