@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +250,40 @@ TEST(LokDocumentViewFactory, SaysWhyWhenTheEngineIsMissing)
     EXPECT_EQ(view, nullptr);
     EXPECT_TRUE(why.contains(QStringLiteral("LibreOffice"))) << qPrintable(why);
     EXPECT_TRUE(why.contains(QDir::toNativeSeparators(empty.path()))) << qPrintable(why);
+}
+
+// Runs before the suite below, which would otherwise start the engine itself.
+TEST(LokRuntimeStart, StartsInTheBackgroundOnceTheUserPausesWithoutBlockingTheWindows)
+{
+    if (!LokRuntime::unavailableReason().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed here";
+    if (LokRuntime::isRunning())
+        GTEST_SKIP() << "the engine runs already";
+    QLineEdit edit;
+    ASSERT_TRUE(showActive(&edit));
+    LokRuntime::startWhenIdle(100);
+    QTest::keyClick(&edit, Qt::Key_A);
+    // While the user types, it waits.
+    for (int i = 0; i < 8; ++i) {
+        QTest::qWait(250);
+        QTest::keyClick(&edit, Qt::Key_A);
+        EXPECT_FALSE(LokRuntime::isStartingInBackground() || LokRuntime::isRunning()) << "key " << i;
+    }
+    // Then it starts, and the program goes on handling its events meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    bool began = false;
+    while (!LokRuntime::isRunning() && clock.elapsed() < 60000) {
+        QTest::qWait(20);
+        began = began || LokRuntime::isStartingInBackground();
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    }
+    EXPECT_TRUE(began);
+    ASSERT_TRUE(LokRuntime::isRunning());
+    EXPECT_LT(longestGap, 500);
 }
 
 // One engine start and one document for the whole suite: starting takes seconds.
