@@ -16,17 +16,20 @@
 #include "library/keyliststore.h"
 #include "office/docxdocument.h"
 #include "office/embeddeddocument.h"
+#include "office/officeconvert.h"
 #include "testhome.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -532,6 +535,39 @@ TEST_F(DocumentWindows, CtrlSStoresAndCtrlPPrintsAsInAWordProcessor)
     QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(rows(), 1);
     EXPECT_FALSE(w.hasUnstoredEdits());
+}
+
+TEST_F(DocumentWindows, AnOldWordTemplateIsConvertedWhileTheWindowsGoOnWithANote)
+{
+    if (OfficeConvert::findProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed here";
+    const QString doc = path(u"呈报模板/旧通知.doc"_s);
+    ASSERT_EQ(OfficeConvert::toDoc(path(u"呈报模板/谈话通知书.docx"_s), doc), QString());
+    QString noteText;
+    bool noteShown = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"convertNote"_s && w->isVisible()) {
+                noteText = qobject_cast<QProgressDialog *>(w)->labelText();
+                noteShown = true;
+            }
+    });
+    watch.start(20);
+    DocumentWindow w(*m_session, fakeViews());
+    last = clock.elapsed();
+    ASSERT_TRUE(w.openTemplate(u"旧通知.doc"_s, u"P2"_s));
+    watch.stop();
+    EXPECT_TRUE(noteShown) << clock.elapsed() << " ms, longest gap " << longestGap;
+    EXPECT_EQ(noteText, u"正在转换文档格式，请稍候…"_s);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_TRUE(docxTexts(w.workingFile()).contains(u"李四同志："_s));
 }
 
 TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)

@@ -27,10 +27,13 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +58,31 @@ bool wordProcessorInstalled()
 }
 
 const QString kFileFilter = u"文件 (*.doc *.docx *.wps)"_s;
+
+// Runs work (a conversion by LibreOffice, which may take long) in a thread of
+// its own while a note says so and the windows keep painting. The converter
+// cannot be stopped half-way: the note has no cancel button.
+void runWithNote(QWidget *parent, const std::function<void()> &work)
+{
+    QProgressDialog note(u"正在转换文档格式，请稍候…"_s, QString(), 0, 0, parent ? parent->window() : nullptr);
+    note.setObjectName(u"convertNote"_s);
+    note.setWindowTitle(u"请稍候"_s);
+    note.setCancelButton(nullptr);
+    note.setWindowModality(Qt::ApplicationModal);
+    note.setAutoClose(false);
+    note.reset();
+    // A quick conversion shows no note.
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &note, &QWidget::show);
+    later.start(300);
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+}
 constexpr int kToolBarHalf = 318;
 
 } // namespace
@@ -262,7 +290,10 @@ bool DocumentWindow::openTemplate(const QString &templateName, const QString &pe
         showFailure(u"文件不存在!"_s);
         return false;
     }
-    const QString docx = OfficeConvert::cachedDocx(file, QDir(programFolder).filePath(u"temp/converted"_s), &error);
+    QString docx;
+    runWithNote(this, [&docx, &file, &error, programFolder] {
+        docx = OfficeConvert::cachedDocx(file, QDir(programFolder).filePath(u"temp/converted"_s), &error);
+    });
     if (docx.isEmpty()) {
         showFailure(error);
         return false;
@@ -326,7 +357,9 @@ bool DocumentWindow::showDocument()
     if (view && m_workFile.endsWith(u".doc"_s, Qt::CaseInsensitive)) {
         // The embedded editor reads .docx: an old Word document is converted first.
         const QString docx = m_workFile + u'x';
-        if (QString why = OfficeConvert::toDocx(m_workFile, docx); why.isEmpty())
+        QString why;
+        runWithNote(this, [&why, &docx, this] { why = OfficeConvert::toDocx(m_workFile, docx); });
+        if (why.isEmpty())
             m_workFile = docx;
         else {
             whyNot = why;
