@@ -1,5 +1,6 @@
 #include "printing/pagecompose.h"
 
+#include "printing/bodyend.h"
 #include "printing/composetools.h"
 #include "printing/titleblock.h"
 
@@ -46,14 +47,6 @@ int signatureRowsPerPage(const PrintStyle &style, const QStringList &signatureLi
     return std::min<int>(int(signatureLines.size()), kLinesPerPage - 1);
 }
 
-// The body lines a page holds: the first page below its title band, later
-// pages whole (at least one line), each less the signature rows.
-struct LinesPerPage
-{
-    int firstPage = 0;
-    int laterPage = 1;
-};
-
 LinesPerPage linesPerPage(int firstPageRows, int signatureRows)
 {
     return {std::max(0, firstPageRows - signatureRows), std::max(1, kLinesPerPage - signatureRows)};
@@ -93,7 +86,9 @@ linebreak::Result bodyLines(const Input &input, const PrintStyle &style, int par
     settings.logFolder = input.programFolder;
     if (input.blankForm)
         return blankFormLines(input.blankPages, capacity, settings.metrics, input.signatureLines, signatureRows);
-    return linebreak::layoutContent(input.paragraphs, settings);
+    linebreak::Result lines = linebreak::layoutContent(input.paragraphs, settings);
+    arrangeBodyEnd(lines.content, capacity, style.thnr_qm_wz, signatureRows, flag(style.thnr_yxkb));
+    return lines;
 }
 
 Ruling rulingOf(const PrintStyle &style)

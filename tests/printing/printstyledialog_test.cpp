@@ -316,3 +316,17 @@ TEST_F(StyleWindowTest, WholeFormFitsA1366By728Screen)
         EXPECT_TRUE(m_window->rect().contains(r)) << button.toStdString();
     }
 }
+
+TEST_F(StyleWindowTest, ClosingTheTextIsASwitchThatSaysWhatItDoes)
+{
+    auto *closing = find<QCheckBox>(u"chk_thnr_yxkb"_s);
+    ASSERT_TRUE(closing);
+    EXPECT_TRUE(closing->isChecked()); // shipped on
+    EXPECT_TRUE(closing->text().contains(u"（以下空白）"_s));
+    EXPECT_TRUE(closing->toolTip().contains(u"空行"_s));
+    QTest::mouseClick(closing, Qt::LeftButton, {}, QPoint(5, closing->height() / 2));
+    EXPECT_FALSE(closing->isChecked());
+    click(u"btnSave"_s);
+    EXPECT_EQ(mainValue(u"笔录内容设置"_s, u"thnr_yxkb"_s), u"0"_s);
+    EXPECT_EQ(m_style.thnr_yxkb, u"0"_s);
+}

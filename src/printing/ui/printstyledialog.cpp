@@ -131,7 +131,11 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     signatures->setToolTip(u"签名内容设置"_s);
     connect(signatures, &QPushButton::clicked, this, &PrintStyleDialog::openSignatureFile);
     body->addWidget(signatures, 0, 11);
-    body->setColumnStretch(12, 1);
+    addCheck(body, 0, 12, u"正文后印“（以下空白）”"_s, u"thnr_yxkb"_s);
+    if (QWidget *closing = m_controls.value(u"thnr_yxkb"_s))
+        closing->setToolTip(u"正文与签名之间留有空行时，在正文后的第一条空行印“（以下空白）”，"
+                            u"签字后空行上不能再添写内容；签名单独落在一页时，正文最后两行随签名移到该页。"_s);
+    body->setColumnStretch(13, 1);
 
     QGridLayout *header = addGroup(column, u"6.页眉设置"_s, u"grpHeader"_s);
     addElementRow(header, 0, u"页眉内容"_s, u"header"_s, u"header"_s);
