@@ -48,7 +48,7 @@ QWidget *caseGuidance(ProgramWindows &w, QWidget *parent)
 }
 QWidget *unitInfo(ProgramWindows &w, QWidget *parent)
 {
-    return new UnitInfoDialog(w.session(), parent);
+    return new UnitInfoDialog(w.session(), w, parent);
 }
 QWidget *users(ProgramWindows &w, QWidget *parent)
 {
@@ -60,7 +60,7 @@ QWidget *users(ProgramWindows &w, QWidget *parent)
 }
 QWidget *dataManagement(ProgramWindows &w, QWidget *parent)
 {
-    return new DataManagementDialog(w.session(), parent);
+    return new DataManagementDialog(w.session(), w, parent);
 }
 QWidget *dictionaries(ProgramWindows &w, QWidget *parent)
 {

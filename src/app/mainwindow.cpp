@@ -291,14 +291,7 @@ void MainWindow::openEntry(Entry entry)
 
 void MainWindow::lockProgram()
 {
-    auto *lock = new LockDialog(m_session, this);
-    lock->setAttribute(Qt::WA_DeleteOnClose, true);
-    lock->setWindowModality(Qt::ApplicationModal);
-    lock->adjustSize();
-    lock->move(geometry().center() - lock->rect().center());
-    lock->show();
-    lock->raise();
-    lock->activateWindow();
+    m_windows.lockProgram();
 }
 
 void MainWindow::changePassword()
@@ -316,6 +309,9 @@ void MainWindow::openHelp()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    event->accept();
-    endProgram();
+    // The program ends only once every other window has closed.
+    if (m_windows.requestEnd(this))
+        event->accept();
+    else
+        event->ignore();
 }

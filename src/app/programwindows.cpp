@@ -8,6 +8,8 @@
 #include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/session.h"
+#include "core/ui/lockdialog.h"
+#include "core/ui/programexit.h"
 #include "core/ui/shellopen.h"
 #include "library/ui/librarysearchwindow.h"
 #include "office/ui/wordexportflow.h"
@@ -16,7 +18,9 @@
 #include "subjects/ui/recordinglistwindow.h"
 #include "subjects/ui/recordingwindow.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +53,7 @@ ProgramWindows::~ProgramWindows()
         delete w.data();
     delete m_editor.data();
     delete m_recording.data();
+    delete m_lock.data();
     m_main.reset();
 }
 
@@ -220,4 +225,72 @@ RecordingListWindow *ProgramWindows::openRecordingList(const QString &transcript
     }
     bringToFront(m_recordingList);
     return m_recordingList;
+}
+
+bool ProgramWindows::requestEnd(QWidget *asking)
+{
+    if (m_ending)
+        return false; // a window's question is open already
+    const QScopedValueRollback ending(m_ending, true);
+    if (!closeEditor())
+        return false;
+    // Windows the lock hid are open all the same.
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const bool hiddenByLock = m_hiddenByLock.contains(w);
+        if (w != m_main.get() && w != asking && w != m_lock && (w->isVisible() || hiddenByLock))
+            open << w;
+    }
+    for (const QPointer<QWidget> &w : std::as_const(open)) {
+        if (w && !w->close())
+            return false;
+    }
+    endProgram();
+    return true;
+}
+
+LockDialog *ProgramWindows::lockWindow() const
+{
+    return m_lock.data();
+}
+
+void ProgramWindows::lockProgram()
+{
+    if (m_lock) {
+        bringToFront(m_lock);
+        return;
+    }
+    m_activeBeforeLock = QApplication::activeWindow();
+    const QRect around = m_main ? m_main->geometry() : QRect();
+    // Without a parent: the lock window stays on the screen (and in the task
+    // bar) while every other window is hidden.
+    m_lock = new LockDialog(m_session, *this);
+    m_lock->setAttribute(Qt::WA_DeleteOnClose, true);
+    m_lock->setWindowModality(Qt::ApplicationModal);
+    m_lock->adjustSize();
+    if (around.isValid())
+        m_lock->move(around.center() - m_lock->rect().center());
+    QObject::connect(m_lock, &LockDialog::unlocked, m_lock, [this] {
+        // Shown again before the lock window goes, so that the program never
+        // has no window; the main window first, the others in front of it.
+        const QList<QPointer<QWidget>> hidden = std::exchange(m_hiddenByLock, {});
+        if (m_main && hidden.contains(m_main.get()))
+            m_main->show();
+        for (const QPointer<QWidget> &w : hidden) {
+            if (w && w != m_main.get())
+                w->show();
+        }
+        if (m_activeBeforeLock)
+            m_activeBeforeLock->activateWindow();
+    });
+    m_lock->show();
+    m_lock->raise();
+    m_lock->activateWindow();
+    m_hiddenByLock.clear();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != m_lock && w->isVisible()) {
+            m_hiddenByLock << w;
+            w->hide();
+        }
+    }
 }

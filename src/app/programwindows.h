@@ -2,6 +2,7 @@
 
 #include "app/mainentries.h"
 #include "authoring/ui/editorhost.h"
+#include "core/ui/programend.h"
 #include "printing/ui/wordexporter.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <memory>
 
 class LibrarySearchWindow;
+class LockDialog;
 class MainWindow;
 class RecordingListWindow;
 class RecordingWindow;
@@ -34,8 +36,9 @@ template <class W, class Make> W *showSingle(QPointer<W> &slot, Make make)
 // The one owner of the program's windows: the main window and every window
 // opened while the program runs. It knows which are open, brings one to the
 // front rather than opening a second, and hands each window the interfaces
-// through which it reaches the windows of other areas.
-class ProgramWindows : public EditorHost, public EditorLinks, public WordExporter
+// through which it reaches the windows of other areas. Every end of the
+// program and the lock go through it.
+class ProgramWindows : public EditorHost, public EditorLinks, public WordExporter, public ProgramEnd
 {
 public:
     explicit ProgramWindows(Session &session);
@@ -76,6 +79,17 @@ public:
 
     void exportWord(QWidget *parent, const PreviewSource &source, std::function<void(bool)> busy) override;
 
+    // The question every end of the program goes through: the editor and
+    // then every other open window is closed as its own close does; one
+    // refusal keeps everything running. Then the program ends.
+    bool requestEnd(QWidget *asking) override;
+
+    // "系统锁定": every window of the program is hidden while the lock window
+    // waits for the password, and shown again as it was once it is typed.
+    void lockProgram();
+    LockDialog *lockWindow() const;
+    bool isLocked() const { return lockWindow() != nullptr; }
+
     // The recordings of a transcript in the one recording list; nullptr when
     // they cannot be read (the reason has been shown).
     RecordingListWindow *openRecordingList(const QString &transcriptNo);
@@ -93,4 +107,8 @@ private:
     QPointer<LibrarySearchWindow> m_lawSearch;
     QPointer<RecordingWindow> m_recording;
     QPointer<RecordingListWindow> m_recordingList;
+    QPointer<LockDialog> m_lock;
+    QList<QPointer<QWidget>> m_hiddenByLock;
+    QPointer<QWidget> m_activeBeforeLock;
+    bool m_ending = false;
 };

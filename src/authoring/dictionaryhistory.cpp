@@ -8,6 +8,19 @@
 
 namespace DictionaryHistory {
 
+namespace {
+
+bool holdsValue(const IniDocument &dictionary, const QString &section, const QString &value)
+{
+    const QString v = value.trimmed();
+    for (const auto &e : dictionary.entries(section))
+        if (e.second.trimmed() == v)
+            return true;
+    return false;
+}
+
+} // namespace
+
 QList<Write> writesAfterSave(const Transcript &t)
 {
     QList<Write> out;
@@ -61,6 +74,10 @@ bool write(const QString &dictionaryFile, const QList<Write> &writes, QString *e
         bool found = false;
         const QString old = dictionary.value(w.section, w.key, {}, &found);
         if (found && old == w.value && exists)
+            continue;
+        // A pick-list value (key and value alike) that the list already holds
+        // under another key (the shipped 1=男, 2=女) is not added again.
+        if (!found && w.key == w.value && holdsValue(dictionary, w.section, w.value))
             continue;
         dictionary.setValue(w.section, w.key, w.value);
         changed = true;

@@ -20,7 +20,9 @@ QList<Write> writesAfterSave(const Transcript &transcript);
 
 // Writes the entries into the dictionary file in one rewrite of the file, in
 // order, each as one key write would (a key that is there with the same value
-// is left alone; no rewrite when nothing changes). An entry whose section or
+// is left alone; no rewrite when nothing changes). A pick-list entry (key and
+// value alike) whose value the section already lists under another key is
+// not added again. An entry whose section or
 // key cannot stand in the file stops there with the reason in error: the
 // entries before it are written, like the ones before a failed key write.
 bool write(const QString &dictionaryFile, const QList<Write> &writes, QString *error = nullptr);

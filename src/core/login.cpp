@@ -76,6 +76,19 @@ bool recordFailure(const QSqlDatabase &db, const QString &userNo, const QString 
            tx.commit();
 }
 
+bool checkUnlockPassword(Session &session, const QString &password)
+{
+    QSqlDatabase db = session.database();
+    const bool canRecord = db.isValid() && db.isOpen();
+    if (canRecord)
+        waitBeforeAttempt(attemptDelayMs(failuresSinceLastLogin(db, session.user.number)));
+    if (verifyPassword(password.trimmed(), session.user.passwordHash))
+        return true;
+    if (canRecord)
+        recordFailure(db, session.user.number, localIpAddress());
+    return false;
+}
+
 Fault authenticate(Session &session, const QString &userNo, const QString &password, QString *detail)
 {
     // Every attempt starts from a new connection.

@@ -45,6 +45,11 @@ bool recordFailure(const QSqlDatabase &db, const QString &userNo, const QString 
 using Sleeper = std::function<void(int ms)>;
 void setSleeper(Sleeper sleeper);
 
+// The lock window's password check against the logged-in user's password
+// (trimmed), slowed down and recorded as the login's attempts are: the same
+// wait before the check, and a wrong password recorded in sysLoginFail.
+bool checkUnlockPassword(Session &session, const QString &password);
+
 // What follows a successful check: the local parameters file (remembered user
 // number, version, remember switch), the schema check and upgrade, the login
 // log and the working folders. schemaCheck is called with true before the

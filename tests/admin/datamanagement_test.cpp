@@ -3,6 +3,7 @@
 #include "findchild.h"
 
 #include "admin/backup.h"
+#include "app/programwindows.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
@@ -57,17 +58,19 @@ protected:
         m_factoryDictionary = fileBytes(path(u"sys/zdxx_mr.ini"_s));
         ASSERT_NE(m_dictionaryBefore, m_factoryDictionary);
         setEndProgramHandler([this] { ++m_endRequests; });
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
     }
     void TearDown() override
     {
         m_window.reset();
+        m_windows.reset();
         m_db = {};
         setEndProgramHandler({});
         TestHome::TearDown();
     }
     void open()
     {
-        m_window = std::make_unique<DataManagementDialog>(*m_session);
+        m_window = std::make_unique<DataManagementDialog>(*m_session, *m_windows);
         ASSERT_TRUE(showActive(m_window.get()));
     }
     template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
@@ -102,6 +105,7 @@ protected:
     QByteArray m_dictionaryBefore;
     QByteArray m_factoryDictionary;
     int m_endRequests = 0;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "filebytes.h"
 #include "findchild.h"
 
+#include "app/programwindows.h"
 #include "core/inifile.h"
 #include "core/ui/programexit.h"
 #include "keyinput.h"
@@ -31,16 +32,18 @@ protected:
     {
         TestHome::SetUp();
         setEndProgramHandler([this] { ++m_endRequests; });
+        m_windows = std::make_unique<ProgramWindows>(*m_session);
     }
     void TearDown() override
     {
         m_window.reset();
+        m_windows.reset();
         setEndProgramHandler({});
         TestHome::TearDown();
     }
     void open()
     {
-        m_window = std::make_unique<UnitInfoDialog>(*m_session);
+        m_window = std::make_unique<UnitInfoDialog>(*m_session, *m_windows);
         ASSERT_TRUE(showActive(m_window.get()));
     }
     template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
@@ -72,6 +75,7 @@ protected:
 
     std::unique_ptr<UnitInfoDialog> m_window;
     int m_endRequests = 0;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 } // namespace

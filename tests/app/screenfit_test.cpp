@@ -167,7 +167,7 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
     ProgramWindows programWindows(s);
     const QList<Window> windows{
         {u"login"_s, [&] { return new LoginDialog(s); }, {}},
-        {u"lock"_s, [&] { return new LockDialog(s); }, {}},
+        {u"lock"_s, [&] { return new LockDialog(s, programWindows); }, {}},
         {u"password"_s, [&] { return new ChangePasswordDialog(s); }, {}},
         {u"main window"_s, [&] { return new MainWindow(s, programWindows); }, {}},
         {u"editor"_s,
@@ -187,8 +187,8 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
         {u"case guidance"_s, [&] { return new CaseGuidanceDialog(s); }, {}},
         {u"talk templates"_s, [&] { return new TalkTemplateDialog(s); }, {}},
         {u"user management"_s, [&] { return new UserManagementDialog(s); }, {}},
-        {u"unit information"_s, [&] { return new UnitInfoDialog(s); }, {u"btnSave"_s}},
-        {u"data management"_s, [&] { return new DataManagementDialog(s); }, {}},
+        {u"unit information"_s, [&] { return new UnitInfoDialog(s, programWindows); }, {u"btnSave"_s}},
+        {u"data management"_s, [&] { return new DataManagementDialog(s, programWindows); }, {}},
         {u"update"_s, [&] { return new UpdateDialog(s); }, {}},
         {u"blank transcript"_s, [&] { return new BlankTranscriptWindow(s); }, {}},
         {u"blank preview"_s, [&] { return new BlankFormPreviewDialog(s, u"谈话笔录"_s, 1); }, {}},

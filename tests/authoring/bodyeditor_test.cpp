@@ -34,10 +34,11 @@ TEST_F(BodyEditorTest, EnterAlternatesQuestionAndAnswerAcrossWindows)
         QTest::keyClick(body(), Qt::Key_Return);
     EXPECT_EQ(body()->bodyLines(), (QStringList{QString(), u"问："_s, u"答："_s, u"问："_s}));
 
-    // F2 does not move the alternation: the next Enter answers the last "问：".
+    // F2 then Enter after an Enter-made answer: a question.
+    QTest::keyClick(body(), Qt::Key_Return);
     QTest::keyClick(body(), Qt::Key_F2);
     QTest::keyClick(body(), Qt::Key_Return);
-    EXPECT_EQ(body()->bodyLines().mid(3), (QStringList{u"问："_s, u"答："_s, u"答："_s}));
+    EXPECT_EQ(body()->bodyLines().mid(3), (QStringList{u"问："_s, u"答："_s, u"答："_s, u"问："_s}));
 
     // A second window of the same run goes on where the first left off.
     closeEditor();
@@ -45,7 +46,61 @@ TEST_F(BodyEditorTest, EnterAlternatesQuestionAndAnswerAcrossWindows)
     openEditor();
     body()->setFocus();
     QTest::keyClick(body(), Qt::Key_Return);
-    EXPECT_EQ(body()->bodyLines(), (QStringList{QString(), u"问："_s}));
+    EXPECT_EQ(body()->bodyLines(), (QStringList{QString(), u"答："_s}));
+}
+
+// Enter continues the record in front of the user: the paragraph above the
+// caret decides, not what Enter gave last; other paragraphs between are
+// passed over; the run's state decides only where nothing is above.
+TEST_F(BodyEditorTest, EnterFollowsTheQuestionOrAnswerAboveTheCaret)
+{
+    m_session->unit.talkPrefix = u"  "_s;
+    openEditor();
+    const QString text = u"  问：你叫什么？\n  答：张三。\n（休息十分钟）\n问:还有吗？"_s;
+    const struct
+    {
+        int line; // Enter at the end of this line
+        QString expected;
+    } cases[] = {{0, u"  答："_s}, {1, u"  问："_s}, {2, u"  问："_s}, {3, u"  答："_s}};
+    for (const auto &c : cases) {
+        body()->setBodyText(text);
+        body()->setFocus();
+        QaAlternation::reset();
+        QaAlternation::advance(); // the run's last Enter gave a question
+        QTextCursor at(body()->document()->findBlockByNumber(c.line));
+        at.movePosition(QTextCursor::EndOfBlock);
+        body()->setTextCursor(at);
+        QTest::keyClick(body(), Qt::Key_Return);
+        EXPECT_EQ(body()->textCursor().block().text(), c.expected) << c.line;
+    }
+    // Nothing above: the run decides.
+    body()->setBodyText(QString());
+    QTest::keyClick(body(), Qt::Key_Return);
+    EXPECT_EQ(body()->textCursor().block().text(), u"  问："_s); // the last Enter (line 3's) gave an answer
+}
+
+// A follow-up talk carries over a body that ends with an answer: the first
+// Enter asks the next question.
+TEST_F(BodyEditorTest, FollowUpTalkContinuesWithAQuestionAfterTheCarriedAnswer)
+{
+    openEditor();
+    fillRequired();
+    body()->setBodyText(u"问：你的权利义务听清楚了吗？\n答：听清楚了。"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    const QString id = m_window->currentRowId();
+    closeEditor();
+    QaAlternation::advance(); // the run's last Enter gave a question, as in the earlier talk
+    m_session->unit.reAsk = true;
+
+    openEditor(id, EditorRequest::Mode::ReAsk);
+    ASSERT_EQ(body()->toPlainText(), u"问：你的权利义务听清楚了吗？\n答：听清楚了。"_s);
+    body()->setFocus();
+    QTest::keyClick(body(), Qt::Key_Return);
+    typeText(body(), u"这次找你了解情况。"_s);
+    QTest::keyClick(body(), Qt::Key_Return);
+    EXPECT_EQ(body()->bodyLines(), (QStringList{u"问：你的权利义务听清楚了吗？"_s, u"答：听清楚了。"_s,
+                                                u"问：这次找你了解情况。"_s, u"答："_s}));
 }
 
 TEST_F(BodyEditorTest, FunctionKeysStartParagraphsWithTheLineIndent)

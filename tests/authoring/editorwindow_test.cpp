@@ -9,6 +9,7 @@
 #include "authoring/ui/editorhost.h"
 #include "authoring/ui/templatepane.h"
 #include "core/gbkcodec.h"
+#include "core/inifile.h"
 #include "core/ui/datefield.h"
 #include "core/ui/wheelneedsfocus.h"
 #include "core/utilities.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimeEdit>
@@ -108,9 +111,11 @@ TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
     EXPECT_EQ(m_window->currentTranscriptNo(), no);
     EXPECT_EQ(thxx(u"thnr"_s, no), u"\r\n问：你叫什么\r\n答：张三。\r\n"_s);
     EXPECT_EQ(rows(u"RYXX"_s), 1);
-    // The history of the dictionary file.
-    EXPECT_EQ(readIni(m_session->paths.dictionaryFile(), u"谈话地点"_s, m_session->unit.askAddress),
-              m_session->unit.askAddress);
+    // The history of the dictionary file: the shipped place is listed once.
+    const auto places = IniDocument::load(m_session->paths.dictionaryFile()).entries(u"谈话地点"_s);
+    EXPECT_EQ(std::count_if(places.cbegin(), places.cend(),
+                            [this](const auto &e) { return e.second == m_session->unit.askAddress; }),
+              1);
 }
 
 TEST_F(EditorWindowTest, NumbersCountPerDay)
@@ -149,6 +154,41 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(rows(u"thxx"_s), 1);
+}
+
+// The box a failed check focuses is scrolled into view in the header pane,
+// also when the pane was folded away.
+TEST_F(EditorWindowTest, AFailedCheckShowsTheFocusedBox)
+{
+    openEditor();
+    m_window->resize(1366, 768);
+    QTest::qWait(0);
+    auto *scroll = m_window->findChild<QScrollArea *>(u"scrHeader"_s);
+    ASSERT_NE(scroll, nullptr);
+    auto shownInPane = [scroll](QWidget *w) {
+        const QRect box(w->mapTo(scroll->viewport(), QPoint()), w->size());
+        return scroll->viewport()->rect().contains(box);
+    };
+    QWidget *title = header()->control(u"edtAJMC"_s);
+    QWidget *idCard = header()->control(u"edtSFZH"_s);
+    ASSERT_FALSE(shownInPane(idCard)); // below the fold at this size
+    typeInto("edtXM", u"张三"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"身份证号不允许为空，请输入!"_s);
+    EXPECT_EQ(QApplication::focusWidget(), idCard);
+    EXPECT_TRUE(shownInPane(idCard));
+
+    // Scrolled down and folded away: the save shows the pane and the box on top.
+    typeInto("edtAJMC", u" "_s);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_FALSE(shownInPane(title));
+    m_window->toggleHeaderPane();
+    body()->setFocus();
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"笔录名称不允许为空，请输入!"_s);
+    EXPECT_TRUE(m_window->headerPaneVisible());
+    EXPECT_EQ(QApplication::focusWidget(), title);
+    EXPECT_TRUE(shownInPane(title));
 }
 
 TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
@@ -518,6 +558,36 @@ TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
     QTest::keyClick(body(), Qt::Key_Escape);
     EXPECT_EQ(m_messages.shown().size(), 1);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+// A save remembers the values of the pick lists; one the list holds already
+// (the shipped 1=男, 2=女) is not listed twice in the next window.
+TEST_F(EditorWindowTest, SavedPickListValuesAreNotListedTwice)
+{
+    auto items = [this](const char *name) {
+        auto *c = static_cast<QComboBox *>(header()->control(QString::fromLatin1(name)));
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    };
+    openEditor();
+    const QStringList sexes = items("cmbXB");
+    const QStringList nations = items("cmbMZ");
+    ASSERT_EQ(sexes.count(u"女"_s), 1);
+    fillRequired();
+    static_cast<QComboBox *>(header()->control(u"cmbXB"_s))->setCurrentText(u"女"_s);
+    auto *nation = static_cast<QComboBox *>(header()->control(u"cmbMZ"_s));
+    nation->setFocus();
+    nation->lineEdit()->selectAll();
+    typeText(nation, u"汉族"_s);
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    closeEditor();
+
+    openEditor();
+    EXPECT_EQ(items("cmbXB"), sexes);
+    EXPECT_EQ(items("cmbMZ"), nations);
 }
 
 TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)

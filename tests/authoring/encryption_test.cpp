@@ -161,6 +161,21 @@ TEST_F(EncryptionTest, FollowUpTalkOfALockedBodyCarriesNothingOverAndSaysSo)
     auto *status = m_window->findChild<QLabel *>(QStringLiteral("lblStatus"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("上次谈话内容已加密，未带入本次谈话。"));
+    // Read at the smallest screen the program is made for, and when longer
+    // notes wrap.
+    for (const QString &note : {status->text(), kUnverified}) {
+        status->setText(note);
+        m_window->resize(1366, 768);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        ASSERT_LE(m_window->width(), 1366);
+        EXPECT_TRUE(status->isVisible());
+        const QRect onWindow(status->mapTo(m_window.get(), QPoint()), status->size());
+        EXPECT_TRUE(m_window->rect().contains(onWindow)) << note.toStdString();
+        const int oneLine = status->fontMetrics().horizontalAdvance(note);
+        EXPECT_GE(status->width(), std::min(oneLine, 300)) << note.toStdString();
+        EXPECT_GE(status->height(), status->heightForWidth(status->width())) << note.toStdString();
+    }
     closeEditor();
 
     // An unlocked body is carried over without a note.

@@ -9,7 +9,7 @@
 #include "core/serverdatabase.h"
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
-#include "core/ui/programexit.h"
+#include "core/ui/programend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,7 +103,8 @@ private:
 
 } // namespace
 
-DataManagementDialog::DataManagementDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+DataManagementDialog::DataManagementDialog(Session &session, ProgramEnd &end, QWidget *parent)
+    : QDialog(parent), m_session(session), m_end(end)
 {
     setObjectName(u"TfrmSJBF"_s);
     setWindowTitle(u"数据管理"_s);
@@ -210,7 +211,7 @@ void DataManagementDialog::clearTestData()
         break;
     }
     close();
-    endProgram();
+    m_end.requestEnd(this);
 }
 
 void DataManagementDialog::chooseBackupFolder()
@@ -286,7 +287,7 @@ void DataManagementDialog::restore()
     }
     showMessage({u"提示"_s, u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s, MsgIcon::Information, MsgButtons::Ok});
     close();
-    endProgram();
+    m_end.requestEnd(this);
 }
 
 void DataManagementDialog::backUp()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class ProgramEnd;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -18,7 +19,9 @@ class DataManagementDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DataManagementDialog(Session &session, QWidget *parent = nullptr);
+    // What it saves or restores takes effect at the next start: it then asks
+    // end for the end of the program.
+    DataManagementDialog(Session &session, ProgramEnd &end, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void clearTestData();
@@ -36,6 +39,7 @@ private:
     void chooseFolderInto(QLineEdit *box);
 
     Session &m_session;
+    ProgramEnd &m_end;
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_backupPathEdit = nullptr;
     QListWidget *m_backupList = nullptr;

@@ -3,7 +3,7 @@
 #include "admin/unitsettings.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "core/ui/programexit.h"
+#include "core/ui/programend.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,7 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-UnitInfoDialog::UnitInfoDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+UnitInfoDialog::UnitInfoDialog(Session &session, ProgramEnd &end, QWidget *parent)
+    : QDialog(parent), m_session(session), m_end(end)
 {
     setObjectName(u"TfrmDWSZ"_s);
     setWindowTitle(u"单位信息设置"_s);
@@ -134,5 +135,5 @@ void UnitInfoDialog::save()
     m_session.unit.name = saved.unitName;
     showMessage({u"提示"_s, u"保存成功！系统将关闭，关闭后请重新登录系统!"_s, MsgIcon::Information, MsgButtons::Ok});
     accept();
-    endProgram();
+    m_end.requestEnd(this);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class ProgramEnd;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -16,13 +17,16 @@ class UnitInfoDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit UnitInfoDialog(Session &session, QWidget *parent = nullptr);
+    // What it saves or restores takes effect at the next start: it then asks
+    // end for the end of the program.
+    UnitInfoDialog(Session &session, ProgramEnd &end, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void save();
 
 private:
     Session &m_session;
+    ProgramEnd &m_end;
     QLineEdit *m_unitNameEdit = nullptr;
     QLineEdit *m_unitShortNameEdit = nullptr;
     QLineEdit *m_askAddressEdit = nullptr;

@@ -60,6 +60,7 @@ public:
     QDateTime endTime() const;
     void setCountEditable(bool on);
     bool countEditable() const;
+    // Focuses the box of a column and scrolls the pane to show it.
     void focusField(const QString &column);
 
 Q_SIGNALS:
@@ -106,6 +107,7 @@ private:
     DateField *m_endDate;
     QTimeEdit *m_endTime;
     PersonFields *m_person = nullptr;
+    class QScrollArea *m_scroll = nullptr;
     DateField *m_birth;
     QMap<QString, QPair<DateField *, QCheckBox *>> m_optional;
     QLineEdit *m_count;

@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTimeEdit>
 
 using namespace Qt::StringLiterals;
@@ -294,8 +296,15 @@ void HeaderPane::relabel(const QString &kind)
 
 void HeaderPane::focusField(const QString &column)
 {
-    if (QWidget *w = control(column))
-        w->setFocus(Qt::OtherFocusReason);
+    QWidget *w = control(column);
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    // The pane may just have been shown again: its boxes get their places
+    // first, then the box is scrolled into view.
+    if (QLayout *l = m_scroll->widget()->layout())
+        l->activate();
+    m_scroll->ensureWidgetVisible(w);
 }
 
 void HeaderPane::interviewerChanged(const QString &nameColumn)

@@ -162,6 +162,14 @@ void QaBodyEditor::newLineWithIndent()
     setTextCursor(c);
 }
 
+std::optional<QaAlternation::Prefix> QaBodyEditor::nearestParagraphAbove() const
+{
+    for (QTextBlock b = textCursor().block().previous(); b.isValid(); b = b.previous())
+        if (const auto kind = QaAlternation::paragraphKind(b.text()))
+            return kind;
+    return std::nullopt;
+}
+
 void QaBodyEditor::insertPrefix(QaAlternation::Prefix prefix)
 {
     QTextCursor c = textCursor();
@@ -258,7 +266,7 @@ void QaBodyEditor::keyReleaseEvent(QKeyEvent *e)
 {
     if (isEnter(e->key()) && m_enterPressed && !e->isAutoRepeat()) {
         m_enterPressed = false;
-        const QaAlternation::Prefix p = QaAlternation::advance();
+        const QaAlternation::Prefix p = QaAlternation::advance(nearestParagraphAbove());
         insertPrefix(p);
         Q_EMIT enterPrefixInserted(p);
         e->accept();

@@ -9,10 +9,9 @@
 #include <array>
 
 // The question/answer text editor of the transcript window: Enter starts the
-// next paragraph with the alternating prefix, F1/F2 force one (through
-// startParagraph), lines wrap at the window width with double spacing, the
-// active line is drawn in maroon and, when switched on, a thin sky-blue rule is
-// drawn under every line.
+// next paragraph with the prefix that follows the question or answer above
+// (else the alternating one), F1/F2 force one (through startParagraph), lines wrap at the window width with double
+// spacing, the active line is drawn in maroon and, when switched on, a thin sky-blue rule is drawn under every line.
 class QaBodyEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -69,6 +68,8 @@ protected:
 private:
     void newLineWithIndent();
     void insertPrefix(QaAlternation::Prefix prefix);
+    // The question or answer paragraph nearest above the caret's line.
+    std::optional<QaAlternation::Prefix> nearestParagraphAbove() const;
     void highlightActiveLine();
     // Blank space below the end of the text is scrolled back as long as text
     // above it can take its place (the end stays whole in the pane).

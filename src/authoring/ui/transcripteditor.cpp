@@ -154,8 +154,24 @@ QWidget *TranscriptEditor::buildBottomBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(u"pnlBottom"_s);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    // Notes on the loaded transcript take a line of their own above the
+    // buttons, wrapped to the pane's width, so that they are read at any size.
+    m_statusLine = new QLabel(bar);
+    m_statusLine->setObjectName(u"lblStatus"_s);
+    m_statusLine->setWordWrap(true);
+    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    QPalette note = m_statusLine->palette();
+    note.setColor(QPalette::WindowText, QColor(0xb0, 0x30, 0x00));
+    m_statusLine->setPalette(note);
+    m_statusLine->hide();
+    column->addWidget(m_statusLine);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
     m_lawSearchButton = button(bar, u"btnLawSearch"_s, u"法规查询"_s);
     auto *speech = button(bar, u"btnSpeech"_s, u"朗读》"_s);
     m_recordingButton = button(bar, u"btnRecord"_s, u"录像拍照"_s);
@@ -170,10 +186,7 @@ QWidget *TranscriptEditor::buildBottomBar()
             b->setToolTip(u"尚未提供"_s);
         }
     }
-    m_statusLine = new QLabel(bar);
-    m_statusLine->setObjectName(u"lblStatus"_s);
-    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_statusLine, 1);
+    row->addStretch(1);
 
     m_readAloud = new ReadAloud(m_body, speech, this);
     connect(speech, &QPushButton::pressed, this,
@@ -217,7 +230,7 @@ void TranscriptEditor::create()
     m_body->setTalkPrefix(m_session.unit.talkPrefix);
     m_body->setBodyText(QString());
     m_controller->clear();
-    m_statusLine->clear();
+    setStatus(QString());
     if (!m_controller->openedId().trimmed().isEmpty()) {
         loadTranscript();
     } else {
@@ -236,6 +249,12 @@ void TranscriptEditor::create()
 void TranscriptEditor::closeAnswerPicker()
 {
     m_templates->closePicker();
+}
+
+void TranscriptEditor::setStatus(const QString &note)
+{
+    m_statusLine->setText(note);
+    m_statusLine->setVisible(!note.isEmpty());
 }
 
 QStringList TranscriptEditor::bodyLines() const
@@ -258,7 +277,7 @@ void TranscriptEditor::setEncryptedBody(const QString &cipherText, const QString
 {
     m_controller->lock(cipherText, lockCheck);
     if (m_statusLine->text() == unverifiedUnlockNote())
-        m_statusLine->clear();
+        setStatus(QString());
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);
     c.insertText(TranscriptBody::encryptedPlaceholder());
@@ -271,7 +290,7 @@ void TranscriptEditor::setPlainBody(const QString &text, bool verified)
         m_controller->unlock();
     } else {
         m_controller->unlockKeepingCipher();
-        m_statusLine->setText(unverifiedUnlockNote());
+        setStatus(unverifiedUnlockNote());
     }
     QTextCursor c(m_body->document());
     c.select(QTextCursor::Document);

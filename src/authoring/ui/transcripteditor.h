@@ -103,6 +103,8 @@ private:
     void print();
     bool showCheckFailure();
     QString encryptButtonText() const;
+    // The note line above the bottom buttons; hidden while empty.
+    void setStatus(const QString &note);
 
     Session &m_session;
     EditorLinks *m_links = nullptr;

@@ -118,7 +118,7 @@ void TranscriptEditor::loadTranscript()
         }
         m_body->insertAtCaret(m_session.unit.talkPrefix);
     }
-    m_statusLine->setText(loaded->lockedNotCarried ? u"上次谈话内容已加密，未带入本次谈话。"_s : QString());
+    setStatus(loaded->lockedNotCarried ? u"上次谈话内容已加密，未带入本次谈话。"_s : QString());
     m_encryptButton->setText(encryptButtonText());
     m_controller->setLoading(false);
 }
@@ -244,7 +244,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     if (!saved.dictionaryError.isEmpty())
         showFailure(saved.dictionaryError);
     if (replacesKeptCipher)
-        m_statusLine->clear();
+        setStatus(QString());
     if (showSuccess)
         showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
     return true;

@@ -1,10 +1,10 @@
 #include "core/ui/lockdialog.h"
 
+#include "core/login.h"
 #include "core/messages.h"
-#include "core/passwordhash.h"
 #include "core/session.h"
 #include "core/ui/entermovesfocus.h"
-#include "core/ui/programexit.h"
+#include "core/ui/programend.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -16,7 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-LockDialog::LockDialog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+LockDialog::LockDialog(Session &session, ProgramEnd &end, QWidget *parent)
+    : QDialog(parent), m_session(session), m_end(end)
 {
     setObjectName(u"TfrmXTSD"_s);
     setWindowTitle(u"计算机系统已被锁定"_s);
@@ -70,19 +71,21 @@ void LockDialog::unlock()
         m_passwordEdit->setFocus();
         return;
     }
-    if (!verifyPassword(typed, m_session.user.passwordHash)) {
+    if (!Login::checkUnlockPassword(m_session, typed)) {
+        m_passwordEdit->clear(); // a wrong password does not stay to be read or tried again
         showMessage({u"提示"_s, u"密码不正确"_s, MsgIcon::Error, MsgButtons::Ok});
         m_passwordEdit->setFocus();
         return;
     }
     m_unlocked = true;
     m_passwordEdit->clear();
+    Q_EMIT unlocked();
     accept();
 }
 
 void LockDialog::exitProgram()
 {
-    endProgram();
+    m_end.requestEnd(this);
 }
 
 bool LockDialog::askToQuit()
@@ -90,8 +93,7 @@ bool LockDialog::askToQuit()
     if (showMessage({u"提示"_s, u"您确定要退出本系统吗？"_s, MsgIcon::Information, MsgButtons::OkCancel}) !=
         MsgResult::Ok)
         return false;
-    endProgram();
-    return true;
+    return m_end.requestEnd(this);
 }
 
 void LockDialog::reject()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class ProgramEnd;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -9,12 +10,17 @@ class Session;
 
 // Form TfrmXTSD (计算机系统已被锁定)
 // The lock window: stays in front of the program until the logged-in user's
-// password is typed, or ends the program.
+// password is typed, or ends the program. Wrong passwords are slowed down and
+// recorded as the login's are.
 class LockDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LockDialog(Session &session, QWidget *parent = nullptr);
+    LockDialog(Session &session, ProgramEnd &end, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // The right password was typed; the window closes next.
+    void unlocked();
 
 public Q_SLOTS:
     void unlock();
@@ -25,10 +31,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Asks whether to end the program; true when it was asked to end.
+    // Asks whether to end the program; true when it ends.
     bool askToQuit();
 
     Session &m_session;
+    ProgramEnd &m_end;
     bool m_unlocked = false;
     QLabel *m_unlockUserLabel = nullptr;
     QLineEdit *m_userNumberEdit = nullptr;
