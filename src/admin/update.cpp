@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -14,6 +15,7 @@
 #include <openssl/pem.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -84,13 +86,40 @@ bool isPlainRelativePath(const QString &path)
            parts.first() != kTrial;
 }
 
+// The permission bits an update may give a file: no set-id bits, nobody but
+// the owner writes.
+constexpr int kModeMask = 0755;
+const QRegularExpression &modeLine()
+{
+    static const QRegularExpression line(u"^mode ([0-7]{3}) (.+)$"_s);
+    return line;
+}
+
 // The parts of the description that the signature covers.
 QByteArray body(const Description &d)
 {
     QByteArray text = kHeader + "version " + d.version.toUtf8() + '\n';
     for (const FileEntry &f : d.files)
         text += "file " + f.sha256.toLatin1() + ' ' + QByteArray::number(f.size) + ' ' + f.path.toUtf8() + '\n';
+    for (const FileEntry &f : d.files)
+        if (f.mode != 0)
+            text += "mode " + QByteArray::number(f.mode, 8).rightJustified(3, '0') + ' ' + f.path.toUtf8() + '\n';
     return text;
+}
+
+// A "mode" line of the description: it names a file listed before it.
+bool readModeLine(const QString &line, Description *d)
+{
+    const QRegularExpressionMatch m = modeLine().match(line);
+    if (!m.hasMatch())
+        return false;
+    for (FileEntry &f : d->files) {
+        if (f.path == m.captured(2)) {
+            f.mode = m.captured(1).toInt(nullptr, 8) & kModeMask;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Reads the text made by body(): the version and the file lines.
@@ -113,10 +142,17 @@ bool parseBody(const QByteArray &text, Description *out, QString *error)
             d.version = line.mid(8);
             continue;
         }
+        if (line.startsWith(u"mode "_s)) {
+            if (!readModeLine(line, &d))
+                return fail(u"更新信息文件格式错误：%1"_s.arg(line));
+            continue;
+        }
         const QRegularExpressionMatch m = fileLine.match(line);
         if (!m.hasMatch() || !isPlainRelativePath(m.captured(3)))
             return fail(u"更新信息文件格式错误：%1"_s.arg(line));
-        d.files.append({m.captured(3), m.captured(2).toLongLong(), m.captured(1)});
+        if (!isProgramFilePath(m.captured(3)))
+            return fail(u"更新不能替换程序的数据或用户的文件：%1"_s.arg(m.captured(3)));
+        d.files.append({m.captured(3), m.captured(2).toLongLong(), m.captured(1), 0});
     }
     if (!isVersion(d.version))
         return fail(u"更新信息文件的版本号错误"_s);
@@ -125,6 +161,32 @@ bool parseBody(const QByteArray &text, Description *out, QString *error)
 }
 
 } // namespace
+
+bool isProgramFilePath(const QString &path)
+{
+    if (!isPlainRelativePath(path))
+        return false;
+    // clang-format off
+    static const QStringList dataEntries = {
+        u"data"_s, u"sys"_s, u"temp"_s, u"视频照片"_s, u"导出文件"_s, u"Exports"_s, u"法律法规"_s, u"类案指导"_s,
+        u"提问模板"_s, u"呈报模板"_s, u"导出模板"_s, u"backuplog.txt"_s, u"restore.journal"_s, u"backup.journal"_s,
+    };
+    // clang-format on
+    const QString first = path.section(u'/', 0, 0);
+    if (!path.contains(u'/') && first.endsWith(u".ini"_s, Qt::CaseInsensitive))
+        return false; // the local parameters file beside the program
+    for (const QString &entry : dataEntries) {
+        // Also what a restore sets aside beside them ("data.before-restore-…").
+        if (first.compare(entry, Qt::CaseInsensitive) == 0 || first.startsWith(entry + u'.', Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+QString startCheckOption()
+{
+    return u"--check-start"_s;
+}
 
 QString installedCopyNotice()
 {
@@ -212,8 +274,9 @@ bool describeFolder(const QString &folder, const QString &version, Description *
     }
     out->version = version;
     out->files.clear();
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    const QDir root(absolute);
+    QDirIterator it(absolute, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     QStringList paths;
     while (it.hasNext())
         paths.append(root.relativeFilePath(it.next()));
@@ -225,12 +288,17 @@ bool describeFolder(const QString &folder, const QString &version, Description *
             *error = u"文件名不能用于更新：%1"_s.arg(path);
             return false;
         }
+        if (!isProgramFilePath(path)) {
+            *error = u"更新不能替换程序的数据或用户的文件：%1"_s.arg(path);
+            return false;
+        }
         const QString digest = fileSha256(root.filePath(path));
         if (digest.isEmpty()) {
             *error = u"无法读取文件：%1"_s.arg(path);
             return false;
         }
-        out->files.append({path, QFileInfo(root.filePath(path)).size(), digest});
+        const bool executable = QFileInfo(root.filePath(path)).permissions() & QFile::ExeOwner;
+        out->files.append({path, QFileInfo(root.filePath(path)).size(), digest, executable ? 0755 : 0});
     }
     return true;
 }
@@ -307,6 +375,16 @@ QString checkStaged(const QString &staging, const Description &description)
     return {};
 }
 
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
+}
+
+} // namespace
+
 QString applyStaged(const QString &installFolder, const Description &description)
 {
     const QString staging = stagingFolder(installFolder);
@@ -336,8 +414,10 @@ QString applyStaged(const QString &installFolder, const Description &description
             why = u"无法替换文件：%1"_s.arg(f.path);
             break;
         }
+        const QString staged = QDir(staging).filePath(f.path);
+        const int mode = f.mode != 0 ? f.mode : existed ? modeOf(kept) & kModeMask : 0644;
         if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
-            !QFile::rename(QDir(staging).filePath(f.path), target)) {
+            ::chmod(QFile::encodeName(staged).constData(), mode_t(mode)) != 0 || !QFile::rename(staged, target)) {
             if (existed)
                 QFile::rename(kept, target);
             why = u"无法替换文件：%1"_s.arg(f.path);
@@ -439,38 +519,64 @@ void discardStaged(const QString &installFolder)
     QDir(stagingFolder(installFolder)).removeRecursively();
 }
 
-StartOutcome atStart(const QString &installFolder, const QString &ownVersion)
-{
-    // The package manager updates an installed copy; its folder is not the program's to write.
-    if (ProgramFolder::isInstalledCopy(installFolder))
-        return {};
-    const QDir home(installFolder);
-    if (QFileInfo::exists(home.filePath(kTrial))) {
-        Trial trial;
-        if (!readTrial(installFolder, &trial)) {
-            QFile::remove(home.filePath(kTrial));
-            return {StartOutcome::RollbackFailed, u"更新记录文件已损坏，无法判断新版本是否正常启动。"_s};
-        }
-        if (trial.state == u"installed") {
-            if (writeTrial(installFolder, u"started"_s, trial.previousVersion, trial.description))
-                return {StartOutcome::OnTrial, {}};
-        }
-        // Swapped in but never confirmed (or the swap itself was cut off):
-        // the previous version comes back.
-        const QStringList failed = rollBack(installFolder, trial.description, trial.state == u"swapping");
-        QFile::remove(home.filePath(kTrial));
-        discardStaged(installFolder);
-        if (!failed.isEmpty())
-            return {StartOutcome::RollbackFailed,
-                    u"新版本 %1 未能正常启动，恢复之前的版本 %2 时以下文件未能恢复：%3"_s.arg(
-                        trial.description.version, trial.previousVersion, failed.join(u"、"_s))};
-        return {StartOutcome::RolledBack, u"新版本 %1 未能正常启动，已恢复为之前的版本 %2。"_s.arg(
-                                              trial.description.version, trial.previousVersion)};
-    }
+namespace {
 
+// Runs the program just put in place with the start check. Empty when it
+// started and ended properly, else why not.
+QString startProblem(const QString &program)
+{
+    QProcess check;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    check.setProcessEnvironment(env);
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(program, {startCheckOption()});
+    if (!check.waitForStarted(30000))
+        return check.errorString();
+    if (!check.waitForFinished(60000)) {
+        check.kill();
+        check.waitForFinished(5000);
+        return u"启动检查超时"_s;
+    }
+    if (check.exitStatus() != QProcess::NormalExit)
+        return u"程序异常退出"_s;
+    if (check.exitCode() != 0)
+        return u"退出代码 %1：%2"_s.arg(QString::number(check.exitCode()),
+                                        QString::fromLocal8Bit(check.readAll()).trimmed().left(300));
+    return {};
+}
+
+// A version on trial: confirmed once it has run, else rolled back.
+StartOutcome settleTrial(const QString &installFolder)
+{
+    const QDir home(installFolder);
+    Trial trial;
+    if (!readTrial(installFolder, &trial)) {
+        QFile::remove(home.filePath(kTrial));
+        return {StartOutcome::RollbackFailed, u"更新记录文件已损坏，无法判断新版本是否正常启动。"_s};
+    }
+    if (trial.state == u"installed") {
+        if (writeTrial(installFolder, u"started"_s, trial.previousVersion, trial.description))
+            return {StartOutcome::OnTrial, {}};
+    }
+    // Swapped in but never confirmed (or the swap itself was cut off):
+    // the previous version comes back.
+    const QStringList failed = rollBack(installFolder, trial.description, trial.state == u"swapping");
+    QFile::remove(home.filePath(kTrial));
+    discardStaged(installFolder);
+    if (!failed.isEmpty())
+        return {StartOutcome::RollbackFailed,
+                u"新版本 %1 未能正常启动，恢复之前的版本 %2 时以下文件未能恢复：%3"_s.arg(
+                    trial.description.version, trial.previousVersion, failed.join(u"、"_s))};
+    return {StartOutcome::RolledBack,
+            u"新版本 %1 未能正常启动，已恢复为之前的版本 %2。"_s.arg(trial.description.version, trial.previousVersion)};
+}
+
+// The staged update put in place, and checked when program is named.
+StartOutcome swapStaged(const QString &installFolder, const QString &ownVersion, const QString &program)
+{
+    const QDir home(installFolder);
     QFile pending(home.filePath(kPending));
-    if (!pending.exists())
-        return {};
     Description d;
     QString why;
     if (!pending.open(QIODevice::ReadOnly) || !parseBody(pending.readAll(), &d, &why)) {
@@ -490,13 +596,37 @@ StartOutcome atStart(const QString &installFolder, const QString &ownVersion)
         QFile::remove(home.filePath(kTrial));
         return failed(reason);
     }
-    if (!writeTrial(installFolder, u"installed"_s, ownVersion, d)) {
-        rollBack(installFolder, d, false);
+    // The new program must start before it is kept: this process, still the
+    // old version, puts the old files back otherwise.
+    QString problem = program.isEmpty() ? QString() : startProblem(program);
+    if (!problem.isEmpty())
+        problem = u"新版本无法启动（%1）"_s.arg(problem);
+    else if (!writeTrial(installFolder, u"installed"_s, ownVersion, d))
+        problem = u"无法写入文件：%1"_s.arg(home.filePath(kTrial));
+    if (!problem.isEmpty()) {
+        const QStringList notBack = rollBack(installFolder, d, false);
         QFile::remove(home.filePath(kTrial));
-        return failed(u"无法写入文件：%1"_s.arg(home.filePath(kTrial)));
+        if (!notBack.isEmpty())
+            problem += u"；以下文件未能恢复：%1"_s.arg(notBack.join(u"、"_s));
+        return failed(problem);
     }
     QFile::remove(home.filePath(kPending));
     return {StartOutcome::Swapped, u"已更新到版本 %1，程序将重新启动。"_s.arg(d.version)};
+}
+
+} // namespace
+
+StartOutcome atStart(const QString &installFolder, const QString &ownVersion, const QString &program)
+{
+    // The package manager updates an installed copy; its folder is not the program's to write.
+    if (ProgramFolder::isInstalledCopy(installFolder))
+        return {};
+    const QDir home(installFolder);
+    if (QFileInfo::exists(home.filePath(kTrial)))
+        return settleTrial(installFolder);
+    if (!QFileInfo::exists(home.filePath(kPending)))
+        return {};
+    return swapStaged(installFolder, ownVersion, program);
 }
 
 void confirmStarted(const QString &installFolder)

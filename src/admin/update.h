@@ -36,6 +36,10 @@ struct FileEntry
     QString path; // relative, "/" separated
     qint64 size = 0;
     QString sha256; // lowercase hex
+    // The file's permission bits (0755 for a program); 0 when the description
+    // gives none: the file then keeps the mode of the file it replaces, or
+    // gets 0644.
+    int mode = 0;
 };
 
 struct Description
@@ -55,8 +59,15 @@ bool generateKey(QByteArray *privatePem, QString *publicKey, QString *error);
 // The base64 public key of a PEM private key; empty with error when it is none.
 QString publicKeyOf(const QByteArray &privatePem, QString *error);
 
+// Whether a path of an update names a program file. An update never writes
+// the data of the program folder (data/, the user's sys/ files, the library
+// texts and templates, recordings, exports, the local parameters file, the
+// backup log, the journals) nor its own work folders.
+bool isProgramFilePath(const QString &path);
+
 // Lists every file below folder (the description file itself and the update
-// work folders left out) with its size and SHA-256.
+// work folders left out) with its size and SHA-256, and mode 0755 for an
+// executable file. folder may be relative (to the working folder).
 bool describeFolder(const QString &folder, const QString &version, Description *out, QString *error);
 // The signed text of a description.
 QByteArray signDescription(const Description &description, const QByteArray &privatePem, QString *error);
@@ -74,8 +85,8 @@ QString previousFolder(const QString &installFolder);
 // SHA-256; empty when all match, else the reason.
 QString checkStaged(const QString &staging, const Description &description);
 // Checks the staged files, then puts each in place: the installed file (when
-// there is one) is moved into the previous-version folder and the staged one
-// renamed over it. A failure moves every file back as it was. Empty when
+// there is one) is moved into the previous-version folder and the staged one,
+// given its mode (see FileEntry::mode), renamed over it. A failure moves every file back as it was. Empty when
 // done, else the reason; the staging folder is removed when done.
 QString applyStaged(const QString &installFolder, const Description &description);
 
@@ -103,8 +114,16 @@ struct StartOutcome
 // otherwise a staged update is swapped in. ownVersion is the running
 // program's version (the one to roll back to). Nothing at all for an
 // installed copy (ProgramFolder::isInstalledCopy), which the system's package
-// manager updates.
-StartOutcome atStart(const QString &installFolder, const QString &ownVersion = programVersion());
+// manager updates. When program names the program's executable, the swap runs
+// it with startCheckOption() once the new files are in place: a new version
+// that does not start and end that check properly is replaced by the previous
+// one at once, by this process (SwapFailed), without waiting for the new one
+// to start.
+StartOutcome atStart(const QString &installFolder, const QString &ownVersion = programVersion(),
+                     const QString &program = {});
+// The option with which the program only starts its application object and
+// ends at once with exit code 0.
+QString startCheckOption();
 // Called by a version on trial once it has started properly.
 void confirmStarted(const QString &installFolder);
 

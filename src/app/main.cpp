@@ -80,7 +80,7 @@ QString localParamsOf(const QString &home)
 // True when this process ends here because the program starts anew.
 bool takeUpdate(const QString &exeDir, const QString &exe, bool *onTrial)
 {
-    const Update::StartOutcome outcome = Update::atStart(exeDir);
+    const Update::StartOutcome outcome = Update::atStart(exeDir, Update::programVersion(), exe);
     *onTrial = outcome.kind == Update::StartOutcome::OnTrial;
     switch (outcome.kind) {
     case Update::StartOutcome::Nothing:
@@ -125,6 +125,9 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setUpApplication(app);
+    // The check an update's swap runs: the program and its libraries load.
+    if (QApplication::arguments().contains(Update::startCheckOption()))
+        return 0;
     const QString exeDir = QApplication::applicationDirPath();
     bool onTrial = false;
     if (takeUpdate(exeDir, QApplication::applicationFilePath(), &onTrial))

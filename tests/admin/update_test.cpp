@@ -318,6 +318,100 @@ TEST_F(UpdateFiles, SwapThatFailsAtStartLeavesTheProgramAsItWas)
     }
 }
 
+namespace {
+
+int modeOf(const QString &path)
+{
+    return int(QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) >> 12;
+}
+
+void writeProgram(const QString &path, int exitCode)
+{
+    writeBytes(path, "#!/bin/sh\nexit " + QByteArray::number(exitCode) + "\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+}
+
+} // namespace
+
+// The program of an update is executable once in place, and the swap starts
+// it: one that does not start is replaced by the old one before the swap ends,
+// by the old program itself.
+TEST_F(UpdateFiles, TheNewProgramKeepsItsModeAndOneThatCannotStartIsPutBackAtOnce)
+{
+    const QString program = m_install + u"/qindral"_s;
+    writeProgram(program, 0);
+    writeProgram(m_publish + u"/qindral"_s, 0);
+    QString error;
+    ASSERT_TRUE(Update::describeFolder(m_publish, u"1.0.0.6"_s, &m_description, &error)) << qPrintable(error);
+    // The mode is part of what is signed.
+    Update::Description read;
+    ASSERT_TRUE(Update::readDescription(Update::signDescription(m_description, m_privateKey, &error), m_publicKey,
+                                        &read, &error))
+        << qPrintable(error);
+    ASSERT_EQ(read.files[0].path, u"lib/b.so"_s);
+    EXPECT_EQ(read.files[0].mode, 0);
+    EXPECT_EQ(read.files[2].path, u"qindral"_s);
+    EXPECT_EQ(read.files[2].mode, 0755);
+
+    stage(); // downloaded files are written without an executable bit
+    ASSERT_EQ(Update::markStaged(m_install, read), QString());
+    const Update::StartOutcome swapped = Update::atStart(m_install, u"1.0.0.5"_s, program);
+    ASSERT_EQ(swapped.kind, Update::StartOutcome::Swapped) << qPrintable(swapped.message);
+    EXPECT_EQ(QFileInfo(program).permissions() & QFile::ExeOwner, QFile::ExeOwner);
+    EXPECT_EQ(modeOf(m_install + u"/lib/b.so"_s), 06);
+    Update::confirmStarted(m_install);
+
+    // The next update's program ends with an error at once.
+    const auto before = installed();
+    writeProgram(m_publish + u"/qindral"_s, 3);
+    writeBytes(m_publish + u"/lib/b.so"_s, "newer library");
+    ASSERT_TRUE(Update::describeFolder(m_publish, u"1.0.0.7"_s, &m_description, &error)) << qPrintable(error);
+    stage();
+    ASSERT_EQ(Update::markStaged(m_install, m_description), QString());
+    const Update::StartOutcome refused = Update::atStart(m_install, u"1.0.0.6"_s, program);
+    EXPECT_EQ(refused.kind, Update::StartOutcome::SwapFailed);
+    EXPECT_TRUE(refused.message.contains(u"新版本无法启动"_s)) << qPrintable(refused.message);
+    EXPECT_EQ(installed(), before);
+    EXPECT_EQ(QFileInfo(program).permissions() & QFile::ExeOwner, QFile::ExeOwner);
+    EXPECT_EQ(Update::atStart(m_install, u"1.0.0.6"_s, program).kind, Update::StartOutcome::Nothing);
+}
+
+// A description without modes (an earlier publisher's) keeps the mode of the
+// file each replaces.
+TEST_F(UpdateFiles, AFileWithoutAModeKeepsTheModeOfTheFileItReplaces)
+{
+    writeProgram(m_install + u"/qindral"_s, 0);
+    stage();
+    ASSERT_EQ(Update::applyStaged(m_install, m_description), QString());
+    EXPECT_EQ(QFileInfo(m_install + u"/qindral"_s).permissions() & QFile::ExeOwner, QFile::ExeOwner);
+    EXPECT_EQ(QFileInfo(m_install + u"/lib/新增.so"_s).permissions() & QFile::ExeOwner, 0);
+}
+
+// An update replaces program files only: never the data of the program folder.
+TEST_F(UpdateFiles, AnUpdateThatWouldWriteTheDataIsRefused)
+{
+    const QStringList data = {u"data/local.db"_s, u"sys/dwsz.ini"_s,           u"法律法规/宪法.txt"_s,
+                              u"qindral.ini"_s,   u"视频照片/a.mp4"_s,         u"data.before-restore-1/local.db"_s,
+                              u"backuplog.txt"_s, u"导出模板/谈话笔录.docx"_s, u"Temp/x"_s};
+    QString error;
+    for (const QString &path : data) {
+        SCOPED_TRACE(qPrintable(path));
+        Update::Description d = m_description;
+        d.files.append({path, 1, QString(64, u'a'), 0});
+        Update::Description read;
+        EXPECT_FALSE(
+            Update::readDescription(Update::signDescription(d, m_privateKey, &error), m_publicKey, &read, &error));
+        EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+    }
+    writeBytes(m_publish + u"/sys/dwsz.ini"_s, "[UnitInfo]\n");
+    EXPECT_FALSE(Update::describeFolder(m_publish, u"1.0.0.6"_s, &m_description, &error));
+    EXPECT_TRUE(error.contains(u"sys/dwsz.ini"_s)) << qPrintable(error);
+    // The shipped data that new program folders get is the program's.
+    QFile::remove(m_publish + u"/sys/dwsz.ini"_s);
+    writeBytes(m_publish + u"/dist/sys/dwsz.ini"_s, "[UnitInfo]\n");
+    EXPECT_TRUE(Update::describeFolder(m_publish, u"1.0.0.6"_s, &m_description, &error)) << qPrintable(error);
+}
+
 TEST_F(UpdateFiles, CommandLineSignsAFolderWithAKeyItMade)
 {
     const QString cli = QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli");
@@ -344,6 +438,18 @@ TEST_F(UpdateFiles, CommandLineSignsAFolderWithAKeyItMade)
         << qPrintable(error);
     EXPECT_EQ(read.version, u"1.0.0.7"_s);
     EXPECT_EQ(read.files.size(), 4); // QDRL.inf itself is not listed
+
+    // A folder named relative to the working folder.
+    QFile::remove(m_publish + u"/QDRL.inf"_s);
+    p.setWorkingDirectory(m_dirs.path());
+    p.start(cli, {u"sign-update"_s, u"--key"_s, key, u"--version"_s, u"1.0.0.8"_s, QFileInfo(m_publish).fileName()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(Update::readDescription(fileBytes(m_publish + u"/QDRL.inf"_s), publicKey, &read, &error))
+        << qPrintable(error);
+    EXPECT_EQ(read.version, u"1.0.0.8"_s);
+    EXPECT_EQ(read.files.size(), 4);
+    EXPECT_EQ(read.files[0].path, u"lib/b.so"_s);
 }
 
 // A small HTTP server on the loopback: serves files of a folder, or what a
@@ -566,3 +672,20 @@ TEST_F(UpdateWindow, VersionLabelOfTheLoginWindowOpensIt)
 }
 
 } // namespace
+
+// The check the swap runs: the real program ends at once with 0, touching
+// nothing (the updates of every later version depend on it).
+TEST(UpdateStartCheck, TheProgramPassesItWithoutTouchingItsFolder)
+{
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QINDRAL_HOME"_s, home.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral"), {Update::startCheckOption()});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
