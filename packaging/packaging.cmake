@@ -16,7 +16,32 @@ set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 
 install(TARGETS qindral qindral-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY dist/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qindral/dist)
+# The fontconfig rules that map the official typeface names (仿宋_GB2312,
+# 方正小标宋简体 ...) to the shipped faces lie in the fonts folder: the program
+# loads them at start. An installed copy makes the folder and its rules part
+# of the system's configuration, so that a LibreOffice started from the
+# desktop draws an export with the same faces: conf.avail/65-qindral-fonts.conf,
+# linked from conf.d (/etc/fonts/conf.d for the prefix /usr).
+configure_file(${packaging_dir}/fontconfig/qindral-fonts.conf ${QINDRAL_FONTS_DIR}/qindral-fonts.conf COPYONLY)
 install(DIRECTORY ${QINDRAL_FONTS_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qindral/fonts)
+install(CODE [[
+    set(fonts "${CMAKE_INSTALL_PREFIX}/share/qindral/fonts")
+    set(avail "${CMAKE_INSTALL_PREFIX}/share/fontconfig/conf.avail/65-qindral-fonts.conf")
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+        set(confd "/etc/fonts/conf.d")
+    else()
+        set(confd "${CMAKE_INSTALL_PREFIX}/etc/fonts/conf.d")
+    endif()
+    message(STATUS "Installing: $ENV{DESTDIR}${avail}")
+    file(WRITE "$ENV{DESTDIR}${avail}"
+        "<?xml version='1.0'?>\n<!DOCTYPE fontconfig SYSTEM 'urn:fontconfig:fonts.dtd'>\n"
+        "<!-- Qindral: its typefaces and the official names that map to them. -->\n<fontconfig>\n"
+        "  <include ignore_missing='yes'>${fonts}/qindral-fonts.conf</include>\n"
+        "  <dir>${fonts}</dir>\n</fontconfig>\n")
+    file(MAKE_DIRECTORY "$ENV{DESTDIR}${confd}")
+    message(STATUS "Installing: $ENV{DESTDIR}${confd}/65-qindral-fonts.conf")
+    file(CREATE_LINK "${avail}" "$ENV{DESTDIR}${confd}/65-qindral-fonts.conf" SYMBOLIC)
+]])
 install(FILES ${packaging_dir}/${QINDRAL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging_dir}/${QINDRAL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packaging_dir}/icons/qindral.svg

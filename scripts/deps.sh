@@ -35,5 +35,7 @@ bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are no
 if [ "${1:-}" = "--desktop" ]; then
     $SUDO apt-get install -y -q --no-install-recommends qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
 fi
-# Building the Debian package and unpacking it in its test (cpack -G DEB, dpkg-shlibdeps, dpkg -x; metadata checks).
-$SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils lintian
+# Building the Debian package and unpacking it in its test (cpack -G DEB, dpkg-shlibdeps, dpkg -x; metadata
+# checks; fc-match for the fonts it makes known).
+$SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils lintian \
+    fontconfig

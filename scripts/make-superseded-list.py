@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """Writes dist/superseded.sha256: the SHA-256 of every earlier version of the
-shipped reference texts (the law and case guidance libraries) as the
-repository's history holds them, one line per version in the form of
+shipped reference texts (the law and case guidance libraries) and Word
+export templates as the repository's history holds them, one line per
+version in the form of
 sha256sum ("<hex>  <path relative to dist/>"). A program folder's copy that is
 still byte for byte one of these was never edited there, so the program may
 bring it up to date (or remove it, when it is no longer shipped).
 
-Run it after changing a file of those libraries, and commit the list with it.
+Run it after committing a change to a file of those folders, and commit the
+list with it.
 """
 import hashlib
 import pathlib
 import subprocess
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FOLDERS = ["dist/法律法规", "dist/类案指导"]
+FOLDERS = ["dist/法律法规", "dist/类案指导", "dist/导出模板"]
 
 
 def git(*args):

@@ -5,8 +5,9 @@ plain) and with or without a second unit name line (_2z). A4, 仿宋 三号.
 
 The export writes the body after the last paragraph in the format of the
 second paragraph (which also takes the body's indent), so paragraph 1 is the
-heading, paragraph 2 an empty line in the body's format, paragraph 3 the
-particulars and the last, empty paragraph is where the body starts.
+heading, paragraph 2 an empty line in the body's format, then one left-aligned
+paragraph per particulars line, and the last, empty paragraph is where the
+body starts.
 
 Usage: scripts/make-word-templates.py [FOLDER]   (default: dist/导出模板)
 """
@@ -21,6 +22,7 @@ FONT = '仿宋'
 BODY_SIZE = 32    # 三号, half-points
 TITLE_SIZE = 44   # 二号
 UNIT_SIZE = 36    # 小二
+MIDDLE_TAB = 4422  # twips: the middle of the text width (11906 - 1588 - 1474)
 
 KINDS = {
     '谈话笔录': ('谈话人', '被谈话人'),
@@ -48,10 +50,13 @@ def br(props):
     return '<w:r>%s<w:br/></w:r>' % props
 
 
-def body_ppr(props):
-    # Exact 28-point lines, justified: one ruled line per text line.
-    return ('<w:pPr><w:spacing w:before="0" w:after="0" w:line="560" w:lineRule="exact"/>'
-            '<w:jc w:val="both"/>%s</w:pPr>' % props)
+def body_ppr(props, align='both', tabs=''):
+    # Exact 28-point lines: one ruled line per text line. The body is
+    # justified; a particulars line is a paragraph of its own, aligned left,
+    # so that it reads as typed (a justified line ended by a manual break
+    # would spread its characters over the whole width).
+    return ('<w:pPr>%s<w:spacing w:before="0" w:after="0" w:line="560" w:lineRule="exact"/>'
+            '<w:jc w:val="%s"/>%s</w:pPr>' % (tabs, align, props))
 
 
 def document(kind, line, second_unit):
@@ -65,25 +70,28 @@ def document(kind, line, second_unit):
                 run('（第#THCS次）', rpr(BODY_SIZE))]
     p1 = ('<w:p><w:pPr><w:spacing w:before="0" w:after="240"/><w:jc w:val="center"/>%s</w:pPr>%s</w:p>'
           % (rpr(TITLE_SIZE, bold=True), ''.join(heading)))
+    # One line of the form per paragraph; a second item on a line stands at
+    # the tab stop in the middle of the line. Each line fits the width with
+    # values of usual length.
     particulars = [
-        '时间：#THSJ',
-        '地点：#THDD',
-        '%s：#GTHR_XM    单位及职务：#GTHR_DW#GTHR_ZW' % talker,
-        '记录人：#JLR_XM    单位及职务：#JLR_DW#JLR_ZW',
-        '%s：#THDX_XM    性别：#THDX_XB    民族：#THDX_MZ' % subject,
-        '出生年月：#THDX_CSNY    文化程度：#THDX_XL    政治面貌：#THDX_ZZMM',
-        '身份证号码：#THDX_SFZH',
-        '工作单位及职务：#THDX_GZDW#THDX_ZW    职级：#THDX_ZJ',
-        '家庭住址：#THDX_JTZZ',
-        '联系方式：#THDX_LXFS',
+        ('时间：#THSJ',),
+        ('地点：#THDD',),
+        ('%s：#GTHR_XM' % talker,),
+        ('单位及职务：#GTHR_DW#GTHR_ZW',),
+        ('记录人：#JLR_XM',),
+        ('单位及职务：#JLR_DW#JLR_ZW',),
+        ('%s：#THDX_XM' % subject, '性别：#THDX_XB'),
+        ('民族：#THDX_MZ', '出生年月：#THDX_CSNY'),
+        ('文化程度：#THDX_XL', '政治面貌：#THDX_ZZMM'),
+        ('职级：#THDX_ZJ', '联系方式：#THDX_LXFS'),
+        ('身份证号码：#THDX_SFZH',),
+        ('工作单位及职务：#THDX_GZDW#THDX_ZW',),
+        ('家庭住址：#THDX_JTZZ',),
     ]
-    runs = []
-    for i, text in enumerate(particulars):
-        if i:
-            runs.append(br(body))
-        runs.append(run(text, body))
     p2 = '<w:p>%s</w:p>' % body_ppr(body)
-    p3 = '<w:p>%s%s</w:p>' % (body_ppr(body), ''.join(runs))
+    tabs = '<w:tabs><w:tab w:val="left" w:pos="%d"/></w:tabs>' % MIDDLE_TAB
+    p3 = ''.join('<w:p>%s%s</w:p>' % (body_ppr(body, 'left', tabs), ('<w:r>%s<w:tab/></w:r>' % body).join(
+        run(text, body) for text in items)) for items in particulars)
     last = '<w:p>%s</w:p>' % body_ppr(body)
     sect = ('<w:sectPr><w:footerReference w:type="default" r:id="rId2"/>'
             '<w:pgSz w:w="11906" w:h="16838"/>'

@@ -9,6 +9,7 @@
 #include "core/startuprepair.h"
 #include "core/ui/application.h"
 #include "core/ui/logindialog.h"
+#include "office/officefonts.h"
 #include "printing/bundledfonts.h"
 
 #include <QApplication>
@@ -133,6 +134,9 @@ int main(int argc, char *argv[])
     if (takeUpdate(exeDir, QApplication::applicationFilePath(), &onTrial))
         return 0;
     printing::loadBundledFonts(exeDir);
+    // Before the word processor loads: it and the LibreOffice it starts draw
+    // the official names with the shipped faces.
+    OfficeFonts::registerFonts(printing::bundledFontsDir(exeDir), {}, nullptr);
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     if (!repairFolder(home, localParamsOf(home), true))
         return 1;

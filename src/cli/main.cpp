@@ -13,6 +13,7 @@
 #include "core/programfolder.h"
 #include "core/utilities.h"
 #include "exchangecommands.h"
+#include "office/officefonts.h"
 #include "output.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
@@ -230,6 +231,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     printing::loadBundledFonts(QCoreApplication::applicationDirPath());
+    // The LibreOffice that converts templates draws the official names with the shipped faces.
+    OfficeFonts::registerFonts(printing::bundledFontsDir(QCoreApplication::applicationDirPath()), {}, nullptr);
     StderrSink sink;
     ScopedMessageSink guard(&sink);
     Args a = parse(app.arguments());

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fcntl.h>
@@ -264,6 +265,13 @@ double roundDecimals(int decimals, double value)
     // Strip the representation noise of the addition.
     result = QLocale::c().toString(result, 'f', decimals).toDouble();
     return negative ? -result : result;
+}
+
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == u"." || name.contains(u"..") || name.contains(u'/') || name.contains(u'\\'))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 QString withoutControlCharacters(const QString &text, bool keepLineBreaks)

@@ -71,5 +71,9 @@ std::optional<QString> readTextFileUnlessInUse(const QString &path);
 QString localIpAddress();
 void setFixedLocalIpAddress(const QString &address);
 bool directoryExists(const QString &path);
+// True when a stored value (a transcript kind, a template name) can be put
+// into a path as one file name: not empty, no folder separator, no "..", no
+// control character. Values that fail must not name files.
+bool isPlainFileName(const QString &name);
 // True when the text starts with a double-byte (GBK) character.
 bool isDoubleByteStart(const QString &text);

@@ -556,3 +556,240 @@ void DocxDocument::materializeBody() const
     m_bodyMark = nullptr;
     m_bodyXml.clear();
 }
+
+namespace {
+
+// The last w:p that is a child of the main text (the section properties follow it).
+xmlNode *lastBodyParagraph(xmlNode *body)
+{
+    xmlNode *last = nullptr;
+    for (xmlNode *c = body ? body->children : nullptr; c; c = c->next)
+        if (isWord(c, "p"))
+            last = c;
+    return last;
+}
+
+QString paragraphText(xmlNode *paragraph)
+{
+    QList<xmlNode *> nodes;
+    collectTexts(paragraph ? paragraph->children : nullptr, nodes);
+    QString text;
+    for (xmlNode *n : nodes)
+        text += nodeText(n);
+    return text;
+}
+
+void removeChildren(xmlNode *parent, std::initializer_list<const char *> names)
+{
+    for (xmlNode *c = parent ? parent->children : nullptr; c;) {
+        xmlNode *next = c->next;
+        for (const char *name : names)
+            if (isWord(c, name)) {
+                xmlUnlinkNode(c);
+                xmlFreeNode(c);
+                break;
+            }
+        c = next;
+    }
+}
+
+// Puts child into parent before the first child named in following (the
+// schema's order), or at the end.
+void insertInOrder(xmlNode *parent, xmlNode *child, std::initializer_list<const char *> following)
+{
+    for (xmlNode *c = parent->children; c; c = c->next)
+        for (const char *name : following)
+            if (isWord(c, name)) {
+                xmlAddPrevSibling(c, child);
+                return;
+            }
+    xmlAddChild(parent, child);
+}
+
+// The paragraph format of a signature line: that of the body without its
+// indent, alignment, numbering and section break, aligned left, kept with
+// the next line when keepNext.
+xmlNode *signaturePPr(const xmlNode *bodyPPr, xmlNode *paragraph, bool keepNext)
+{
+    xmlNode *pPr = bodyPPr ? copyInto(bodyPPr, paragraph) : nullptr;
+    if (!pPr) {
+        pPr = newWordNode(paragraph, "pPr");
+        xmlAddChild(paragraph, pPr);
+    }
+    removeChildren(pPr, {"keepNext", "keepLines", "numPr", "ind", "jc", "sectPr", "pPrChange"});
+    // keepNext and keepLines come right after the paragraph style.
+    xmlNode *style = firstChild(pPr, "pStyle");
+    xmlNode *keepLines = newWordNode(paragraph, "keepLines");
+    if (style)
+        xmlAddNextSibling(style, keepLines);
+    else if (pPr->children)
+        xmlAddPrevSibling(pPr->children, keepLines);
+    else
+        xmlAddChild(pPr, keepLines);
+    if (keepNext)
+        xmlAddPrevSibling(keepLines, newWordNode(paragraph, "keepNext"));
+    xmlNode *jc = newWordNode(paragraph, "jc");
+    xmlSetNsProp(jc, paragraph->ns, BAD_CAST "val", BAD_CAST "left");
+    insertInOrder(pPr, jc,
+                  {"textDirection", "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle", "rPr",
+                   "sectPr", "pPrChange"});
+    return pPr;
+}
+
+int twips(xmlNode *node, const char *attribute, int fallback)
+{
+    xmlChar *value = node ? xmlGetNsProp(node, BAD_CAST attribute, node->ns ? node->ns->href : nullptr) : nullptr;
+    bool ok = false;
+    const int v = value ? QByteArray(reinterpret_cast<const char *>(value)).toInt(&ok) : 0;
+    xmlFree(value);
+    return ok ? v : fallback;
+}
+
+} // namespace
+
+QString DocxDocument::lastParagraphText() const
+{
+    materializeBody();
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    return main ? paragraphText(lastBodyParagraph(mainBody(main->doc))) : QString();
+}
+
+void DocxDocument::appendLines(const QStringList &lines)
+{
+    materializeBody();
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    xmlNode *body = main ? mainBody(main->doc) : nullptr;
+    if (!body || lines.isEmpty())
+        return;
+    xmlNode *format = bodyParagraph(main->doc, 1);
+    if (!format)
+        format = bodyParagraph(main->doc, 0);
+    const xmlNode *pPr = firstChild(format, "pPr");
+    const xmlNode *rPr = runFormatOf(format);
+    xmlNode *after = lastBodyParagraph(body);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        xmlNode *paragraph = newWordNode(body, "p");
+        if (after)
+            xmlAddNextSibling(after, paragraph);
+        else if (xmlNode *sect = firstChild(body, "sectPr"))
+            xmlAddPrevSibling(sect, paragraph);
+        else
+            xmlAddChild(body, paragraph);
+        signaturePPr(pPr, paragraph, i + 1 < lines.size());
+        if (!lines[i].isEmpty())
+            newRun(paragraph, rPr, lines[i]);
+        after = paragraph;
+    }
+}
+
+bool DocxDocument::hasFooter() const
+{
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    xmlNode *sect = main ? firstChild(mainBody(main->doc), "sectPr") : nullptr;
+    return firstChild(sect, "footerReference") != nullptr;
+}
+
+void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pageCount)
+{
+    const Xml *main = xml(QString::fromLatin1(kMainPart));
+    xmlNode *body = main ? mainBody(main->doc) : nullptr;
+    if (!body || hasFooter() || (signature.isEmpty() && !pageNumber && !pageCount))
+        return;
+    xmlNode *sect = firstChild(body, "sectPr");
+    if (!sect) {
+        sect = newWordNode(body, "sectPr");
+        xmlAddChild(body, sect);
+    }
+    // The page numbers sit at a right tab at the end of the text area.
+    xmlNode *size = firstChild(sect, "pgSz");
+    xmlNode *margins = firstChild(sect, "pgMar");
+    const int right = twips(size, "w", 11906) - twips(margins, "left", 1800) - twips(margins, "right", 1800);
+    xmlNode *format = bodyParagraph(main->doc, 1);
+    QByteArray bodyFormat = serialized(runFormatOf(format ? format : bodyParagraph(main->doc, 0)));
+    // No underline in the foot.
+    static const QRegularExpression underline(u"<w:u [^>]*/>"_s);
+    bodyFormat = QString::fromUtf8(bodyFormat).remove(underline).toUtf8();
+    // The body's character format, unless it uses names the footer does not declare.
+    QByteArray text;
+    xmlDocPtr footer = nullptr;
+    for (const QByteArray &runFormat : {bodyFormat, QByteArray()}) {
+        auto run = [&runFormat](const QString &value) -> QByteArray {
+            QByteArray out = "<w:r>" + runFormat + "<w:t xml:space=\"preserve\">";
+            appendEscaped(out, xmlSafe(value).toUtf8());
+            return out + "</w:t></w:r>";
+        };
+        auto field = [&runFormat](const char *name) -> QByteArray {
+            return QByteArray("<w:fldSimple w:instr=\" ") + name + " \\* MERGEFORMAT \"><w:r>" + runFormat +
+                   "<w:t>1</w:t></w:r></w:fldSimple>";
+        };
+        text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:ftr "
+               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p><w:pPr><w:tabs>"
+               "<w:tab w:val=\"right\" w:pos=\"" +
+               QByteArray::number(qMax(right, 1000)) + "\"/></w:tabs><w:jc w:val=\"left\"/></w:pPr>";
+        if (!signature.isEmpty())
+            text += run(signature);
+        if (pageNumber || pageCount)
+            text += "<w:r>" + runFormat + "<w:tab/></w:r>";
+        if (pageNumber)
+            text += run(u"第 "_s) + field("PAGE") + run(u" 页"_s);
+        if (pageNumber && pageCount)
+            text += run(u" "_s);
+        if (pageCount)
+            text += run(u"共 "_s) + field("NUMPAGES") + run(u" 页"_s);
+        text += "</w:p></w:ftr>";
+        footer = xmlReadMemory(text.constData(), int(text.size()), nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (footer)
+            break;
+    }
+    if (!footer)
+        return;
+    // A name and a relationship id that the package does not use yet.
+    QString partName;
+    for (int n = 1; partName.isEmpty() || m_package.part(partName); ++n)
+        partName = u"word/footer%1.xml"_s.arg(n);
+    const QString relsName = u"word/_rels/document.xml.rels"_s;
+    if (!m_package.part(relsName))
+        m_package.parts().append({relsName, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" "
+                                                              "standalone=\"yes\"?>\n<Relationships xmlns=\"http://"
+                                                              "schemas.openxmlformats.org/package/2006/"
+                                                              "relationships\"></Relationships>")});
+    QByteArray &rels = m_package.part(relsName)->data;
+    QByteArray id;
+    for (int n = 1; id.isEmpty() || rels.contains(QByteArray("Id=\"" + id + '"')); ++n)
+        id = "rIdQf" + QByteArray::number(n);
+    const QByteArray target = partName.mid(5).toUtf8();
+    const qsizetype relsEnd = rels.lastIndexOf("</Relationships>");
+    if (relsEnd < 0) {
+        xmlFreeDoc(footer);
+        return;
+    }
+    rels.insert(relsEnd, "<Relationship Id=\"" + id +
+                             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
+                             "Target=\"" +
+                             target + "\"/>");
+    if (DocxPackage::Part *types = m_package.part(u"[Content_Types].xml"_s)) {
+        const qsizetype end = types->data.lastIndexOf("</Types>");
+        if (end >= 0)
+            types->data.insert(end, "<Override PartName=\"/" + partName.toUtf8() +
+                                        "\" ContentType=\"application/"
+                                        "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>");
+    }
+
+    m_package.parts().append({partName, text});
+    m_xml.append({partName, footer});
+
+    xmlNode *reference = newWordNode(sect, "footerReference");
+    xmlSetNsProp(reference, sect->ns, BAD_CAST "type", BAD_CAST "default");
+    xmlNs *r = xmlSearchNsByHref(main->doc, sect,
+                                 BAD_CAST "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    if (!r)
+        r = xmlNewNs(xmlDocGetRootElement(main->doc),
+                     BAD_CAST "http://schemas.openxmlformats.org/officeDocument/2006/relationships", BAD_CAST "r");
+    xmlSetNsProp(reference, r, BAD_CAST "id", BAD_CAST id.constData());
+    // References come first in the section properties, footers after headers.
+    insertInOrder(sect, reference, {"endnotePr",       "footnotePr",  "type",          "pgSz", "pgMar",     "paperSrc",
+                                    "pgBorders",       "lnNumType",   "pgNumType",     "cols", "formProt",  "vAlign",
+                                    "noEndnote",       "titlePg",     "textDirection", "bidi", "rtlGutter", "docGrid",
+                                    "printerSettings", "sectPrChange"});
+}

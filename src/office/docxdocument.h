@@ -40,6 +40,21 @@ public:
     // carry the paragraph and character format of the second paragraph.
     void appendBody(const QStringList &pieces);
 
+    // The text of the last paragraph of the main text, where appendBody puts
+    // its first piece.
+    QString lastParagraphText() const;
+    // Appends one paragraph per line after the main text, in the character
+    // format of the second paragraph, aligned left without indent and kept
+    // together on one page (a signature block).
+    void appendLines(const QStringList &lines);
+
+    // Whether the main text's last section has a footer of its own.
+    bool hasFooter() const;
+    // Gives the main text's last section a footer: signature (when not empty)
+    // at the left, and at the right "第 N 页" and/or "共 M 页" as page fields.
+    // Does nothing when the section has a footer.
+    void addFooter(const QString &signature, bool pageNumber, bool pageCount);
+
     // The text of every paragraph of a part ("word/document.xml",
     // "word/footer1.xml", ...), in document order.
     QStringList paragraphTexts(const QString &partName) const;

@@ -2,7 +2,11 @@
 
 #include "office/officeconvert.h"
 
+#include "printing/linebreak.h"
+#include "printing/previewlogic.h"
+
 #include "core/transcriptfields.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +96,9 @@ QString templateBaseName(const QString &kind, const PrintStyle &style)
 
 QString findTemplate(const QString &programFolder, const QString &kind, const PrintStyle &style)
 {
+    // A kind that came in with an imported record names no file outside the folder.
+    if (!isPlainFileName(kind.trimmed()))
+        return {};
     const QDir folder(QDir(programFolder).filePath(kTemplateFolder));
     const QString base = templateBaseName(kind, style);
     for (const QString &ext : {u".docx"_s, u".doc"_s}) {
@@ -175,19 +182,22 @@ QStringList placeholderNames()
     return names;
 }
 
-QStringList bodyPieces(const QStringList &lines, const QString &talkPrefix, bool labelFirstLine)
+QString lineLabel(const QString &line)
 {
     static const QString labels[] = {u"问："_s, u"问:"_s, u"答:"_s, u"答："_s};
+    const QString trimmed = line.trimmed();
+    for (const QString &l : labels)
+        if (trimmed.startsWith(l))
+            return l;
+    return {};
+}
+
+QStringList bodyPieces(const QStringList &lines, const QString &talkPrefix, bool labelFirstLine)
+{
     QStringList pieces;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
-        const QString trimmed = line.trimmed();
-        QString label;
-        for (const QString &l : labels)
-            if (trimmed.startsWith(l)) {
-                label = l;
-                break;
-            }
+        const QString label = lineLabel(line);
         if (label.isEmpty()) {
             pieces << line;
             continue;
@@ -216,6 +226,27 @@ DocxDocument::Indent bodyIndent(const PrintStyle &style)
     return DocxDocument::Indent::Unchanged;
 }
 
+QStringList signatureBlock(const PrintStyle &style, const QStringList &signatureFileLines, const QString &kind)
+{
+    QStringList lines = signatureFileLines;
+    if (lines.isEmpty() && !style.footer_blqmmc.trimmed().isEmpty())
+        lines << style.footer_blqmmc.trimmed();
+    // The lines as the printed transcript puts them after its text.
+    linebreak::Settings settings;
+    settings.signaturePosition = u"内容尾部"_s;
+    settings.signatureLines = lines;
+    settings.kind = kind;
+    QStringList out;
+    for (const linebreak::Line &line : linebreak::layoutContent({}, settings).content)
+        if (line.kind == linebreak::LineKind::Signature)
+            out << line.text;
+    // A first line that asks for no signature is the file's own confirmation sentence.
+    const bool ownSentence = !out.isEmpty() && !out.first().contains(u'签');
+    if (!ownSentence)
+        out.prepend(preview::confirmationSentence(style.dyqmts).trimmed());
+    return out;
+}
+
 QString exportTranscript(const Transcript &t, const Settings &s, const QString &outPath)
 {
     const QString templ = findTemplate(s.programFolder, t.category, s.style);
@@ -232,8 +263,17 @@ QString exportTranscript(const Transcript &t, const Settings &s, const QString &
     for (const auto &[name, value] : placeholderValues(t, s))
         doc.replaceAll(name, value);
     doc.setBodyIndent(bodyIndent(s.style));
-    if (!t.paragraphs.isEmpty())
-        doc.appendBody(bodyPieces(t.paragraphs, s.unit.talkPrefix, s.style.dcthnrqz.trimmed() == u"1"));
+    if (!t.paragraphs.isEmpty()) {
+        // The first label is left out only where the template already holds it.
+        const QString label = lineLabel(t.paragraphs.first());
+        const QString lead = doc.lastParagraphText().trimmed();
+        const bool templateHoldsLabel = s.style.dcthnrqz.trimmed() != u"1" && !label.isEmpty() &&
+                                        (lead.endsWith(label.left(1) + u"："_s) || lead.endsWith(label.left(1) + u':'));
+        doc.appendBody(bodyPieces(t.paragraphs, s.unit.talkPrefix, !templateHoldsLabel));
+    }
+    doc.appendLines(signatureBlock(s.style, readSignatureLines(s.programFolder, s.style.suffix), t.category.trimmed()));
+    const QString pages = s.style.footer_ym_gs.trimmed();
+    doc.addFooter(s.style.footer_blqmmc.trimmed(), pages == u"1" || pages == u"3", pages == u"2" || pages == u"3");
     return doc.save(outPath);
 }
 

@@ -45,10 +45,24 @@ QStringList placeholderNames();
 QStringList bodyPieces(const QStringList &lines, const QString &talkPrefix, bool labelFirstLine);
 DocxDocument::Indent bodyIndent(const PrintStyle &style);
 
+// The label ("问：", "问:", "答:", "答：") a body line begins with, or empty.
+QString lineLabel(const QString &line);
+
+// The lines that end the document as they end the printed transcript: the
+// confirmation sentence of the style (unless the signature lines begin with a
+// sentence of their own) and the signature lines of the style's signature
+// file, with "谈话" read as "调查" for a kind of 调查. Without a signature
+// file, the foot signature of the style stands in for them.
+QStringList signatureBlock(const PrintStyle &style, const QStringList &signatureFileLines, const QString &kind);
+
 // The message of a missing template.
 QString templateMissingMessage();
 
-// Writes the filled document to outPath; answers an error text, empty on success.
+// Writes the filled document to outPath: the placeholders, the body with the
+// label of every question and answer (also the first one when the template's
+// last paragraph does not already end with it), the signature block, and a
+// page-number footer when the template has no footer. Answers an error text,
+// empty on success.
 QString exportTranscript(const Transcript &t, const Settings &settings, const QString &outPath);
 
 } // namespace TranscriptWordExport

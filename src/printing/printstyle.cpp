@@ -199,7 +199,7 @@ QString styleFilePath(const QString &programFolder, const QString &suffix, const
 
 QString styleSuffix(const QString &programFolder, const QString &kind, const QString &printPerKind)
 {
-    if (printPerKind.trimmed() != u"1" || kind.trimmed().isEmpty())
+    if (printPerKind.trimmed() != u"1" || !isPlainFileName(kind.trimmed()))
         return {};
     const QString suffix = u'_' + kind.trimmed();
     return QFileInfo::exists(styleFilePath(programFolder, suffix)) ? suffix : QString();

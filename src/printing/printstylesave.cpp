@@ -2,6 +2,7 @@
 
 #include "core/gbkcodec.h"
 #include "core/inifile.h"
+#include "core/utilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,7 +266,7 @@ bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKin
 {
     PrintStyle next = style;
     next.print_ys = perKind ? QStringLiteral("1") : QStringLiteral("0");
-    const QString suffix = perKind && !next.kind.trimmed().isEmpty() ? u'_' + next.kind.trimmed() : QString();
+    const QString suffix = perKind && isPlainFileName(next.kind.trimmed()) ? u'_' + next.kind.trimmed() : QString();
     normaliseForSave(next);
 
     // The files are staged in the order they are put in place: the kind's

@@ -216,6 +216,15 @@ TEST(SmallHelpers, SplitRoundAndDoubleByte)
     EXPECT_FALSE(isDoubleByteStart(QString()));
 }
 
+TEST(SmallHelpers, PlainFileNames)
+{
+    for (const char16_t *good : {u"谈话笔录", u"a.b", u"询问笔录 (2)", u".hidden"})
+        EXPECT_TRUE(isPlainFileName(QString::fromUtf16(good))) << QString::fromUtf16(good).toStdString();
+    for (const char16_t *bad :
+         {u"", u".", u"..", u"../../tmp/x/evil", u"a/b", u"a\\b", u"/abs", u"x..y", u"a\nb", u"a\tb"})
+        EXPECT_FALSE(isPlainFileName(QString::fromUtf16(bad))) << QString::fromUtf16(bad).toStdString();
+}
+
 TEST(FileNameFromText, RefusedCharactersBecomeUnderscoresAndLongTextsAreCut)
 {
     const struct

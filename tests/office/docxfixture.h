@@ -12,8 +12,9 @@
 #include <gtest/gtest.h>
 
 // Writes a small .docx whose main text is body (the inside of w:body) and
-// whose footer is footer (the inside of w:ftr); answers the error text.
-inline QString writeDocx(const QString &path, const QString &body, const QString &footer = {})
+// whose footer is footer (the inside of w:ftr), or without a footer; answers
+// the error text.
+inline QString writeDocx(const QString &path, const QString &body, const QString &footer = {}, bool withFooter = true)
 {
     const QString ns =
         QStringLiteral("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
@@ -29,9 +30,10 @@ inline QString writeDocx(const QString &path, const QString &body, const QString
               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
               "<Override PartName=\"/word/document.xml\" "
               "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-              "<Override PartName=\"/word/footer1.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>"
-              "</Types>"))
+              "%1</Types>")
+              .arg(withFooter ? QStringLiteral("<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
+                                               "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>")
+                              : QString()))
              .toUtf8()});
     package.parts().append(
         {QStringLiteral("_rels/.rels"),
@@ -43,16 +45,23 @@ inline QString writeDocx(const QString &path, const QString &body, const QString
              .toUtf8()});
     package.parts().append(
         {QStringLiteral("word/_rels/document.xml.rels"),
-         (head + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                "<Relationship Id=\"rId1\" "
-                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
-                                "Target=\"footer1.xml\"/></Relationships>"))
+         (head +
+          QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+          (withFooter ? QStringLiteral("<Relationship Id=\"rId1\" "
+                                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                       "footer\" Target=\"footer1.xml\"/>")
+                      : QString()) +
+          QStringLiteral("</Relationships>"))
              .toUtf8()});
-    package.parts().append({QStringLiteral("word/document.xml"),
-                            (head + QStringLiteral("<w:document ") + ns + QStringLiteral("><w:body>") + body +
-                             QStringLiteral("<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
-                                            "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>"))
-                                .toUtf8()});
+    package.parts().append(
+        {QStringLiteral("word/document.xml"),
+         (head + QStringLiteral("<w:document ") + ns + QStringLiteral("><w:body>") + body +
+          (withFooter ? QStringLiteral("<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\"/>")
+                      : QStringLiteral("<w:sectPr>")) +
+          QStringLiteral("<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>"))
+             .toUtf8()});
+    if (!withFooter)
+        return package.write(path);
     package.parts().append(
         {QStringLiteral("word/footer1.xml"),
          (head + QStringLiteral("<w:ftr ") + ns + QStringLiteral(">") + footer + QStringLiteral("</w:ftr>")).toUtf8()});

@@ -103,6 +103,30 @@ TEST_F(PreviewWordExportTest, ThePreviewWritesItsTranscriptThroughTheTemplate)
     EXPECT_FALSE(text.contains(u'#')) << text.toStdString();
 }
 
+// With no program on the desktop that opens it, the user learns where the file is.
+TEST_F(PreviewWordExportTest, AFileThatCannotBeOpenedIsReportedWithItsPlace)
+{
+    setShellOpenHandler([this](const QString &p) {
+        m_opened << p;
+        return false;
+    });
+    PrintPreviewDialog w(*m_session, {false, talkTranscript(), {}, 1}, m_windows.get());
+    w.resize(1000, 800);
+    w.show();
+    QToolButton *button = wordButton(w);
+    ASSERT_NE(button, nullptr);
+    const QString file = path(u"导出文件/张三.docx"_s);
+    FileDialogs::queueAnswer(file);
+    m_messages.queueAnswer(MsgResult::Yes);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(m_opened, QStringList{file});
+    ASSERT_EQ(m_messages.texts().size(), 2) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(m_messages.texts()[0], u"导出成功，是否打开导出的文件？"_s);
+    EXPECT_TRUE(m_messages.texts()[1].startsWith(u"无法打开导出的文件"_s)) << m_messages.texts()[1].toStdString();
+    EXPECT_TRUE(m_messages.texts()[1].contains(file)) << m_messages.texts()[1].toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 // A name ending in .doc gets the Word 97 format, written by LibreOffice.
 TEST_F(PreviewWordExportTest, ADocNameWritesTheWord97Format)
 {

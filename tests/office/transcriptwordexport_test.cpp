@@ -1,4 +1,5 @@
 #include "docxfixture.h"
+#include "qtprinters.h"
 
 #include "office/officeconvert.h"
 #include "office/transcriptwordexport.h"
@@ -58,6 +59,13 @@ TEST(TranscriptWordExportTest, TemplateNameFollowsKindLineStyleAndSecondUnitName
     ASSERT_EQ(writeDocx(QDir(folder).filePath(QStringLiteral("询问笔录_s.docx")), QStringLiteral("<w:p/>")), QString());
     EXPECT_EQ(findTemplate(dir.path(), QStringLiteral("询问笔录"), style),
               QDir(folder).filePath(QStringLiteral("询问笔录_s.docx")));
+
+    // A kind that reads as a path finds no template outside the folder.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("x")));
+    ASSERT_EQ(writeDocx(QDir(dir.path()).filePath(QStringLiteral("x/evil_s.docx")), QStringLiteral("<w:p/>")),
+              QString());
+    EXPECT_EQ(findTemplate(dir.path(), QStringLiteral("../x/evil"), style), QString());
+    EXPECT_EQ(findTemplate(dir.path(), QStringLiteral(".."), style), QString());
 }
 
 Transcript sample()
@@ -178,9 +186,132 @@ TEST(TranscriptWordExportTest, ExportFillsTheTemplateAndAMissingTemplateIsAnErro
     ASSERT_EQ(doc.load(out), QString());
     EXPECT_EQ(doc.paragraphTexts(QStringLiteral("word/document.xml")),
               QStringList({QStringLiteral("某某市纪委监委"), QStringLiteral("被谈话人：张三问：你叫什么？"),
-                           QStringLiteral("答：张三。")}));
+                           QStringLiteral("答：张三。"), QStringLiteral("以上笔录我已看过，与我所说的相符。")}));
     EXPECT_EQ(doc.paragraphTexts(QStringLiteral("word/footer1.xml")),
               QStringList({QStringLiteral("谈话笔录 2024年12月1日")}));
+}
+
+// The first question keeps its label whatever dcthnrqz says, unless the
+// template's last paragraph already ends with it.
+TEST(TranscriptWordExportTest, FirstLabelIsWrittenUnlessTheTemplateHoldsIt)
+{
+    struct Case
+    {
+        const char16_t *lastParagraph;
+        const char16_t *dcthnrqz;
+        const char16_t *first;
+    };
+    const Case cases[] = {
+        {u"", u"0", u"问：你叫什么？"},
+        {u"", u"1", u"问：你叫什么？"},
+        {u"", u"", u"问：你叫什么？"},
+        {u"问：", u"0", u"问：你叫什么？"},
+        {u"  问: ", u"0", u"问: 你叫什么？"},
+        {u"问：", u"1", u"问：问：你叫什么？"},
+        {u"谈话内容：", u"0", u"谈话内容：问：你叫什么？"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("导出模板")));
+    Settings s;
+    s.programFolder = dir.path();
+    s.style.thnr_gs = QStringLiteral("带实线");
+    Transcript t = sample();
+    t.paragraphs = {QStringLiteral("问：你叫什么？"), QStringLiteral("答：张三。")};
+    const QString out = QDir(dir.path()).filePath(QStringLiteral("out.docx"));
+    for (const Case &c : cases) {
+        const QString last = QString::fromUtf16(c.lastParagraph);
+        ASSERT_EQ(writeDocx(QDir(dir.path()).filePath(QStringLiteral("导出模板/谈话笔录_s.docx")),
+                            QStringLiteral("<w:p><w:r><w:t>标题</w:t></w:r></w:p><w:p/>"
+                                           "<w:p><w:r><w:t xml:space=\"preserve\">%1</w:t></w:r></w:p>")
+                                .arg(last)),
+                  QString());
+        s.style.dcthnrqz = QString::fromUtf16(c.dcthnrqz);
+        ASSERT_EQ(exportTranscript(t, s, out), QString());
+        DocxDocument doc;
+        ASSERT_EQ(doc.load(out), QString());
+        const QStringList texts = doc.paragraphTexts(QStringLiteral("word/document.xml"));
+        ASSERT_GE(texts.size(), 5);
+        EXPECT_EQ(texts[2].trimmed(), QString::fromUtf16(c.first))
+            << last.toStdString() << " " << QString::fromUtf16(c.dcthnrqz).toStdString();
+        EXPECT_EQ(texts[3], QStringLiteral("答：张三。"));
+    }
+}
+
+TEST(TranscriptWordExportTest, SignatureBlockIsThatOfThePrintedTranscript)
+{
+    const QStringList shipped = {QStringLiteral("以上笔录我已看过，与我所说的相符。"),
+                                 QStringLiteral("被谈话人签名：　　　　　　年　　月　　日"),
+                                 QStringLiteral("谈话人签名：　　　　　　　年　　月　　日"),
+                                 QStringLiteral("记录人签名：　　　　　　　年　　月　　日")};
+    PrintStyle style;
+    EXPECT_EQ(signatureBlock(style, shipped, QStringLiteral("谈话笔录")), shipped);
+    // A kind of 调查 reads 调查 where the lines say 谈话, as printed.
+    const QStringList inquiry = signatureBlock(style, shipped, QStringLiteral("调查笔录"));
+    ASSERT_EQ(inquiry.size(), 4);
+    EXPECT_EQ(inquiry[1], QStringLiteral("被调查人签名：　　　　　　年　　月　　日"));
+    // Lines without a sentence of their own get the style's sentence first.
+    style.dyqmts = QStringLiteral("以上记录我看过，和我说的一样。");
+    EXPECT_EQ(signatureBlock(style, shipped.mid(1), QStringLiteral("谈话笔录")),
+              QStringList{style.dyqmts} + shipped.mid(1));
+    // No signature file: the sentence and the foot signature.
+    style.footer_blqmmc = QStringLiteral("被谈话人签名：");
+    EXPECT_EQ(signatureBlock(style, {}, QStringLiteral("谈话笔录")),
+              QStringList({style.dyqmts, QStringLiteral("被谈话人签名：")}));
+    style.dyqmts.clear();
+    style.footer_blqmmc.clear();
+    EXPECT_EQ(signatureBlock(style, {}, QStringLiteral("谈话笔录")), QStringList{shipped.first()});
+}
+
+// A template without a footer gets the foot signature and the page fields;
+// one with a footer keeps its own.
+TEST(TranscriptWordExportTest, FooterWithPageFieldsWhenTheTemplateHasNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("导出模板")));
+    Settings s;
+    s.programFolder = dir.path();
+    s.style.thnr_gs = QStringLiteral("带实线");
+    s.style.footer_blqmmc = QStringLiteral("被谈话人签名：");
+    s.style.footer_ym_gs = QStringLiteral("3");
+    Transcript t = sample();
+    t.paragraphs = {QStringLiteral("问：你叫什么？")};
+    const QString templ = QDir(dir.path()).filePath(QStringLiteral("导出模板/谈话笔录_s.docx"));
+    const QString out = QDir(dir.path()).filePath(QStringLiteral("out.docx"));
+    const QString body = QStringLiteral("<w:p><w:r><w:t>标题</w:t></w:r></w:p><w:p><w:pPr><w:ind w:firstLine=\"640\"/>"
+                                        "<w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:u w:val=\"single\"/></w:rPr>"
+                                        "<w:t>#THDX_XM</w:t></w:r></w:p>");
+    ASSERT_EQ(writeDocx(templ, body, {}, false), QString());
+    ASSERT_EQ(exportTranscript(t, s, out), QString());
+    expectSoundDocx(out);
+    DocxPackage package;
+    ASSERT_EQ(package.read(out), QString());
+    ASSERT_NE(package.part(QStringLiteral("word/footer1.xml")), nullptr);
+    const QByteArray footer = package.part(QStringLiteral("word/footer1.xml"))->data;
+    EXPECT_TRUE(footer.contains("w:instr=\" PAGE ")) << footer.constData();
+    EXPECT_TRUE(footer.contains("w:instr=\" NUMPAGES ")) << footer.constData();
+    EXPECT_FALSE(footer.contains("<w:u ")) << footer.constData();
+    EXPECT_TRUE(package.part(QStringLiteral("[Content_Types].xml"))->data.contains("/word/footer1.xml"));
+    EXPECT_TRUE(package.part(QStringLiteral("word/_rels/document.xml.rels"))->data.contains("Target=\"footer1.xml\""));
+    const QByteArray main = package.part(QStringLiteral("word/document.xml"))->data;
+    EXPECT_TRUE(main.contains("<w:sectPr><w:footerReference w:type=\"default\" r:id=\"")) << main.constData();
+    DocxDocument doc;
+    ASSERT_EQ(doc.load(out), QString());
+    EXPECT_EQ(doc.paragraphTexts(QStringLiteral("word/footer1.xml")),
+              QStringList{QStringLiteral("被谈话人签名：第 1 页 共 1 页")});
+    // The signature lines: left-aligned, no indent, kept together.
+    const qsizetype sentence = main.lastIndexOf("<w:p>");
+    const QByteArray lastParagraph = main.mid(sentence);
+    EXPECT_TRUE(lastParagraph.contains("<w:jc w:val=\"left\"/>")) << lastParagraph.constData();
+    EXPECT_FALSE(lastParagraph.contains("<w:ind ")) << lastParagraph.constData();
+    EXPECT_TRUE(lastParagraph.contains("<w:keepLines/>")) << lastParagraph.constData();
+
+    // Only the page number, under a template that has its own footer: kept.
+    s.style.footer_ym_gs = QStringLiteral("1");
+    ASSERT_EQ(writeDocx(templ, body, QStringLiteral("<w:p><w:r><w:t>自有页脚</w:t></w:r></w:p>")), QString());
+    ASSERT_EQ(exportTranscript(t, s, out), QString());
+    ASSERT_EQ(doc.load(out), QString());
+    EXPECT_EQ(doc.paragraphTexts(QStringLiteral("word/footer1.xml")), QStringList{QStringLiteral("自有页脚")});
+    EXPECT_EQ(doc.editedParts().filter(QStringLiteral("footer")).size(), 1);
 }
 
 // A template kept only as a Word 97 file is converted once by LibreOffice
@@ -257,8 +388,12 @@ TEST(TranscriptWordExportTest, ShippedTemplatesFillCompletely)
                 const QStringList paragraphs = doc.paragraphTexts(QStringLiteral("word/document.xml"));
                 EXPECT_TRUE(paragraphs.first().contains(QStringLiteral("某某市纪委监委")));
                 EXPECT_EQ(paragraphs.first().contains(QStringLiteral("第二单位")), *second != 0);
-                EXPECT_EQ(paragraphs.mid(paragraphs.size() - 2),
-                          QStringList({QStringLiteral("你叫什么？"), QStringLiteral("答：张三。")}));
+                // The body with every label, then the signature lines of the shipped style.
+                ASSERT_GE(paragraphs.size(), 6);
+                EXPECT_EQ(paragraphs.mid(paragraphs.size() - 6, 2),
+                          QStringList({QStringLiteral("问：你叫什么？"), QStringLiteral("答：张三。")}));
+                EXPECT_EQ(paragraphs.mid(paragraphs.size() - 4),
+                          readSignatureLines(QStringLiteral(QINDRAL_DIST_DIR), QString()));
             }
 }
 

@@ -84,6 +84,47 @@ if readelf -d "$root/usr/bin/qindral" "$root/usr/bin/qindral-cli" | grep -E 'RPA
     fail "an installed program carries a library search path"
 fi
 
+# The shipped typefaces and the official names that map to them are part of
+# the system's font configuration: conf.d links the package's file, which
+# names the fonts folder and its rules. Read in the unpacked tree (the paths
+# of /usr/share/qindral taken there), fc-match gives the shipped faces.
+avail=usr/share/fontconfig/conf.avail/65-qindral-fonts.conf
+link="$root/etc/fonts/conf.d/65-qindral-fonts.conf"
+[ -f "$root/$avail" ] || fail "the package lacks /$avail"
+[ -L "$link" ] && [ "$(readlink "$link")" = "/$avail" ] || fail "/etc/fonts/conf.d does not link /$avail"
+[ -f "$root/usr/share/qindral/fonts/qindral-fonts.conf" ] || fail "the package lacks the fonts folder's rules"
+if ! command -v fc-match >/dev/null; then
+    fail "fc-match is not installed"
+elif ls "$root"/usr/share/qindral/fonts/Fandol*.otf >/dev/null 2>&1; then
+    sed "s|/usr/share/qindral/|$root/usr/share/qindral/|g" "$root/$avail" >"$work/65-qindral-fonts.conf"
+    cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <include>$work/65-qindral-fonts.conf</include>
+  <cachedir>$work/fontconfig-cache</cachedir>
+</fontconfig>
+EOF
+    while read -r name face; do
+        got=$(FONTCONFIG_FILE="$work/fonts.conf" fc-match -f '%{file}' "$name")
+        [ "$got" = "$root/usr/share/qindral/fonts/$face" ] || fail "fc-match $name gives $got, not the shipped $face"
+    done <<'EOF'
+仿宋_GB2312 FandolFang-Regular.otf
+仿宋 FandolFang-Regular.otf
+FangSong FandolFang-Regular.otf
+宋体 FandolSong-Regular.otf
+SimSun FandolSong-Regular.otf
+黑体 FandolHei-Regular.otf
+SimHei FandolHei-Regular.otf
+楷体_GB2312 FandolKai-Regular.otf
+KaiTi FandolKai-Regular.otf
+方正小标宋简体 FandolSong-Bold.otf
+小标宋 FandolSong-Bold.otf
+EOF
+else
+    echo "the Fandol typefaces were not built in: the font mapping is not tried" >&2
+fi
+
 # First start of the installed program with a fresh home.
 run() {
     env -u QINDRAL_HOME HOME="$work/home" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen \

@@ -2,6 +2,7 @@
 #include "printing/printstyle.h"
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,20 @@ TEST_F(PrintStyleTest, PerKindFilesOnlyWhenTheScopeSaysSoAndTheFileExists)
     EXPECT_EQ(s.suffix, QString());
     EXPECT_EQ(readParticulars(m_home, s.suffix).size(), 7);
     EXPECT_EQ(readSignatureLines(m_home, s.suffix).size(), 4);
+}
+
+// A kind that came in with an imported record and reads as a path walks out
+// of sys/: its "style file" there is never read.
+TEST_F(PrintStyleTest, KindThatIsNoFileNameHasNoStyleOfItsOwn)
+{
+    ASSERT_TRUE(writeIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"print_ys"_s, u"1"_s));
+    ASSERT_TRUE(QDir(m_home).mkpath(u"x"_s));
+    ASSERT_TRUE(QDir(m_home).mkpath(u"sys/dysz_a"_s));
+    writeStyle(u"x/evil.ini"_s, u"[笔录名称设置]\nblmc=外来标题\n"_s);
+    PrintStyle s;
+    ASSERT_TRUE(loadPrintStyle(m_home, u"a/../../x/evil"_s, s));
+    EXPECT_EQ(s.suffix, QString());
+    EXPECT_NE(s.blmc, u"外来标题"_s);
 }
 
 TEST_F(PrintStyleTest, MissingStyleFileIsReported)

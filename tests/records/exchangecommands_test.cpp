@@ -132,7 +132,8 @@ TEST_F(ExchangeCommandsTest, TransferFileGoesOutAndComesBackAsANewTranscriptOfTo
     press(page.get(), u"btnExportBL"_s);
     EXPECT_EQ(FileDialogs::lastStartPath(), path(u"导出文件/关于某局反映问题的谈话-朱镕第2次20261214093015.BL"_s));
     EXPECT_TRUE(page->findChild<QLabel *>(u"lblBusy"_s)->isVisible());
-    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    // The user is told where the file went.
+    EXPECT_EQ(m_messages.texts(), QStringList{u"导出成功，文件已保存在："_s + file});
     ASSERT_TRUE(QFileInfo::exists(file));
     // The plain record never touches the disk.
     EXPECT_EQ(exportFiles(), QStringList{u"朱镕.BL"_s});

@@ -34,6 +34,11 @@ QString baseName(const Transcript &t)
            fileNameFromText(t.count.trimmed(), 12) + u'次' + Clock::now().toString(u"yyyyMMddHHmmss"_s);
 }
 
+QString openFailedMessage(const QString &path)
+{
+    return u"无法打开导出的文件：本机没有打开此类文件的程序。\n文件已保存在：%1"_s.arg(QDir::toNativeSeparators(path));
+}
+
 QString proposedPath(const Session &session, const QString &baseName)
 {
     return QDir(session.paths.filePath(u"导出文件"_s)).filePath(baseName + u".docx"_s);
@@ -86,8 +91,9 @@ Outcome run(QWidget *parent, const Session &session, const Transcript &transcrip
         return Outcome::Failed;
     }
     if (showMessage({u"提示"_s, u"导出成功，是否打开导出的文件？"_s, MsgIcon::Question, MsgButtons::YesNo}) ==
-        MsgResult::Yes)
-        openWithDefaultProgram(path);
+            MsgResult::Yes &&
+        !openWithDefaultProgram(path))
+        showMessage({u"提示"_s, openFailedMessage(path), MsgIcon::Warning, MsgButtons::Ok});
     return Outcome::Written;
 }
 

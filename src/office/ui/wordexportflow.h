@@ -27,11 +27,13 @@ QString baseName(const Transcript &transcript);
 // The proposed file: base name + ".docx" in the folder 导出文件.
 QString proposedPath(const Session &session, const QString &baseName);
 
+// What is said when the desktop has no program that opens the written file.
+QString openFailedMessage(const QString &path);
+
 // Asks for the file (starting at proposedPath), writes the document and
-// offers to open it. busy(true) is called before writing, busy(false) after.
-// A missing template is reported as "文件不存在，程序退出！"; any other failure as
-// entry 26 with its reason (an enciphered body too: it cannot be read). An
-// empty name is a cancelled export.
+// offers to open it (saying where the file is when it cannot be opened). busy(true) is called before writing,
+// busy(false) after. A missing template is reported as "文件不存在，程序退出！"; any other failure as entry 26 with its
+// reason (an enciphered body too: it cannot be read). An empty name is a cancelled export.
 Outcome run(QWidget *parent, const Session &session, const Transcript &transcript, const QString &proposedPath,
             const std::function<void(bool)> &busy = {});
 

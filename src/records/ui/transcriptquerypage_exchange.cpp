@@ -149,6 +149,9 @@ void TranscriptQueryPage::exportRecord(int format, const QString &caption, const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
         showFailure(file.errorString());
+    else
+        showMessage({u"提示"_s, u"导出成功，文件已保存在：%1"_s.arg(QDir::toNativeSeparators(path)),
+                     MsgIcon::Information, MsgButtons::Ok});
 }
 
 void TranscriptQueryPage::exportTransferFile()
