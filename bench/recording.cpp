@@ -94,8 +94,24 @@ bool runCase(int cameras, int seconds, const QString &folder)
     bool ok = failure.isEmpty();
     for (auto &pipe : pipes) {
         pipe->poll();
-        ok = pipe->stopRecording() && ok;
+        QObject::connect(pipe.get(), &CameraPipeline::recordingFinished, pipe.get(),
+                         [&failure](const QString &, const QString &reason) {
+                             if (!reason.isEmpty())
+                                 failure = reason;
+                         });
+        pipe->stopRecording();
     }
+    // The files are closed in GStreamer's threads; the timers report it.
+    QTimer finishing;
+    QObject::connect(&finishing, &QTimer::timeout, &loop, [&] {
+        for (const auto &pipe : pipes)
+            if (!pipe->isIdle())
+                return;
+        loop.quit();
+    });
+    finishing.start(5);
+    loop.exec();
+    ok = ok && failure.isEmpty();
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds() - cpuBefore;
     if (!failure.isEmpty())

@@ -39,3 +39,5 @@ fi
 # checks; fc-match for the fonts it makes known).
 $SUDO apt-get install -y -q --no-install-recommends dpkg-dev file binutils appstream desktop-file-utils lintian \
     fontconfig
+# A virtual screen with a window manager: window tests that need real window management (xcb).
+$SUDO apt-get install -y -q --no-install-recommends xvfb openbox

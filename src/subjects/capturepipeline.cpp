@@ -38,10 +38,19 @@ QByteArray pipelineDescription(bool record, const QString &aac)
     return d;
 }
 
+// The probes keep what they count alive: a pipeline that is being stopped in
+// GStreamer's threads may outlive its CameraPipeline.
+template <class T>
+void addProbe(GstPad *pad, GstPadProbeType type, GstPadProbeCallback callback, std::shared_ptr<T> data)
+{
+    gst_pad_add_probe(pad, type, callback, new std::shared_ptr<T>(std::move(data)),
+                      [](gpointer p) { delete static_cast<std::shared_ptr<T> *>(p); });
+}
+
 GstPadProbeReturn watchFileEnd(GstPad *, GstPadProbeInfo *info, gpointer data)
 {
     if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
-        static_cast<std::atomic_bool *>(data)->store(true);
+        (*static_cast<std::shared_ptr<CameraPipeline::Ending> *>(data))->fileDone.store(true);
     return GST_PAD_PROBE_OK;
 }
 
@@ -52,13 +61,25 @@ GstPadProbeReturn countBuffer(GstPad *, GstPadProbeInfo *, gpointer data)
 }
 
 // Counts the buffers through the given pad of the named element.
-void countOn(GstElement *pipeline, const char *element, const char *pad, std::atomic<quint64> *count)
+void countOn(GstElement *pipeline, const char *element, const char *padName,
+             const std::shared_ptr<CameraPipeline::FrameCounts> &counts, std::atomic<quint64> *count)
 {
     GstElement *e = gst_bin_get_by_name(GST_BIN(pipeline), element);
     if (!e)
         return;
-    if (GstPad *p = gst_element_get_static_pad(e, pad)) {
-        gst_pad_add_probe(p, GST_PAD_PROBE_TYPE_BUFFER, countBuffer, count, nullptr);
+    if (GstPad *p = gst_element_get_static_pad(e, padName)) {
+        // The counter lives as long as counts, which the probe holds.
+        struct Hold
+        {
+            std::shared_ptr<CameraPipeline::FrameCounts> counts;
+            std::atomic<quint64> *count;
+        };
+        gst_pad_add_probe(
+            p, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *pad, GstPadProbeInfo *info, gpointer data) {
+                return countBuffer(pad, info, static_cast<Hold *>(data)->count);
+            },
+            new Hold{counts, count}, [](gpointer data) { delete static_cast<Hold *>(data); });
         gst_object_unref(p);
     }
     gst_object_unref(e);
@@ -76,12 +97,33 @@ bool linkSource(GstElement *pipeline, GstElement *source, const char *target, QS
     return ok;
 }
 
+bool fromFileSink(GstMessage *message)
+{
+    return GST_MESSAGE_SRC(message) && QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) == "file";
+}
+
+// The reason of an error message. The file's errors are told in Chinese:
+// GStreamer's own texts are English and name no cause the user can mend.
 QString messageText(GstMessage *message)
 {
     GError *err = nullptr;
     gchar *debug = nullptr;
     gst_message_parse_error(message, &err, &debug);
     QString text = err ? QString::fromUtf8(err->message) : u"采集失败"_s;
+    if (err && err->domain == GST_RESOURCE_ERROR && fromFileSink(message)) {
+        switch (err->code) {
+        case GST_RESOURCE_ERROR_NO_SPACE_LEFT:
+            text = u"磁盘已满，录像文件无法继续写入"_s;
+            break;
+        case GST_RESOURCE_ERROR_OPEN_WRITE:
+        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+            text = u"无法创建录像文件（文件夹不可写或文件名无效）"_s;
+            break;
+        default:
+            text = u"录像文件无法继续写入（磁盘已满或文件超出允许的大小）"_s;
+            break;
+        }
+    }
     g_clear_error(&err);
     g_free(debug);
     return text;
@@ -97,7 +139,7 @@ CameraPipeline::CameraPipeline(QObject *parent) : QObject(parent), m_timer(new Q
 
 CameraPipeline::~CameraPipeline()
 {
-    stop();
+    abort();
 }
 
 void CameraPipeline::setVideoDevice(const CaptureDevice &device)
@@ -158,8 +200,8 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
     // The probes of the pipeline torn down last may still hold the old counts.
     m_frames = std::make_shared<FrameCounts>();
     m_dropped.clear();
-    countOn(m_pipeline, "vin", "sink", &m_frames->camera);
-    countOn(m_pipeline, "h264", "src", &m_frames->encoded);
+    countOn(m_pipeline, "vin", "sink", m_frames, &m_frames->camera);
+    countOn(m_pipeline, "h264", "src", m_frames, &m_frames->encoded);
     auto fail = [this] {
         tearDown();
         return false;
@@ -196,9 +238,9 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
         m_mux = gst_bin_get_by_name(GST_BIN(m_pipeline), "mux");
         GstElement *file = gst_bin_get_by_name(GST_BIN(m_pipeline), "file");
         g_object_set(file, "location", path.toUtf8().constData(), nullptr);
-        m_fileDone = std::make_shared<std::atomic_bool>(false);
+        m_ending = std::make_shared<Ending>();
         GstPad *pad = gst_element_get_static_pad(file, "sink");
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, watchFileEnd, m_fileDone.get(), nullptr);
+        addProbe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, watchFileEnd, m_ending);
         gst_object_unref(pad);
         gst_object_unref(file);
     }
@@ -219,24 +261,37 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
     return true;
 }
 
-void CameraPipeline::tearDown()
+void CameraPipeline::dropElements()
 {
-    m_timer->stop();
-    if (m_pipeline)
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    for (GstElement **e : {&m_sink, &m_mux, &m_pipeline}) {
+    for (GstElement **e : {&m_sink, &m_mux}) {
         if (*e)
             gst_object_unref(*e);
         *e = nullptr;
     }
-    m_fileDone.reset();
+}
+
+void CameraPipeline::tearDown()
+{
+    m_timer->stop();
+    dropElements();
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        gst_object_unref(m_pipeline);
+        m_pipeline = nullptr;
+    }
+    m_ending.reset();
+    m_releasing = false;
     m_state = State::Idle;
 }
 
 bool CameraPipeline::startPreview(QString *error)
 {
-    if (m_state != State::Idle)
-        stop();
+    if (m_state == State::Recording || m_state == State::Finishing) {
+        if (error)
+            *error = u"正在录像"_s;
+        return false;
+    }
+    tearDown();
     if (!build(false, {}, error))
         return false;
     m_state = State::Previewing;
@@ -251,66 +306,109 @@ void CameraPipeline::stopPreview()
 
 bool CameraPipeline::startRecording(const QString &path, QString *error)
 {
-    if (m_state != State::Idle)
-        stop();
+    if (m_state == State::Recording || m_state == State::Finishing) {
+        if (error)
+            *error = u"正在录像"_s;
+        return false;
+    }
+    tearDown();
     if (!build(true, path, error))
         return false;
     m_file = path;
+    m_failure.clear();
     m_state = State::Recording;
     return true;
 }
 
-bool CameraPipeline::finishFile(bool throughSources, int timeoutMs)
-{
-    if (!m_pipeline || !m_fileDone)
-        return false;
-    if (throughSources) {
-        // The sources end their streams: the frames still in the encoders
-        // reach the file.
-        gst_element_send_event(m_pipeline, gst_event_new_eos());
-    } else if (m_mux) {
-        // A source has failed: the muxer closes the file with what it has.
-        gst_element_foreach_sink_pad(
-            m_mux,
-            [](GstElement *, GstPad *pad, gpointer) -> gboolean {
-                gst_pad_send_event(pad, gst_event_new_eos());
-                return TRUE;
-            },
-            nullptr);
-    }
-    GstBus *bus = gst_element_get_bus(m_pipeline);
-    QElapsedTimer waited;
-    waited.start();
-    bool done = false;
-    while (!(done = m_fileDone->load()) && waited.elapsed() < timeoutMs) {
-        // A write error (disk full) ends the wait: nothing more reaches the file.
-        GstMessage *m = gst_bus_timed_pop_filtered(bus, 20 * GST_MSECOND, GST_MESSAGE_ERROR);
-        if (m) {
-            const bool fromFile = GST_MESSAGE_SRC(m) && QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(m))) == "file";
-            gst_message_unref(m);
-            if (fromFile)
-                break;
-        }
-    }
-    gst_object_unref(bus);
-    return done;
-}
-
-bool CameraPipeline::stopRecording(int timeoutMs)
-{
-    if (m_state != State::Recording)
-        return false;
-    const bool done = finishFile(true, timeoutMs);
-    tearDown();
-    return done;
-}
-
-void CameraPipeline::stop()
+void CameraPipeline::stopRecording(int timeoutMs)
 {
     if (m_state == State::Recording)
-        stopRecording();
-    else
-        tearDown();
+        beginFinish(EndBy::Sources, {}, timeoutMs);
+}
+
+void CameraPipeline::beginFinish(EndBy by, const QString &failure, int timeoutMs)
+{
+    m_state = State::Finishing;
+    m_failure = failure;
+    m_finishTimeoutMs = timeoutMs;
+    m_finishClock.start();
+    if (by == EndBy::Sources) {
+        // The sources end their streams: the frames still in the encoders
+        // reach the file. Sending the event may wait for a streaming thread.
+        gst_element_call_async(
+            m_pipeline, [](GstElement *pipeline, gpointer) { gst_element_send_event(pipeline, gst_event_new_eos()); },
+            nullptr, nullptr);
+    } else if (by == EndBy::Muxer && m_mux) {
+        // A source has failed: the muxer closes the file with what it has.
+        gst_element_call_async(
+            m_mux,
+            [](GstElement *mux, gpointer) {
+                gst_element_foreach_sink_pad(
+                    mux,
+                    [](GstElement *, GstPad *pad, gpointer) -> gboolean {
+                        gst_pad_send_event(pad, gst_event_new_eos());
+                        return TRUE;
+                    },
+                    nullptr);
+            },
+            nullptr, nullptr);
+    } else {
+        release();
+    }
+    m_timer->start();
+}
+
+void CameraPipeline::release()
+{
+    if (!m_pipeline || m_releasing)
+        return;
+    m_releasing = true;
+    dropElements();
+    auto *ending = new std::shared_ptr<Ending>(m_ending ? m_ending : std::make_shared<Ending>());
+    m_ending = *ending;
+    // The call holds its own reference to the pipeline; the last one goes
+    // with it.
+    gst_element_call_async(
+        m_pipeline,
+        [](GstElement *pipeline, gpointer data) {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            (*static_cast<std::shared_ptr<Ending> *>(data))->released.store(true);
+        },
+        ending, [](gpointer data) { delete static_cast<std::shared_ptr<Ending> *>(data); });
+    gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+}
+
+void CameraPipeline::checkFinish()
+{
+    const qint64 waited = m_finishClock.elapsed();
+    if (!m_releasing) {
+        if (!m_ending || m_ending->fileDone.load() || waited >= m_finishTimeoutMs)
+            release();
+        return;
+    }
+    // Stopping a pipeline whose file is closed takes a moment; one that is
+    // stuck in a write is let go.
+    if (!m_ending->released.load() && waited < 2 * qint64(m_finishTimeoutMs))
+        return;
+    m_timer->stop();
+    m_ending.reset();
+    m_releasing = false;
+    m_state = State::Idle;
+    Q_EMIT recordingFinished(m_file, m_failure);
+}
+
+void CameraPipeline::abort()
+{
+    if (m_state == State::Recording || m_state == State::Finishing) {
+        release();
+        m_timer->stop();
+        m_ending.reset();
+        m_releasing = false;
+        m_state = State::Idle;
+        return;
+    }
+    tearDown();
 }
 
 void CameraPipeline::pullFrame()
@@ -338,12 +436,18 @@ void CameraPipeline::pullFrame()
 
 void CameraPipeline::poll()
 {
-    if (!m_pipeline)
+    if (!m_pipeline) {
+        if (m_state == State::Finishing)
+            checkFinish();
         return;
-    pullFrame();
+    }
+    if (m_state != State::Finishing)
+        pullFrame();
     GstBus *bus = gst_element_get_bus(m_pipeline);
     QString failure;
-    while (GstMessage *m = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_QOS))) {
+    bool fileFailed = false;
+    const auto types = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_QOS | GST_MESSAGE_EOS);
+    while (GstMessage *m = gst_bus_pop_filtered(bus, types)) {
         if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_QOS) {
             GstFormat format = GST_FORMAT_UNDEFINED;
             guint64 processed = 0;
@@ -353,16 +457,32 @@ void CameraPipeline::poll()
                 GST_MESSAGE_SRC(m) ? QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(m))) : QString();
             // -1: the element does not know its total; the message stands for one frame.
             m_dropped[from] = dropped == guint64(-1) ? m_dropped.value(from) + 1 : dropped;
+        } else if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS) {
+            if (m_ending)
+                m_ending->fileDone.store(true);
         } else if (failure.isEmpty()) {
             failure = messageText(m);
+            fileFailed = fromFileSink(m);
         }
         gst_message_unref(m);
     }
     gst_object_unref(bus);
+    if (m_state == State::Finishing) {
+        // A write error while the file is being closed: nothing more reaches it.
+        if (fileFailed) {
+            if (m_failure.isEmpty())
+                m_failure = failure;
+            release();
+        }
+        checkFinish();
+        return;
+    }
     if (failure.isEmpty())
         return;
-    if (m_state == State::Recording)
-        finishFile(false, 3000);
+    if (m_state == State::Recording) {
+        beginFinish(fileFailed ? EndBy::Nothing : EndBy::Muxer, failure, 3000);
+        return;
+    }
     tearDown();
     Q_EMIT failed(failure);
 }

@@ -2,6 +2,7 @@
 
 #include "subjects/capturedevices.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -19,7 +20,10 @@ class QTimer;
 // goes, so that a killed process or a power cut leaves a playable file.
 //
 // GStreamer runs the pipeline in its own threads; frames and bus messages are
-// collected on the thread of this object by a timer.
+// collected on the thread of this object by a timer. Nothing that can wait on
+// those threads (ending the streams, stopping a recording pipeline) runs on
+// the thread of this object: it is handed to GStreamer's own threads and its
+// end is picked up by the timer, with a time limit.
 class CameraPipeline : public QObject
 {
     Q_OBJECT
@@ -39,20 +43,34 @@ public:
     void setVideoMode(const VideoMode &mode) { m_mode = mode; }
     VideoMode videoMode() const;
 
+    // How long a recording may take to close its file before it is let go
+    // as written so far.
+    static constexpr int kFinishTimeoutMs = 5000;
+
+    // Starts the preview; a running preview is replaced. Refused while a
+    // recording runs or ends.
     bool startPreview(QString *error = nullptr);
     void stopPreview();
     // Starts recording into path (previewing meanwhile); a running preview is
-    // replaced.
+    // replaced. Refused while a recording runs or ends.
     bool startRecording(const QString &path, QString *error = nullptr);
-    // Ends the file properly: the end of stream goes through the encoders and
-    // the muxer, waited for at most timeoutMs. False when it did not arrive
-    // in time (the file is still playable, only its index is missing).
-    bool stopRecording(int timeoutMs = 5000);
-    // Stops whatever runs (a recording is closed as by stopRecording).
-    void stop();
+    // Asks the recording to end and returns at once: the end of stream goes
+    // through the encoders and the muxer in GStreamer's threads, and
+    // recordingFinished() follows when the file is closed, or after timeoutMs
+    // at the latest (the file is playable then, only its index may be
+    // missing).
+    void stopRecording(int timeoutMs = kFinishTimeoutMs);
+    // Stops whatever runs without waiting for anything: a recording is left
+    // as written so far (playable, without its index) and no
+    // recordingFinished() follows.
+    void abort();
 
     bool isPreviewing() const { return m_state == State::Previewing; }
     bool isRecording() const { return m_state == State::Recording; }
+    // The recording has been asked to end (or has failed) and its file is
+    // being closed.
+    bool isFinishing() const { return m_state == State::Finishing; }
+    bool isIdle() const { return m_state == State::Idle; }
     QString recordingFile() const { return m_file; }
 
     // The last frame shown (null before the first).
@@ -85,18 +103,45 @@ public:
     // when there is none.
     static QString aacEncoder();
 
+    // Shared with GStreamer's threads: whether the end of stream reached the
+    // file and whether the pipeline has been stopped.
+    struct Ending
+    {
+        std::atomic_bool fileDone{false};
+        std::atomic_bool released{false};
+    };
+    struct FrameCounts
+    {
+        std::atomic<quint64> camera{0};
+        std::atomic<quint64> encoded{0};
+    };
+
 Q_SIGNALS:
     void frameReady(const QImage &frame);
-    // The pipeline failed (device lost, disk full, ...). A running recording
-    // has been closed with what was written; the camera is idle.
+    // A recording has ended and its file is closed; the camera is idle.
+    // failure is empty when stopRecording() ended it, otherwise the reason in
+    // Chinese (camera lost, disk full, ...): the file holds what was recorded
+    // until then.
+    void recordingFinished(const QString &file, const QString &failure);
+    // The preview failed (device lost, ...); the camera is idle. A recording
+    // that fails ends with recordingFinished() and its reason instead.
     void failed(const QString &reason);
 
 private:
-    enum class State { Idle, Previewing, Recording };
+    enum class State { Idle, Previewing, Recording, Finishing };
     bool build(bool record, const QString &path, QString *error);
+    // Stops the pipeline here and now (a preview: nothing waits in it).
     void tearDown();
-    bool finishFile(bool throughSources, int timeoutMs);
+    // Ends the recording: the end of stream is sent from GStreamer's threads
+    // (to the sources, or straight to the muxer when a source has failed;
+    // nothing when the file cannot be written any more).
+    enum class EndBy { Sources, Muxer, Nothing };
+    void beginFinish(EndBy by, const QString &failure, int timeoutMs);
+    void checkFinish();
+    // Hands the pipeline to GStreamer's threads to be stopped and freed.
+    void release();
     void pullFrame();
+    void dropElements();
 
     CaptureDevice m_video;
     CaptureDevice m_audio;
@@ -108,12 +153,11 @@ private:
     _GstElement *m_pipeline = nullptr;
     _GstElement *m_sink = nullptr; // the preview appsink
     _GstElement *m_mux = nullptr;
-    std::shared_ptr<std::atomic_bool> m_fileDone;
-    struct FrameCounts
-    {
-        std::atomic<quint64> camera{0};
-        std::atomic<quint64> encoded{0};
-    };
+    std::shared_ptr<Ending> m_ending;
+    QString m_failure;
+    int m_finishTimeoutMs = kFinishTimeoutMs;
+    bool m_releasing = false;
+    QElapsedTimer m_finishClock;
     std::shared_ptr<FrameCounts> m_frames = std::make_shared<FrameCounts>();
     // The dropped frames each element reported last (its QoS count is a total).
     QHash<QString, quint64> m_dropped;

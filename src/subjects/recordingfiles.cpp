@@ -4,10 +4,14 @@
 #include "core/session.h"
 #include "core/utilities.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+
 #include <QSqlQuery>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -41,9 +45,34 @@ bool list(const QSqlDatabase &db, const QString &transcriptNo, QList<Row> *out, 
     return true;
 }
 
-QString folder(const QString &programFolder)
+bool unenteredRecordings(const QSqlDatabase &db, const QString &programFolder, const RecordingNameParts &parts,
+                         const QString &transcriptNo, QList<RecordingRow> *out, QString *error)
 {
-    return QDir(programFolder).filePath(u"视频照片"_s);
+    out->clear();
+    const QDir dir(recordingFolder(programFolder));
+    const QFileInfoList files = dir.entryInfoList({u"*"_s + recordingExtension()}, QDir::Files, QDir::Name);
+    QList<std::pair<QDateTime, QFileInfo>> found;
+    for (const QFileInfo &f : files) {
+        QDateTime at;
+        if (isRecordingOf(f.fileName(), parts, &at))
+            found.append({at, f});
+    }
+    if (found.isEmpty())
+        return true;
+    QSqlQuery q(db);
+    if (!Db::run(q, u"select LXWJ from THXX_LYLX"_s, {}, error))
+        return false;
+    QSet<QString> entered;
+    while (q.next())
+        entered.insert(QFileInfo(QDir::fromNativeSeparators(q.value(0).toString())).fileName());
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[at, f] : found) {
+        if (entered.contains(f.fileName()))
+            continue;
+        out->append({transcriptNo, parts.transcriptName.trimmed(), recordingTimeText(at),
+                     recordingTimeText(qMax(at, f.lastModified())), QDir::toNativeSeparators(f.absoluteFilePath())});
+    }
+    return true;
 }
 
 QString absoluteFile(const QString &programFolder, const QString &file)

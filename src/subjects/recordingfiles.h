@@ -1,5 +1,7 @@
 #pragma once
 
+#include "subjects/recordingnames.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,8 +27,14 @@ struct Row
 // number is matched exactly, whatever characters it holds.
 bool list(const QSqlDatabase &db, const QString &transcriptNo, QList<Row> *out, QString *error = nullptr);
 
-// The folder of the recordings and still pictures: "视频照片" in the program folder.
-QString folder(const QString &programFolder);
+// The recordings of the talk in the recording folder (recordingFolder())
+// that have no row in THXX_LYLX, as a program that was killed while it
+// recorded leaves them: their rows to be entered under the transcript (start
+// from the time stamp of the name, end from the file's last change), oldest
+// first. A file counts as entered when a row names a file of its name (the
+// program folder may have moved since).
+bool unenteredRecordings(const QSqlDatabase &db, const QString &programFolder, const RecordingNameParts &parts,
+                         const QString &transcriptNo, QList<RecordingRow> *out, QString *error = nullptr);
 // The file of a row: a relative path is taken from the program folder.
 QString absoluteFile(const QString &programFolder, const QString &file);
 

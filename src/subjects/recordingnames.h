@@ -31,9 +31,18 @@ inline QString recordingExtension()
 // "视频" + camera + "_" + name + "(" + subject + ")" + "第" + count + "次谈话录像"
 // (or "照片") + yyyyMMddHHmmss + extension, in the recording folder. A path
 // separator inside a name part becomes "_" (it would name a folder that is
-// not there).
+// not there). A file name may hold 255 bytes: a longer one has its transcript
+// name (and, when that is not enough, its subject name) shortened.
 QString recordingFilePath(const QString &programFolder, int camera, RecordingKind kind, const RecordingNameParts &parts,
                           const QDateTime &at);
+
+// The longest file name, in bytes of the file system's encoding (UTF-8).
+constexpr int kMaxFileNameBytes = 255;
+
+// Whether fileName is the name of a recording of the talk (camera 1 or 2,
+// any time stamp), as recordingFilePath() names them; the time stamp of its
+// name in *at.
+bool isRecordingOf(const QString &fileName, const RecordingNameParts &parts, QDateTime *at = nullptr);
 
 // The 14-digit time stamp of a file name.
 QString recordingTimeStamp(const QDateTime &at);

@@ -153,7 +153,7 @@ void RecordingListWindow::burnDisc()
 
 void RecordingListWindow::browseFolder()
 {
-    const QString folder = RecordingFiles::folder(m_session.paths.programFolder);
+    const QString folder = recordingFolder(m_session.paths.programFolder);
     QDir().mkpath(folder);
     openWithDefaultProgram(folder);
 }

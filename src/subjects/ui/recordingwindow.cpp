@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/ui/shellopen.h"
 #include "subjects/capturepipeline.h"
+#include "subjects/recordingfiles.h"
 #include "subjects/ui/recordingwindowpanel.h"
 #include "subjects/ui/recordingwindowsettings.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -19,7 +21,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +62,8 @@ RecordingWindow::RecordingWindow(Session &session, const RecordingTarget &target
         connect(p->recordButton(), &QPushButton::clicked, this, [this, p] { toggleRecording(p); });
         connect(p->stillButton(), &QPushButton::clicked, this, [this, p] { takeStill(p); });
         connect(p->pipeline(), &CameraPipeline::failed, this, [this, p](const QString &r) { cameraFailed(p, r); });
+        connect(p->pipeline(), &CameraPipeline::recordingFinished, this,
+                [this, p](const QString &file, const QString &failure) { recordingEnded(p, file, failure); });
         pictures->addWidget(p, 0, Qt::AlignTop);
         m_panels[c - 1] = p;
     }
@@ -85,12 +91,21 @@ RecordingWindow::RecordingWindow(Session &session, const RecordingTarget &target
     column->addStretch(1);
     column->addWidget(m_sharedButtons);
     resize(kFullSize);
+    // The files found now, before this window records; asked once it is up.
+    QString error;
+    if (m_names && !RecordingFiles::unenteredRecordings(m_session.database(), m_session.paths.programFolder, m_names(),
+                                                        m_target.transcriptNo, &m_unentered, &error))
+        m_unentered.clear();
+    if (!m_unentered.isEmpty())
+        QTimer::singleShot(0, this, &RecordingWindow::offerUnenteredRecordings);
 }
 
 RecordingWindow::~RecordingWindow()
 {
+    // Only when the program ends without closing the window: what is being
+    // recorded stays in its file, offered for entering at the next start.
     for (CameraPanel *p : m_panels)
-        p->pipeline()->stop();
+        p->pipeline()->abort();
 }
 
 QString RecordingWindow::folder() const
@@ -144,13 +159,55 @@ void RecordingWindow::startRecording(CameraPanel *panel)
 
 void RecordingWindow::stopRecording(CameraPanel *panel)
 {
-    const QString file = panel->pipeline()->recordingFile();
     panel->pipeline()->stopRecording();
+    panel->showFinishing();
+}
+
+void RecordingWindow::recordingEnded(CameraPanel *panel, const QString &file, const QString &failure)
+{
     panel->showIdle();
-    const bool entered = enterRecording(panel, file);
+    const bool entered = QFile::exists(file) && enterRecording(panel, file);
     panel->recordingStart = {};
-    if (!entered && panel->camera() == 2)
+    if (!failure.isEmpty()) {
+        // The pipeline has closed the file with what was written: it is
+        // entered like a recording stopped by its button.
+        failAndClose(entered ? failure + u"\n已录下的部分已保存并登记："_s + QDir::toNativeSeparators(file) : failure);
+        return;
+    }
+    if (m_closeRequested && !busy())
+        QTimer::singleShot(0, this, &QWidget::close);
+    else if (!entered && panel->camera() == 2)
         close();
+}
+
+bool RecordingWindow::busy() const
+{
+    for (CameraPanel *p : m_panels)
+        if (p->pipeline()->isRecording() || p->pipeline()->isFinishing())
+            return true;
+    return false;
+}
+
+void RecordingWindow::offerUnenteredRecordings()
+{
+    const QList<RecordingRow> rows = std::exchange(m_unentered, {});
+    if (rows.isEmpty())
+        return;
+    QString error;
+    QStringList names;
+    for (const RecordingRow &row : rows)
+        names << QFileInfo(row.file).fileName();
+    const QString question =
+        u"视频照片中有%1个本笔录的录像文件没有登记（录像时程序可能未正常结束）：\n"_s.arg(rows.size()) +
+        names.join(u'\n') + u"\n是否登记到本笔录的录像文件中？"_s;
+    if (showMessage({u"提示"_s, question, MsgIcon::Question, MsgButtons::YesNo}) != MsgResult::Yes)
+        return;
+    for (const RecordingRow &row : rows) {
+        if (!insertRecording(m_session.database(), row, &error)) {
+            showFailure(error);
+            return;
+        }
+    }
 }
 
 bool RecordingWindow::enterRecording(CameraPanel *panel, const QString &file)
@@ -199,13 +256,7 @@ void RecordingWindow::openFolder()
 
 void RecordingWindow::cameraFailed(CameraPanel *panel, const QString &reason)
 {
-    // The pipeline has closed the file with what was written: it is entered
-    // like a recording stopped by its button.
-    const bool wasRecording = panel->recordingStart.isValid();
     panel->showIdle();
-    if (wasRecording && QFile::exists(panel->pipeline()->recordingFile()))
-        enterRecording(panel, panel->pipeline()->recordingFile());
-    panel->recordingStart = {};
     failAndClose(reason);
 }
 
@@ -218,12 +269,20 @@ void RecordingWindow::failAndClose(const QString &reason)
 
 void RecordingWindow::closeEvent(QCloseEvent *event)
 {
-    // Recordings stopped this way are not entered.
+    // Every recording is finished and entered before the window goes: its
+    // file would otherwise have no row in the list.
+    if (busy()) {
+        m_closeRequested = true;
+        for (CameraPanel *p : m_panels)
+            if (p->pipeline()->isRecording())
+                stopRecording(p);
+        event->ignore();
+        return;
+    }
     m_closing = true;
     for (CameraPanel *p : m_panels) {
-        p->pipeline()->stop();
+        p->pipeline()->stopPreview();
         p->showIdle();
-        p->recordingStart = {};
     }
     event->accept();
 }
@@ -234,6 +293,8 @@ void RecordingWindow::showCompact()
     m_sharedButtons->hide();
     for (CameraPanel *p : m_panels)
         p->setCompact(true);
+    // The smaller minimum of the layout before the resize, which it bounds.
+    layout()->activate();
     setMinimumSize(0, 0);
     resize(kCompactSize);
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect();
@@ -246,6 +307,7 @@ void RecordingWindow::showFullLayout()
     for (CameraPanel *p : m_panels)
         p->setCompact(false);
     m_sharedButtons->show();
+    layout()->activate();
     resize(kFullSize);
 }
 
@@ -255,17 +317,28 @@ void RecordingWindow::changeEvent(QEvent *event)
     if (event->type() != QEvent::WindowStateChange || m_closing)
         return;
     // Minimise: the pictures alone, still on the screen. Maximise: the full
-    // window, at its own size.
+    // window, at its own size. A window manager has iconified or maximised
+    // the window by now: it is brought back to its normal state first, and
+    // the geometry is set once that has taken effect.
     const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized) {
-        QTimer::singleShot(0, this, [this] {
-            setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-            showCompact();
-        });
-    } else if (state & Qt::WindowMaximized) {
-        QTimer::singleShot(0, this, [this] {
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-            showFullLayout();
-        });
-    }
+    if (state & Qt::WindowMinimized)
+        QTimer::singleShot(0, this, [this] { applyLayout(true); });
+    else if (state & Qt::WindowMaximized)
+        QTimer::singleShot(0, this, [this] { applyLayout(false); });
+}
+
+void RecordingWindow::applyLayout(bool compact)
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        showNormal();
+    if (compact)
+        showCompact();
+    else
+        showFullLayout();
+    // The window manager may still apply the state it was asked for last;
+    // the geometry is set again once it has settled.
+    QTimer::singleShot(100, this, [this, compact] {
+        if (m_compact == compact && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            setGeometry(QRect(geometry().topLeft(), compact ? kCompactSize : kFullSize));
+    });
 }

@@ -19,9 +19,11 @@ struct RecordingTarget
 };
 
 // The recording window (同步录音录像): previews, records and photographs the
-// talk from up to two cameras and enters every recording finished by its
-// button in THXX_LYLX. One at a time; no owner, its own task-bar button, on
-// top of the other windows.
+// talk from up to two cameras and enters every recording in THXX_LYLX, also
+// those ended by a failure or by closing the window (the window closes once
+// their files are finished). When it opens, it offers to enter the
+// recordings of the talk that a killed program left without a row. One at a
+// time; no owner, its own task-bar button, on top of the other windows.
 //
 // Minimising shows the two pictures alone in a small window at the top left
 // of the screen; maximising brings back the full window.
@@ -50,10 +52,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void applyLayout(bool compact);
     void togglePreview(CameraPanel *panel);
     void toggleRecording(CameraPanel *panel);
     void startRecording(CameraPanel *panel);
+    // Asks the camera to end its recording; recordingEnded() follows.
     void stopRecording(CameraPanel *panel);
+    void recordingEnded(CameraPanel *panel, const QString &file, const QString &failure);
+    // A recording runs or is being finished.
+    bool busy() const;
+    void offerUnenteredRecordings();
     void takeStill(CameraPanel *panel);
     void showSettings();
     void openFolder();
@@ -72,4 +80,6 @@ private:
     QWidget *m_sharedButtons = nullptr;
     bool m_compact = false;
     bool m_closing = false;
+    bool m_closeRequested = false;
+    QList<RecordingRow> m_unentered;
 };

@@ -1,5 +1,6 @@
 #include "subjects/ui/recordingwindowpanel.h"
 
+#include "core/messages.h"
 #include "subjects/capturepipeline.h"
 
 #include <QComboBox>
@@ -119,12 +120,58 @@ bool CameraPanel::audioChosen() const
     return m_audioChoice->currentIndex() > 0;
 }
 
+QString noCameraMessage()
+{
+    return u"未检测到摄像头。\n请把摄像头（USB摄像头或视频采集卡）连接到本机，然后再点此按钮。"_s;
+}
+
+QString noMicrophoneMessage()
+{
+    return u"未检测到麦克风。\n请把麦克风（或带麦克风的摄像头）连接到本机，然后再点此按钮。"_s;
+}
+
+void CameraPanel::refreshDevices()
+{
+    // Devices plugged in since the window opened are offered now.
+    const QList<CaptureDevice> cameras = listCaptureDevices(CaptureDevice::Kind::Video);
+    const QList<CaptureDevice> microphones = listCaptureDevices(CaptureDevice::Kind::Audio);
+    if (m_cameras.isEmpty() && !cameras.isEmpty()) {
+        m_cameras = cameras;
+        const QSignalBlocker block(m_videoChoice);
+        for (const CaptureDevice &d : cameras)
+            m_videoChoice->addItem(d.name());
+        if (m_camera <= cameras.size()) {
+            m_videoChoice->setCurrentIndex(m_camera);
+            m_pipeline->setVideoDevice(cameras.at(m_camera - 1));
+        }
+    }
+    if (m_microphones.isEmpty() && !microphones.isEmpty()) {
+        m_microphones = microphones;
+        const QSignalBlocker block(m_audioChoice);
+        for (const CaptureDevice &d : microphones)
+            m_audioChoice->addItem(d.name());
+        m_audioChoice->setCurrentIndex(1);
+        m_pipeline->setAudioDevice(microphones.first());
+    }
+}
+
 bool CameraPanel::requireVideo()
 {
     if (videoChosen())
         return true;
-    setHint(m_cameras.isEmpty() ? u"未检测到摄像头"_s : u"请先选择视频设备"_s);
+    if (m_cameras.isEmpty())
+        refreshDevices();
+    if (videoChosen()) {
+        setHint(QString());
+        return true;
+    }
     m_videoChoice->setFocus();
+    if (m_cameras.isEmpty()) {
+        setHint(u"未检测到摄像头"_s);
+        showMessage({u"提示"_s, noCameraMessage(), MsgIcon::Warning, MsgButtons::Ok});
+    } else {
+        setHint(u"请先选择视频设备"_s);
+    }
     return false;
 }
 
@@ -134,8 +181,19 @@ bool CameraPanel::requireDevices()
         return false;
     if (audioChosen())
         return true;
-    setHint(m_microphones.isEmpty() ? u"未检测到麦克风"_s : u"请先选择音频设备"_s);
+    if (m_microphones.isEmpty())
+        refreshDevices();
+    if (audioChosen()) {
+        setHint(QString());
+        return true;
+    }
     m_audioChoice->setFocus();
+    if (m_microphones.isEmpty()) {
+        setHint(u"未检测到麦克风"_s);
+        showMessage({u"提示"_s, noMicrophoneMessage(), MsgIcon::Warning, MsgButtons::Ok});
+    } else {
+        setHint(u"请先选择音频设备"_s);
+    }
     return false;
 }
 
@@ -166,6 +224,8 @@ void CameraPanel::chooseAudio(int index)
 
 void CameraPanel::showIdle()
 {
+    m_previewButton->setEnabled(true);
+    m_recordButton->setEnabled(true);
     m_previewButton->setText(u"预览"_s);
     m_recordButton->setText(u"开始录像"_s);
     m_stillButton->setEnabled(false);
@@ -183,6 +243,15 @@ void CameraPanel::showRecording()
     m_previewButton->setText(u"预览"_s);
     m_recordButton->setText(u"停止录像"_s);
     m_stillButton->setEnabled(true);
+}
+
+void CameraPanel::showFinishing()
+{
+    m_previewButton->setText(u"预览"_s);
+    m_recordButton->setText(u"正在结束..."_s);
+    m_previewButton->setEnabled(false);
+    m_recordButton->setEnabled(false);
+    m_stillButton->setEnabled(false);
 }
 
 void CameraPanel::setHint(const QString &text)

@@ -48,7 +48,9 @@ public:
     bool videoChosen() const;
     bool audioChosen() const;
     // Both devices chosen; otherwise the focus goes to the first unchosen
-    // choice and the hint says what is missing.
+    // choice and the hint says what is missing. When the machine had no
+    // camera (microphone), the devices are looked for again; when there is
+    // still none, a message says so and what to connect.
     bool requireDevices();
     bool requireVideo();
 
@@ -56,6 +58,8 @@ public:
     void showIdle();
     void showPreviewing();
     void showRecording();
+    // The recording is being finished: no button until it is.
+    void showFinishing();
     void setHint(const QString &text);
     QString hint() const;
 
@@ -65,6 +69,7 @@ public:
     QDateTime recordingStart;
 
 private:
+    void refreshDevices();
     void chooseVideo(int index);
     void chooseAudio(int index);
 
@@ -84,3 +89,6 @@ private:
 
 // The text of a device choice that has none.
 QString noDeviceChoice();
+// What the buttons say when the machine has no camera / no microphone.
+QString noCameraMessage();
+QString noMicrophoneMessage();
