@@ -793,3 +793,119 @@ void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pag
                                     "noEndnote",       "titlePg",     "textDirection", "bidi", "rtlGutter", "docGrid",
                                     "printerSettings", "sectPrChange"});
 }
+
+bool DocxDocument::keepManualLinesUnspread()
+{
+    DocxPackage::Part *part = m_package.part(u"word/settings.xml"_s);
+    if (!part)
+        return false;
+    xmlDocPtr doc = xmlReadMemory(part->data.constData(), int(part->data.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return false;
+    xmlNode *settings = xmlDocGetRootElement(doc);
+    if (!isWord(settings, "settings") || doc->intSubset || doc->extSubset) {
+        xmlFreeDoc(doc);
+        return false;
+    }
+    xmlNode *compat = firstChild(settings, "compat");
+    if (!compat) {
+        compat = newWordNode(settings, "compat");
+        // Its place in the settings: before these and before any element of another namespace.
+        static const char *const following[] = {"docVars",
+                                                "rsids",
+                                                "attachedSchema",
+                                                "themeFontLang",
+                                                "clrSchemeMapping",
+                                                "doNotIncludeSubdocsInStats",
+                                                "doNotAutoCompressPictures",
+                                                "forceUpgrade",
+                                                "captions",
+                                                "readModeInkLockDown",
+                                                "smartTagType",
+                                                "shapeDefaults",
+                                                "doNotEmbedSmartTags",
+                                                "decimalSymbol",
+                                                "listSeparator"};
+        xmlNode *before = nullptr;
+        for (xmlNode *c = settings->children; c && !before; c = c->next) {
+            if (c->type != XML_ELEMENT_NODE)
+                continue;
+            if (!c->ns || !xmlStrEqual(c->ns->href, BAD_CAST kWordNs))
+                before = c;
+            for (const char *name : following)
+                if (isWord(c, name))
+                    before = c;
+        }
+        if (before)
+            xmlAddPrevSibling(before, compat);
+        else
+            xmlAddChild(settings, compat);
+    }
+    if (!firstChild(compat, "doNotExpandShiftReturn"))
+        insertInOrder(compat, newWordNode(settings, "doNotExpandShiftReturn"),
+                      {"spacingInWholePoints",
+                       "lineWrapLikeWord6",
+                       "printBodyTextBeforeHeader",
+                       "printColBlack",
+                       "wpSpaceWidth",
+                       "showBreaksInFrames",
+                       "subFontBySize",
+                       "suppressBottomSpacing",
+                       "suppressTopSpacing",
+                       "suppressSpacingAtTopOfPage",
+                       "suppressTopSpacingWP",
+                       "suppressSpBfAfterPgBrk",
+                       "swapBordersFacingPages",
+                       "convMailMergeEsc",
+                       "truncateFontHeightsLikeWP6",
+                       "mwSmallCaps",
+                       "usePrinterMetrics",
+                       "doNotSuppressParagraphBorders",
+                       "wrapTrailSpaces",
+                       "footnoteLayoutLikeWW8",
+                       "shapeLayoutLikeWW8",
+                       "alignTablesRowByRow",
+                       "forgetLastTabAlignment",
+                       "adjustLineHeightInTable",
+                       "autoSpaceLikeWord95",
+                       "noSpaceRaiseLower",
+                       "doNotUseHTMLParagraphAutoSpacing",
+                       "layoutRawTableWidth",
+                       "layoutTableRowsApart",
+                       "useWord97LineBreakRules",
+                       "doNotBreakWrappedTables",
+                       "doNotSnapToGridInCell",
+                       "selectFldWithFirstOrLastChar",
+                       "applyBreakingRules",
+                       "doNotWrapTextWithPunct",
+                       "doNotUseEastAsianBreakRules",
+                       "useWord2002TableStyleRules",
+                       "growAutofit",
+                       "useFELayout",
+                       "useNormalStyleForList",
+                       "doNotUseIndentAsNumberingTabStop",
+                       "useAltKinsokuLineBreakRules",
+                       "allowSpaceOfSameStyleInTable",
+                       "doNotSuppressIndentation",
+                       "doNotAutofitConstrainedTables",
+                       "autofitToFirstFixedWidthCell",
+                       "underlineTabInNumList",
+                       "displayHangulFixedWidth",
+                       "splitPgBreakAndParaMark",
+                       "doNotVertAlignCellWithSp",
+                       "doNotBreakConstrainedForcedTable",
+                       "doNotVertAlignInTxbx",
+                       "useAnsiKerningPairs",
+                       "cachedColBand",
+                       "compatSetting"});
+    xmlChar *mem = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");
+    xmlFreeDoc(doc);
+    if (!mem)
+        return false;
+    part->data = QByteArray(reinterpret_cast<const char *>(mem), size);
+    xmlFree(mem);
+    return true;
+}

@@ -48,6 +48,12 @@ public:
     // together on one page (a signature block).
     void appendLines(const QStringList &lines);
 
+    // Asks Word and LibreOffice not to spread a justified line that ends in a
+    // manual line break (the compatibility option doNotExpandShiftReturn), so
+    // that lines a template breaks by hand read as typed. Needs the
+    // document's settings part; answers whether the option is set.
+    bool keepManualLinesUnspread();
+
     // Whether the main text's last section has a footer of its own.
     bool hasFooter() const;
     // Gives the main text's last section a footer: signature (when not empty)

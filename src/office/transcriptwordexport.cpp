@@ -262,6 +262,8 @@ QString exportTranscript(const Transcript &t, const Settings &s, const QString &
         return error;
     for (const auto &[name, value] : placeholderValues(t, s))
         doc.replaceAll(name, value);
+    // A template's lines broken by hand in a justified paragraph stay as typed.
+    doc.keepManualLinesUnspread();
     doc.setBodyIndent(bodyIndent(s.style));
     if (!t.paragraphs.isEmpty()) {
         // The first label is left out only where the template already holds it.

@@ -87,3 +87,28 @@ inline void expectSoundDocx(const QString &path)
         xmlFreeDoc(doc);
     }
 }
+
+// Gives a .docx written by writeDocx the settings part settings (the inside
+// of w:settings), named in its relationships and content types; answers the
+// error text.
+inline QString addSettings(const QString &path, const QString &settings)
+{
+    DocxPackage package;
+    if (QString error = package.read(path); !error.isEmpty())
+        return error;
+    QByteArray &types = package.part(QStringLiteral("[Content_Types].xml"))->data;
+    types.replace("</Types>", "<Override PartName=\"/word/settings.xml\" ContentType=\"application/"
+                              "vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/></Types>");
+    QByteArray &rels = package.part(QStringLiteral("word/_rels/document.xml.rels"))->data;
+    rels.replace("</Relationships>", "<Relationship Id=\"rIdSettings\" Type=\"http://schemas.openxmlformats.org/"
+                                     "officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>"
+                                     "</Relationships>");
+    package.parts().append(
+        {QStringLiteral("word/settings.xml"),
+         (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings "
+                         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                         "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">") +
+          settings + QStringLiteral("</w:settings>"))
+             .toUtf8()});
+    return package.write(path);
+}

@@ -79,6 +79,15 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
+    // The text of a PDF's pages, without the narrow space that sets digits off
+    // from Chinese characters (LibreOffice's and Word's Asian/Western spacing).
+    static QString pageText(const QString &pdf)
+    {
+        static const QRegularExpression asianWestern(
+            u"(?<=[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]) (?=[0-9A-Za-z])|(?<=[0-9A-Za-z]) (?=[\\x{3000}-\\x{9fff}])"_s);
+        return run(u"pdftotext"_s, {pdf, u"-"_s}).remove(asianWestern);
+    }
+
     QString m_office;
     QString m_fonts;
     QTemporaryDir m_work;
@@ -149,6 +158,33 @@ TEST_F(LibreOfficeOutputTest, ExportsAndDocumentsReadAndPrintAsTyped)
     for (const QString &d : documents)
         ASSERT_EQ(DocumentFill::fillTemplate(dist + u"/呈报模板/"_s + d, fill, work(u"docx/文书-"_s + d)), QString());
 
+    // An office's own template whose particulars are a justified paragraph
+    // broken by hand.
+    QTemporaryDir own;
+    ASSERT_TRUE(QDir(own.path()).mkpath(u"导出模板"_s));
+    const QString ownTemplate = own.path() + u"/导出模板/谈话笔录_s.docx"_s;
+    const QString font =
+        u"<w:rPr><w:rFonts w:ascii=\"仿宋\" w:eastAsia=\"仿宋\" w:hAnsi=\"仿宋\"/><w:sz w:val=\"32\"/></w:rPr>"_s;
+    QString particulars;
+    for (const QString &line :
+         {u"时间：#THSJ"_s, u"地点：#THDD"_s, u"政治面貌：#THDX_ZZMM"_s, u"工作单位：#THDX_GZDW"_s})
+        particulars += (particulars.isEmpty() ? QString() : u"<w:r>"_s + font + u"<w:br/></w:r>"_s) + u"<w:r>"_s +
+                       font + u"<w:t>"_s + line + u"</w:t></w:r>"_s;
+    ASSERT_EQ(writeDocx(ownTemplate, u"<w:p><w:r>"_s + font +
+                                         u"<w:t>谈话笔录</w:t></w:r></w:p><w:p><w:pPr><w:jc "
+                                         "w:val=\"both\"/></w:pPr>"_s +
+                                         particulars + u"</w:p>"_s),
+              QString());
+    ASSERT_EQ(addSettings(ownTemplate,
+                          u"<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                          "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>"_s),
+              QString());
+    TranscriptWordExport::Settings ownSettings = s;
+    ownSettings.programFolder = own.path();
+    t.category = u"谈话笔录"_s;
+    ASSERT_TRUE(loadPrintStyle(dist, t.category, ownSettings.style, false));
+    ASSERT_EQ(TranscriptWordExport::exportTranscript(t, ownSettings, work(u"docx/自有模板.docx"_s)), QString());
+
     convertAll(u"txt:Text (encoded):UTF8"_s, u"txt"_s);
     convertAll(u"pdf"_s, u"pdf"_s);
 
@@ -180,17 +216,17 @@ TEST_F(LibreOfficeOutputTest, ExportsAndDocumentsReadAndPrintAsTyped)
             l = l.trimmed();
         EXPECT_EQ(end, signatures);
 
-        // The text of the pages, without the narrow space that sets digits
-        // off from Chinese characters (LibreOffice's and Word's Asian/Western spacing).
-        static const QRegularExpression asianWestern(
-            u"(?<=[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]) (?=[0-9A-Za-z])|(?<=[0-9A-Za-z]) (?=[\\x{3000}-\\x{9fff}])"_s);
-        const QString pdfText = run(u"pdftotext"_s, {work(u"pdf/"_s + base + u".pdf"_s), u"-"_s}).remove(asianWestern);
+        const QString pdfText = pageText(work(u"pdf/"_s + base + u".pdf"_s));
         for (const QString &value : typed)
             EXPECT_TRUE(pdfText.contains(value)) << value.toStdString() << "\n" << pdfText.toStdString();
     }
 
+    const QString ownText = pageText(work(u"pdf/自有模板.pdf"_s));
+    for (const QString &value : {typed[0], typed[1], typed[4], u"某某市住房和城乡建设局"_s})
+        EXPECT_TRUE(ownText.contains(value)) << value.toStdString() << "\n" << ownText.toStdString();
+
     const QStringList pdfs = QDir(work(u"pdf"_s)).entryList({u"*.pdf"_s}, QDir::Files);
-    ASSERT_EQ(pdfs.size(), exports.size() + documents.size());
+    ASSERT_EQ(pdfs.size(), exports.size() + documents.size() + 1);
     for (const QString &p : pdfs) {
         const QStringList lines = run(u"pdffonts"_s, {work(u"pdf/"_s + p)}).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_GT(lines.size(), 2) << p.toStdString();

@@ -314,6 +314,52 @@ TEST(TranscriptWordExportTest, FooterWithPageFieldsWhenTheTemplateHasNone)
     EXPECT_EQ(doc.editedParts().filter(QStringLiteral("footer")).size(), 1);
 }
 
+// A template's lines broken by hand in a justified paragraph are not spread:
+// the compatibility option goes into the settings at its place.
+TEST(TranscriptWordExportTest, ManualLineBreaksAreNotSpread)
+{
+    struct Case
+    {
+        const char16_t *settings;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {u"<w:defaultTabStop w:val=\"420\"/><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+         u"w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>",
+         "<w:compat><w:doNotExpandShiftReturn/><w:compatSetting "},
+        {u"<w:compat><w:ulTrailSpace/><w:useFELayout/></w:compat>",
+         "<w:compat><w:ulTrailSpace/><w:doNotExpandShiftReturn/><w:useFELayout/></w:compat>"},
+        {u"<w:compat><w:doNotExpandShiftReturn/></w:compat>", "<w:compat><w:doNotExpandShiftReturn/></w:compat>"},
+        {u"<w:defaultTabStop w:val=\"420\"/><w:rsids><w:rsidRoot w:val=\"00000001\"/></w:rsids><w14:docId "
+         u"w14:val=\"1\"/>",
+         "<w:defaultTabStop w:val=\"420\"/><w:compat><w:doNotExpandShiftReturn/></w:compat><w:rsids>"},
+        {u"<w:defaultTabStop w:val=\"420\"/><w14:docId w14:val=\"1\"/>",
+         "<w:compat><w:doNotExpandShiftReturn/></w:compat><w14:docId"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("导出模板")));
+    Settings s;
+    s.programFolder = dir.path();
+    s.style.thnr_gs = QStringLiteral("带实线");
+    Transcript t = sample();
+    const QString templ = QDir(dir.path()).filePath(QStringLiteral("导出模板/谈话笔录_s.docx"));
+    const QString out = QDir(dir.path()).filePath(QStringLiteral("out.docx"));
+    for (const Case &c : cases) {
+        ASSERT_EQ(
+            writeDocx(templ, QStringLiteral("<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t>时间：#THSJ"
+                                            "</w:t></w:r><w:r><w:br/></w:r><w:r><w:t>地点：#THDD</w:t></w:r></w:p>")),
+            QString());
+        ASSERT_EQ(addSettings(templ, QString::fromUtf16(c.settings)), QString());
+        ASSERT_EQ(exportTranscript(t, s, out), QString());
+        expectSoundDocx(out);
+        DocxPackage package;
+        ASSERT_EQ(package.read(out), QString());
+        const QByteArray settings = package.part(QStringLiteral("word/settings.xml"))->data;
+        EXPECT_TRUE(settings.contains(c.expected)) << settings.constData();
+        EXPECT_EQ(settings.count("doNotExpandShiftReturn"), 1) << settings.constData();
+    }
+}
+
 // A template kept only as a Word 97 file is converted once by LibreOffice
 // and then filled like a .docx.
 TEST(TranscriptWordExportTest, DocTemplateIsConvertedOnceAndFilled)
