@@ -221,7 +221,7 @@ QString failureReason(const QString &databaseError)
         {{u"locked"_s, u"busy"_s, u"in use"_s}, u"数据库文件正被其他程序使用"_s},
         {{u"disk I/O error"_s}, u"磁盘读写出错"_s},
         {{u"not a database"_s, u"malformed"_s, u"not a file"_s}, u"数据库文件已损坏或不是数据库文件"_s},
-        {{u"full"_s}, u"磁盘空间不足"_s},
+        {{u"full"_s, u"No space left on device"_s}, u"磁盘空间不足"_s},
         {{u"readonly"_s, u"read-only"_s, u"unable to open"_s, u"cannot create folder"_s},
          u"数据库文件或其所在文件夹不能读写"_s},
         {{u"not found"_s}, u"数据库文件不存在"_s},
@@ -229,6 +229,10 @@ QString failureReason(const QString &databaseError)
           u"could not connect"_s, u"connection to server"_s, u"Connection refused"_s},
          u"不能连接数据库服务器"_s},
     };
+    for (const Cause &c : causes) {
+        if (e.startsWith(c.reason))
+            return e;
+    }
     for (const Cause &c : causes) {
         for (const QString &mark : c.marks) {
             if (e.contains(mark, Qt::CaseInsensitive))

@@ -70,7 +70,10 @@ constexpr int kSearchTextMaxLength = 255;
 // The reason of a database failure for the user: a short Chinese sentence for
 // the usual causes (file locked by another program, disk error, damaged file,
 // read-only file or folder, full disk, missing file) followed by the
-// database's own text in brackets; the database's text alone otherwise.
+// database's own text in brackets; the database's text alone otherwise. A
+// reason given once is not given again (a text that already starts with one
+// is returned as it is), so a failure passed on through several layers is
+// explained once.
 QString failureReason(const QString &databaseError);
 
 // Escapes the LIKE wildcards of a text for use with ESCAPE '\':

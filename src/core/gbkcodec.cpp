@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/mman.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace gbk {
@@ -527,34 +528,62 @@ bool hasPairTable()
     return pairTable().ready();
 }
 
+namespace {
+
+// Why a write of the file failed, in words the user can act on. The device's
+// own text is often only "unknown error" (a failed flush of a buffered write
+// keeps no reason); the error number and the free space of the disk say more.
+QString writeFailureReason(const QFileDevice &f, int savedErrno, const QString &folder)
+{
+    struct statvfs disk = {};
+    const bool diskFull = savedErrno == ENOSPC || savedErrno == EDQUOT ||
+                          (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_bavail == 0);
+    if (diskFull)
+        return QStringLiteral("磁盘空间已满");
+    if (savedErrno == EFBIG)
+        return QStringLiteral("文件超过了允许的最大长度");
+    if (savedErrno != 0)
+        return QString::fromLocal8Bit(std::strerror(savedErrno));
+    return f.errorString();
+}
+
+} // namespace
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QFileInfo info(path);
+    const bool existed = info.exists();
     auto fail = [&](const QString &reason) {
-        if (error)
+        if (error) {
             *error = QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+            if (existed)
+                *error += QStringLiteral("。原来的文件保持不变");
+        }
         return false;
     };
     if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("无法创建文件夹 ") + info.absolutePath());
     QSaveFile f(path);
+    errno = 0;
     if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
+        return fail(writeFailureReason(f, errno, info.absolutePath()));
     // The device buffers small writes, so a full disk may show only when the
     // buffer is written out: flush and check before the new file replaces the
     // old one, and have the data on the disk before the rename.
+    errno = 0;
     if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        const QString reason = f.errorString();
+        const QString reason = writeFailureReason(f, errno, info.absolutePath());
         f.cancelWriting();
         return fail(reason);
     }
     if (::fsync(f.handle()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = writeFailureReason(f, errno, info.absolutePath());
         f.cancelWriting();
         return fail(reason);
     }
+    errno = 0;
     if (!f.commit())
-        return fail(f.errorString());
+        return fail(writeFailureReason(f, errno, info.absolutePath()));
     // The rename itself is durable only once the folder is written out.
     const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

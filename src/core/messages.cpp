@@ -1,5 +1,7 @@
 #include "core/messages.h"
 
+#include "core/database.h"
+
 #include <QStringList>
 
 #include <cstdio>
@@ -103,6 +105,11 @@ QString tableMessageText(int entry, const QString &text)
     if (at >= 0)
         format.replace(at, 2, text);
     return format;
+}
+
+MsgResult showFailure(const QString &reason)
+{
+    return showTableMessage(26, Db::failureReason(reason));
 }
 
 MsgResult showTableMessage(int entry, const QString &text)

@@ -38,11 +38,10 @@ void showPlainMessage(const QString &text);
 constexpr int kMessageTableSize = 29;
 QString tableMessageText(int entry, const QString &text = {});
 MsgResult showTableMessage(int entry, const QString &text = {});
-// Entry 26, the program's report of every failure.
-inline MsgResult showFailure(const QString &reason)
-{
-    return showTableMessage(26, reason);
-}
+// Entry 26, the program's report of every failure. The reason is put in the
+// user's words first (Db::failureReason), so that a failure of the database
+// engine never shows as the engine's English text alone.
+MsgResult showFailure(const QString &reason);
 
 class RecordingMessageSink : public MessageSink
 {

@@ -126,6 +126,17 @@ bool isConnectionLost(const QString &error)
     return false;
 }
 
+bool isBusy(const QString &error)
+{
+    static const QStringList marks{u"database is locked"_s, u"database table is locked"_s, u"database is busy"_s,
+                                   u"lock timeout"_s, u"could not obtain lock"_s};
+    for (const QString &m : marks) {
+        if (error.contains(m, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QString containsCondition(const QString &column)
 {
     return u"lower("_s + column + u") like lower(?) escape '\\'"_s;

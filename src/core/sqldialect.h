@@ -74,5 +74,9 @@ QString containsCondition(const QString &column);
 
 // True when the error text says that the connection to the server is gone.
 bool isConnectionLost(const QString &error);
+// True when the error text says that another connection held the database (or
+// the rows) longer than this one waited: SQLite's "database is locked" or
+// "busy", PostgreSQL's lock timeout. Trying again later may well succeed.
+bool isBusy(const QString &error);
 
 } // namespace Db

@@ -1,7 +1,9 @@
 #include "testhome.h"
 
 #include "core/database.h"
+#include "core/messages.h"
 #include "core/passwordhash.h"
+#include "core/sqldialect.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -149,3 +151,21 @@ TEST(ProgramBinary, KilledDuringTheFirstStartTheNextStartStillGivesAUsableDataba
 }
 
 } // namespace
+
+// A failure of the engine is shown in the user's words, once, whichever layer passes it on.
+TEST(FailureMessages, EngineTextsAreExplainedOnceAndBusyIsRecognised)
+{
+    RecordingMessageSink sink;
+    const ScopedMessageSink guard(&sink);
+    showFailure(QStringLiteral("database or disk is full Unable to commit transaction"));
+    const QString explained = QStringLiteral("磁盘空间不足（database or disk is full Unable to commit transaction）");
+    EXPECT_EQ(sink.lastText(), QStringLiteral("连接服务器失败，错误原因：") + explained);
+    showFailure(explained);
+    EXPECT_EQ(sink.lastText(), QStringLiteral("连接服务器失败，错误原因：") + explained);
+    showFailure(QStringLiteral("模板文件不存在"));
+    EXPECT_EQ(sink.lastText(), QStringLiteral("连接服务器失败，错误原因：模板文件不存在"));
+
+    EXPECT_TRUE(Db::isBusy(QStringLiteral("database is locked Unable to begin transaction")));
+    EXPECT_TRUE(Db::isBusy(QStringLiteral("ERROR:  canceling statement due to lock timeout")));
+    EXPECT_FALSE(Db::isBusy(QStringLiteral("database or disk is full")));
+}

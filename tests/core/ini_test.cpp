@@ -11,6 +11,7 @@
 #include <iconv.h>
 
 #include "qtprinters.h"
+#include "smalldisk.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,24 @@ TEST_F(IniTest, FullDiskKeepsOldFileAndReportsTheReason)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(readIni(file(QStringLiteral("w1.ini")), QStringLiteral("谈话人"), QStringLiteral("200")), big);
+}
+
+// On a disk that is really full the reason says so and names the file kept.
+TEST(AtomicWrite, AFullDiskIsNamedAndTheOldFileKept)
+{
+    const SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    const QString path = disk.filePath(QStringLiteral("谈话笔录.docx"));
+    const QByteArray old(8000, 'o');
+    ASSERT_TRUE(gbk::writeFileAtomically(path, old));
+    disk.fill();
+    QString error;
+    EXPECT_FALSE(gbk::writeFileAtomically(path, QByteArray(64000, 'n'), &error));
+    EXPECT_EQ(error, QStringLiteral("无法保存文件“%1”：磁盘空间已满。原来的文件保持不变").arg(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
 }
 
 TEST(GbkCodec, OldGbkBytesReadExactlyAsBefore)

@@ -10,8 +10,10 @@
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/templatepane.h"
 #include "core/clock.h"
+#include "core/database.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/sqldialect.h"
 #include "core/ui/widgettools.h"
 #include "printing/ui/printpreviewdialog.h"
 #include "subjects/ui/personpickerdialog.h"
@@ -236,7 +238,16 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
     context.dictionaryFile = m_session.paths.dictionaryFile();
     context.byUser = showSuccess;
     const bool replacesKeptCipher = showSuccess && m_controller->keepsStoredCipher();
-    const EditorController::Saved saved = m_controller->save(db, header, m_body->storedText(), context);
+    EditorController::Saved saved = m_controller->save(db, header, m_body->storedText(), context);
+    // Another workstation that holds the database a moment too long never
+    // drops the record: the user tries again until it is stored or he stops
+    // (the text stays in the window and in its recovery copy).
+    while (!saved.ok && Db::isBusy(saved.error)) {
+        if (showMessage({u"提示"_s, u"数据库文件正被其他程序使用，笔录还没有保存。\n是否重试保存？"_s,
+                         MsgIcon::Question, MsgButtons::YesNo}) != MsgResult::Yes)
+            return false;
+        saved = m_controller->save(db, header, m_body->storedText(), context);
+    }
     if (!saved.ok) {
         showFailure(saved.error);
         return false;
