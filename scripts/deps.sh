@@ -26,8 +26,10 @@ $SUDO apt-get install -y -q --no-install-recommends \
     gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-alsa
 # PostgreSQL, the shared database of an office: Qt's driver, and the server the tests start.
 $SUDO apt-get install -y -q --no-install-recommends libqt6sql6-psql postgresql-15
-# Fast compression of the PDF export's streams.
-$SUDO apt-get install -y -q --no-install-recommends libdeflate-dev
+# Fast compression of the PDF export's streams; the sRGB profile the PDF/A
+# export embeds; mupdf's tools, with which the tests read back where the
+# glyphs of the exported pages lie.
+$SUDO apt-get install -y -q --no-install-recommends libdeflate-dev icc-profiles-free mupdf-tools
 # The typefaces shipped in the program's fonts folder (copied there by the build).
 bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are not available; the program uses the system's fonts" >&2
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.

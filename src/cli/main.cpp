@@ -16,6 +16,7 @@
 #include "office/officefonts.h"
 #include "output.h"
 #include "printing/bundledfonts.h"
+#include "printing/facechain.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
 #include "recordreader.h"
@@ -198,6 +199,9 @@ int pdf(const Args &a)
         return 1;
     }
     printWarnings(pages.result.warnings);
+    const QString missing = printing::unprintableMessage(printing::unprintableCharacters(pages.result.model));
+    if (!missing.isEmpty())
+        err(QStringLiteral("warning: ") + missing);
     if (!printing::writePdf(pages.result.model, a.files[0], &problem)) {
         err(problem);
         return 1;

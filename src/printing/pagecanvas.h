@@ -26,13 +26,12 @@ public:
     virtual void drawPicture(const QImage &picture, const QRectF &target, const QRectF &clip) = 0;
 
     virtual void setFont(const FontSpec &font) = 0;
-    // Of the current font, in report units.
+    // Of the first typeface of the current font, in report units.
     virtual double descent() = 0;
-    virtual double advance(QChar c) = 0;
-    virtual double textWidth(QStringView text) = 0;
-    virtual void drawText(QPointF baseline, QStringView text) = 0;
-    // extra[i] is added after character i (a justified line).
-    virtual void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) = 0;
+    // Draws the characters of text on the baseline y, the cells of character
+    // i starting at cellLeft[i] (one entry per UTF-16 unit; that of a low
+    // surrogate is not used). Each glyph is fitted to its cells (glyphfit.h).
+    virtual void drawCells(double baseline, QStringView text, const QList<double> &cellLeft) = 0;
 
     // The ruled lines of the model from index ruledFrom on, as one drawing the
     // canvas shares between its pages. False: the canvas has none, and the

@@ -136,10 +136,18 @@ QRectF ruledRow(const QList<int> &ruled, int row, double pageWidth)
     return QRectF(0, ruled[row], pageWidth, ruled[row + 1] - ruled[row]);
 }
 
-QList<quint16> evenWeights(const QString &text, bool hanging)
+// The indent and "问："/"答：" never widen: the text after them starts where
+// the continuation lines hang.
+QList<quint16> evenWeights(const QString &text)
 {
     QList<quint16> weights(text.size(), 0);
-    for (qsizetype i = hanging ? 4 : 0; i + 1 < text.size(); ++i) {
+    qsizetype from = 0;
+    while (from < text.size() && text[from] == u' ')
+        ++from;
+    const QStringView rest = QStringView(text).mid(from);
+    if (rest.startsWith(u"问：") || rest.startsWith(u"问:") || rest.startsWith(u"答：") || rest.startsWith(u"答:"))
+        from += 2;
+    for (qsizetype i = from; i + 1 < text.size(); ++i) {
         if (!text[i].isHighSurrogate())
             weights[i] = 1;
     }
@@ -158,7 +166,7 @@ BodyLine bodyLineIn(const QRectF &row, const linebreak::Line &line, const FontSp
         body.weights = line.fillers;
         body.justify = true;
     } else if (line.broken) {
-        body.weights = evenWeights(line.text, line.hanging);
+        body.weights = evenWeights(line.text);
         body.justify = true;
     }
     return body;

@@ -1,7 +1,8 @@
 #include "printing/pagepainter.h"
 
 #include "printing/bundledfonts.h"
-#include "printing/fonttables.h"
+#include "printing/facechain.h"
+#include "printing/glyphfit.h"
 #include "printing/pagecanvas.h"
 
 #include <QFontDatabase>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -25,7 +27,9 @@ constexpr double kUnitsPerMm = 96.0 / 25.4;
 
 // The typefaces that draw the names of the Chinese faces, best first: the
 // name itself when a font of that name is installed, then the shipped Fandol
-// face, then the system's CJK fonts.
+// face, then faces of the same kind and weight that cover far more
+// characters (the Ming faces of AR PL, Noto CJK), then symbol faces. A
+// character is drawn by the first typeface that has it, in every output.
 struct FaceAliases
 {
     QList<QStringView> names;
@@ -38,19 +42,25 @@ const QList<FaceAliases> &faceAliases()
     static const QString sans = QStringLiteral("Noto Sans CJK SC");
     static const QString ming = QStringLiteral("AR PL UMing CN");
     static const QString kai = QStringLiteral("AR PL UKai CN");
+    static const QString song = QStringLiteral("FandolSong");
+    static const QStringList symbols = {QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Sans"),
+                                        QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Noto Sans Symbols"),
+                                        QStringLiteral("Symbola")};
+    // 仿宋 is a light face: the Song and Ming faces of regular weight stand in
+    // for it, not the heavier Kai or Hei.
     static const QList<FaceAliases> table = {
         {{u"仿宋", u"仿宋_GB2312", u"FangSong", u"FangSong_GB2312", u"华文仿宋", u"STFangsong", u"方正仿宋_GBK",
           u"方正仿宋简体"},
-         {QStringLiteral("FandolFang"), ming, serif, kai}},
+         QStringList{QStringLiteral("FandolFang"), song, ming, serif, sans} + symbols},
         {{u"楷体", u"楷体_GB2312", u"KaiTi", u"KaiTi_GB2312", u"华文楷体", u"STKaiti", u"方正楷体_GBK",
           u"方正楷体简体"},
-         {QStringLiteral("FandolKai"), kai, ming, serif}},
+         QStringList{QStringLiteral("FandolKai"), kai, ming, serif, sans} + symbols},
         {{u"黑体", u"SimHei", u"华文黑体", u"STHeiti", u"方正黑体_GBK", u"方正黑体简体"},
-         {QStringLiteral("FandolHei"), sans, serif, ming}},
-        {{u"微软雅黑", u"Microsoft YaHei"}, {sans, QStringLiteral("FandolHei"), serif, ming}},
+         QStringList{QStringLiteral("FandolHei"), sans, serif, ming} + symbols},
+        {{u"微软雅黑", u"Microsoft YaHei"}, QStringList{sans, QStringLiteral("FandolHei"), serif, ming} + symbols},
         {{u"宋体", u"新宋体", u"SimSun", u"NSimSun", u"华文宋体", u"STSong", u"方正书宋_GBK", u"方正小标宋简体",
           u"方正小标宋_GBK"},
-         {QStringLiteral("FandolSong"), serif, ming, sans}},
+         QStringList{song, serif, ming, sans} + symbols},
     };
     return table;
 }
@@ -65,69 +75,9 @@ QStringList candidatesFor(const QString &name)
     return QStringList{name} + table.last().typefaces; // the 宋体 stand-in
 }
 
-// Advances of the body font's characters, in report units, and its glyphs
-// (one raw font per typeface and size for the whole run, so that glyphs are
-// loaded once).
-class AdvanceCache
-{
-public:
-    AdvanceCache(const FontSpec &spec, const QFont &font, const QPaintDevice *device)
-        : m_fm(font, const_cast<QPaintDevice *>(device))
-    {
-        if (spec.bold)
-            return; // synthetic bold is left to the text engine
-        static QHash<QString, QRawFont> rawFonts;
-        const double pixels = std::max(0.5, spec.points) * 96.0 / 72.0;
-        const QString key = font.family() + u'/' + QString::number(pixels);
-        auto it = rawFonts.find(key);
-        if (it == rawFonts.end()) {
-            QRawFont raw = QRawFont::fromFont(QFont(font.family()));
-            if (raw.isValid())
-                raw.setPixelSize(pixels);
-            it = rawFonts.insert(key, raw);
-        }
-        m_raw = *it;
-    }
-    qreal advance(QChar c)
-    {
-        auto it = m_map.constFind(c.unicode());
-        if (it != m_map.constEnd())
-            return *it;
-        const qreal a = m_fm.horizontalAdvance(c);
-        m_map.insert(c.unicode(), a);
-        return a;
-    }
-    const QFontMetricsF &metrics() const { return m_fm; }
-    const QRawFont &rawFont() const { return m_raw; }
-    // The glyph of a character and its advance; false when the font lacks it.
-    bool glyph(QChar c, quint32 *index, qreal *adv)
-    {
-        if (!m_raw.isValid() || c.isSurrogate())
-            return false;
-        auto it = m_glyphs.constFind(c.unicode());
-        if (it == m_glyphs.constEnd()) {
-            quint32 g = 0;
-            int count = 1;
-            m_raw.glyphIndexesForChars(&c, 1, &g, &count);
-            QPointF a;
-            if (g != 0)
-                m_raw.advancesForGlyphIndexes(&g, &a, 1);
-            it = m_glyphs.insert(c.unicode(), {g, a.x()});
-        }
-        *index = it->first;
-        *adv = it->second;
-        return it->first != 0;
-    }
-
-private:
-    QFontMetricsF m_fm;
-    QRawFont m_raw;
-    QHash<char16_t, qreal> m_map;
-    QHash<char16_t, QPair<quint32, qreal>> m_glyphs;
-};
-
 // Draws on a QPainter whose coordinates are report units at the printable
-// area's corner.
+// area's corner. Each character is drawn by the first typeface of the font's
+// chain that has it, fitted to its cells.
 class PainterCanvas final : public PageCanvas
 {
 public:
@@ -157,160 +107,172 @@ public:
 
     void setFont(const FontSpec &spec) override
     {
-        if (m_cache && spec == m_spec)
+        if (m_chain && spec == m_spec)
             return;
         m_spec = spec;
-        const QFont font = deviceFont(spec, m_p.device());
-        m_cache = std::make_unique<AdvanceCache>(spec, font, m_p.device());
-        m_p.setFont(font);
-        m_p.setPen(Qt::black);
-        // The PDF engine of printers embeds the face as it is: bold asked of a
-        // face that is not bold would print regular, unlike the screen. Such
-        // text is drawn as the thickened outlines the text engine makes.
-        m_outlineBold = spec.bold && m_p.paintEngine() && m_p.paintEngine()->type() == QPaintEngine::Pdf &&
-                        fonttables::weightClass(QRawFont::fromFont(font)) < 600;
+        m_chain = &rawFaceChain(spec);
+        m_em = m_chain->pixels();
     }
 
-    double descent() override { return m_cache->metrics().descent(); }
+    double descent() override { return m_chain->descent(); }
 
-    double advance(QChar c) override
+    void drawCells(double baseline, QStringView text, const QList<double> &cellLeft) override
     {
-        quint32 index = 0;
-        qreal a = 0;
-        if (m_cache->glyph(c, &index, &a))
-            return a;
-        return m_cache->advance(c);
-    }
-
-    double textWidth(QStringView text) override
-    {
-        // The glyphs at the exact size, as drawGlyphRun() places them (the
-        // text engine rounds the size to whole pixels).
-        if (!m_outlineBold && m_cache->rawFont().isValid()) {
-            double w = 0;
-            for (QChar c : text) {
-                quint32 index = 0;
-                qreal a = 0;
-                if (!m_cache->glyph(c, &index, &a))
-                    return m_cache->metrics().horizontalAdvance(text.toString());
-                w += a;
-            }
-            return w;
-        }
-        return m_cache->metrics().horizontalAdvance(text.toString());
-    }
-
-    void drawText(QPointF baseline, QStringView text) override
-    {
-        if (!m_outlineBold) {
-            if (!drawGlyphRun(baseline, text, {}))
-                m_p.drawText(baseline, text.toString());
-            return;
-        }
-        QPainterPath path;
-        path.addText(baseline, m_p.font(), text.toString());
-        m_p.fillPath(path, Qt::black);
-    }
-
-    void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) override
-    {
-        if (!m_outlineBold && drawGlyphRun(baseline, text, extra))
-            return;
-        // A character the typeface lacks, or bold drawn as outlines: runs
-        // between the gaps, so that the text engine can take a character
-        // from another font.
-        qreal x = baseline.x();
-        qsizetype runStart = 0;
-        qreal runWidth = 0;
+        m_run.clear();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            runWidth += advance(text[i]);
-            const double e = i < extra.size() ? extra[i] : 0;
-            if (e != 0 || i + 1 == text.size()) {
-                drawText(QPointF(x, baseline.y()), text.mid(runStart, i - runStart + 1));
-                x += runWidth + e;
-                runStart = i + 1;
-                runWidth = 0;
+            char32_t c = text[i].unicode();
+            const double left = cellLeft.value(i);
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                ++i;
+            }
+            if (c < 0x20)
+                continue;
+            const RawFaceChain::Glyph g = m_chain->find(c);
+            if (g.face < 0) {
+                flush();
+                drawFrame(glyphfit::missingFrame(c, left, baseline, m_em));
+                continue;
+            }
+            const glyphfit::Fit fit = glyphfit::fit(c, g.advance, m_em);
+            const QPointF origin(left + fit.offset, baseline);
+            const bool bold = m_chain->syntheticBold(g.face);
+            if (bold || fit.scale != 1) {
+                flush();
+                m_p.save();
+                m_p.translate(origin);
+                m_p.scale(fit.scale, 1);
+                drawRun(g.face, {g.index}, {QPointF(0, 0)});
+                m_p.restore();
+                if (bold)
+                    strokeOutline(g, origin, fit.scale);
+            } else {
+                if (!m_run.isEmpty() && m_runFace != g.face)
+                    flush();
+                m_runFace = g.face;
+                m_run.append(g.index);
+                m_runAt.append(origin);
             }
         }
+        flush();
     }
 
 private:
-    // The whole line as one glyph run; false when the typeface lacks a character.
-    bool drawGlyphRun(QPointF baseline, QStringView text, const QList<double> &extra)
+    void drawRun(int face, const QList<quint32> &glyphs, const QList<QPointF> &positions)
     {
-        const qsizetype n = text.size();
-        QList<quint32> glyphs(n);
-        QList<QPointF> positions(n);
-        qreal x = baseline.x();
-        for (qsizetype i = 0; i < n; ++i) {
-            qreal a = 0;
-            if (!m_cache->glyph(text[i], &glyphs[i], &a))
-                return false;
-            positions[i] = QPointF(x, baseline.y());
-            x += a + (i < extra.size() ? extra[i] : 0);
-        }
         QGlyphRun run;
-        run.setRawFont(m_cache->rawFont());
+        run.setRawFont(m_chain->face(face));
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
+        m_p.setPen(Qt::black);
         m_p.drawGlyphRun(QPointF(0, 0), run);
-        return true;
+    }
+
+    void flush()
+    {
+        if (m_run.isEmpty())
+            return;
+        drawRun(m_runFace, m_run, m_runAt);
+        m_run.clear();
+        m_runAt.clear();
+    }
+
+    // Bold asked of a face without bold: the glyph's outline is stroked
+    // around it, as the PDF writer draws it.
+    void strokeOutline(const RawFaceChain::Glyph &g, QPointF origin, double scale)
+    {
+        const QPainterPath glyph =
+            QTransform::fromScale(1 / m_em, 1 / m_em).map(m_chain->face(g.face).pathForGlyph(g.index));
+        m_p.save();
+        m_p.translate(origin);
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(Qt::black);
+        m_p.drawPath(syntheticBoldOutline(glyph, scale, m_em));
+        m_p.restore();
+    }
+
+    void drawFrame(const QRectF &frame)
+    {
+        QPen pen(Qt::black, glyphfit::frameWidth(m_em));
+        pen.setJoinStyle(Qt::MiterJoin);
+        m_p.setPen(pen);
+        m_p.setBrush(Qt::NoBrush);
+        m_p.drawRect(frame);
     }
 
     QPainter &m_p;
     FontSpec m_spec;
-    std::unique_ptr<AdvanceCache> m_cache;
-    bool m_outlineBold = false;
+    RawFaceChain *m_chain = nullptr;
+    double m_em = 16;
+    int m_runFace = -1;
+    QList<quint32> m_run;
+    QList<QPointF> m_runAt;
 };
 
-void layTextItem(PageCanvas &c, const TextItem &t)
+double emOf(const FontSpec &font)
+{
+    return std::max(0.5, font.points) * 96.0 / 72.0;
+}
+
+// Where the cells of each character of text begin from x, with extra[i]
+// after character i.
+void cellPositions(QStringView text, double x, double em, const QList<double> &extra, QList<double> &out)
+{
+    out.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool low = text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate();
+        out[i] = low ? out[i - 1] : x;
+        if (!low)
+            x += glyphfit::cellWidth(text[i].unicode(), em);
+        x += extra.value(i);
+    }
+}
+
+void layTextItem(PageCanvas &c, const TextItem &t, QList<double> &cells)
 {
     if (t.text.isEmpty())
         return;
     c.setFont(t.font);
-    const double w = c.textWidth(t.text);
+    const double em = emOf(t.font);
+    const double w = glyphfit::textWidth(t.text, em);
     // The ideographic em box (baseline 0.88 em below its top) is centred in the
     // box, whatever ascent and descent the installed font declares: Chinese type
     // then sits in its box as it does with the Windows fonts, and stacked title
     // lines do not run into each other.
-    const double em = t.font.points * 96.0 / 72.0;
     const double baseline = t.rect.center().y() - em / 2 + 0.88 * em;
     double x = t.rect.left() + 1;
     if (t.align == Align::Right)
         x = t.rect.right() - 1 - w;
     else if (t.align == Align::Center)
         x = t.rect.center().x() - w / 2;
-    c.drawText(QPointF(x, baseline), t.text);
+    cellPositions(t.text, x, em, {}, cells);
+    c.drawCells(baseline, t.text, cells);
 }
 
 // A justified line shares the spare width among its gaps in proportion to
-// their weights, so that it ends exactly at the right edge.
-void layBodyLine(PageCanvas &c, const BodyLine &b, QList<double> &extra)
+// their weights, so that it ends exactly at the right edge; a line that
+// fills its row already is never squeezed. The leading blanks of an indent
+// are not drawn: they only move the text.
+void layBodyLine(PageCanvas &c, const BodyLine &b, QList<double> &extra, QList<double> &cells)
 {
-    if (QStringView(b.text).trimmed().isEmpty())
+    qsizetype from = 0;
+    while (from < b.text.size() && b.text[from] == u' ')
+        ++from;
+    if (from == b.text.size())
         return;
     c.setFont(b.font);
-    const QPointF start(b.row.left(), b.row.bottom() - c.descent() - 3);
-    if (!b.justify) {
-        c.drawText(start, b.text);
-        return;
-    }
-    double natural = 0;
-    int totalWeight = 0;
-    for (qsizetype i = 0; i < b.text.size(); ++i) {
-        natural += c.advance(b.text[i]);
-        if (i < b.weights.size())
+    const double em = emOf(b.font);
+    extra.fill(0, b.text.size());
+    if (b.justify) {
+        int totalWeight = 0;
+        for (qsizetype i = 0; i < b.text.size() && i < b.weights.size(); ++i)
             totalWeight += b.weights[i];
+        const double spare = std::max(0.0, b.row.width() - glyphfit::textWidth(b.text, em));
+        for (qsizetype i = 0; totalWeight > 0 && i < b.text.size() && i < b.weights.size(); ++i)
+            extra[i] = spare * b.weights[i] / totalWeight;
     }
-    if (totalWeight == 0) {
-        c.drawText(start, b.text);
-        return;
-    }
-    const double spare = b.row.width() - natural;
-    extra.resize(b.text.size());
-    for (qsizetype i = 0; i < b.text.size(); ++i)
-        extra[i] = i < b.weights.size() ? spare * b.weights[i] / totalWeight : 0;
-    c.drawSpacedText(start, b.text, extra);
+    cellPositions(b.text, b.row.left(), em, extra, cells);
+    c.drawCells(b.row.bottom() - c.descent() - 3, QStringView(b.text).mid(from), cells.mid(from));
 }
 
 } // namespace
@@ -426,11 +388,11 @@ void paintPage(PageCanvas &c, const PageModel &model, int pageIndex)
             c.fillWhite(t.rect);
     for (const LineItem &l : page.lines)
         c.drawLine(l.from, l.to, l.width, l.dashed, true);
+    QList<double> extra, cells;
     for (const TextItem &t : page.texts)
-        layTextItem(c, t);
-    QList<double> extra;
+        layTextItem(c, t, cells);
     for (const BodyLine &b : page.body)
-        layBodyLine(c, b, extra);
+        layBodyLine(c, b, extra, cells);
 }
 
 void paintPage(QPainter &p, const PageModel &model, int pageIndex)

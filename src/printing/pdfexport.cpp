@@ -3,6 +3,8 @@
 // as two-byte codes, justified lines as one TJ array), and each page goes to
 // disk as soon as it is made.
 
+#include "printing/facechain.h"
+#include "printing/glyphfit.h"
 #include "printing/pagecanvas.h"
 #include "printing/pagepainter.h"
 #include "printing/pdffile.h"
@@ -11,6 +13,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -53,6 +56,9 @@ public:
         m_textSize = -1;
         m_renderMode = kFilled;
         m_outlined.clear();
+        m_missing.clear();
+        m_run = Run{};
+        m_tz = 100;
         m_lineWidth = -1;
         m_flatCap = -1;
         m_dashed = false;
@@ -65,7 +71,7 @@ public:
         appendNumber(m_out, model.marginsMm.left() * kPointsPerMm);
         m_out += ' ';
         appendNumber(m_out, paperHeight - model.marginsMm.top() * kPointsPerMm);
-        m_out += " cm\n";
+        m_out += " cm 1 j\n";
     }
 
     QByteArrayView finishPage()
@@ -179,74 +185,48 @@ public:
 
     double descent() override { return m_chain->isEmpty() ? 0.12 * m_size : m_chain->first()->descent() * m_size; }
 
-    double advance(QChar c) override
-    {
-        if (c.isLowSurrogate())
-            return 0;
-        return find(c.isHighSurrogate() ? char32_t(0x4e00) : char32_t(c.unicode())).advance * m_size;
-    }
-
-    double textWidth(QStringView text) override
-    {
-        double w = 0;
-        for (char32_t c : text.toUcs4())
-            w += find(c).advance;
-        return w * m_size;
-    }
-
-    void drawText(QPointF baseline, QStringView text) override { drawSpacedText(baseline, text, {}); }
-
-    void drawSpacedText(QPointF baseline, QStringView text, const QList<double> &extra) override
+    // Glyphs of one typeface and scale go in one TJ array, each moved to its
+    // cell's place; a glyph whose code copies as another character gets its
+    // own characters as a marked span, and a character that no typeface has
+    // is drawn as a frame around an invisible blank that copies as it.
+    void drawCells(double baseline, QStringView text, const QList<double> &cellLeft) override
     {
         if (m_chain->isEmpty())
             return; // no typeface can be read: writePdf() fails
         beginText();
-        double x = baseline.x();
-        PdfFont *runFont = nullptr;
-        bool inString = false;
         for (qsizetype i = 0; i < text.size(); ++i) {
             char32_t c = text[i].unicode();
+            const double left = cellLeft.value(i);
             if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 c = QChar::surrogateToUcs4(text[i], text[i + 1]);
                 ++i;
             }
             if (c == u'\t')
                 c = u' ';
-            double spacing = i < extra.size() ? extra[i] : 0;
             if (c < 0x20)
                 continue;
             const Found g = find(c);
-            if (g.font != runFont) {
-                if (runFont)
-                    m_out += inString ? "> ] TJ\n" : "] TJ\n";
-                selectFont(g.font);
-                m_out += "1 0 0 -1 ";
-                appendNumber(m_out, x);
-                m_out += ' ';
-                appendNumber(m_out, baseline.y());
-                m_out += " Tm [<";
-                inString = true;
-                runFont = g.font;
-            } else if (!inString) {
-                m_out += '<';
-                inString = true;
+            if (!g.font) {
+                endRun();
+                drawMissing(c, left, baseline);
+                continue;
             }
-            pdf::appendHex4(m_out, g.code);
-            if (m_renderMode == kInvisible && g.code != 0)
-                m_outlined.append({g.font, g.code, QPointF(x, baseline.y())});
-            x += g.advance * m_size + spacing;
-            if (spacing != 0) {
-                const double adjust = -spacing * 1000 / m_size;
-                if (std::abs(adjust) >= 0.001) {
-                    m_out += "> ";
-                    appendNumber(m_out, adjust);
-                    m_out += ' ';
-                    inString = false;
-                }
+            const glyphfit::Fit fit = glyphfit::fit(c, g.advance * m_size, m_size);
+            const double x = left + fit.offset;
+            const bool ownText = !g.font->copiesAs(g.code, c);
+            if (ownText) {
+                endRun();
+                m_out += "/Span <</ActualText ";
+                m_out += pdf::textString(QString::fromUcs4(&c, 1));
+                m_out += ">> BDC ";
+            }
+            placeGlyph(g, x, baseline, fit.scale);
+            if (ownText) {
+                endRun();
+                m_out += "EMC\n";
             }
         }
-        if (runFont)
-            m_out += inString ? "> ] TJ\n" : "] TJ\n";
+        endRun();
         drawOutlined();
     }
 
@@ -297,33 +277,138 @@ private:
         m_file.writeStream(m_rulingForm, entries, pageOut.view());
     }
 
-    static constexpr int kFilled = 0, kStroked = 2, kInvisible = 3; // text render modes
+    static constexpr int kFilled = 0, kInvisible = 3; // text render modes
+
+    struct Found
+    {
+        PdfFont *font = nullptr;
+        quint16 code = 0;
+        double advance = 1; // em
+    };
 
     struct Outlined
     {
         PdfFont *font = nullptr;
         quint16 code = 0;
         QPointF origin;
+        double scale = 1;
     };
 
-    // Bold asked of a CFF face without a bold face: the text itself is
-    // invisible (it stays searchable) and its glyphs are filled as the
-    // thickened outlines the text engine makes of them (as printed and on
-    // screen), since some readers stroke the outlines of such glyphs with
-    // pieces missing.
+    // The open TJ array: its typeface and scale, and where the reader's pen
+    // stands after its last glyph.
+    struct Run
+    {
+        PdfFont *font = nullptr;
+        double scale = 1;
+        double pen = 0;
+        bool inString = false;
+    };
+
+    // A number as the reader takes it from the file (three decimals).
+    static double asWritten(double v) { return double(std::llround(v * 1000)) / 1000; }
+
+    void placeGlyph(const Found &g, double x, double baseline, double scale)
+    {
+        const double tz = asWritten(scale * 100);
+        if (m_run.font != g.font || m_run.scale != scale) {
+            endRun();
+            selectFont(g.font);
+            if (tz != m_tz) {
+                appendNumber(m_out, tz);
+                m_out += " Tz ";
+                m_tz = tz;
+            }
+            m_out += "1 0 0 -1 ";
+            appendNumber(m_out, x);
+            m_out += ' ';
+            appendNumber(m_out, baseline);
+            m_out += " Tm [<";
+            m_run = Run{g.font, scale, asWritten(x), true};
+        } else {
+            // The pen is moved as the reader moves it: by the numbers as
+            // written, so that no error adds up along the line.
+            // Drift below a twentieth of a thousandth of the em is left to
+            // add up until it is worth a number.
+            const double adjust = asWritten(-(x - m_run.pen) * 1000 / (asWritten(m_size) * tz / 100));
+            if (std::abs(adjust) >= 0.05) {
+                m_out += m_run.inString ? "> " : " ";
+                appendNumber(m_out, adjust);
+                m_out += " <";
+                m_run.pen -= adjust / 1000 * asWritten(m_size) * tz / 100;
+            } else if (!m_run.inString) {
+                m_out += '<';
+            }
+            m_run.inString = true;
+        }
+        pdf::appendHex4(m_out, g.code);
+        if (m_bold && !g.font->isBoldFace())
+            m_outlined.append({g.font, g.code, QPointF(x, baseline), scale});
+        m_run.pen += asWritten(g.advance * 1000) / 1000 * asWritten(m_size) * tz / 100;
+    }
+
+    void endRun()
+    {
+        if (!m_run.font)
+            return;
+        m_out += m_run.inString ? "> ] TJ\n" : "] TJ\n";
+        m_run = Run{};
+    }
+
+    // A frame in the character's cells and, for the text layer, an
+    // invisible blank that copies as the character.
+    void drawMissing(char32_t c, double left, double baseline)
+    {
+        PdfFont::Glyph blank;
+        if (m_chain->first()->glyph(u' ', &blank)) {
+            selectFont(m_chain->first());
+            m_out += "/Span <</ActualText ";
+            m_out += pdf::textString(QString::fromUcs4(&c, 1));
+            m_out += ">> BDC 3 Tr 1 0 0 -1 ";
+            appendNumber(m_out, left);
+            m_out += ' ';
+            appendNumber(m_out, baseline);
+            m_out += " Tm <";
+            pdf::appendHex4(m_out, blank.code);
+            m_out += "> Tj EMC\n";
+            m_renderMode = kInvisible;
+        }
+        m_missing.append(glyphfit::missingFrame(c, left, baseline, m_size));
+    }
+
+    void drawFrames()
+    {
+        if (m_missing.isEmpty())
+            return;
+        endText();
+        m_out += "q 0 j ";
+        appendNumber(m_out, glyphfit::frameWidth(m_size));
+        m_out += " w ";
+        for (const QRectF &r : std::as_const(m_missing)) {
+            appendRect(r);
+            m_out += " re ";
+        }
+        m_out += "S Q\n";
+        m_missing.clear();
+    }
+
+    // Bold asked of a face without a bold face: over each glyph (which stays
+    // searchable text) its thickened outline is filled, made here as on screen
+    // and for the printer rather than stroked by each reader, some of which
+    // stroke such outlines with spikes and pieces missing.
     void drawOutlined()
     {
+        drawFrames();
         if (m_outlined.isEmpty())
             return;
         endText();
         for (const Outlined &o : std::as_const(m_outlined)) {
-            const QPainterPath path = o.font->outline(o.code);
+            const QPainterPath path = QTransform::fromTranslate(o.origin.x(), o.origin.y())
+                                          .map(syntheticBoldOutline(o.font->outline(o.code), o.scale, m_size));
             for (int i = 0; i < path.elementCount(); ++i) {
                 const QPainterPath::Element e = path.elementAt(i);
-                const QPointF p = o.origin + QPointF(e.x, e.y) * m_size;
                 if (e.type == QPainterPath::CurveToDataElement)
                     continue; // written with its curve
-                appendPoint(p);
+                appendPoint(QPointF(e.x, e.y));
                 if (e.type == QPainterPath::MoveToElement) {
                     m_out += " m ";
                 } else if (e.type == QPainterPath::LineToElement) {
@@ -332,7 +417,7 @@ private:
                     for (int k = 1; k <= 2; ++k) {
                         m_out += ' ';
                         const QPainterPath::Element c = path.elementAt(i + k);
-                        appendPoint(o.origin + QPointF(c.x, c.y) * m_size);
+                        appendPoint(QPointF(c.x, c.y));
                     }
                     m_out += " c ";
                 }
@@ -342,15 +427,8 @@ private:
         m_outlined.clear();
     }
 
-    struct Found
-    {
-        PdfFont *font = nullptr;
-        quint16 code = 0;
-        double advance = 1; // em
-    };
-
-    // The first typeface of the chain with the character; the first one's
-    // missing-glyph box when none has it.
+    // The first typeface of the chain with the character; no typeface when
+    // none has it.
     Found find(char32_t c)
     {
         Found f;
@@ -365,8 +443,6 @@ private:
                 return f;
             }
         }
-        f.font = m_chain->first();
-        f.advance = c < 0x80 ? 0.5 : 1;
         return f;
     }
 
@@ -381,19 +457,9 @@ private:
             m_textFont = font;
             m_textSize = m_size;
         }
-        int mode = kFilled;
-        if (m_bold && !font->isBoldFace())
-            mode = font->isCff() ? kInvisible : kStroked;
-        if (mode != m_renderMode) {
-            if (mode == kStroked) {
-                appendNumber(m_out, m_size / 24);
-                m_out += " w 2 Tr ";
-                m_lineWidth = m_size / 24;
-            } else {
-                m_out += char('0' + mode);
-                m_out += " Tr ";
-            }
-            m_renderMode = mode;
+        if (m_renderMode != kFilled) {
+            m_out += "0 Tr ";
+            m_renderMode = kFilled;
         }
     }
 
@@ -444,6 +510,9 @@ private:
     double m_textSize = -1;
     int m_renderMode = kFilled;
     QList<Outlined> m_outlined; // glyphs of the current text to draw as paths
+    QList<QRectF> m_missing;    // frames of characters no typeface has
+    Run m_run;
+    double m_tz = 100; // horizontal scaling in force, percent
     double m_lineWidth = -1;
     int m_flatCap = -1;
     bool m_dashed = false;

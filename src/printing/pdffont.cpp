@@ -186,6 +186,12 @@ std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
     font.setBold(bold);
     font.setKerning(false);
     QRawFont raw = QRawFont::fromFont(font);
+    if (bold && raw.isValid() && fonttables::weightClass(raw) < 600) {
+        // A face without bold: its own outlines, which the writer thickens
+        // (the text engine's emboldened ones would be thickened twice).
+        font.setBold(false);
+        raw = QRawFont::fromFont(font);
+    }
     if (!raw.isValid() || raw.unitsPerEm() <= 0)
         return nullptr;
     auto source = sourceFor(raw);
@@ -200,11 +206,6 @@ std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
 }
 
 PdfFont::~PdfFont() = default;
-
-bool PdfFont::isCff() const
-{
-    return m_source->cff;
-}
 
 QPainterPath PdfFont::outline(quint16 code) const
 {
@@ -391,7 +392,7 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
         } else {
             c += ' ';
         }
-        appendNumber(c, it->advance * 1000);
+        appendNumber(c, double(it->advance) * 1000);
         previous = it.key();
     }
     if (runStart >= 0)

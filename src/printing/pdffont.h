@@ -33,12 +33,17 @@ public:
 
     // The glyph for a character; false when the typeface has none.
     bool glyph(char32_t c, Glyph *out);
+    // The text map gives each code one character, the first drawn with it;
+    // false when code shows c but copies as another.
+    bool copiesAs(quint16 code, char32_t c) const
+    {
+        const auto it = m_used.constFind(code);
+        return it == m_used.constEnd() || it->unicode == c;
+    }
     double ascent() const;  // em
     double descent() const; // em, positive
-    // Bold asked of a typeface that is not bold is drawn stroked.
+    // Bold asked of a typeface that is not bold is drawn thickened.
     bool isBoldFace() const { return m_faceWeight >= 600; }
-    // CFF outlines (readers may not stroke such glyphs whole).
-    bool isCff() const;
     // The outline of a glyph given by glyph(), in em with y downwards from
     // the origin on the baseline.
     QPainterPath outline(quint16 code) const;

@@ -2,6 +2,7 @@
 #include "testhome.h"
 
 #include "core/clock.h"
+#include "core/ui/filedialogs.h"
 #include "core/utilities.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
@@ -225,6 +226,29 @@ TEST_F(PreviewTest, PdfAndJpgExports)
     EXPECT_EQ(jpgs.size(), w->preview()->pageCount());
     EXPECT_EQ(jpgs.value(1), path(QStringLiteral("导出文件/a_2.jpg")));
     EXPECT_FALSE(QImage(jpgs.value(0)).isNull());
+}
+
+// A character that no typeface has is named with its page and line before the
+// export; the user may stop there.
+TEST_F(PreviewTest, ExportNamesCharactersThatCannotBePrinted)
+{
+    Transcript v = longTranscript();
+    v.paragraphs = QStringList{QStringLiteral("问：你叫什么名字？"), QStringLiteral("答：我叫张𰀀。")};
+    auto w = open({false, v, {}, 1});
+    auto *toolBar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    QWidget *pdfButton = toolBar->widgetForAction(w->findChild<QAction *>(QStringLiteral("btnPdf")));
+    const QString pdf = path(QStringLiteral("导出文件/rare.pdf"));
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        m_messages.clear();
+        m_messages.queueAnswer(answer);
+        FileDialogs::queueAnswer(pdf);
+        QTest::mouseClick(pdfButton, Qt::LeftButton);
+        ASSERT_EQ(m_messages.shown().size(), 1);
+        EXPECT_EQ(m_messages.shown()[0].icon, MsgIcon::Question);
+        EXPECT_TRUE(m_messages.lastText().contains(QStringLiteral("“𰀀”（U+30000），第1页第2行")))
+            << m_messages.lastText().toStdString();
+        EXPECT_EQ(QFile::exists(pdf), answer == MsgResult::Yes);
+    }
 }
 
 TEST_F(PreviewTest, RenderedPageHasTheRuledLinesWhereThePositionsSay)

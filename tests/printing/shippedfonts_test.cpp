@@ -59,12 +59,16 @@ TEST(ShippedFontsTest, ChineseFaceNamesPrintAndShowInTheFandolFaces)
             }
         }
     }
-    // Today's faces stay behind as the stand-ins for characters Fandol lacks.
+    // Characters Fandol 仿宋 lacks come from a Song or Ming face of its weight,
+    // then from Noto Serif CJK.
     const QStringList fang = fontCandidates(u"仿宋"_s);
     EXPECT_EQ(fang.first(), u"FandolFang"_s);
-    if (QFontDatabase::families().contains(u"AR PL UMing CN"_s)) {
-        EXPECT_EQ(fang.value(1), u"AR PL UMing CN"_s);
+    EXPECT_EQ(fang.value(1), u"FandolSong"_s);
+    const qsizetype ming = fang.indexOf(u"AR PL UMing CN"_s), serif = fang.indexOf(u"Noto Serif CJK SC"_s);
+    if (ming >= 0 && serif >= 0) {
+        EXPECT_LT(ming, serif);
     }
+    EXPECT_FALSE(fang.contains(u"AR PL UKai CN"_s));
     EXPECT_FALSE(bundledFontFiles(u"fandolfang"_s).isEmpty());
     for (const QString &file : bundledFontFiles(u"FandolSong"_s))
         EXPECT_TRUE(QFileInfo(QFileInfo(file).dir(), u"FANDOL-COPYING"_s).exists()) << file.toStdString();

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
+#include "printing/facechain.h"
 #include "printing/imageexport.h"
 #include "printing/pagepainter.h"
 #include "printing/previewlogic.h"
@@ -39,9 +40,18 @@ QString PreviewExport::proposedName(const QString &extension) const
     return QDir(exportFolder()).filePath(base + extension);
 }
 
+bool PreviewExport::confirmPrintable() const
+{
+    const QString missing = printing::unprintableMessage(printing::unprintableCharacters(m_pages.result.model));
+    if (missing.isEmpty())
+        return true;
+    return showMessage({QStringLiteral("提示"), missing + QStringLiteral("\n\n是否继续？"), MsgIcon::Question,
+                        MsgButtons::YesNo}) == MsgResult::Yes;
+}
+
 bool PreviewExport::exportPdf(const QString &fileName) const
 {
-    if (!m_pages.ok)
+    if (!m_pages.ok || !confirmPrintable())
         return false;
     QString error;
     if (!printing::writePdf(m_pages.result.model, fileName, &error)) {
@@ -53,7 +63,7 @@ bool PreviewExport::exportPdf(const QString &fileName) const
 
 QStringList PreviewExport::exportJpg(const QString &fileName) const
 {
-    if (!m_pages.ok)
+    if (!m_pages.ok || !confirmPrintable())
         return {};
     QString error;
     const QStringList written = printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
@@ -84,7 +94,7 @@ void PreviewExport::exportJpgAs(QWidget *parent) const
 
 void PreviewExport::print(QWidget *parent)
 {
-    if (!m_pages.ok)
+    if (!m_pages.ok || !confirmPrintable())
         return;
     const printing::PageModel &model = m_pages.result.model;
     const int pageCount = static_cast<int>(model.pages.size());

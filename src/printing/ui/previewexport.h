@@ -32,6 +32,9 @@ public:
     void browseExportFolder() const;
 
 private:
+    // Names the characters that no typeface has and where they stand, and
+    // asks whether to go on; true when there are none.
+    bool confirmPrintable() const;
     QString exportFolder() const;
     QString proposedName(const QString &extension) const;
 
