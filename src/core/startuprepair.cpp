@@ -189,6 +189,5 @@ QString dataKeptElsewhere(const QString &programFolder)
     if (places.isEmpty())
         return {};
     return u"程序文件夹中没有数据库（%1），而以下位置保存有数据：%2。为免数据丢失，程序不会新建空数据库。"
-           u"请从备份恢复，或把上述数据库复制为 %1 后再启动程序。"_s.arg(home.filePath(kDatabase),
-                                                                         places.join(u"、"_s));
+           u"请把上述数据库复制为 %1 后再启动程序。"_s.arg(home.filePath(kDatabase), places.join(u"、"_s));
 }

@@ -208,6 +208,24 @@ TEST_F(BackupWindow, ChoosingAFolderAndBackingUpMakesACheckedCopyAndLogsIt)
     EXPECT_EQ(gbk::readTextFile(path(u"backuplog.txt"_s)), copyFolder() + u"\r\n"_s);
 }
 
+// The recordings on a data disk, linked into the program folder: the backup
+// holds them and its message says where they came from.
+TEST_F(BackupWindow, RecordingsBehindALinkAreBackedUpAndTheMessageSaysSo)
+{
+    SQLITE_ONLY();
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    writeFile(disk.path() + u"/谈话.mp4"_s, QByteArray(4096, 'v'));
+    QDir(path(u"视频照片"_s)).removeRecursively();
+    ASSERT_TRUE(QFile::link(disk.path(), path(u"视频照片"_s)));
+    choose(m_target.path());
+    clickBackup();
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"备份成功!\n"_s)) << qPrintable(m_messages.lastText());
+    EXPECT_TRUE(m_messages.lastText().contains(disk.path())) << qPrintable(m_messages.lastText());
+    EXPECT_EQ(fileBytes(copyFolder() + u"/视频照片/谈话.mp4"_s), QByteArray(4096, 'v'));
+}
+
 TEST_F(BackupWindow, NoFolderOrAFolderThatIsGoneIsReported)
 {
     clickBackup();

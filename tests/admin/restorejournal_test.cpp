@@ -290,3 +290,52 @@ TEST_F(RestoreJournalTest, TheCommandLineToolUndoesAnInterruptedRestoreAndSaysSo
     EXPECT_EQ(foldersBelow(m_home), oldTree);
     EXPECT_EQ(transcriptsIn(path(u"data/local.db"_s)), 3);
 }
+
+namespace {
+
+// A program folder whose "sys" a restore of a server installation has
+// swapped, its journal written up to the steps given.
+void swapSysThrough(const QString &home, const QStringList &steps, RestoreJournal *journal)
+{
+    writeFile(home + u"/sys/old.ini"_s, "old");
+    writeFile(RestoreJournal::preparedPath(home + u"/sys"_s, u"1"_s) + u"/new.ini"_s, "new");
+    RestoreJournal::State state{u"1"_s, u"/backup"_s, true, {{u"sys"_s, home + u"/sys"_s, true}}, {}};
+    QString error;
+    ASSERT_TRUE(journal->begin(home, state, &error)) << qPrintable(error);
+    ASSERT_TRUE(QDir().rename(home + u"/sys"_s, RestoreJournal::asidePath(home + u"/sys"_s, u"1"_s)));
+    ASSERT_TRUE(QDir().rename(RestoreJournal::preparedPath(home + u"/sys"_s, u"1"_s), home + u"/sys"_s));
+    for (const QString &step : steps)
+        ASSERT_TRUE(journal->step(step, &error)) << qPrintable(error);
+}
+
+} // namespace
+
+// The server database is restored after the folders: only a journal that says
+// it was restored keeps the new folders; one that began it cannot know, puts
+// the folders back and says so. While the restore runs, nobody touches it.
+TEST(RestoreJournalServer, TheFoldersAreKeptOnlyWhenTheServerRestoreIsKnownToBeDone)
+{
+    const QStringList swapped = {RestoreJournal::prepared(), RestoreJournal::aside(u"sys"_s),
+                                 RestoreJournal::placed(u"sys"_s), RestoreJournal::swapped(),
+                                 RestoreJournal::serverBegin()};
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done);
+        QTemporaryDir home;
+        auto journal = std::make_unique<RestoreJournal>();
+        swapSysThrough(home.path(), done ? swapped + QStringList{RestoreJournal::serverDone()} : swapped,
+                       journal.get());
+        const RestoreRepair running = repairInterruptedRestore(home.path());
+        EXPECT_FALSE(running.ok);
+        EXPECT_TRUE(running.message.contains(u"正在进行数据恢复"_s)) << qPrintable(running.message);
+        EXPECT_TRUE(QFileInfo::exists(home.path() + u"/sys/new.ini"_s));
+
+        journal.reset(); // the process ends without finishing
+        const RestoreRepair repaired = repairInterruptedRestore(home.path());
+        EXPECT_TRUE(repaired.ok);
+        EXPECT_EQ(QFileInfo::exists(home.path() + u"/sys/new.ini"_s), done);
+        EXPECT_EQ(QFileInfo::exists(home.path() + u"/sys/old.ini"_s), !done);
+        EXPECT_EQ(repaired.message.contains(u"服务器数据库的恢复可能已经完成"_s), !done)
+            << qPrintable(repaired.message);
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"sys"_s});
+    }
+}
