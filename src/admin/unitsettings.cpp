@@ -2,28 +2,27 @@
 
 #include "core/inifile.h"
 #include "core/session.h"
+#include "core/unitinfokeys.h"
 
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString kSection = u"UnitInfo"_s;
-} // namespace
+namespace K = UnitInfoKeys;
 
 UnitSettings readUnitSettings(const QString &unitInfoFile)
 {
     const IniDocument ini = IniDocument::load(unitInfoFile);
-    auto read = [&ini](const QString &key) { return ini.value(kSection, key); };
+    auto read = [&ini](const QString &key) { return ini.value(K::section, key); };
     UnitSettings s;
-    s.unitName = read(u"UnitName"_s);
-    s.unitShortName = read(u"UnitShortName"_s);
-    s.askAddress = read(u"AskAddress"_s);
-    s.fileShort = read(u"FileShort"_s);
-    s.fileUnit = read(u"FileUnit"_s);
-    s.adminNo = read(u"AdminNo"_s);
-    s.longDatetime = read(u"longDatetime"_s) == u"1"_s;
-    s.idCardCheck = read(u"sfzh_jc"_s) == u"1"_s;
+    s.unitName = read(K::unitName);
+    s.unitShortName = read(K::unitShortName);
+    s.askAddress = read(K::askAddress);
+    s.fileShort = read(K::fileShort);
+    s.fileUnit = read(K::fileUnit);
+    s.adminNo = read(K::adminNo);
+    s.longDatetime = read(K::longDatetime) == u"1"_s;
+    s.idCardCheck = read(K::idCardCheck) == u"1"_s;
     return s;
 }
 
@@ -73,14 +72,14 @@ bool saveUnitSettings(const ProgramPaths &paths, const UnitSettings &settings, Q
     const UnitSettings t = trimmedUnitSettings(settings);
     const QString unitFile = paths.unitInfoFile();
     IniDocument ini = IniDocument::load(unitFile);
-    ini.setValue(kSection, u"UnitName"_s, t.unitName);
-    ini.setValue(kSection, u"UnitShortName"_s, t.unitShortName);
-    ini.setValue(kSection, u"AskAddress"_s, t.askAddress);
-    ini.setValue(kSection, u"FileShort"_s, t.fileShort);
-    ini.setValue(kSection, u"FileUnit"_s, t.fileUnit);
-    ini.setValue(kSection, u"AdminNo"_s, t.adminNo);
-    ini.setValue(kSection, u"longDatetime"_s, t.longDatetime ? u"1"_s : u"0"_s);
-    ini.setValue(kSection, u"sfzh_jc"_s, t.idCardCheck ? u"1"_s : u"0"_s);
+    ini.setValue(K::section, K::unitName, t.unitName);
+    ini.setValue(K::section, K::unitShortName, t.unitShortName);
+    ini.setValue(K::section, K::askAddress, t.askAddress);
+    ini.setValue(K::section, K::fileShort, t.fileShort);
+    ini.setValue(K::section, K::fileUnit, t.fileUnit);
+    ini.setValue(K::section, K::adminNo, t.adminNo);
+    ini.setValue(K::section, K::longDatetime, t.longDatetime ? u"1"_s : u"0"_s);
+    ini.setValue(K::section, K::idCardCheck, t.idCardCheck ? u"1"_s : u"0"_s);
     if (!ini.save(unitFile, error))
         return false;
 

@@ -8,6 +8,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
+#include "core/unitinfokeys.h"
 #include "core/utilities.h"
 
 #include <QDir>
@@ -149,7 +150,8 @@ void complete(Session &session, bool rememberAccount, const std::function<void(b
     writeIni(params, u"Data"_s, u"version"_s, encryptText(session.softVersion.trimmed(), key));
     writeIni(params, u"Login"_s, u"jzzh"_s, rememberAccount ? u"1"_s : u"0"_s);
 
-    session.unit.schemaVersion = readIni(session.paths.unitInfoFile(), u"UnitInfo"_s, u"ver"_s);
+    session.unit.schemaVersion =
+        readIni(session.paths.unitInfoFile(), UnitInfoKeys::section, UnitInfoKeys::schemaVersion);
     if (schemaCheck)
         schemaCheck(true);
     if (session.unit.schemaVersion != session.softVersion)
@@ -159,7 +161,7 @@ void complete(Session &session, bool rememberAccount, const std::function<void(b
     if (schemaCheck)
         schemaCheck(false);
     session.unit.schemaVersion = session.softVersion;
-    writeIni(session.paths.unitInfoFile(), u"UnitInfo"_s, u"ver"_s, session.softVersion);
+    writeIni(session.paths.unitInfoFile(), UnitInfoKeys::section, UnitInfoKeys::schemaVersion, session.softVersion);
 
     writeLoginLog(session);
     makeWorkingFolders(session.paths.programFolder);
@@ -178,7 +180,7 @@ bool writeLoginLog(Session &session)
 void makeWorkingFolders(const QString &programFolder)
 {
     const QDir dir(programFolder);
-    for (const QString &name : {u"导出文件"_s, u"视频照片"_s})
+    for (const QString &name : {ProgramPaths::exportFolderName(), ProgramPaths::recordingFolderName()})
         dir.mkpath(name);
     // Working copies of transcripts pass through temp: readable by the owner only.
     if (!dir.exists(u"temp"_s) && dir.mkpath(u"."_s))

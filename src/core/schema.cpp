@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/sqldialect.h"
+#include "core/unitinfokeys.h"
 #include "core/utilities.h"
 
 using namespace Qt::StringLiterals;
@@ -196,7 +197,7 @@ Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitI
         ++report.stepsRun;
         if (!ok)
             report.failedSteps.append(int(i + 1));
-        writeIni(unitInfoFile, u"UnitInfo"_s, u"ver"_s, softVersion);
+        writeIni(unitInfoFile, UnitInfoKeys::section, UnitInfoKeys::schemaVersion, softVersion);
     }
     // Outside the steps: they may fail without the upgrade failing.
     for (const QString &sql : Db::engineIndexStatements(engine))

@@ -1,5 +1,7 @@
 #include "core/session.h"
 
+#include "core/unitinfokeys.h"
+
 #include "core/cipher.h"
 #include "core/database.h"
 #include "core/inifile.h"
@@ -57,21 +59,22 @@ QString ProgramPaths::filePath(const QString &relative) const
 UnitInfo readUnitInfo(const QString &unitInfoFile)
 {
     const IniDocument ini = IniDocument::load(unitInfoFile);
-    auto read = [&ini](const char16_t *key, const QString &def = {}) {
-        const QString v = ini.value(u"UnitInfo"_s, QString::fromUtf16(key));
+    auto read = [&ini](const QString &key, const QString &def = {}) {
+        const QString v = ini.value(UnitInfoKeys::section, key);
         return v.isEmpty() ? def : v;
     };
+    namespace K = UnitInfoKeys;
     UnitInfo unit;
-    unit.name = read(u"UnitName");
-    unit.shortName = read(u"UnitShortName");
-    unit.askAddress = read(u"AskAddress");
-    unit.adminNo = read(u"AdminNo");
-    unit.longDatetime = read(u"longDatetime") == u"1"_s;
-    unit.reAsk = read(u"reask", u"1"_s) == u"1"_s;
-    unit.talkPrefix = read(u"g_thqzkg");
-    unit.idCardCheck = read(u"sfzh_jc", u"0"_s) == u"1"_s;
-    unit.schemaVersion = read(u"ver");
-    unit.discBurnProgram = read(u"KPWZ");
+    unit.name = read(K::unitName);
+    unit.shortName = read(K::unitShortName);
+    unit.askAddress = read(K::askAddress);
+    unit.adminNo = read(K::adminNo);
+    unit.longDatetime = read(K::longDatetime) == u"1"_s;
+    unit.reAsk = read(K::reAsk, u"1"_s) == u"1"_s;
+    unit.talkPrefix = read(K::talkPrefix);
+    unit.idCardCheck = read(K::idCardCheck, u"0"_s) == u"1"_s;
+    unit.schemaVersion = read(K::schemaVersion);
+    unit.discBurnProgram = read(K::discBurnProgram);
     return unit;
 }
 

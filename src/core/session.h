@@ -14,6 +14,12 @@ struct ProgramPaths
     QString unitInfoFile() const { return filePath(QStringLiteral("sys/dwsz.ini")); }
     QString dictionaryFile() const { return filePath(QStringLiteral("sys/zdxx.ini")); }
     QString databaseFile() const { return filePath(QStringLiteral("data/local.db")); }
+    // Where exported and imported files lie by default, and the recordings.
+    QString exportFolder() const { return filePath(exportFolderName()); }
+    QString recordingFolder() const { return filePath(recordingFolderName()); }
+
+    static QString exportFolderName() { return QStringLiteral("导出文件"); }
+    static QString recordingFolderName() { return QStringLiteral("视频照片"); }
 };
 
 // What the local parameters file gave at start; filled once, never refreshed.

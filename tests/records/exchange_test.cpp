@@ -220,6 +220,13 @@ TEST_F(ExchangeTest, WithoutSchemaALaterDuplicateElementOverridesAndUnknownOnesA
     EXPECT_EQ(t->start, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
 }
 
+// The key order of the JSON record as the format lays it down, written out
+// here so that a change of the program's own list shows.
+const QString kJsonKeys = u"AJBH,AJMC,THLB,THLX,RYLX,THCS,THKSSJ,THJSSJ,THDD,THR_XM,THR1_XM,THR_ZJHM,THR1_ZJHM,"
+                          "THR_DW,THR_ZW,THR1_ZW,THR1_DW,JLR_XM,JLR_ZJHM,JLR_DWZW,JLR_ZW,THDX_XM,THDX_CYM,THDX_XB,"
+                          "THDX_XL,THDX_CSRQ,THDX_NL,THDX_MZ,THDX_ZZMM,THDX_JG,THDX_SFZM,THDX_ZW,THDX_GZDW,THDX_ZJ,"
+                          "THDX_RDSJ,THDX_GZSJ,THDX_GZLL,THDX_JTZZ,THDX_LXFS,THDX_RDDB,THNR"_s;
+
 TEST_F(ExchangeTest, JsonRecordIsOneGbkLineInKeyOrderReadByNlohmannAndPython)
 {
     const Transcript t = stored(sample());
@@ -241,7 +248,7 @@ TEST_F(ExchangeTest, JsonRecordIsOneGbkLineInKeyOrderReadByNlohmannAndPython)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(QString::fromStdString(it.value().get<std::string>()), RecordFields::value(*f, t));
     }
-    EXPECT_EQ(keys, TranscriptFields::jsonKeyOrder());
+    EXPECT_EQ(keys.join(u','), kJsonKeys);
     EXPECT_EQ(QString::fromStdString(doc["record"]["JLR_DWZW"].get<std::string>()), u"纪委办公室"_s);
 
     QString error;
@@ -265,7 +272,7 @@ TEST_F(ExchangeTest, JsonRecordIsOneGbkLineInKeyOrderReadByNlohmannAndPython)
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().constData();
     QFile result(out);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(result.readAll()), kBody + u'|' + TranscriptFields::jsonKeyOrder().join(u','));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()), kBody + u'|' + kJsonKeys);
 }
 
 TEST_F(ExchangeTest, JsonThatIsNoRecordIsRefused)

@@ -41,7 +41,7 @@ QString openFailedMessage(const QString &path)
 
 QString proposedPath(const Session &session, const QString &baseName)
 {
-    return QDir(session.paths.filePath(u"导出文件"_s)).filePath(baseName + u".docx"_s);
+    return QDir(session.paths.exportFolder()).filePath(baseName + u".docx"_s);
 }
 
 Outcome run(QWidget *parent, const Session &session, const Transcript &transcript, const QString &proposed,

@@ -28,7 +28,7 @@ PreviewExport::~PreviewExport() = default;
 
 QString PreviewExport::exportFolder() const
 {
-    return m_session.paths.filePath(QStringLiteral("导出文件"));
+    return m_session.paths.exportFolder();
 }
 
 QString PreviewExport::proposedName(const QString &extension) const

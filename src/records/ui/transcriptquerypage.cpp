@@ -84,8 +84,7 @@ void TranscriptQueryPage::buildControls()
         commands->addWidget(b);
     }
     QPushButton *exports = makeButton(QStringLiteral("浏览导出文件"), "btnBrowseExports", this);
-    connect(exports, &QPushButton::clicked, this,
-            [this] { Q_EMIT folderRequested(m_session.paths.filePath(QStringLiteral("导出文件"))); });
+    connect(exports, &QPushButton::clicked, this, [this] { Q_EMIT folderRequested(m_session.paths.exportFolder()); });
     commands->addWidget(exports);
     QPushButton *blank = makeButton(QStringLiteral("新建空白笔录"), "btnBlank", this);
     blank->hide();

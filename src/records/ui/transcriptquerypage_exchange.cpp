@@ -64,7 +64,7 @@ void TranscriptQueryPage::addExchangeCommands(QHBoxLayout *commands)
 
 QString TranscriptQueryPage::exportFolder() const
 {
-    return m_session.paths.filePath(u"导出文件"_s);
+    return m_session.paths.exportFolder();
 }
 
 std::optional<Transcript> TranscriptQueryPage::rowForExport(bool needSelection, TranscriptStore::TextValues texts)
