@@ -59,4 +59,16 @@ TextItem alignedBox(const QString &name, const QString &text, const FontSpec &fo
     return box;
 }
 
+double boxTopForBaseline(double baseline, double points, double boxHeight)
+{
+    const double em = emOf(points);
+    return baseline - kBaselineInEm * em + em / 2 - boxHeight / 2;
+}
+
+double baselineOf(const TextItem &box)
+{
+    const double em = emOf(box.font.points);
+    return box.rect.center().y() - em / 2 + kBaselineInEm * em;
+}
+
 } // namespace pagecompose

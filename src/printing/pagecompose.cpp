@@ -270,7 +270,6 @@ void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankFo
         return;
     const FontSpec font = fontOf(style.footer_ym_font, style.footer_ym_size, flag(style.footer_ym_bold));
     const double height = textHeight(font.points);
-    const double wordWidth = textWidth(QStringLiteral("第"), font.points) + 2;
     const double numberWidth = 32;
     struct Piece
     {
@@ -288,9 +287,14 @@ void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankFo
         pieces << Piece{QStringLiteral("footer_ym_3"), QStringLiteral(" 共"), false}
                << Piece{QStringLiteral("tolpage"), pageTotal, true}
                << Piece{QStringLiteral("footer_ym_4"), QStringLiteral("页"), false};
+    // A word box holds its whole text (the blank before 第 and 共 included),
+    // so that the number box and its underline begin after the word.
+    const auto widthOf = [&](const Piece &piece) {
+        return piece.isNumber ? numberWidth : textWidth(piece.text, font.points) + 2;
+    };
     double width = 0;
     for (const Piece &piece : pieces)
-        width += piece.isNumber ? numberWidth : wordWidth;
+        width += widthOf(piece);
 
     const QString where = style.footer_ym_wz.trimmed();
     double x = pageWidth - width;
@@ -309,7 +313,7 @@ void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankFo
     const double y = foot.top + topInFoot;
     int underlines = 0;
     for (const Piece &piece : pieces) {
-        const double pieceWidth = piece.isNumber ? numberWidth : wordWidth;
+        const double pieceWidth = widthOf(piece);
         page.texts.append({piece.name, QRectF(x, y, pieceWidth, height), piece.text, font,
                            piece.isNumber ? Align::Center : Align::Left, true});
         if (piece.isNumber) {

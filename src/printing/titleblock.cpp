@@ -79,10 +79,13 @@ public:
 private:
     void extendBottom(const QRectF &rect) { m_bottom = std::max(m_bottom, rect.bottom()); }
 
-    // The smallest size a particulars value shrinks to before it wraps, and the
-    // most rows a wrapped value takes.
-    static constexpr double kSmallestValuePoints = 9;
-    static constexpr int kMostValueRows = 3;
+    // A particulars value wraps at its own size onto kValueRows rows; only a
+    // value those rows do not hold shrinks, down to kSmallestValuePoints, and
+    // then takes further rows, kMostValueRows in all. Only a value that not
+    // even those hold is set smaller still, so that every word is printed.
+    static constexpr double kSmallestValuePoints = 12;
+    static constexpr int kValueRows = 3;
+    static constexpr int kMostValueRows = 8;
     // Space between the unit name lines and the title under them.
     static constexpr double kUnitNameToTitleGap = 12;
 
@@ -253,11 +256,9 @@ private:
         return box;
     }
 
-    // Fits the value of a placed item into its final box: the font shrinks
-    // until the text fits, down to kSmallestValuePoints; a text still too long
-    // wraps onto the following particulars rows (boxes of the same left and
-    // width, kMostValueRows rows at most). Answers the rows added below the
-    // item's row.
+    // Fits the value of a placed item into its final box (see kValueRows):
+    // lines beyond the first go into boxes of the same left and width on the
+    // following particulars rows. Answers the rows added below the item's row.
     int fitValue(PlacedItem &entry, double lineSpace)
     {
         TextItem &box = m_page.texts[entry.valueIndex];
@@ -266,30 +267,19 @@ private:
         const double width = box.rect.width();
         const double nominal = box.font.points;
         const double smallest = std::min(nominal, kSmallestValuePoints);
-        QStringList lines;
-        for (int rows = 1; rows <= kMostValueRows && lines.isEmpty(); ++rows) {
-            for (double points = nominal; points >= smallest; points = nextSmallerSize(points, smallest)) {
-                const QStringList wrapped = wrapToWidth(box.text, width, points);
-                if (wrapped.size() <= rows) {
-                    lines = wrapped;
-                    box.font.points = points;
-                    break;
-                }
-                if (points == smallest)
-                    break;
-            }
-        }
-        if (lines.isEmpty()) {
-            // Not even the most rows hold it: smaller still, down to 1 pt; what
-            // is left beyond the last row stays on it.
-            double points = smallest;
-            while (points > 1 && wrapToWidth(box.text, width, points).size() > kMostValueRows)
-                points = std::max(1.0, points - 1);
-            box.font.points = points;
+        double points = nominal;
+        QStringList lines = wrapToWidth(box.text, width, points);
+        while (lines.size() > kValueRows && points > smallest) {
+            points = nextSmallerSize(points, smallest);
             lines = wrapToWidth(box.text, width, points);
-            if (lines.size() > kMostValueRows)
-                lines = lines.mid(0, kMostValueRows - 1) << lines.mid(kMostValueRows - 1).join(QString());
         }
+        while (lines.size() > kMostValueRows && points > 1) {
+            points = nextSmallerSize(points, 1);
+            lines = wrapToWidth(box.text, width, points);
+        }
+        if (lines.size() > kMostValueRows)
+            lines = lines.mid(0, kMostValueRows - 1) << lines.mid(kMostValueRows - 1).join(QString());
+        box.font.points = points;
         const TextItem first = box;
         m_page.texts[entry.valueIndex].text = lines.first();
         for (int k = 1; k < lines.size(); ++k) {
@@ -438,7 +428,7 @@ private:
 
         if (m_snap.ruledLine > 0)
             snapLastRow(placed);
-        underlineValues(placed);
+        settleOnRowLines(placed);
     }
 
     // With automatic placement the last row ends 2 units below the ruled line.
@@ -459,22 +449,29 @@ private:
         }
     }
 
-    // A value with a field is underlined 3 units above its bottom while a line
-    // of particulars still fits below on the page.
-    void underlineValues(const QList<PlacedItem> &placed)
+    // Every box of the block stands on the line of its row, kLineBelowBox
+    // above the box's bottom as placed: labels and values, whatever their
+    // size, share one baseline, clear of the descenders above that line. A
+    // value with a field is underlined on that line (one line per row: on the
+    // snapped last row it is the ruled line itself) while a line of
+    // particulars still fits below it on the page.
+    void settleOnRowLines(const QList<PlacedItem> &placed)
     {
+        const double labelPoints = sizeNamePoints(m_style.gdnr_size);
         for (const PlacedItem &entry : placed) {
-            if (entry.labelIndex >= 0)
-                extendBottom(m_page.texts[entry.labelIndex].rect);
-            QList<int> values{entry.valueIndex};
-            values += entry.continuations;
-            for (int k = 0; k < values.size(); ++k) {
-                const QRectF &value = m_page.texts[values[k]].rect;
-                extendBottom(value);
-                const double lineY = value.bottom() - 3;
-                const QString name = k == 0 ? entry.underlineName : entry.underlineName + u'_' + QString::number(k + 1);
-                if (entry.hasField && lineY + num(m_style.gdnr_linespace, 40) <= kRuledPageHeight)
-                    m_page.lines.append({name, {value.left(), lineY}, {value.right(), lineY}, 1});
+            for (int index : boxesOf(entry)) {
+                TextItem &box = m_page.texts[index];
+                const double line = box.rect.bottom() - kLineBelowBox;
+                box.rect.moveTop(
+                    boxTopForBaseline(line - baselineAboveRowLine(labelPoints), box.font.points, box.rect.height()));
+                m_bottom = std::max(m_bottom, line + kLineBelowBox);
+                const bool value = index != entry.labelIndex;
+                if (value && entry.hasField && line + num(m_style.gdnr_linespace, 40) <= kRuledPageHeight) {
+                    const qsizetype k = entry.continuations.indexOf(index) + 1; // 0: the value's first row
+                    const QString name =
+                        k == 0 ? entry.underlineName : entry.underlineName + u'_' + QString::number(k + 1);
+                    m_page.lines.append({name, {box.rect.left(), line}, {box.rect.right(), line}, 1});
+                }
             }
         }
     }
