@@ -132,6 +132,12 @@ QWidget *MainWindow::buildTitle()
     m_titleLabel->setStyleSheet(u"color:white;"_s);
     row->addWidget(m_titleLabel, 1);
 
+    // Who is logged in, so that nobody works on under another's name.
+    m_userLabel = new QLabel(u"当前用户：%1（%2）"_s.arg(m_session.user.name, m_session.user.number), panel);
+    m_userLabel->setObjectName(u"lblLoginUser"_s);
+    m_userLabel->setStyleSheet(u"color:white;"_s);
+    row->addWidget(m_userLabel, 0, Qt::AlignBottom);
+
     auto makeTop = [&](QToolButton *&button, const QString &name, const QString &text, QStyle::StandardPixmap icon) {
         button = new QToolButton(panel);
         button->setObjectName(name);
@@ -140,7 +146,11 @@ QWidget *MainWindow::buildTitle()
         button->setIcon(style()->standardIcon(icon));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
-        button->setStyleSheet(u"QToolButton{color:white;}"_s);
+        // White on the red panel; lit by a tint of the panel itself (the
+        // style's own light hover face would leave white text on white).
+        button->setStyleSheet(u"QToolButton{color:white;border:none;border-radius:4px;padding:2px;}"
+                              "QToolButton:hover{background:rgba(0,0,0,80);}"
+                              "QToolButton:pressed{background:rgba(0,0,0,100);}"_s);
         row->addWidget(button, 0, Qt::AlignTop);
     };
     makeTop(m_lockButton, u"btnLock"_s, u"系统锁定"_s, QStyle::SP_BrowserStop);

@@ -70,6 +70,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     BackgroundPicture *m_background = nullptr;
     QLabel *m_titleLabel = nullptr;
+    QLabel *m_userLabel = nullptr;
     QToolButton *m_logoButton = nullptr;
     QToolButton *m_lockButton = nullptr;
     QToolButton *m_passwordButton = nullptr;

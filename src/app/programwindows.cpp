@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -274,11 +275,21 @@ void ProgramWindows::lockProgram()
         // Shown again before the lock window goes, so that the program never
         // has no window; the main window first, the others in front of it.
         const QList<QPointer<QWidget>> hidden = std::exchange(m_hiddenByLock, {});
+        const QHash<QWidget *, QByteArray> geometry = std::exchange(m_geometryBeforeLock, {});
+        // Put back where it was: a window manager may place a window anew
+        // when it is shown again, after the show; the place is set once more
+        // when it has done so.
+        const auto showAgain = [&geometry](QWidget *w) {
+            const QByteArray was = geometry.value(w);
+            w->restoreGeometry(was);
+            w->show();
+            QTimer::singleShot(150, w, [w, was] { w->restoreGeometry(was); });
+        };
         if (m_main && hidden.contains(m_main.get()))
-            m_main->show();
+            showAgain(m_main.get());
         for (const QPointer<QWidget> &w : hidden) {
             if (w && w != m_main.get())
-                w->show();
+                showAgain(w);
         }
         if (m_activeBeforeLock)
             m_activeBeforeLock->activateWindow();
@@ -287,9 +298,11 @@ void ProgramWindows::lockProgram()
     m_lock->raise();
     m_lock->activateWindow();
     m_hiddenByLock.clear();
+    m_geometryBeforeLock.clear();
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w != m_lock && w->isVisible()) {
             m_hiddenByLock << w;
+            m_geometryBeforeLock.insert(w, w->saveGeometry());
             w->hide();
         }
     }

@@ -109,6 +109,7 @@ private:
     QPointer<RecordingListWindow> m_recordingList;
     QPointer<LockDialog> m_lock;
     QList<QPointer<QWidget>> m_hiddenByLock;
+    QHash<QWidget *, QByteArray> m_geometryBeforeLock;
     QPointer<QWidget> m_activeBeforeLock;
     bool m_ending = false;
 };

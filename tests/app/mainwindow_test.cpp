@@ -406,3 +406,32 @@ TEST_F(MainWindowTest, DisabledHeaderEntriesAreDrawnDimmed)
         EXPECT_EQ(w.tabCaption(), u"首页"_s);
     }
 }
+
+// The top bar names the logged-in user, and its buttons stay readable when the
+// mouse is over them: white text on a face darker than the text.
+TEST_F(MainWindowTest, TopBarShowsTheUserAndItsButtonsStayReadableOnHover)
+{
+    MainWindow &w = openMain();
+    auto *user = child<QLabel>(&w, u"lblLoginUser"_s);
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->isVisible());
+    EXPECT_TRUE(user->text().contains(u"系统管理员"_s)) << user->text().toStdString();
+    EXPECT_TRUE(user->text().contains(u"admin"_s)) << user->text().toStdString();
+
+    for (const QString &name : {u"btnLock"_s, u"btnPassword"_s, u"btnHelp"_s}) {
+        auto *b = child<QToolButton>(&w, name);
+        QTest::mouseMove(b, b->rect().center());
+        QApplication::processEvents();
+        ASSERT_TRUE(b->underMouse()) << name.toStdString();
+        const QImage image = w.grab(QRect(b->mapTo(&w, QPoint(0, 0)), b->size())).toImage();
+        int bright = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                bright += c.red() >= 0xC0 && c.green() >= 0xC0 && c.blue() >= 0xC0 ? 1 : 0;
+            }
+        const int all = image.width() * image.height();
+        EXPECT_GT(bright, 10) << name.toStdString();      // the caption is drawn in white
+        EXPECT_LT(bright, all / 3) << name.toStdString(); // on a face that is not white
+    }
+}

@@ -10,8 +10,9 @@
 
 void setUpApplication(QApplication &app)
 {
+    // No display name: the desktop would append it to every window's and
+    // message box's caption, which are to read exactly as they are set.
     QApplication::setApplicationName(QStringLiteral("Qindral"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Qindral"));
     // Lets the desktop match the windows with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.qindral.Qindral"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
