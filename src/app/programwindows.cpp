@@ -230,9 +230,17 @@ RecordingListWindow *ProgramWindows::openRecordingList(const QString &transcript
 
 bool ProgramWindows::requestEnd(QWidget *asking)
 {
-    if (m_ending)
+    if (!closeOtherWindows(asking))
+        return false;
+    endProgram();
+    return true;
+}
+
+bool ProgramWindows::closeOtherWindows(QWidget *asking)
+{
+    if (m_closing)
         return false; // a window's question is open already
-    const QScopedValueRollback ending(m_ending, true);
+    const QScopedValueRollback ending(m_closing, true);
     if (!closeEditor())
         return false;
     // Windows the lock hid are open all the same.
@@ -246,7 +254,6 @@ bool ProgramWindows::requestEnd(QWidget *asking)
         if (w && !w->close())
             return false;
     }
-    endProgram();
     return true;
 }
 

@@ -83,6 +83,7 @@ public:
     // then every other open window is closed as its own close does; one
     // refusal keeps everything running. Then the program ends.
     bool requestEnd(QWidget *asking) override;
+    bool closeOtherWindows(QWidget *asking) override;
 
     // "系统锁定": every window of the program is hidden while the lock window
     // waits for the password, and shown again as it was once it is typed.
@@ -111,5 +112,5 @@ private:
     QList<QPointer<QWidget>> m_hiddenByLock;
     QHash<QWidget *, QByteArray> m_geometryBeforeLock;
     QPointer<QWidget> m_activeBeforeLock;
-    bool m_ending = false;
+    bool m_closing = false;
 };

@@ -154,13 +154,9 @@ void complete(Session &session, bool rememberAccount, const std::function<void(b
         readIni(session.paths.unitInfoFile(), UnitInfoKeys::section, UnitInfoKeys::schemaVersion);
     if (schemaCheck)
         schemaCheck(true);
-    if (session.unit.schemaVersion != session.softVersion)
-        upgradeSchema(session.database(), session.paths.unitInfoFile(), session.softVersion);
-    else
-        ensureIndexes(session.database());
+    bringSchemaUpToDate(session);
     if (schemaCheck)
         schemaCheck(false);
-    session.unit.schemaVersion = session.softVersion;
     writeIni(session.paths.unitInfoFile(), UnitInfoKeys::section, UnitInfoKeys::schemaVersion, session.softVersion);
 
     writeLoginLog(session);

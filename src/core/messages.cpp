@@ -112,6 +112,23 @@ MsgResult showFailure(const QString &reason)
     return showTableMessage(26, Db::failureReason(reason));
 }
 
+QString deleteQuestionText(const QString &kind, const QString &name, const QString &number)
+{
+    QString item = name.trimmed();
+    if (!number.trimmed().isEmpty())
+        item += QStringLiteral("（编号：") + number.trimmed() + QStringLiteral("）");
+    QString text = QStringLiteral("真的要删除吗？");
+    if (!item.isEmpty())
+        text += u'\n' + (kind.isEmpty() ? item : kind + QStringLiteral("：") + item);
+    return text;
+}
+
+bool confirmDelete(const QString &kind, const QString &name, const QString &number)
+{
+    return showMessage({QStringLiteral("提示"), deleteQuestionText(kind, name, number), MsgIcon::Information,
+                        MsgButtons::OkCancel, MsgDefault::Negative}) == MsgResult::Ok;
+}
+
 MsgResult showTableMessage(int entry, const QString &text)
 {
     MessageRequest r;

@@ -9,6 +9,9 @@
 enum class MsgIcon { Information, Question, Warning, Error };
 enum class MsgButtons { Ok, YesNo, OkCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
+// The button that Enter presses and that has the focus when a question opens:
+// its affirmative one (确定/是) or its negative one (取消/否).
+enum class MsgDefault { Affirmative, Negative };
 
 struct MessageRequest
 {
@@ -16,6 +19,7 @@ struct MessageRequest
     QString text;
     MsgIcon icon = MsgIcon::Information;
     MsgButtons buttons = MsgButtons::Ok;
+    MsgDefault defaultButton = MsgDefault::Affirmative;
 };
 
 class MessageSink
@@ -42,6 +46,15 @@ MsgResult showTableMessage(int entry, const QString &text = {});
 // user's words first (Db::failureReason), so that a failure of the database
 // engine never shows as the engine's English text alone.
 MsgResult showFailure(const QString &reason);
+
+// Asks "真的要删除吗？" (caption "提示", 确定 and 取消) about one item, named
+// on the line below the question by its kind, name and number
+// ("人员：张三（编号：0001000001）"; an empty name or number is left out).
+// 取消 is the default button, so that Enter or Space on the question deletes
+// nothing. True only when 确定 was chosen.
+bool confirmDelete(const QString &kind, const QString &name, const QString &number = {});
+// The text of that question.
+QString deleteQuestionText(const QString &kind, const QString &name, const QString &number = {});
 
 class RecordingMessageSink : public MessageSink
 {

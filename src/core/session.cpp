@@ -111,10 +111,22 @@ QSqlDatabase SharedConnection::database()
         if (db.isOpen())
             return db;
     }
-    if (connectionString.isEmpty() ||
-        !Db::openConnection(connection, settingsOfConnectionString(connectionString), nullptr))
+    m_openFailure.clear();
+    if (connectionString.isEmpty()) {
+        m_openFailure = u"数据库未连接"_s;
+        return {};
+    }
+    if (!Db::openConnection(connection, settingsOfConnectionString(connectionString), &m_openFailure))
         return {};
     return QSqlDatabase::database(connection, false);
+}
+
+QString SharedConnection::unavailableReason() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(name(), false);
+    if (db.isOpen())
+        return {};
+    return m_openFailure.isEmpty() ? u"数据库未连接"_s : Db::failureReason(m_openFailure);
 }
 
 void SharedConnection::drop()

@@ -109,10 +109,17 @@ public:
     QString connectionString;
 
     QSqlDatabase database();
+    // Why database() gave no open connection, for the user: the reason of the
+    // failed open (the server down, the file damaged ...), or that no
+    // connection was ever made. Empty while the connection is open.
+    QString unavailableReason() const;
     // The Qt SQL connection name.
     QString name() const;
     // Closes the connection; the next login attempt opens a new one.
     void drop();
+
+private:
+    QString m_openFailure;
 };
 
 // The session state of one run: created once in main and handed to the

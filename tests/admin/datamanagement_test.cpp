@@ -4,6 +4,7 @@
 
 #include "admin/backup.h"
 #include "app/programwindows.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
@@ -336,6 +337,35 @@ TEST_F(RestoreWindow, ABackupPickedFromTheListIsRestoredAndTheProgramEnds)
     EXPECT_EQ(transcripts(), 3);
     EXPECT_EQ(m_endRequests, 1);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+// An editor left open would save into the restored data: it is closed first,
+// with its own question, and a cancel there leaves the data as they are.
+TEST_F(RestoreWindow, AnOpenEditorIsClosedBeforeTheRestore)
+{
+    QPointer<TranscriptEditor> editor = m_windows->openEditor(EditorRequest{});
+    ASSERT_TRUE(editor);
+    m_window->activateWindow();
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Ok);
+    m_messages.queueAnswer(MsgResult::Cancel);
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s,
+                                               u"您确定要退出吗？退出前请确认是否保存数据！"_s}));
+    EXPECT_EQ(transcripts(), 2);
+    EXPECT_EQ(m_endRequests, 0);
+    EXPECT_TRUE(editor);
+    EXPECT_TRUE(m_window->isVisible());
+
+    m_messages.clear();
+    restoreFromList();
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s,
+                                               u"您确定要退出吗？退出前请确认是否保存数据！"_s,
+                                               u"恢复成功！系统将关闭，关闭后请重新登录系统!"_s}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(transcripts(), 3);
+    EXPECT_EQ(m_endRequests, 1);
 }
 
 TEST_F(RestoreWindow, ABackupWithoutItsRecordingsFolderIsRefusedAndNothingChanges)

@@ -198,6 +198,8 @@ TEST_F(UserWindow, DeleteRules)
     selectUser(u"zs"_s);
     m_messages.queueAnswer(MsgResult::Cancel);
     click(u"btnDelete"_s);
+    EXPECT_EQ(m_messages.lastText(), u"真的要删除吗？\n用户：张三（编号：zs）"_s);
+    EXPECT_EQ(m_messages.shown().back().defaultButton, MsgDefault::Negative);
     EXPECT_EQ(userCount(), 3);
     selectUser(u"zs"_s);
     m_messages.queueAnswer(MsgResult::Ok);

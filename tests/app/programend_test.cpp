@@ -176,7 +176,7 @@ TEST_F(ProgramEndTest, SavingUnitInformationEndsOnlyWhenTheEditorHasClosed)
     EXPECT_TRUE(editor->isVisible());
 }
 
-TEST_F(ProgramEndTest, ClearingTheDataEndsOnlyWhenTheEditorHasClosed)
+TEST_F(ProgramEndTest, ClearingTheDataWaitsUntilTheEditorHasClosed)
 {
     QPointer<TranscriptEditor> editor = editorWithTypedWords();
     ASSERT_TRUE(editor);
@@ -193,16 +193,22 @@ TEST_F(ProgramEndTest, ClearingTheDataEndsOnlyWhenTheEditorHasClosed)
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->isAncestorOf(clear))
             tabs->setCurrentIndex(i);
+    // The editor is asked before anything is cleared: its cancel clears nothing.
     m_messages.queueAnswer(MsgResult::Ok);     // 真的要清除吗
     m_messages.queueAnswer(MsgResult::Cancel); // the editor's question
     QTest::mouseClick(clear, Qt::LeftButton);
-    EXPECT_EQ(m_messages.texts().last(), kEditorQuestion);
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要清除吗，清除后当前数据将会被删除？"_s, kEditorQuestion}));
     flushDeletes();
     EXPECT_EQ(m_ends, 0);
     EXPECT_TRUE(editor);
+    EXPECT_TRUE(data->isVisible());
 
     m_messages.clear();
-    EXPECT_TRUE(m_windows->requestEnd(nullptr));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要清除吗，清除后当前数据将会被删除？"_s, kEditorQuestion,
+                                               u"清除成功！系统将关闭，关闭后请重新登录系统!"_s}));
+    flushDeletes();
+    EXPECT_FALSE(editor);
     EXPECT_EQ(m_ends, 1);
 }
 

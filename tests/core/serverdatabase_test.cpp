@@ -190,4 +190,24 @@ TEST_F(ServerDatabase, AServerThatDoesNotAnswerGivesTheConnectionFault)
     EXPECT_FALSE(openProgramDatabase(*m_session, &error));
 }
 
+// A server that goes away after the login: the windows say that the server
+// cannot be reached, not that some file is not connected.
+TEST_F(ServerDatabase, ALostServerIsNamedAsTheReasonOfAMissingConnection)
+{
+    if (!testingOnServer())
+        GTEST_SKIP() << "needs a PostgreSQL server (QINDRAL_TEST_PG_URL)";
+    QString error;
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    EXPECT_TRUE(m_session->connection.unavailableReason().isEmpty());
+    QTemporaryDir noServer;
+    DatabaseSettings s = settingsOfConnectionString(m_session->connection.connectionString);
+    s.host = noServer.path();
+    m_session->connection.connectionString = serverConnectionString(s);
+    m_session->connection.drop();
+    EXPECT_FALSE(m_session->database().isOpen());
+    const QString reason = m_session->connection.unavailableReason();
+    EXPECT_TRUE(reason.startsWith(u"不能连接数据库服务器"_s)) << reason.toStdString();
+    EXPECT_FALSE(reason.contains(u"local.db"_s)) << reason.toStdString();
+}
+
 } // namespace

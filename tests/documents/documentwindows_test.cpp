@@ -394,6 +394,9 @@ TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
 
     m_messages.queueAnswer(MsgResult::Cancel);
     click(&page, u"btnDelete1"_s);
+    EXPECT_EQ(m_messages.lastText(), u"真的要删除吗？\n文书：立案决定书.docx（编号："_s +
+                                         personDocs->model()->index(1, 0).data().toString() + u"）"_s);
+    EXPECT_EQ(m_messages.shown().back().defaultButton, MsgDefault::Negative);
     EXPECT_EQ(personDocs->model()->rowCount(), 2);
     click(&page, u"btnDelete1"_s);
     EXPECT_EQ(column(personDocs, 1), QStringList{u"100%_谈话通知书.docx"_s});

@@ -170,7 +170,9 @@ TEST_F(KeyListWindow, DeletingALawRemovesEntryAndFileButDictionaryOnlyTheKey)
     m_messages.queueAnswer(MsgResult::Cancel);
     click(u"btnDelete"_s);
     ASSERT_FALSE(m_messages.texts().isEmpty());
-    EXPECT_EQ(m_messages.lastText(), u"真的要删除吗？"_s);
+    EXPECT_EQ(m_messages.lastText(),
+              u"真的要删除吗？\n法规名称：中华人民共和国刑法（第八章 贪污贿赂罪）（编号：103）"_s);
+    EXPECT_EQ(m_messages.shown().back().defaultButton, MsgDefault::Negative);
     EXPECT_TRUE(column(0).contains(u"103"_s));
     EXPECT_TRUE(QFile::exists(path(law)));
     selectRow(u"103"_s);

@@ -239,9 +239,12 @@ TEST_F(LibrarySearch, DoubleClickShowsOneEntry)
     doubleClick(u"条例"_s);
     EXPECT_EQ(captions(), QStringList{u"  条例(1)  "_s});
     EXPECT_TRUE(boldAt(4));
-    // A node with children does nothing.
+    // A node with children does nothing: no entry, and it stays unfolded.
     doubleClick(u"【党内法规】"_s);
     EXPECT_EQ(captions(), QStringList{u"  条例(1)  "_s});
+    EXPECT_TRUE(treeItem(u"【党内法规】"_s)->isExpanded());
+    doubleClick(u"【其他】"_s);
+    EXPECT_TRUE(treeItem(u"【其他】"_s)->isExpanded());
     // With a search text the entry does not hold: nothing is shown.
     child<QLineEdit>(u"edtText"_s)->setText(u"监察"_s);
     doubleClick(u"刑法"_s);
@@ -324,6 +327,37 @@ TEST_F(LibrarySearch, ACancelledSearchLeavesTheWindowUsable)
     EXPECT_EQ(tabs()->count(), 300);
     EXPECT_EQ(tabs()->tabText(0), u"  规定0(400)  "_s);
     EXPECT_TRUE(finished.last().at(0).toBool());
+}
+
+TEST_F(LibrarySearch, ThousandsOfResultsAllComeInOrderAndTheNextSearchReplacesThem)
+{
+    QString list = u"1=【法律】\r\n"_s;
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = u"规定%1"_s.arg(i);
+        list += u"1%1=%2\r\n"_s.arg(QString::number(1000 + i), name);
+        writeText(u"法律法规/"_s + name + u".txt"_s, i % 3 == 0 ? u"第一条　受贿罪。监察。"_s : u"第一条　受贿罪。"_s);
+    }
+    writeList(u"法律法规"_s, u"法规类别"_s, list);
+    open();
+    search(u"edtText"_s, u"受贿"_s);
+    ASSERT_EQ(tabs()->count(), 1500);
+    for (int i : {0, 1, 749, 1499})
+        EXPECT_EQ(tabs()->tabText(i), u"  规定%1(1)  "_s.arg(i));
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+    EXPECT_EQ(view()->toPlainText(), u"第一条　受贿罪。监察。"_s);
+    EXPECT_EQ(tabs()->tabRect(0).height(), 25);
+    EXPECT_GT(tabs()->tabRect(0).width(), tabs()->fontMetrics().horizontalAdvance(u"规定0(1)"_s));
+    // A tab far along is chosen by keyboard and shows its entry.
+    tabs()->setCurrentIndex(1498);
+    EXPECT_EQ(view()->toPlainText(), u"第一条　受贿罪。"_s);
+
+    search(u"edtText"_s, u"监察"_s);
+    ASSERT_EQ(tabs()->count(), 500);
+    EXPECT_EQ(tabs()->tabText(1), u"  规定3(1)  "_s);
+    EXPECT_EQ(m_window->results()->hit(1).name, u"规定3"_s);
+    search(u"edtText"_s, u"没有的词"_s);
+    EXPECT_EQ(tabs()->count(), 0);
+    EXPECT_FALSE(view()->isVisible());
 }
 
 TEST_F(LibrarySearch, AnEntryChangedOnDiskIsSearchedAfresh)

@@ -564,9 +564,12 @@ TEST_F(QueryTest, CommandsNeedSelectionAndDeleteAsks)
         m_editors.open = nullptr;
     }
 
+    // The question names the transcript, and 取消 is what Enter presses.
     m_messages.queueAnswer(MsgResult::Cancel);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("真的要删除吗？"));
+    EXPECT_EQ(m_messages.lastText(),
+              QStringLiteral("真的要删除吗？\n笔录：关于与张三核实情况的笔录（编号：11010120261210000）"));
+    EXPECT_EQ(m_messages.shown().back().defaultButton, MsgDefault::Negative);
     EXPECT_EQ(w->recordCount(), 2);
     m_messages.queueAnswer(MsgResult::Ok);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
@@ -623,7 +626,8 @@ TEST_F(QueryTest, CommandsActOnlyOnTheRowShownSelected)
     EXPECT_EQ(requests, (QList<EditorRequest>{{QString::number(ids[12]), EditorRequest::Mode::Correct}}));
     EXPECT_EQ(recordings, QList<QString>{QString::number(ids[12])});
     click("btnDelete");
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("真的要删除吗？"));
+    EXPECT_EQ(m_messages.lastText(),
+              QStringLiteral("真的要删除吗？\n笔录：关于与张三核实情况的笔录（编号：11010120261210002）"));
     EXPECT_EQ(w->recordCount(), 14);
     EXPECT_FALSE(shownIds(w.get()).contains(ids[12]));
     EXPECT_EQ(

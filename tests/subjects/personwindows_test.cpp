@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/ui/datefield.h"
+#include "core/ui/messageboxsink.h"
 #include "keyinput.h"
 #include "testhome.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +25,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -371,10 +375,50 @@ TEST_F(PersonWindows, DeleteAsksFirst)
     QWidget *w = openManage();
     m_messages.queueAnswer(MsgResult::Cancel);
     click(w, u"btnDelete"_s);
+    // The question names the person, and 取消 is what Enter presses.
+    const QString number = child<QLineEdit>(w, u"edtRYBH"_s)->text();
+    EXPECT_EQ(m_messages.lastText(), u"真的要删除吗？\n人员：张一（编号："_s + number + u"）"_s);
+    EXPECT_EQ(m_messages.shown().back().defaultButton, MsgDefault::Negative);
     EXPECT_EQ(column(w, u"grdList"_s, 1).size(), 2);
     m_messages.queueAnswer(MsgResult::Ok);
     click(w, u"btnDelete"_s);
     EXPECT_EQ(column(w, u"grdList"_s, 1), QStringList{u"李二"_s});
+    EXPECT_EQ(Db::scalar(m_db, u"select count(*) from RYXX"_s).toInt(), 1);
+}
+
+TEST_F(PersonWindows, EnterOrSpaceOnTheRealDeleteQuestionDeletesNothing)
+{
+    addPersons({u"张一"_s, u"李二"_s});
+    QWidget *w = openManage();
+    MessageBoxSink boxes;
+    ScopedMessageSink guard(&boxes);
+    // Answers the next message box with a key (Space goes to the focused
+    // button) or by clicking its 确定 button, and keeps its text.
+    QString shown;
+    const auto answerNextBox = [&shown](std::function<void(QMessageBox *)> answer) {
+        QTimer::singleShot(0, [&shown, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            answer(box);
+            if (box->isVisible())
+                box->reject();
+        });
+    };
+    answerNextBox([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+    click(w, u"btnDelete"_s);
+    EXPECT_TRUE(shown.startsWith(u"真的要删除吗？\n人员：张一（编号：320100"_s)) << qPrintable(shown);
+    answerNextBox([](QMessageBox *box) { QTest::keyClick(box->focusWidget(), Qt::Key_Space); });
+    click(w, u"btnDelete"_s);
+    EXPECT_EQ(Db::scalar(m_db, u"select count(*) from RYXX"_s).toInt(), 2);
+
+    answerNextBox([](QMessageBox *box) {
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == u"确定"_s)
+                QTest::mouseClick(b, Qt::LeftButton);
+        }
+    });
+    click(w, u"btnDelete"_s);
     EXPECT_EQ(Db::scalar(m_db, u"select count(*) from RYXX"_s).toInt(), 1);
 }
 

@@ -183,8 +183,11 @@ QWidget *DataManagementDialog::makeClearPage()
 
 void DataManagementDialog::clearTestData()
 {
-    if (showMessage({u"提示"_s, u"真的要清除吗，清除后当前数据将会被删除？"_s, MsgIcon::Question,
-                     MsgButtons::OkCancel}) != MsgResult::Ok)
+    if (showMessage({u"提示"_s, u"真的要清除吗，清除后当前数据将会被删除？"_s, MsgIcon::Question, MsgButtons::OkCancel,
+                     MsgDefault::Negative}) != MsgResult::Ok)
+        return;
+    // An editor left open would save into what is cleared.
+    if (!m_end.closeOtherWindows(this))
         return;
 
     QString error;
@@ -255,8 +258,11 @@ void DataManagementDialog::restore()
         showMessage({u"提示"_s, u"文件夹不存在，恢复失败！"_s, MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    if (showMessage({u"提示"_s, u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s, MsgIcon::Question,
-                     MsgButtons::OkCancel}) != MsgResult::Ok)
+    if (showMessage({u"提示"_s, u"真的要恢复吗，恢复后当前数据将会被覆盖？"_s, MsgIcon::Question, MsgButtons::OkCancel,
+                     MsgDefault::Negative}) != MsgResult::Ok)
+        return;
+    // An editor left open would save into the restored data.
+    if (!m_end.closeOtherWindows(this))
         return;
     // The database file is replaced: no connection may hold it meanwhile. The
     // next use opens it again (after a failed restore, the unchanged one).

@@ -171,7 +171,7 @@ bool UserManagementDialog::deleteRecord()
         showMessage({u"提示"_s, u"管理员不能删除!"_s, MsgIcon::Information, MsgButtons::Ok});
         return false;
     }
-    if (showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
+    if (!confirmDelete(u"用户"_s, m_userNameEdit->text(), number))
         return false;
     QString error;
     const QSqlDatabase db = connection(&error);

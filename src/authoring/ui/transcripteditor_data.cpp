@@ -35,7 +35,7 @@ bool openDatabase(Session &session, QSqlDatabase *db)
     if (db->isOpen())
         return true;
     const QString reason = db->lastError().text();
-    showFailure(reason.isEmpty() ? u"数据库未连接"_s : reason);
+    showFailure(reason.isEmpty() ? session.connection.unavailableReason() : reason);
     return false;
 }
 

@@ -27,6 +27,8 @@ MsgResult MessageBoxSink::show(const MessageRequest &request)
     QAbstractButton *no = nullptr;
     QAbstractButton *ok = nullptr;
     QAbstractButton *cancel = nullptr;
+    // The default button also has the focus, so Enter and Space both press it.
+    const bool negative = request.defaultButton == MsgDefault::Negative;
     switch (request.buttons) {
     case MsgButtons::Ok:
         ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -35,13 +37,13 @@ MsgResult MessageBoxSink::show(const MessageRequest &request)
     case MsgButtons::YesNo:
         yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        box.setDefaultButton(static_cast<QPushButton *>(yes));
+        box.setDefaultButton(static_cast<QPushButton *>(negative ? no : yes));
         box.setEscapeButton(no);
         break;
     case MsgButtons::OkCancel:
         ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(static_cast<QPushButton *>(ok));
+        box.setDefaultButton(static_cast<QPushButton *>(negative ? cancel : ok));
         box.setEscapeButton(cancel);
         break;
     }

@@ -98,7 +98,7 @@ QSqlDatabase RecordBrowserDialog::connection(QString *error) const
     QSqlDatabase db = m_session.database();
     if (!db.isValid() || !db.isOpen()) {
         if (error)
-            *error = u"数据库未连接："_s + m_session.paths.databaseFile();
+            *error = m_session.connection.unavailableReason();
         return {};
     }
     return db;

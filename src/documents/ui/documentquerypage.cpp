@@ -35,6 +35,17 @@ QList<QStandardItem *> cellsOf(const QStringList &texts)
     return cells;
 }
 
+// The text under the title "文书名称" in a row of a document grid.
+QString documentName(const QTableView *grid, int row)
+{
+    const QAbstractItemModel *model = grid->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == u"文书名称"_s)
+            return model->index(row, c).data().toString();
+    }
+    return {};
+}
+
 QString dayText(const QDateTime &t)
 {
     return t.isValid() ? t.toString(u"yyyy-MM-dd"_s) : QString();
@@ -289,10 +300,10 @@ void DocumentQueryPage::deleteDocument()
         showMessage({u"提示"_s, u"请选择文书报告文件记录！"_s, MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    if (showMessage({u"提示"_s, u"真的要删除吗？"_s, MsgIcon::Information, MsgButtons::OkCancel}) != MsgResult::Ok)
-        return;
     const QModelIndex current = grid->currentIndex().isValid() ? grid->currentIndex() : grid->model()->index(0, 0);
     const QString number = current.sibling(current.row(), 0).data().toString();
+    if (!confirmDelete(u"文书"_s, documentName(grid, current.row()), number))
+        return;
     QString error;
     if (!DocumentStore::remove(m_session.database(), number, &error)) {
         reportFailure(error);

@@ -198,7 +198,7 @@ bool KeyListDialog::deleteRecord()
     if (number.isEmpty())
         return false;
     // Deleting a library entry also removes its text file: always asked first.
-    if ((m_setup.confirmDelete || m_setup.library) && showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
+    if ((m_setup.confirmDelete || m_setup.library) && !confirmDelete(m_setup.nameTitle, m_nameEdit->text(), number))
         return false;
     QString error;
     if (!keylist::deleteEntry(listFile(), rowSection(currentRow()), number, &error)) {

@@ -7,6 +7,7 @@
 #include "library/ui/searchresultpane.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,9 +19,12 @@
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace librarysearch;
@@ -28,6 +32,11 @@ using namespace librarysearch;
 namespace {
 
 constexpr int kNameRole = Qt::UserRole;
+// Results are taken in every kDrainIntervalMs, for at most kDrainBudgetMs of
+// work at a time (in tabs of kDrainBatch).
+constexpr int kDrainIntervalMs = 15;
+constexpr int kDrainBudgetMs = 8;
+constexpr int kDrainBatch = 40;
 constexpr int kRootRole = Qt::UserRole + 1;
 
 void addNodes(QTreeWidgetItem *parent, const CategoryNode &node)
@@ -61,6 +70,9 @@ LibrarySearchWindow::LibrarySearchWindow(Session &session, Kind kind, QWidget *p
         setWindowTitle(u"类案指导"_s);
         break;
     }
+    m_drainTimer = new QTimer(this);
+    m_drainTimer->setInterval(kDrainIntervalMs);
+    connect(m_drainTimer, &QTimer::timeout, this, &LibrarySearchWindow::drainResults);
     buildForm();
     buildTree();
     if (kind == Kind::LawsOnTop)
@@ -151,6 +163,8 @@ void LibrarySearchWindow::buildForm()
     m_tree = new QTreeWidget(m_treePanel);
     m_tree->setObjectName(u"tvCategory"_s);
     m_tree->setHeaderHidden(true);
+    // A double-click on a group does nothing (it shows entries only).
+    m_tree->setExpandsOnDoubleClick(false);
     m_tree->setToolTip(u"隐藏/显示法规目录信息"_s);
     treeLayout->addWidget(m_tree);
     m_treePanel->setFixedWidth(240);
@@ -257,51 +271,62 @@ void LibrarySearchWindow::startSearch()
     SearchRequest request{folder, library(),
                           searchableNames(keylist::readList(library::indexFile(folder, library()), section)), needle};
 
-    const quint64 generation = ++m_generation;
     m_cancel = std::make_shared<std::atomic_bool>(false);
+    m_inbox = std::make_shared<Inbox>();
     m_progress->setRange(0, static_cast<int>(request.names.size()));
     m_progress->setValue(0);
     m_progressBox->show();
 
     TextCache *cache = m_cache.get();
     auto cancel = m_cancel;
-    m_thread = QThread::create([this, request, cache, cancel, generation] {
+    auto inbox = m_inbox;
+    m_thread = QThread::create([request, cache, cancel, inbox] {
         const bool completed = search(
             request, *cache, *cancel,
-            [this, generation](const Hit &hit) {
-                QMetaObject::invokeMethod(
-                    this, [this, generation, hit] { addHit(generation, hit); }, Qt::QueuedConnection);
+            [&inbox](const Hit &hit) {
+                const QMutexLocker lock(&inbox->mutex);
+                inbox->hits.append(hit);
             },
-            [this, generation](int done, int total) {
-                QMetaObject::invokeMethod(
-                    this, [this, generation, done, total] { setProgress(generation, done, total); },
-                    Qt::QueuedConnection);
+            [&inbox](int done, int total) {
+                inbox->total.store(total);
+                inbox->done.store(done);
             });
-        QMetaObject::invokeMethod(
-            this, [this, generation, completed] { finishSearch(generation, completed); }, Qt::QueuedConnection);
+        inbox->completed.store(completed);
+        inbox->finished.store(true);
     });
     m_thread->setObjectName(u"librarySearch"_s);
     m_thread->start();
+    m_drainTimer->start();
 }
 
-void LibrarySearchWindow::addHit(quint64 generation, const Hit &hit)
+void LibrarySearchWindow::drainResults()
 {
-    if (generation == m_generation)
-        m_results->addHit(hit);
-}
-
-void LibrarySearchWindow::setProgress(quint64 generation, int done, int total)
-{
-    if (generation != m_generation)
+    if (!m_inbox)
         return;
-    m_progress->setMaximum(total);
-    m_progress->setValue(done);
+    const bool finished = m_inbox->finished.load(); // before the last hits are taken
+    {
+        const QMutexLocker lock(&m_inbox->mutex);
+        m_pending += std::exchange(m_inbox->hits, {});
+    }
+    QElapsedTimer budget;
+    budget.start();
+    qsizetype taken = 0;
+    while (taken < m_pending.size() && budget.elapsed() < kDrainBudgetMs) {
+        const qsizetype n = qMin<qsizetype>(kDrainBatch, m_pending.size() - taken);
+        m_results->addHits(m_pending.mid(taken, n));
+        taken += n;
+    }
+    m_pending.remove(0, taken);
+    if (const int total = m_inbox->total.load(); total > 0) {
+        m_progress->setMaximum(total);
+        m_progress->setValue(m_inbox->done.load());
+    }
+    if (finished && m_pending.isEmpty())
+        finishSearch(m_inbox->completed.load());
 }
 
-void LibrarySearchWindow::finishSearch(quint64 generation, bool completed)
+void LibrarySearchWindow::finishSearch(bool completed)
 {
-    if (generation != m_generation)
-        return;
     stopWorker();
     hideProgress();
     Q_EMIT searchFinished(completed);
@@ -327,13 +352,15 @@ void LibrarySearchWindow::hideProgress()
 
 void LibrarySearchWindow::stopWorker()
 {
+    m_drainTimer->stop();
+    m_pending.clear(); // results of a stopped search are dropped
+    m_inbox.reset();
     if (!m_thread)
         return;
     m_cancel->store(true);
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
-    ++m_generation; // results of the stopped search still queued are dropped
 }
 
 void LibrarySearchWindow::showEntry(QTreeWidgetItem *item)

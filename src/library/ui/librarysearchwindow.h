@@ -2,6 +2,8 @@
 
 #include "library/librarysearch.h"
 
+#include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QThread;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -24,7 +27,9 @@ class SearchResultPane;
 // the transcript editor) and TfrmLACXV (类案指导): the search over the law or
 // the case guidance library. The category tree on the left, the search
 // conditions above, the results (one tab per entry holding the text) on the
-// right. The search runs on a worker thread; its results appear tab by tab.
+// right. The search runs on a worker thread; its results are collected there
+// and taken in by a timer in batches of a few milliseconds' work, so that the
+// window keeps taking input while thousands of results come in.
 class LibrarySearchWindow : public QWidget
 {
     Q_OBJECT
@@ -60,9 +65,9 @@ private:
     void setArticleMode(bool article);
     void toggleTree();
     void openManagement();
-    void addHit(quint64 generation, const librarysearch::Hit &hit);
-    void setProgress(quint64 generation, int done, int total);
-    void finishSearch(quint64 generation, bool completed);
+    // Takes in the results found since the last time.
+    void drainResults();
+    void finishSearch(bool completed);
     void stopWorker();
     void hideProgress();
     Library library() const;
@@ -87,8 +92,20 @@ private:
     QToolButton *m_treeHandle = nullptr;
     SearchResultPane *m_results = nullptr;
 
+    // What the worker has found and not yet shown.
+    struct Inbox
+    {
+        QMutex mutex;
+        QList<librarysearch::Hit> hits;
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+        std::atomic_bool finished{false};
+        std::atomic_bool completed{false};
+    };
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic_bool> m_cancel;
-    quint64 m_generation = 0;
+    std::shared_ptr<Inbox> m_inbox;
+    QList<librarysearch::Hit> m_pending; // taken from the inbox, not yet shown
+    QTimer *m_drainTimer = nullptr;
     QString m_lastEntry; // the entry last double-clicked in the tree
 };

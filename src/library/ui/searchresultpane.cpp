@@ -1,7 +1,10 @@
 #include "library/ui/searchresultpane.h"
 
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,12 +25,62 @@ qreal points(const QWidget *w, qreal pt)
     return pt * w->logicalDpiY() / 72.0;
 }
 
+constexpr int kTabHeight = 25;
+constexpr int kTabPadding = 12;
+
+// The result tabs. A tab bar measures every tab when it lays them out and
+// prepares every tab when it paints; with thousands of results both took
+// long. Here a tab's width is measured once, when it is added, and only the
+// tabs in sight are painted.
+class ResultTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+    void addMeasuredTab(const QString &caption)
+    {
+        const int at = addTab(caption);
+        setTabData(at, fontMetrics().horizontalAdvance(caption) + 2 * kTabPadding);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QVariant width = tabData(index);
+        return {width.isValid() ? width.toInt() : fontMetrics().horizontalAdvance(tabText(index)) + 2 * kTabPadding,
+                kTabHeight};
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStylePainter p(this);
+        const int current = currentIndex();
+        for (int i = 0; i < count(); ++i) {
+            if (i != current && tabRect(i).intersects(event->rect()))
+                paintTab(p, i);
+        }
+        // The current tab last: it overlaps its neighbours.
+        if (current >= 0 && tabRect(current).intersects(event->rect()))
+            paintTab(p, current);
+    }
+
+private:
+    void paintTab(QStylePainter &p, int index)
+    {
+        QStyleOptionTab tab;
+        initStyleOption(&tab, index);
+        p.drawControl(QStyle::CE_TabBarTab, tab);
+    }
+};
+
 } // namespace
 
 SearchResultPane::SearchResultPane(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"pnlResult"_s);
-    m_tabs = new QTabBar(this);
+    m_tabFrame = new QWidget(this);
+    m_tabs = new ResultTabBar(m_tabFrame);
     m_tabs->setObjectName(u"tabResult"_s);
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
@@ -35,7 +88,12 @@ SearchResultPane::SearchResultPane(QWidget *parent) : QWidget(parent)
     QFont tabFont(u"Verdana"_s);
     tabFont.setBold(true);
     m_tabs->setFont(tabFont);
-    m_tabs->setStyleSheet(u"QTabBar::tab { height: 25px; }"_s);
+    auto *frameLayout = new QVBoxLayout(m_tabFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(m_tabs);
+    m_tabs->addTab(QString());
+    m_tabFrame->setFixedHeight(m_tabs->sizeHint().height());
+    m_tabs->removeTab(0);
 
     m_view = new QTextEdit(this);
     m_view->setObjectName(u"memResult"_s);
@@ -49,7 +107,7 @@ SearchResultPane::SearchResultPane(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_tabs);
+    layout->addWidget(m_tabFrame);
     layout->addWidget(m_view, 1);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &SearchResultPane::showTab);
@@ -69,23 +127,44 @@ void SearchResultPane::clear()
     m_documents.clear();
     m_hits.clear();
     const QSignalBlocker block(m_tabs);
+    // Hidden first: a visible tab bar lays out all its tabs after each one removed.
+    m_tabFrame->hide();
+    m_tabs->hide();
     while (m_tabs->count() > 0)
         m_tabs->removeTab(m_tabs->count() - 1);
-    m_tabs->hide();
     m_view->hide();
 }
 
 void SearchResultPane::addHit(const librarysearch::Hit &hit)
 {
-    m_hits.append(hit);
+    addHits({hit});
+}
+
+void SearchResultPane::addHits(const QList<librarysearch::Hit> &hits)
+{
+    if (hits.isEmpty())
+        return;
     // The view takes its place first, so that the first tab's text is laid
     // out in the size it is seen in and its first hit brought into view there.
     if (m_view->isHidden()) {
-        m_tabs->show();
+        m_tabFrame->show();
         m_view->show();
         layout()->activate();
     }
-    m_tabs->addTab(tabCaption(hit)); // the first tab becomes current and is shown
+    m_tabs->hide();
+    const bool first = m_tabs->count() == 0;
+    {
+        const QSignalBlocker block(m_tabs);
+        for (const librarysearch::Hit &hit : hits) {
+            m_hits.append(hit);
+            static_cast<ResultTabBar *>(m_tabs)->addMeasuredTab(tabCaption(hit));
+        }
+    }
+    m_tabs->show();
+    if (first) {
+        m_tabs->setCurrentIndex(0);
+        showTab(0); // the first tab becomes current and is shown
+    }
 }
 
 int SearchResultPane::count() const

@@ -17,7 +17,8 @@ class QTextEdit;
 // above one read-only text view showing the active tab's entry with every
 // occurrence in bold highlight colour. Each entry's document is built when
 // its tab is first shown, so a search with many hits costs nothing until the
-// user looks. F3 / Shift+F3 select the next / previous hit.
+// user looks. Tabs come in batches, laid out once per batch, and thousands
+// of them are cleared at once. F3 / Shift+F3 select the next / previous hit.
 class SearchResultPane : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     void clear();
     // Adds a tab; the first one added becomes the active tab.
     void addHit(const librarysearch::Hit &hit);
+    // Adds a tab for each hit, in order, laying the tabs out once.
+    void addHits(const QList<librarysearch::Hit> &hits);
     int count() const;
     QTabBar *tabBar() const { return m_tabs; }
     QTextEdit *view() const { return m_view; }
@@ -50,6 +53,10 @@ private:
     void showHitAt(qsizetype at, qsizetype length);
     std::unique_ptr<QTextDocument> buildDocument(const librarysearch::Hit &hit) const;
 
+    // The tab bar sits in a frame of its own height, so that it can be taken
+    // out of sight while tabs are added or removed (a hidden tab bar lays
+    // its tabs out once, when it is shown again) without moving the view.
+    QWidget *m_tabFrame = nullptr;
     QTabBar *m_tabs = nullptr;
     QTextEdit *m_view = nullptr;
     QTextDocument *m_blank = nullptr;

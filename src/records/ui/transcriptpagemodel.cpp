@@ -90,3 +90,17 @@ QString TranscriptPageModel::numberAt(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].value(kGridNumberColumn).toString() : QString();
 }
+
+QString TranscriptPageModel::titleAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].value(0).toString() : QString();
+}
+
+int TranscriptPageModel::rowOfId(const QString &id) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (idAt(row) == id)
+            return row;
+    }
+    return -1;
+}

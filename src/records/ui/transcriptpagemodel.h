@@ -18,6 +18,9 @@ public:
 
     QString idAt(int row) const;
     QString numberAt(int row) const;
+    QString titleAt(int row) const;
+    // The row of the page that holds the transcript with this id, -1 when none does.
+    int rowOfId(const QString &id) const;
     // The width a shown column starts with, in pixels; the header's height
     // comes from its titles.
     static int columnWidth(int column);

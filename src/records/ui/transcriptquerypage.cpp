@@ -300,8 +300,8 @@ void TranscriptQueryPage::deleteTranscript()
     }
     if (!hasSelection())
         return;
-    if (showMessage({QStringLiteral("提示"), QStringLiteral("真的要删除吗？"), MsgIcon::Information,
-                     MsgButtons::OkCancel}) != MsgResult::Ok)
+    const int row = m_model->rowOfId(m_selectedId);
+    if (!confirmDelete(QStringLiteral("笔录"), m_model->titleAt(row), m_model->numberAt(row)))
         return;
     QString error;
     if (!Db::exec(m_session.database(), QStringLiteral("delete from thxx where id=?"), {m_selectedId.toLongLong()},

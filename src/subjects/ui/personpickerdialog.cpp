@@ -106,7 +106,7 @@ bool PersonPickerDialog::runQuery(const PersonQuery &query)
     QString error;
     const QSqlDatabase db = m_session.database();
     if (!db.isValid() || !queryPersons(db, query, &m_rows, &error)) {
-        showFailure(error.isEmpty() ? u"数据库未连接："_s + m_session.paths.databaseFile() : error);
+        showFailure(error.isEmpty() ? m_session.connection.unavailableReason() : error);
         m_usable = false;
         close();
         return false;

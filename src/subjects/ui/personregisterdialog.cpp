@@ -234,7 +234,7 @@ bool PersonRegisterDialog::deleteRecord()
     const QString number = line(Part::PersonNo)->text().trimmed();
     if (number.isEmpty())
         return false;
-    if (showTableMessage(29, u"真的要删除吗？"_s) != MsgResult::Ok)
+    if (!confirmDelete(u"人员"_s, line(Part::Name)->text(), number))
         return false;
     if (!runChange([&](const QSqlDatabase &db, QString *error) { return deletePerson(db, number, error); })) {
         close();

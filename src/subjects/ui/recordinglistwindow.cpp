@@ -93,7 +93,7 @@ bool RecordingListWindow::load(const QString &transcriptNo, QString *error)
 {
     QSqlDatabase db = m_session.database();
     if (!db.isValid() || !db.isOpen()) {
-        *error = u"数据库未连接："_s + m_session.paths.databaseFile();
+        *error = m_session.connection.unavailableReason();
         return false;
     }
     QList<RecordingFiles::Row> rows;
