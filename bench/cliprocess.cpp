@@ -87,7 +87,8 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
-void BM_OnePagePdfAgainstProcessFloor(benchmark::State &state)
+// The floor and a record of the given body written as PDF, alternating.
+void pdfAgainstFloor(benchmark::State &state, const QString &body)
 {
     const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/../qindral-cli");
     QTemporaryDir dir;
@@ -99,8 +100,8 @@ void BM_OnePagePdfAgainstProcessFloor(benchmark::State &state)
         return;
     }
     xml.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Record><THLB>谈话笔录</THLB><THCS>1</THCS>"
-                             "<THDX_XM>张三</THDX_XM><THNR>问：请你谈一下你的个人基本情况。\n答：我叫张三，1975年3月"
-                             "出生，汉族，大学学历，1996年7月参加工作，现任某某局局长（正处级）。</THNR></Record>")
+                             "<THDX_XM>张三</THDX_XM><JLR_XM>王五</JLR_XM><THNR>%1</THNR></Record>")
+                  .arg(body.toHtmlEscaped())
                   .toUtf8());
     xml.close();
     const QStringList floor = {cli};
@@ -135,7 +136,28 @@ void BM_OnePagePdfAgainstProcessFloor(benchmark::State &state)
     state.counters["wall_ratio"] = median(pdfWall) / std::max(1e-9, median(floorWall));
     state.counters["cpu_ratio"] = median(pdfCpu) / std::max(1e-9, median(floorCpu));
 }
+
+void BM_OnePagePdfAgainstProcessFloor(benchmark::State &state)
+{
+    pdfAgainstFloor(state,
+                    QStringLiteral("问：请你谈一下你的个人基本情况。\n答：我叫张三，1975年3月出生，汉族，大学学历，"
+                                   "1996年7月参加工作，现任某某局局长（正处级）。"));
+}
 BENCHMARK(BM_OnePagePdfAgainstProcessFloor)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A typical record: eight pages with product codes, addresses and names
+// that the shipped 仿宋 lacks (taken from the next typefaces).
+void BM_EightPagePdfAgainstProcessFloor(benchmark::State &state)
+{
+    QString body;
+    for (int i = 1; i <= 40; ++i)
+        body += QStringLiteral("问：第%1个问题，请说明你购买的设备型号和联系方式。\n"
+                               "答：型号为TL-WN725N、TL-WN821N，邮箱ZHANGSAN@EXAMPLE.COM，我叫张堃，同事李喆也在场，"
+                               "2019年3月12日在某某市某某区某某路18号买的，花了999元。\n")
+                    .arg(i);
+    pdfAgainstFloor(state, body);
+}
+BENCHMARK(BM_EightPagePdfAgainstProcessFloor)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

@@ -88,8 +88,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # Chinese input, LibreOffice for .doc/.wps templates and documents edited
 # inside the program, GStreamer's elements for the recording window, and the
 # speech service with a Chinese-capable voice for reading aloud.
+# The faces that stand in for characters the shipped ones lack (a Ming face,
+# Noto CJK, DejaVu for symbols) are recommended with the rest.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fcitx5-frontend-qt6, libreoffice-writer-nogui, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
+    "fonts-noto-cjk, fonts-arphic-uming, fonts-dejavu-core, fcitx5-frontend-qt6, libreoffice-writer-nogui, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
 gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-alsa, \
 qt6-speech-speechd-plugin, speech-dispatcher-espeak-ng")
 # Qt's PostgreSQL driver, for an office that keeps one shared database on its

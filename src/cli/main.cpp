@@ -16,7 +16,6 @@
 #include "office/officefonts.h"
 #include "output.h"
 #include "printing/bundledfonts.h"
-#include "printing/facechain.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
 #include "recordreader.h"
@@ -199,13 +198,15 @@ int pdf(const Args &a)
         return 1;
     }
     printWarnings(pages.result.warnings);
-    const QString missing = printing::unprintableMessage(printing::unprintableCharacters(pages.result.model));
-    if (!missing.isEmpty())
-        err(QStringLiteral("warning: ") + missing);
-    if (!printing::writePdf(pages.result.model, a.files[0], &problem)) {
+    QList<printing::UnprintableChar> unprintable;
+    printing::PdfWriteOptions options;
+    options.unprintable = &unprintable;
+    if (!printing::writePdf(pages.result.model, a.files[0], &problem, options)) {
         err(problem);
         return 1;
     }
+    if (!unprintable.isEmpty())
+        err(QStringLiteral("warning: ") + printing::unprintableMessage(unprintable));
     out(QStringLiteral("pages=%1").arg(pages.result.model.pages.size()));
     out(QStringLiteral("fonts=") + printing::fontMappingNote(pages.result.model));
     return 0;

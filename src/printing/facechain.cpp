@@ -91,13 +91,16 @@ QPainterPath syntheticBoldOutline(const QPainterPath &glyph, double scale, doubl
     constexpr double kGrid = 1000;
     QPainterPathStroker stroker;
     stroker.setWidth(glyphfit::boldStroke(em) * kGrid / em);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    const QPainterPath fine = QTransform::fromScale(kGrid * scale, kGrid).map(glyph);
-    QPainterPath outline =
-        QTransform::fromScale(em / kGrid, em / kGrid).map(fine.united(stroker.createStroke(fine)).simplified());
-    outline.setFillRule(Qt::WindingFill);
-    return outline;
+    // Mitred corners, cut where they would stand out: as round as the
+    // eye sees at this width, and far fewer curves to make and to write.
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(2);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setCurveThreshold(4); // four thousandths of the em
+    QPainterPath stroke = QTransform::fromScale(em / kGrid, em / kGrid)
+                              .map(stroker.createStroke(QTransform::fromScale(kGrid * scale, kGrid).map(glyph)));
+    stroke.setFillRule(Qt::WindingFill);
+    return stroke;
 }
 
 RawFaceChain &rawFaceChain(const FontSpec &spec)

@@ -53,10 +53,11 @@ private:
     QHash<char32_t, Glyph> m_glyphs;
 };
 
-// Bold asked of a face without a bold face: the glyph (outline in em, y
-// downwards from its origin) condensed by scale, thickened by a stroke of
-// glyphfit::boldStroke() all round, as one outline without overlaps that every
-// renderer fills alike; in report units for an em of `em`, from the origin.
+// Bold asked of a face without a bold face: the stroke of glyphfit::boldStroke()
+// around the glyph (outline in em, y downwards from its origin) condensed by
+// scale, to be filled (non-zero winding) over the glyph itself; in report
+// units for an em of `em`, from the origin. Made here, the same in every
+// output, rather than stroked by each renderer in its own way.
 QPainterPath syntheticBoldOutline(const QPainterPath &glyph, double scale, double em);
 
 // The chain of a font spec at its size, kept for the run (chosen again when

@@ -33,6 +33,10 @@ public:
     // surrogate is not used). Each glyph is fitted to its cells (glyphfit.h).
     virtual void drawCells(double baseline, QStringView text, const QList<double> &cellLeft) = 0;
 
+    // What is drawn next: a body line (1-based on its page) or, with line 0,
+    // the text box of that text.
+    virtual void setPlace(int /*page*/, int /*line*/, const QString & /*text*/) {}
+
     // The ruled lines of the model from index ruledFrom on, as one drawing the
     // canvas shares between its pages. False: the canvas has none, and the
     // lines are drawn one by one.

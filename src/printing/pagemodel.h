@@ -93,7 +93,8 @@ struct PageModel
     QString backgroundImage; // picture of the ruled lines; empty: drawn as lines
     QImage background;       // that picture, read once (drawn one pixel a unit); null: unreadable
     QList<int> ruledPositions;
-    QString title; // document title (PDF metadata)
+    QString title;  // document title (PDF metadata)
+    QString author; // the recorder (PDF metadata)
     QList<Page> pages;
 };
 

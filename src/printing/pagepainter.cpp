@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSet>
 #include <QTransform>
 
 #include <algorithm>
@@ -277,6 +278,29 @@ void layBodyLine(PageCanvas &c, const BodyLine &b, QList<double> &extra, QList<d
 
 } // namespace
 
+namespace {
+
+// The installed families, in lower case, read once for each loading of fonts.
+const QSet<QString> &installedFamilies()
+{
+    static QSet<QString> families;
+    static int loads = -1;
+    if (loads != bundledFontLoads()) {
+        families.clear();
+        for (const QString &f : QFontDatabase::families())
+            families.insert(f.toLower());
+        loads = bundledFontLoads();
+    }
+    return families;
+}
+
+bool installed(const QString &family)
+{
+    return installedFamilies().contains(family.toLower());
+}
+
+} // namespace
+
 QString resolveFontFamily(const QString &styleName)
 {
     static QHash<QString, QString> resolved;
@@ -289,10 +313,9 @@ QString resolveFontFamily(const QString &styleName)
     auto it = resolved.constFind(name);
     if (it != resolved.constEnd())
         return *it;
-    const QStringList installed = QFontDatabase::families();
     QString chosen;
     for (const QString &c : candidatesFor(name)) {
-        if (installed.contains(c, Qt::CaseInsensitive)) {
+        if (installed(c)) {
             chosen = c;
             break;
         }
@@ -308,9 +331,8 @@ QStringList fontCandidates(const QString &styleName)
     const QString name = styleName.trimmed().isEmpty() ? QStringLiteral("宋体") : styleName.trimmed();
     const QString first = resolveFontFamily(name);
     QStringList out{first};
-    const QStringList installed = QFontDatabase::families();
     for (const QString &c : candidatesFor(name))
-        if (!out.contains(c, Qt::CaseInsensitive) && installed.contains(c, Qt::CaseInsensitive))
+        if (!out.contains(c, Qt::CaseInsensitive) && installed(c))
             out << c;
     return out;
 }
@@ -389,10 +411,14 @@ void paintPage(PageCanvas &c, const PageModel &model, int pageIndex)
     for (const LineItem &l : page.lines)
         c.drawLine(l.from, l.to, l.width, l.dashed, true);
     QList<double> extra, cells;
-    for (const TextItem &t : page.texts)
+    for (const TextItem &t : page.texts) {
+        c.setPlace(page.number, 0, t.text);
         layTextItem(c, t, cells);
-    for (const BodyLine &b : page.body)
-        layBodyLine(c, b, extra, cells);
+    }
+    for (qsizetype i = 0; i < page.body.size(); ++i) {
+        c.setPlace(page.number, int(i + 1), page.body[i].text);
+        layBodyLine(c, page.body[i], extra, cells);
+    }
 }
 
 void paintPage(QPainter &p, const PageModel &model, int pageIndex)

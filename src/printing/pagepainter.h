@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/facechain.h"
 #include "printing/pagemodel.h"
 
 #include <QFont>
@@ -40,6 +41,8 @@ struct PdfWriteOptions
     // The ruled lines as one form object that every page shows; false draws
     // them into each page's content (the same picture, a larger file).
     bool shareRuledLines = true;
+    // Given: receives the characters that no typeface has, drawn as frames.
+    QList<UnprintableChar> *unprintable = nullptr;
 };
 
 // Writes all pages to a PDF (A4, fonts embedded). Answers false with the reason.

@@ -10,7 +10,9 @@
 #include "printing/pdffile.h"
 #include "printing/pdffont.h"
 #include "printing/pdfresources.h"
+#include "printing/srgbprofile.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QTransform>
@@ -209,6 +211,7 @@ public:
             if (!g.font) {
                 endRun();
                 drawMissing(c, left, baseline);
+                noteMissing(c);
                 continue;
             }
             const glyphfit::Fit fit = glyphfit::fit(c, g.advance * m_size, m_size);
@@ -230,7 +233,26 @@ public:
         drawOutlined();
     }
 
+    void setPlace(int page, int line, const QString &text) override
+    {
+        m_place = UnprintableChar{0, page, line, line == 0 ? text : QString()};
+    }
+    void collectUnprintable(QList<UnprintableChar> *out) { m_unprintable = out; }
+
 private:
+    void noteMissing(char32_t c)
+    {
+        if (!m_unprintable)
+            return;
+        UnprintableChar u = m_place;
+        u.c = c;
+        const bool known = std::any_of(m_unprintable->cbegin(), m_unprintable->cend(), [&](const UnprintableChar &k) {
+            return k.c == u.c && k.page == u.page && k.line == u.line && k.place == u.place;
+        });
+        if (!known)
+            m_unprintable->append(u);
+    }
+
     // The paper in the page's report units (origin at the printable corner).
     static QRectF paperRect(const PageModel &model)
     {
@@ -293,6 +315,17 @@ private:
         QPointF origin;
         double scale = 1;
     };
+
+    // The stroke around a glyph, made once per glyph, scale and size.
+    const QPainterPath &boldOutline(const Outlined &o)
+    {
+        const QString key = QString::number(quintptr(o.font), 16) + u'|' + QString::number(o.code) + u'|' +
+                            QString::number(o.scale, 'g', 12) + u'|' + QString::number(m_size, 'g', 12);
+        auto it = m_boldOutlines.find(key);
+        if (it == m_boldOutlines.end())
+            it = m_boldOutlines.insert(key, syntheticBoldOutline(o.font->outline(o.code), o.scale, m_size));
+        return *it;
+    }
 
     // The open TJ array: its typeface and scale, and where the reader's pen
     // stands after its last glyph.
@@ -392,9 +425,9 @@ private:
     }
 
     // Bold asked of a face without a bold face: over each glyph (which stays
-    // searchable text) its thickened outline is filled, made here as on screen
-    // and for the printer rather than stroked by each reader, some of which
-    // stroke such outlines with spikes and pieces missing.
+    // searchable text) the outline of its stroke is filled, made here as on
+    // screen and for the printer rather than stroked by each reader, some of
+    // which stroke such outlines with spikes and pieces missing.
     void drawOutlined()
     {
         drawFrames();
@@ -402,8 +435,7 @@ private:
             return;
         endText();
         for (const Outlined &o : std::as_const(m_outlined)) {
-            const QPainterPath path = QTransform::fromTranslate(o.origin.x(), o.origin.y())
-                                          .map(syntheticBoldOutline(o.font->outline(o.code), o.scale, m_size));
+            const QPainterPath path = QTransform::fromTranslate(o.origin.x(), o.origin.y()).map(boldOutline(o));
             for (int i = 0; i < path.elementCount(); ++i) {
                 const QPainterPath::Element e = path.elementAt(i);
                 if (e.type == QPainterPath::CurveToDataElement)
@@ -511,6 +543,9 @@ private:
     int m_renderMode = kFilled;
     QList<Outlined> m_outlined; // glyphs of the current text to draw as paths
     QList<QRectF> m_missing;    // frames of characters no typeface has
+    QHash<QString, QPainterPath> m_boldOutlines;
+    UnprintableChar m_place;
+    QList<UnprintableChar> *m_unprintable = nullptr;
     Run m_run;
     double m_tz = 100; // horizontal scaling in force, percent
     double m_lineWidth = -1;
@@ -519,14 +554,61 @@ private:
     double m_dashWidth = 0;
 };
 
-QByteArray pdfDate(const QDateTime &t)
+// The offset from UTC of a time, as "+08'00'" (PDF) or "+08:00" (XMP).
+QByteArray utcOffset(const QDateTime &t, const char *separator, const char *end)
 {
     const int offset = t.offsetFromUtc() / 60;
-    QByteArray out = "(D:" + t.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
-    out += offset >= 0 ? '+' : '-';
-    out += QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + '\'';
-    out += QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "')";
+    QByteArray out(1, offset >= 0 ? '+' : '-');
+    out += QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + separator;
+    out += QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + end;
     return out;
+}
+
+QByteArray pdfDate(const QDateTime &t)
+{
+    return "(D:" + t.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + utcOffset(t, "'", "'") + ')';
+}
+
+QByteArray xmpDate(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + utcOffset(t, ":", "");
+}
+
+QByteArray xmlText(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// The document's XMP metadata: PDF/A-2b, and the same title, author,
+// dates, creator and producer as the document information.
+QByteArray xmpMetadata(const QString &title, const QString &author, const QString &creator, const QDateTime &now)
+{
+    const QByteArray date = xmpDate(now);
+    QByteArray x = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                   "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+                   "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n"
+                   "</rdf:Description>\n"
+                   "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                   "<dc:format>application/pdf</dc:format>\n";
+    x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xmlText(title) + "</rdf:li></rdf:Alt></dc:title>\n";
+    if (!author.isEmpty())
+        x += "<dc:creator><rdf:Seq><rdf:li>" + xmlText(author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+    x += "</rdf:Description>\n<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+         "<xmp:CreateDate>" +
+         date + "</xmp:CreateDate>\n<xmp:ModifyDate>" + date +
+         "</xmp:ModifyDate>\n"
+         "<xmp:MetadataDate>" +
+         date + "</xmp:MetadataDate>\n<xmp:CreatorTool>" + xmlText(creator) +
+         "</xmp:CreatorTool>\n</rdf:Description>\n"
+         "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+         "<pdf:Producer>Qindral</pdf:Producer>\n</rdf:Description>\n"
+         "</rdf:RDF>\n</x:xmpmeta>\n";
+    // Room to edit the packet in place, as XMP asks.
+    x += QByteArray(20, ' ').append('\n').repeated(20);
+    x += "<?xpacket end=\"w\"?>";
+    return x;
 }
 
 } // namespace
@@ -549,6 +631,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     FontSet fonts(file);
     PictureSet pictures(file);
     PdfCanvas canvas(file, fonts, pictures, options.shareRuledLines);
+    canvas.collectUnprintable(options.unprintable);
     QByteArray mediaBox = "[0 0 ";
     appendNumber(mediaBox, model.paperMm.width() * kPointsPerMm);
     mediaBox += ' ';
@@ -575,11 +658,34 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     file.writeObject(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts.resourceEntries() +
                                     ">> /XObject <<" + pictures.resourceEntries() + canvas.formEntries() + ">>>>");
     file.writeObject(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + ">>");
-    file.writeObject(catalog, "<</Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R>>");
-    file.writeObject(info, "<</Title " + pdf::textString(model.title) + " /Creator " +
-                               pdf::textString(QStringLiteral("Qindral; fonts: ") + fontMappingNote(model)) +
-                               " /Producer (Qindral) /CreationDate " + pdfDate(QDateTime::currentDateTime()) + ">>");
-    if (!file.finish(catalog, info))
+    // The archive's form, PDF/A-2b: metadata, the sRGB output intent, an identifier.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString creator = QStringLiteral("Qindral; fonts: ") + fontMappingNote(model);
+    const int metadata = file.reserve();
+    file.writeStream(metadata, "/Type /Metadata /Subtype /XML", xmpMetadata(model.title, model.author, creator, now),
+                     PdfFile::Packing::Plain);
+    const int profile = file.reserve();
+    file.writeStream(profile, "/N 3",
+                     QByteArrayView(reinterpret_cast<const char *>(kSrgbProfile), qsizetype(sizeof kSrgbProfile)));
+    file.writeObject(catalog, "<</Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R /Metadata " +
+                                  QByteArray::number(metadata) +
+                                  " 0 R /OutputIntents [<</Type /OutputIntent /S /GTS_PDFA1 "
+                                  "/OutputConditionIdentifier (sRGB IEC61966-2.1) /Info (sRGB IEC61966-2.1) "
+                                  "/DestOutputProfile " +
+                                  QByteArray::number(profile) + " 0 R>>]>>");
+    QByteArray infoEntries = "<</Title " + pdf::textString(model.title);
+    if (!model.author.isEmpty())
+        infoEntries += " /Author " + pdf::textString(model.author);
+    const QByteArray date = pdfDate(now);
+    infoEntries += " /Creator " + pdf::textString(creator) + " /Producer (Qindral) /CreationDate " + date +
+                   " /ModDate " + date + ">>";
+    file.writeObject(info, infoEntries);
+    QCryptographicHash id(QCryptographicHash::Md5);
+    id.addData(fileName.toUtf8());
+    id.addData(date);
+    id.addData(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    id.addData(QByteArray::number(pageCount));
+    if (!file.finish(catalog, info, id.result()))
         return fail(file.errorString());
     return true;
 }

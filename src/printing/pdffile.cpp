@@ -106,7 +106,7 @@ void PdfFile::writeObject(int number, const QByteArray &value)
 
 void PdfFile::writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing)
 {
-    if (data.size() < 64)
+    if (data.size() < 64 || packing == Packing::Plain)
         putStream(number, entries, data);
     else
         putStream(number, entries + " /Filter /FlateDecode",
@@ -121,7 +121,7 @@ void PdfFile::putStream(int number, const QByteArray &entries, QByteArrayView by
     put("\nendstream\nendobj\n");
 }
 
-bool PdfFile::finish(int catalog, int info)
+bool PdfFile::finish(int catalog, int info, const QByteArray &id)
 {
     const qint64 xref = m_written + m_buffer.size();
     QByteArray table = "xref\n0 ";
@@ -142,7 +142,8 @@ bool PdfFile::finish(int catalog, int info)
     table += QByteArray::number(catalog);
     table += " 0 R /Info ";
     table += QByteArray::number(info);
-    table += " 0 R>>\nstartxref\n";
+    const QByteArray hex = id.toHex().toUpper();
+    table += " 0 R /ID [<" + hex + "> <" + hex + ">]>>\nstartxref\n";
     table += QByteArray::number(xref);
     table += "\n%%EOF\n";
     put(table);

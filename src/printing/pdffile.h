@@ -47,13 +47,21 @@ public:
     void writeObject(int number, const QByteArray &value);
     // Small: the file's size counts most (fonts, pictures, written once).
     // Fast: written for every page, where the time counts most.
-    enum class Packing { Small, Fast };
+    // Plain: never compressed (the document's metadata, which archives read as it is).
+    enum class Packing { Small, Fast, Plain };
     // Writes a stream; dictionary entries without /Length and /Filter.
     // Data larger than a few bytes is compressed.
     void writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing = Packing::Small);
 
-    // Cross-reference table and trailer; commits the file.
-    bool finish(int catalog, int info);
+    // Writes a stream whose data is compressed already (zlib).
+    void writePackedStream(int number, const QByteArray &entries, QByteArrayView packed)
+    {
+        putStream(number, entries + " /Filter /FlateDecode", packed);
+    }
+
+    // Cross-reference table and trailer with the file identifier (16 bytes,
+    // written twice: first and this version); commits the file.
+    bool finish(int catalog, int info, const QByteArray &id);
     QString errorString() const { return m_error; }
 
 private:

@@ -201,6 +201,7 @@ std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
     raw.setPixelSize(raw.unitsPerEm()); // advances in font units
     f->m_raw = raw;
     f->m_faceWeight = fonttables::weightClass(raw);
+    f->m_familyName = raw.familyName();
     f->m_source = std::move(source);
     return f;
 }
@@ -284,24 +285,25 @@ QByteArray PdfFont::subsetTag() const
     return tag;
 }
 
-bool PdfFont::writeObjects(PdfFile &file, QString *error) const
+PdfFont::Subset PdfFont::makeSubset() const
 {
     const FontSource &src = *m_source;
-
+    Subset out;
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     if (!input) {
-        *error = QStringLiteral("内存不足，无法嵌入字体");
-        return false;
+        out.error = QStringLiteral("内存不足，无法嵌入字体");
+        return out;
     }
+    // The pages address glyphs by code, never by character: the subset needs
+    // no character map (reading that of a large Chinese face for the subset
+    // costs more than the rest of it).
     hb_set_t *glyphs = hb_subset_input_glyph_set(input);
-    hb_set_t *unicodes = hb_subset_input_unicode_set(input);
     hb_set_add(glyphs, 0);
-    for (const Used &u : m_used) {
+    for (const Used &u : m_used)
         hb_set_add(glyphs, u.glyphIndex);
-        hb_set_add(unicodes, u.unicode);
-    }
     hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const char *tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "vhea", "vmtx", "VORG", "DSIG"})
+    for (const char *tag :
+         {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "vhea", "vmtx", "VORG", "DSIG", "cmap", "kern", "morx"})
         hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
     // A CID-keyed CFF program goes in bare: readers then find a glyph by its
     // CID through the program's charset. A CFF program keyed by name is
@@ -313,7 +315,7 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
     hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(src.face, input);
     hb_subset_input_destroy(input);
     // Glyphs are numbered anew in the subset; codes stay what the pages use.
-    QMap<quint16, quint32> newGlyph; // by code
+    QMap<quint16, quint32> &newGlyph = out.newGlyph;
     hb_face_t *subset = nullptr;
     if (plan) {
         const hb_map_t *oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan);
@@ -323,8 +325,8 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
         hb_subset_plan_destroy(plan);
     }
     if (!subset) {
-        *error = QStringLiteral("无法嵌入字体：") + familyName();
-        return false;
+        out.error = QStringLiteral("无法嵌入字体：") + m_familyName;
+        return out;
     }
     hb_blob_t *blob =
         cidKeyed ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' ')) : hb_face_reference_blob(subset);
@@ -343,10 +345,25 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
     hb_blob_destroy(blob);
     hb_face_destroy(subset);
     if (program.isEmpty() || !mapped) {
-        *error = QStringLiteral("无法嵌入字体：") + familyName();
+        out.error = QStringLiteral("无法嵌入字体：") + m_familyName;
+        return out;
+    }
+    out.cidKeyed = cidKeyed;
+    out.programSize = program.size();
+    Deflater deflater(6);
+    out.packed = deflater.compress(program).toByteArray();
+    return out;
+}
+
+bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error) const
+{
+    const FontSource &src = *m_source;
+    if (!subset.error.isEmpty()) {
+        *error = subset.error;
         return false;
     }
-
+    const bool cidKeyed = subset.cidKeyed;
+    const QMap<quint16, quint32> &newGlyph = subset.newGlyph;
     const double toPdf = 1000.0 / src.head.unitsPerEm;
     const QByteArray baseName = subsetTag() + '+' + nameToken(src.postScriptName);
     const int fontFile = file.reserve();
@@ -356,9 +373,9 @@ bool PdfFont::writeObjects(PdfFile &file, QString *error) const
     const int cidToGid = src.cff ? 0 : file.reserve();
 
     if (src.cff)
-        file.writeStream(fontFile, cidKeyed ? "/Subtype /CIDFontType0C" : "/Subtype /OpenType", program);
+        file.writePackedStream(fontFile, cidKeyed ? "/Subtype /CIDFontType0C" : "/Subtype /OpenType", subset.packed);
     else
-        file.writeStream(fontFile, "/Length1 " + QByteArray::number(program.size()), program);
+        file.writePackedStream(fontFile, "/Length1 " + QByteArray::number(subset.programSize), subset.packed);
 
     QByteArray d = "<</Type /FontDescriptor /FontName /" + baseName + " /Flags 4 /FontBBox [";
     for (int v : {src.head.xMin, src.head.yMin, src.head.xMax, src.head.yMax}) {

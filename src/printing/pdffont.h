@@ -54,9 +54,21 @@ public:
     int objectNumber = 0;    // of the font dictionary, given by the writer
     QByteArray resourceName; // F1, F2 ...
 
+    // The subset program of the glyphs used, compressed. Touches nothing but
+    // this font's own data and its font file (never Qt's font objects), so
+    // the subsets of several fonts may be made at once on threads of their own.
+    struct Subset
+    {
+        QByteArray packed; // zlib
+        qsizetype programSize = 0;
+        bool cidKeyed = false;
+        QMap<quint16, quint32> newGlyph; // glyph in the subset, by code
+        QString error;                   // why no subset could be made
+    };
+    Subset makeSubset() const;
     // The font dictionary, its descendant, descriptor, subset program and
-    // ToUnicode map. False with the reason when the subset cannot be made.
-    bool writeObjects(PdfFile &file, QString *error) const;
+    // ToUnicode map. False with the reason when the subset could not be made.
+    bool writeObjects(PdfFile &file, const Subset &subset, QString *error) const;
 
 private:
     PdfFont() = default;
@@ -70,6 +82,7 @@ private:
     };
     QRawFont m_raw;
     int m_faceWeight = 400; // of the face itself, not as asked
+    QString m_familyName;
     std::shared_ptr<const FontSource> m_source;
     QHash<char32_t, Glyph> m_glyphs; // code 0: the typeface has no glyph
     QMap<quint16, Used> m_used;      // by code

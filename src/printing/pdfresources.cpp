@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <thread>
+#include <vector>
+
 namespace printing::pdf {
 
 FontSet::FontSet(PdfFile &file) : m_file(file) {}
@@ -49,8 +52,18 @@ const QByteArray &FontSet::resource(PdfFont *font)
 
 bool FontSet::writeObjects(QString *error)
 {
-    for (PdfFont *f : std::as_const(m_drawn))
-        if (!f->writeObjects(m_file, error))
+    // The subsets are made side by side (each takes a millisecond or more
+    // for a large Chinese face), then written in order.
+    std::vector<PdfFont::Subset> subsets(size_t(m_drawn.size()));
+    std::vector<std::thread> workers;
+    for (qsizetype i = 1; i < m_drawn.size(); ++i)
+        workers.emplace_back([this, &subsets, i] { subsets[size_t(i)] = m_drawn[i]->makeSubset(); });
+    if (!m_drawn.isEmpty())
+        subsets[0] = m_drawn[0]->makeSubset();
+    for (std::thread &w : workers)
+        w.join();
+    for (qsizetype i = 0; i < m_drawn.size(); ++i)
+        if (!m_drawn[i]->writeObjects(m_file, subsets[size_t(i)], error))
             return false;
     return true;
 }

@@ -39,7 +39,9 @@ TranscriptPages composeTranscript(const QString &programFolder, const Transcript
     in.variables = reportVariables(transcript);
     in.talkCount = transcript.count;
     in.paragraphs = linebreak::splitParagraphs(transcript.bodyText());
-    return finish(std::move(out), in);
+    out = finish(std::move(out), in);
+    out.result.model.author = transcript.recorder.name.trimmed();
+    return out;
 }
 
 TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages)

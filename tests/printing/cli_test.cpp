@@ -141,3 +141,16 @@ TEST_F(CliTest, PdfTitleFromRecordsInEachEncoding)
         EXPECT_TRUE(pdf.readAll().contains(title));
     }
 }
+
+// A character no typeface has is named on standard error; the PDF is still written.
+TEST_F(CliTest, PdfWarnsOfCharactersWithoutATypeface)
+{
+    const QString record = write(u"r.xml"_s, u"<Record><THLB>讯问笔录</THLB><THCS>1</THCS><THNR>问：你叫什么？\r\n"
+                                             u"答：张𰀀。</THNR></Record>"_s.toUtf8());
+    QString out, err;
+    ASSERT_EQ(run({u"pdf"_s, u"--home"_s, m_home, u"--record"_s, record, path(u"r.pdf"_s)}, &out, &err), 0)
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(u"warning: "_s) && err.contains(u"“𰀀”（U+30000），第1页第2行"_s))
+        << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path(u"r.pdf"_s)));
+}

@@ -186,6 +186,17 @@ TEST_F(GlyphPlacementTest, GlyphsKeepToTheirCellsAndIndentsAreExact)
             }
         }
         EXPECT_GT(lines, 15);
+
+        // Copied, a paragraph gives its sentence: no blanks of the indent in it.
+        if (!tool(u"pdftotext"_s).isEmpty()) {
+            const QStringList copied =
+                QString::fromUtf8(run(tool(u"pdftotext"_s), {u"-raw"_s, pdf, u"-"_s})).split(u'\n');
+            for (const QString &l : copied)
+                EXPECT_FALSE(l.startsWith(u' ')) << l.toStdString();
+            const QString joined = copied.join(QString());
+            for (const int i : {0, 6})
+                EXPECT_TRUE(joined.contains(bodies()[i])) << bodies()[i].toStdString();
+        }
         EXPECT_GE(indented, indent == u"首行缩进" ? 9 : 5);
         EXPECT_GE(prefixed, indent == u"首行缩进" ? 0 : 8);
     }
