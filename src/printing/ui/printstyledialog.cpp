@@ -29,12 +29,12 @@ namespace {
 
 const QString kCustom = QStringLiteral("自定义");
 constexpr int kCaptionWidth = 64;
-constexpr int kFirstFieldWidth = 200;
-constexpr int kFontFieldWidth = 120;
+constexpr int kFirstFieldWidth = 150;
+constexpr int kFontFieldWidth = 110;
 constexpr int kChoiceFieldWidth = 88;
 constexpr int kSizeFieldWidth = 64;
 constexpr int kNumberFieldWidth = 48;
-constexpr int kParticularsWidth = 760;
+constexpr int kParticularsWidth = 700;
 
 // The element whose alignment choice unlocks a pair of position fields.
 const QList<QPair<QString, QString>> &positionOwners()
