@@ -67,6 +67,7 @@ public:
         case MsgButtons::YesNo:
             return MsgResult::No;
         case MsgButtons::OkCancel:
+        case MsgButtons::YesNoCancel:
             return MsgResult::Cancel;
         }
         return MsgResult::Ok;
@@ -146,7 +147,8 @@ MsgResult RecordingMessageSink::show(const MessageRequest &request)
     m_shown.append(request);
     if (request.buttons == MsgButtons::Ok)
         return MsgResult::Ok;
-    const MsgResult positive = request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+    const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+    const MsgResult positive = yesNo ? MsgResult::Yes : MsgResult::Ok;
     return m_answers.isEmpty() ? positive : m_answers.takeFirst();
 }
 

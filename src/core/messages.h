@@ -7,7 +7,9 @@
 // sink that shows message boxes; tests install a RecordingMessageSink that
 // records what would have been shown and answers from a queue.
 enum class MsgIcon { Information, Question, Warning, Error };
-enum class MsgButtons { Ok, YesNo, OkCancel };
+// YesNoCancel: a question with a way back (Cancel), as before closing a window
+// with unsaved work.
+enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 // The button that Enter presses and that has the focus when a question opens:
 // its affirmative one (确定/是) or its negative one (取消/否).

@@ -23,10 +23,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -88,12 +91,13 @@ QStringList column(QTableView *grid, int c)
     return out;
 }
 
-// Stands in for the embedded editor: remembers what it loaded and writes a
-// document of its own when asked to save, at once or, when held, once told.
+// Stands in for the embedded editor: remembers what it loaded, takes a key
+// typed into it as an edit, and writes a document of its own when asked to
+// save, at once or, when held, once told.
 class FakeView : public DocumentView
 {
 public:
-    using DocumentView::DocumentView;
+    explicit FakeView(QWidget *parent) : DocumentView(parent) { setFocusPolicy(Qt::StrongFocus); }
     bool load(const QString &docxPath, QString *) override
     {
         loaded = docxPath;
@@ -109,14 +113,27 @@ public:
     void finishSave()
     {
         const QString error = writeDocx(std::exchange(pending, QString()), paragraph(u"内嵌编辑的内容"_s));
+        dirty = dirty && !error.isEmpty();
         Q_EMIT saveFinished(error.isEmpty(), error);
     }
     bool isSaving() const override { return !pending.isEmpty(); }
-    bool isModified() const override { return true; }
+    bool isModified() const override { return dirty; }
     QString loaded;
     QString pending;
     bool held = false;
+    bool dirty = false;
     int saves = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->text().isEmpty() || !event->text().front().isPrint()) {
+            DocumentView::keyPressEvent(event);
+            return;
+        }
+        dirty = true;
+        Q_EMIT modified();
+    }
 };
 
 class DocumentWindows : public TestHome
@@ -185,6 +202,23 @@ protected:
         return docxTexts(out);
     }
     int rows(const QString &sql = u"select count(*) from WSBG"_s) { return Db::scalar(m_db, sql).toInt(); }
+    // Views that are FakeViews, the last one made in m_view.
+    DocumentViewFactory fakeViews()
+    {
+        return [this](QWidget *parent, QString *) {
+            auto v = std::make_unique<FakeView>(parent);
+            m_view = v.get();
+            return std::unique_ptr<DocumentView>(std::move(v));
+        };
+    }
+    // A question the window asked, with its buttons.
+    bool asked(const QString &part, MsgButtons buttons)
+    {
+        for (const MessageRequest &r : m_messages.shown())
+            if (r.text.contains(part) && r.buttons == buttons)
+                return true;
+        return false;
+    }
     void pickPerson(QWidget *page, const QString &name)
     {
         auto *edit = findControl<QLineEdit>(page, u"edtXM"_s);
@@ -195,6 +229,7 @@ protected:
 
     QSqlDatabase m_db;
     QStringList m_opened;
+    FakeView *m_view = nullptr;
 };
 
 TEST_F(DocumentWindows, RequestFillsEditsOutsideAndStoresTwiceIntoOneRow)
@@ -323,10 +358,48 @@ TEST_F(DocumentWindows, EmbeddedViewEditsTheFilledFileAndSavesItOnStoreAndSaveAs
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("old"));
     check.close();
+    // The program asks, the file dialog does not.
+    EXPECT_FALSE(FileDialogs::lastSaveConfirmedOverwrite());
     FileDialogs::queueAnswer(target);
     m_messages.queueAnswer(MsgResult::Yes);
     click(&w, u"tbSaveAs"_s);
     EXPECT_EQ(docxTexts(target), QStringList{u"内嵌编辑的内容"_s});
+}
+
+TEST_F(DocumentWindows, SavingAsOverAFileOnAFullDiskKeepsTheFileAndSaysSo)
+{
+    // A small disk of its own, filled up but for the old file.
+    const QString disk = QDir(m_dir.path()).filePath(u"disk"_s);
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=128k"_s, u"tmpfs"_s, disk}) != 0)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const auto unmount = qScopeGuard([&disk] { QProcess::execute(u"umount"_s, {disk}); });
+    const QString target = QDir(disk).filePath(u"通知.docx"_s);
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write("old"), 3);
+        old.close();
+        QFile filler(QDir(disk).filePath(u"filler"_s));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(1024, 'x')) == 1024) {
+        }
+    }
+    DocumentWindow w(*m_session, fakeViews());
+    ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+    ASSERT_TRUE(showActive(&w));
+    FileDialogs::queueAnswer(target);
+    m_messages.queueAnswer(MsgResult::Yes);
+    click(&w, u"tbSaveAs"_s);
+    const QString said = m_messages.lastText();
+    EXPECT_TRUE(said.startsWith(u"保存失败!"_s)) << qPrintable(said);
+    EXPECT_TRUE(said.contains(u"磁盘空间已满"_s)) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(target))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(u"原来的文件保持不变"_s)) << qPrintable(said);
+    QFile check(target);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(DocumentWindows, WhileTheEditorSavesTheWindowSaysSoAndClosingWaitsForTheStore)
@@ -363,6 +436,111 @@ TEST_F(DocumentWindows, WhileTheEditorSavesTheWindowSaysSoAndClosingWaitsForTheS
     EXPECT_FALSE(note->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000));
     EXPECT_EQ(w.embeddedView(), nullptr);
+}
+
+TEST_F(DocumentWindows, ClosingWithUnstoredEditsAsksToStoreDropOrStay)
+{
+    const QString question = u"是否存储到数据库？"_s;
+    {
+        // Nothing typed: the window closes without a question.
+        DocumentWindow w(*m_session, fakeViews());
+        ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+        ASSERT_TRUE(showActive(&w));
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(m_messages.shown().isEmpty());
+    }
+    DocumentWindow w(*m_session, fakeViews());
+    ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+    ASSERT_TRUE(showActive(&w));
+    QTest::keyClick(m_view, Qt::Key_A);
+    EXPECT_TRUE(w.hasUnstoredEdits());
+
+    // Cancel keeps the window open, by Escape, the close button and close() alike.
+    m_messages.queueAnswer(MsgResult::Cancel);
+    QTest::keyClick(m_view, Qt::Key_Escape);
+    EXPECT_TRUE(asked(question, MsgButtons::YesNoCancel)) << qPrintable(m_messages.texts().join(u'|'));
+    EXPECT_TRUE(w.isVisible());
+    m_messages.queueAnswer(MsgResult::Cancel);
+    click(&w, u"tbClose"_s);
+    EXPECT_TRUE(w.isVisible());
+    m_messages.queueAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_NE(w.embeddedView(), nullptr);
+
+    // "Store", then Escape in the name dialog: nothing is stored and the window stays.
+    m_messages.queueAnswer(MsgResult::Yes);
+    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(rows(), 0);
+
+    // "Store" with a name: stored, then closed.
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Yes);
+    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    QTest::keyClick(m_view, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
+    EXPECT_EQ(storedTexts(u"WS20240318001"_s), QStringList{u"内嵌编辑的内容"_s});
+}
+
+TEST_F(DocumentWindows, DroppingTheEditsClosesWithoutStoringAndAStoreEndsTheQuestion)
+{
+    {
+        DocumentWindow w(*m_session, fakeViews());
+        ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+        ASSERT_TRUE(showActive(&w));
+        QTest::keyClick(m_view, Qt::Key_A);
+        m_messages.queueAnswer(MsgResult::No);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(w.embeddedView(), nullptr);
+    }
+    DocumentWindow w(*m_session, fakeViews());
+    ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+    ASSERT_TRUE(showActive(&w));
+    QTest::keyClick(m_view, Qt::Key_A);
+    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    click(&w, u"tbSaveDB"_s);
+    EXPECT_EQ(rows(), 1);
+    m_messages.clear();
+    click(&w, u"tbClose"_s);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << qPrintable(m_messages.texts().join(u'|'));
+}
+
+TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)
+{
+    const QString name = u"2025年第3号CFS审计通知"_s;
+    const StoredDocument stored = storeDocument(u"P1"_s, name, u"原文"_s);
+    DocumentWindow w(*m_session, fakeViews());
+    ASSERT_TRUE(w.openStored(stored.xh, u"P1"_s));
+    ASSERT_TRUE(showActive(&w));
+    QTest::keyClick(m_view, Qt::Key_A);
+
+    // Escape in the name dialog stores nothing.
+    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    click(&w, u"tbSaveDB"_s);
+    EXPECT_EQ(m_view->saves, 0);
+    EXPECT_EQ(storedTexts(stored.xh), QStringList{u"原文"_s});
+    EXPECT_TRUE(w.hasUnstoredEdits());
+
+    QString proposed;
+    onModal<DocumentNameDialog>([&proposed](DocumentNameDialog *d) {
+        proposed = findControl<QLineEdit>(d, u"edtWJM"_s)->text();
+        QTest::keyClick(findControl<QLineEdit>(d, u"edtWJM"_s), Qt::Key_Return);
+    });
+    click(&w, u"tbSaveDB"_s);
+    EXPECT_EQ(proposed, name);
+    EXPECT_EQ(rows(), 1);
+    StoredDocument again;
+    bool found = false;
+    ASSERT_TRUE(DocumentStore::load(m_db, stored.xh, &again, &found));
+    EXPECT_EQ(again.wjm, name);
+    EXPECT_EQ(storedTexts(stored.xh), QStringList{u"内嵌编辑的内容"_s});
+    EXPECT_FALSE(w.hasUnstoredEdits());
 }
 
 TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
@@ -449,6 +627,34 @@ TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
     EXPECT_EQ(column(found, 3), QStringList{u"100%_谈话通知书.docx"_s});
     EXPECT_EQ(name->text(), u".docx"_s);
     EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(DocumentWindows, EnterInTheQueryBoxesOfBothTabsSearches)
+{
+    storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"第一份"_s);
+    storeDocument(u"P2"_s, u"谈话通知书.docx"_s, u"第二份"_s);
+    DocumentQueryPage page(*m_session, m_noView);
+    ASSERT_TRUE(showActive(&page));
+    auto *persons = findControl<QTableView>(&page, u"grdPerson"_s);
+    ASSERT_EQ(persons->model()->rowCount(), 2);
+    auto *idCard = findControl<QLineEdit>(&page, u"edtSFZH"_s);
+    typeText(idCard, u"1234"_s);
+    QTest::keyClick(idCard, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(column(persons, 2), QStringList{u"张三"_s});
+
+    auto *tabs = findControl<QTabWidget>(&page, u"pgcQuery"_s);
+    tabs->setCurrentIndex(1);
+    auto *found = findControl<QTableView>(&page, u"grdFoundDocuments"_s);
+    typeText(findControl<QLineEdit>(&page, u"edtWJM"_s), u"通知\n"_s);
+    EXPECT_EQ(column(found, 3), QStringList{u"谈话通知书.docx"_s});
+    // Enter in a date box searches with the date as set.
+    findControl<QLineEdit>(&page, u"edtWJM"_s)->clear();
+    findControl<QCheckBox>(&page, u"chkTo"_s)->setChecked(true);
+    auto *to = findControl<QDateEdit>(&page, u"dtpTo"_s);
+    to->setDate(QDate(2000, 1, 1));
+    QTest::keyClick(to, Qt::Key_Return);
+    EXPECT_EQ(found->model()->rowCount(), 0);
+    EXPECT_EQ(findControl<QLabel>(&page, u"lblResult2"_s)->text(), u" 0 条匹配记录"_s);
 }
 
 TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)

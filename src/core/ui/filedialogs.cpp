@@ -6,6 +6,7 @@ namespace {
 QStringList g_answers;
 bool g_testMode = false;
 QString g_lastStart;
+bool g_lastConfirmOverwrite = true;
 
 bool takeAnswer(QString *out)
 {
@@ -18,13 +19,16 @@ bool takeAnswer(QString *out)
 
 namespace FileDialogs {
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        bool confirmOverwrite)
 {
     g_lastStart = dir;
+    g_lastConfirmOverwrite = confirmOverwrite;
     QString answer;
     if (takeAnswer(&answer))
         return answer;
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    const QFileDialog::Options options = confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
 }
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
@@ -60,6 +64,11 @@ void clearAnswers()
 QString lastStartPath()
 {
     return g_lastStart;
+}
+
+bool lastSaveConfirmedOverwrite()
+{
+    return g_lastConfirmOverwrite;
 }
 
 bool hasQueuedAnswers()

@@ -9,7 +9,10 @@ class QWidget;
 // next answer instead of a person choosing a file.
 namespace FileDialogs {
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// confirmOverwrite false: the dialog takes an existing file without asking,
+// for a caller that asks itself.
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        bool confirmOverwrite = true);
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 
@@ -21,5 +24,7 @@ void clearAnswers();
 bool hasQueuedAnswers();
 // The folder or proposed file the last dialog started at (tests check the proposal).
 QString lastStartPath();
+// Whether the last save dialog would have asked before taking an existing file.
+bool lastSaveConfirmedOverwrite();
 
 } // namespace FileDialogs

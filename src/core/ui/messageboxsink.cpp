@@ -46,6 +46,13 @@ MsgResult MessageBoxSink::show(const MessageRequest &request)
         box.setDefaultButton(static_cast<QPushButton *>(negative ? cancel : ok));
         box.setEscapeButton(cancel);
         break;
+    case MsgButtons::YesNoCancel:
+        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(static_cast<QPushButton *>(yes));
+        box.setEscapeButton(cancel);
+        break;
     }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
@@ -53,6 +60,8 @@ MsgResult MessageBoxSink::show(const MessageRequest &request)
         return MsgResult::Yes;
     if (clicked && clicked == ok)
         return MsgResult::Ok;
+    if (clicked && clicked == no)
+        return MsgResult::No;
     if (request.buttons == MsgButtons::YesNo)
         return MsgResult::No;
     return request.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;

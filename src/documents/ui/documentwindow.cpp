@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/gbkcodec.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/filedialogs.h"
@@ -18,7 +19,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -140,10 +143,23 @@ void DocumentWindow::done(int result)
     QDialog::done(result);
 }
 
+void DocumentWindow::reject()
+{
+    close();
+}
+
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
     if (isSaving()) {
         m_closeWhenSaved = true;
+        event->ignore();
+        return;
+    }
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
+    if (!mayClose()) {
         event->ignore();
         return;
     }
@@ -153,7 +169,45 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     m_templateName.clear();
     m_personNumber.clear();
     m_documentNumber.clear();
-    QDialog::closeEvent(event);
+    event->accept();
+    // Not by reject(), which comes back here.
+    QDialog::done(QDialog::Rejected);
+}
+
+bool DocumentWindow::mayClose()
+{
+    if (!m_unstored)
+        return true;
+    const QString name = m_documentName.isEmpty() ? DocumentFill::proposedDocumentName(m_templateName) : m_documentName;
+    const MsgResult answer = showMessage(
+        {u"提示"_s,
+         u"文书“%1”已修改，是否存储到数据库？\n选“是”存储后关闭，选“否”放弃所做的修改，选“取消”继续编辑。"_s.arg(name),
+         MsgIcon::Question, MsgButtons::YesNoCancel});
+    if (answer == MsgResult::No) {
+        m_unstored = false;
+        return true;
+    }
+    return answer == MsgResult::Yes && storeBeforeClosing();
+}
+
+bool DocumentWindow::storeBeforeClosing()
+{
+    QString name;
+    if (!askName(&name))
+        return false;
+    bool finished = false;
+    bool stored = false;
+    withCurrentBytes([this, name, &finished, &stored](const QByteArray &bytes, const QString &error) {
+        stored = storeBytes(name, bytes, error);
+        finished = true;
+    });
+    // The editor writes the document in the background; the window closes
+    // once it is in the database, or stays when storing failed.
+    QEventLoop loop;
+    while (!finished && m_afterSave)
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    m_closeWhenSaved = false;
+    return stored && !m_unstored;
 }
 
 void DocumentWindow::releaseDocument()
@@ -275,6 +329,7 @@ bool DocumentWindow::showDocument()
     if (view) {
         m_view = view.release();
         connect(m_view, &DocumentView::saveFinished, this, &DocumentWindow::viewSaved);
+        connect(m_view, &DocumentView::modified, this, [this] { m_unstored = true; });
         m_area->layout()->addWidget(m_view);
         m_view->show();
         m_view->setFocus();
@@ -306,6 +361,8 @@ void DocumentWindow::workFileChanged()
     // Word processors often save by replacing the file: it is watched again.
     if (QFileInfo::exists(m_workFile) && !m_watcher->files().contains(m_workFile))
         m_watcher->addPath(m_workFile);
+    // A notice of a file that still holds what was stored last is no edit.
+    m_unstored = QCryptographicHash::hash(gbk::readFileBytes(m_workFile), QCryptographicHash::Sha256) != m_storedDigest;
     m_noteLabel->setText(u"文书已在外部程序中修改，点击“存储”保存到数据库。"_s);
 }
 
@@ -360,23 +417,39 @@ void DocumentWindow::storeDocument()
 {
     if (m_workFile.isEmpty() || isSaving())
         return;
-    QString name = DocumentFill::proposedDocumentName(m_templateName);
-    DocumentNameDialog dialog(name, m_referenceNumber, m_remark, this);
-    dialog.exec();
-    if (dialog.isConfirmed()) {
-        name = dialog.name();
-        m_referenceNumber = dialog.referenceNumber();
-        m_remark = dialog.remark();
-    }
-    m_documentName = name;
+    QString name;
+    if (!askName(&name))
+        return;
     withCurrentBytes([this, name](const QByteArray &bytes, const QString &error) { storeBytes(name, bytes, error); });
 }
 
-void DocumentWindow::storeBytes(const QString &name, const QByteArray &bytes, QString error)
+bool DocumentWindow::askName(QString *name)
+{
+    // A document stored before keeps its name; only a template's file name
+    // is cleared of its catalogue letters and numbers.
+    const QString proposed =
+        m_documentName.isEmpty() ? DocumentFill::proposedDocumentName(m_templateName) : m_documentName;
+    DocumentNameDialog dialog(proposed, m_referenceNumber, m_remark, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.isConfirmed())
+        return false;
+    *name = dialog.name();
+    m_referenceNumber = dialog.referenceNumber();
+    m_remark = dialog.remark();
+    m_documentName = *name;
+    return true;
+}
+
+void DocumentWindow::markStored(const QByteArray &bytes)
+{
+    m_storedDigest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    m_unstored = m_view && m_view->isModified();
+}
+
+bool DocumentWindow::storeBytes(const QString &name, const QByteArray &bytes, QString error)
 {
     if (bytes.isEmpty()) {
         showFailure(error.isEmpty() ? u"文书内容为空"_s : error);
-        return;
+        return false;
     }
     const auto kind =
         EmbeddedDocument::looksLikeZip(bytes) ? EmbeddedDocument::Kind::Docx : EmbeddedDocument::Kind::Doc;
@@ -390,17 +463,19 @@ void DocumentWindow::storeBytes(const QString &name, const QByteArray &bytes, QS
     doc.wjnr = EmbeddedDocument::encode({kind, bytes}, &error);
     if (doc.wjnr.isEmpty()) {
         showFailure(error);
-        return;
+        return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool stored = DocumentStore::store(m_session.database(), doc, Clock::today(), &error);
     QApplication::restoreOverrideCursor();
     if (!stored) {
         showFailure(Db::failureReason(error));
-        return;
+        return false;
     }
     m_documentNumber = doc.xh;
+    markStored(bytes);
     showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
+    return true;
 }
 
 void DocumentWindow::saveAsFile()
@@ -412,7 +487,7 @@ void DocumentWindow::saveAsFile()
     QDir().mkpath(folder);
     const QString proposed = DocumentFill::proposedFileName(m_templateName, Clock::now(), extension);
     const QString target =
-        FileDialogs::getSaveFileName(this, u"另存为"_s, QDir(folder).filePath(proposed), kFileFilter);
+        FileDialogs::getSaveFileName(this, u"另存为"_s, QDir(folder).filePath(proposed), kFileFilter, false);
     if (target.isEmpty())
         return;
     if (QFileInfo::exists(target) && showMessage({u"提示"_s, u"文件已存在,是否替换现在的文件?"_s, MsgIcon::Warning,
@@ -421,15 +496,20 @@ void DocumentWindow::saveAsFile()
     withCurrentBytes([this, target](const QByteArray &bytes, const QString &) { writeCopy(target, bytes); });
 }
 
-void DocumentWindow::writeCopy(const QString &target, const QByteArray &bytes)
+bool DocumentWindow::writeCopy(const QString &target, const QByteArray &bytes)
 {
-    bool saved = !bytes.isEmpty();
-    if (saved) {
+    // Whole or not at all: on a full disk the file that was there stays.
+    QString error = bytes.isEmpty() ? u"文书内容为空"_s : QString();
+    bool saved = false;
+    if (!bytes.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        QFile out(target);
-        saved = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+        saved = gbk::writeFileAtomically(target, bytes, &error);
         QApplication::restoreOverrideCursor();
     }
-    if (!saved)
-        showMessage({u"提示"_s, u"保存失败!"_s, MsgIcon::Error, MsgButtons::Ok});
+    if (!saved) {
+        showMessage({u"提示"_s, u"保存失败!\n"_s + error, MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    markStored(bytes);
+    return true;
 }

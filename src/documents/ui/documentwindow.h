@@ -41,6 +41,8 @@ public:
     QString personNumber() const { return m_personNumber; }
     QString documentNumber() const { return m_documentNumber; }
     QString documentName() const { return m_documentName; }
+    // Edits made since the document was last stored or saved as a file.
+    bool hasUnstoredEdits() const { return m_unstored; }
     // The file the document is edited in.
     QString workingFile() const { return m_workFile; }
     DocumentView *embeddedView() const { return m_view; }
@@ -56,6 +58,8 @@ public Q_SLOTS:
 
     // Closing waits for a save of the embedded editor to finish.
     void done(int result) override;
+    // Escape closes the window as its close button does.
+    void reject() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -65,6 +69,12 @@ private:
     bool prepareWorkFolder();
     bool showDocument();
     void workFileChanged();
+    // Asks about unstored edits before the window closes: store them, drop
+    // them, or stay. True when the window may close.
+    bool mayClose();
+    bool storeBeforeClosing();
+    // The name dialog; false when it was closed without "确定".
+    bool askName(QString *name);
     void releaseDocument();
     bool isSaving() const;
     // Has the embedded editor write the document to the work file (in the
@@ -74,8 +84,11 @@ private:
     void withCurrentBytes(BytesHandler then);
     void showSaving(bool saving);
     void viewSaved(bool ok, const QString &error);
-    void storeBytes(const QString &name, const QByteArray &bytes, QString error);
-    void writeCopy(const QString &target, const QByteArray &bytes);
+    bool storeBytes(const QString &name, const QByteArray &bytes, QString error);
+    bool writeCopy(const QString &target, const QByteArray &bytes);
+    // After a store or copy that took the document: what was typed since
+    // the editor began saving is still unstored.
+    void markStored(const QByteArray &bytes);
 
     Session &m_session;
     DocumentViewFactory m_viewFactory;
@@ -101,4 +114,6 @@ private:
     BytesHandler m_afterSave;
     bool m_closeWhenSaved = false;
     bool m_savingShown = false;
+    bool m_unstored = false;
+    QByteArray m_storedDigest;
 };
