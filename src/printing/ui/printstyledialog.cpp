@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -203,9 +204,12 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     connect(m_perKindStyleButton, &QRadioButton::toggled, this, &PrintStyleDialog::applyTitleLock);
     applyTitleLock();
 
-    // The whole form shows without scrolling where the screen has room for it.
+    // The whole form shows without scrolling where the screen has room for it
+    // (with room for a scroll bar to spare: a window manager's fonts and
+    // buttons may take a few pixels more than measured here).
     scroll->setMinimumSize(content->sizeHint());
-    QSize size = sizeHint();
+    const int bar = QWidget::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize size = sizeHint() + QSize(bar, bar);
     scroll->setMinimumSize(0, 0);
     fitWindowToScreen(this, size);
 }
