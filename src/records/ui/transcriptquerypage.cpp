@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/searchonenter.h"
 #include "core/ui/widgettools.h"
 #include "core/utilities.h"
 #include "records/ui/transcripthistorydialog.h"
@@ -128,6 +129,8 @@ void TranscriptQueryPage::buildControls()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageSizeEdit));
     m_pageSizeEdit->setMaximumWidth(60);
     connect(m_pageSizeEdit, &QLineEdit::textEdited, this, &TranscriptQueryPage::pageSizeEdited);
+    runSearchOnEnter(m_searchBox, [this] { search(); });
+    runSearchOnEnter(m_pageSizeEdit, [this] { search(); });
     m_firstPageButton = makeButton(QStringLiteral("首页"), "btnFirst", this);
     m_previousPageButton = makeButton(QStringLiteral("上一页"), "btnPrev", this);
     m_nextPageButton = makeButton(QStringLiteral("下一页"), "btnNext", this);
