@@ -1,7 +1,8 @@
 // The transcript editor: saving a transcript with a 200 KB body into a
-// database of 100,000 transcripts (QINDRAL_BENCH_ROWS sets another count) and
-// opening it again, and the latency of one Enter typed into a 2 MB body (key
-// press, prefix on release, repaint).
+// database of 100,000 transcripts (QINDRAL_BENCH_ROWS sets another count),
+// saving a change of it (which keeps the version before) and opening it
+// again, and the latency of one Enter typed into a 2 MB body (key press,
+// prefix on release, repaint).
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
@@ -126,6 +127,30 @@ void BM_SaveUpdate200KB(benchmark::State &state)
     closeEditor(w);
 }
 BENCHMARK(BM_SaveUpdate200KB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addMinMax);
+
+// Saving the opened 200 KB transcript after a change of its title: the
+// stored row is kept as a version of the history before it is updated.
+void BM_SaveChangeWithHistory200KB(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    TranscriptEditor *w = newEditor(f, storedLargeTranscriptId(f), EditorRequest::Mode::Correct);
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->header()->setText(u"ajmc"_s, u"关于与王五核实情况的笔录（第%1稿）"_s.arg(++serial));
+        state.ResumeTiming();
+        if (!w->saveTranscript(false))
+            state.SkipWithError("save failed");
+    }
+    state.counters["versions"] = serial;
+    closeEditor(w);
+}
+BENCHMARK(BM_SaveChangeWithHistory200KB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(3)

@@ -16,7 +16,9 @@ bool clearTranscripts(const QSqlDatabase &db, QString *error)
             *error = tx.error();
         return false;
     }
-    if (!Db::exec(tx.database(), u"delete from thxx "_s, {}, error))
+    // The test data goes with its kept versions.
+    if (!Db::exec(tx.database(), u"delete from thxx "_s, {}, error) ||
+        !Db::exec(tx.database(), u"delete from thxx_ls"_s, {}, error))
         return false;
     return tx.commit(error);
 }

@@ -5,8 +5,9 @@
 
 struct ProgramPaths;
 
-// Deletes every transcript (table thxx) inside one transaction; persons,
-// documents, recordings and users stay. On failure nothing is deleted.
+// Deletes every transcript (table thxx, with its kept versions in thxx_ls)
+// inside one transaction; persons, documents, recordings and users stay. On
+// failure nothing is deleted.
 bool clearTranscripts(const QSqlDatabase &db, QString *error = nullptr);
 
 enum class DictionaryRestore {

@@ -5,8 +5,6 @@
 #include "app/programwindows.h"
 #include "core/session.h"
 #include "core/ui/changepassworddialog.h"
-#include "core/ui/lockdialog.h"
-#include "core/ui/programexit.h"
 #include "core/ui/shellopen.h"
 #include "core/ui/windowfit.h"
 

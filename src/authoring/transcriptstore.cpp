@@ -1,6 +1,7 @@
 #include "authoring/transcriptstore.h"
 
 #include "authoring/subjectrecord.h"
+#include "authoring/transcripthistory.h"
 #include "authoring/transcriptnumber.h"
 #include "core/database.h"
 #include "core/transcriptfields.h"
@@ -107,24 +108,54 @@ Assignments rowValues(const SaveRequest &req)
     return a;
 }
 
+// The rows an update writes: by id, or by number when the row has none yet.
+// Only a row of the logged-in user: another user's transcript is never
+// written, whatever row the editor was given.
+QString rowCondition(const SaveRequest &req, const QString &id, QVariantList *params)
+{
+    if (!id.isEmpty())
+        *params << id.toLongLong();
+    else
+        *params << req.transcript.number;
+    *params << req.loginUserNo;
+    return id.isEmpty() ? QStringLiteral(" where AJBH=? and cuserno=?") : QStringLiteral(" where id=? and cuserno=?");
+}
+
+// Keeps, before the update, the stored state of every row it changes.
+bool keepChangedRows(const QSqlDatabase &db, const SaveRequest &req, const Assignments &a, const QString &id,
+                     QString *error)
+{
+    QVariantList params;
+    const QString where = rowCondition(req, id, &params);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Db::run(q, QStringLiteral("select id,") + a.columns.join(u',') + QStringLiteral(" from thxx") + where, params,
+                 error))
+        return false;
+    QList<std::pair<QString, QStringList>> changedRows;
+    while (q.next()) {
+        const QStringList changed = TranscriptHistory::changedColumns(q.record(), a.columns, a.values);
+        if (!changed.isEmpty())
+            changedRows.append({q.value(0).toString(), changed});
+    }
+    for (const auto &[rowId, changed] : changedRows) {
+        if (!TranscriptHistory::keep(db, rowId, req.loginUserNo, req.now, changed, TranscriptHistory::actionChanged(),
+                                     error))
+            return false;
+    }
+    return true;
+}
+
 bool updateRow(const QSqlDatabase &db, const SaveRequest &req, const QString &id, int *rows, QString *error)
 {
     const Assignments a = rowValues(req);
+    if (!keepChangedRows(db, req, a, id, error))
+        return false;
     QString sql = QStringLiteral("update thxx set ");
     for (qsizetype i = 0; i < a.columns.size(); ++i)
         sql += (i ? QStringLiteral(",") : QString()) + a.columns[i] + QStringLiteral("=?");
     QVariantList params = a.values;
-    if (!id.isEmpty()) {
-        sql += QStringLiteral(" where id=?");
-        params << id.toLongLong();
-    } else {
-        sql += QStringLiteral(" where AJBH=?");
-        params << req.transcript.number;
-    }
-    // Only a row of the logged-in user: another user's transcript is never
-    // written, whatever row the editor was given.
-    sql += QStringLiteral(" and cuserno=?");
-    params << req.loginUserNo;
+    sql += rowCondition(req, id, &params);
     QSqlQuery q(db);
     if (!Db::run(q, sql, params, error))
         return false;
@@ -171,8 +202,12 @@ std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *erro
         return std::nullopt;
     if (!q.next())
         return std::nullopt;
+    return fromRecord(q.record(), texts);
+}
+
+Transcript fromRecord(const QSqlRecord &r, TextValues texts)
+{
     using TranscriptFields::Kind;
-    const QSqlRecord r = q.record();
     Transcript t;
     t.rowId = field(r, QStringLiteral("id")).trimmed();
     QString body;

@@ -3,6 +3,7 @@
 #include "core/transcript.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 
 // Reading and writing transcripts in thxx together with the subject's record
 // in RYXX.
@@ -21,6 +22,10 @@ enum class TextValues { Trimmed, AsStored };
 // While the row is enciphered its thnr is the transcript's cipher text.
 std::optional<Transcript> load(QSqlDatabase db, const QString &id, QString *error = nullptr,
                                TextValues texts = TextValues::Trimmed);
+
+// A transcript from a row read with the columns of thxx (by name; a missing
+// column reads as empty). rowId is the row's id column.
+Transcript fromRecord(const QSqlRecord &row, TextValues texts = TextValues::Trimmed);
 
 struct SaveRequest
 {
@@ -43,6 +48,8 @@ struct SaveOutcome
 
 // One transaction: the number is allocated (insert), the row with its body is
 // written and the subject is written to RYXX; on any failure nothing is kept.
+// An update that changes the stored row first keeps the row as it was in the
+// history (TranscriptHistory) with the save's user, time and changed columns.
 // An update writes only a row whose cuserno is loginUserNo; when there is
 // none, the transcript is inserted as a new row of that user.
 SaveOutcome save(QSqlDatabase db, const SaveRequest &request);

@@ -14,15 +14,12 @@ namespace {
 const QString kKey = u"integer primary key autoincrement"_s;
 const QString kNow = u"(datetime('now','localtime'))"_s; // the stored form "yyyy-MM-dd HH:mm:ss"
 
-QString thxxTable()
+// Every column of thxx after its key, as a current installation has them.
+// The history table thxx_ls keeps the same columns: a column added to thxx
+// later is added to both, each by an upgrade step of its own.
+QString thxxColumns()
 {
-    // Every column a current installation has; the upgrade adds the later ones
-    // to an older table.
-    return u"create table thxx("
-           "id "_s +
-           kKey +
-           u","
-           "AJBH varchar(255),ajmc varchar(255),thlx varchar(255),rylx varchar(255),thcs varchar(255),"
+    return u"AJBH varchar(255),ajmc varchar(255),thlx varchar(255),rylx varchar(255),thcs varchar(255),"
            "thkssj datetime,thjssj datetime,thdd varchar(255),"
            "thr varchar(255),thr1 varchar(255),jlr varchar(255),"
            "thr_zjhm varchar(255),thr1_zjhm varchar(255),jlr_zjhm varchar(255),"
@@ -33,7 +30,27 @@ QString thxxTable()
            "thdx_jg varchar(255),thdx_gj varchar(255),thdx_sfzm varchar(255),thdx_zw varchar(255),"
            "thdx_zj varchar(255),thdx_gzdw varchar(255),thdx_jtzz varchar(255),thdx_lxfs varchar(255),"
            "thdx_rddb varchar(255),thdx_rdsj datetime,thdx_gzsj datetime,thdx_gzll text,thdx_jtcy text,"
-           "thlb varchar(255),thnr text,sfjm integer default 0,cuserno varchar(255),jmyz varchar(255))"_s;
+           "thlb varchar(255),thnr text,sfjm integer default 0,cuserno varchar(255),jmyz varchar(255)"_s;
+}
+
+QString thxxTable()
+{
+    // The upgrade adds the later columns to an older table.
+    return u"create table thxx(id "_s + kKey + u","_s + thxxColumns() + u")"_s;
+}
+
+// One row per kept version of a transcript: the row of thxx as it was before
+// a save changed it (or before it was deleted), with the save that ended it.
+QStringList historyStatements(bool ifMissing = false)
+{
+    return {
+        u"create table "_s + (ifMissing ? u"if not exists "_s : QString()) + u"thxx_ls(id "_s + kKey +
+            u",thxx_id integer not null,bbh integer not null,xgsj datetime,xgyh varchar(255),xgzd text,"
+            "czlx varchar(255),"_s +
+            thxxColumns() + u")"_s,
+        // Lists a transcript's versions; two saves never keep the same version.
+        u"create unique index if not exists ix_thxx_ls_thxx_id_bbh on thxx_ls(thxx_id,bbh)"_s,
+    };
 }
 
 QString sysuserTable()
@@ -128,6 +145,7 @@ QStringList creationStatements()
     QStringList all{thxxTable(), sysuserTable(), sysLogTable(), loginFailureTable(),
                     ryxxTable(), wsbgTable(),    lylxTable()};
     all += indexStatements();
+    all += historyStatements();
     return all;
 }
 
@@ -161,6 +179,9 @@ QList<UpgradeStep> upgradeSteps()
     // The check value of an enciphered body (a salted hash of its password), by
     // which a wrong password is refused before anything is stored.
     steps.append({{u"alter table thxx add jmyz varchar(255)"_s}});
+    // The kept versions of every transcript.
+    for (const QString &sql : historyStatements())
+        steps.append({{sql}});
     return steps;
 }
 
@@ -173,6 +194,11 @@ void ensureIndexes(const QSqlDatabase &db)
     // (an extension the user may not create) leaves that search slower.
     for (const QString &sql : indexStatements() + Db::engineIndexStatements(Db::engineOf(db)))
         Db::exec(db, sql);
+    // A database whose schema level is already the program's but which has
+    // no history yet (one copied in from an older installation) gets it here:
+    // a save that changes a transcript cannot do without it.
+    for (const QString &sql : historyStatements(true))
+        Db::exec(db, Db::schemaStatement(Db::engineOf(db), sql));
 }
 
 Schema::UpgradeReport upgradeSchema(const QSqlDatabase &db, const QString &unitInfoFile, const QString &softVersion)

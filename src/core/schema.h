@@ -36,7 +36,8 @@ struct UpgradeReport
 } // namespace Schema
 
 // Creates the indexes of the current schema that db lacks (a database made
-// by this version before an index was added to it). Cheap when all are there.
+// by this version before an index was added to it), and the history table
+// thxx_ls when it is missing. Cheap when all are there.
 void ensureIndexes(const QSqlDatabase &db);
 
 // Brings the schema of db up to date. Every step is tried; a failing step is

@@ -1,5 +1,7 @@
 #include "library/librarysearch.h"
 
+#include <optional>
+
 #include "core/bytevectors.h"
 #include "core/gbkcodec.h"
 #include "core/gbkscan.h"
@@ -307,24 +309,165 @@ QStringList searchableNames(const QList<keylist::Entry> &list)
     return names;
 }
 
-QString articleSearchText(const QString &digits, ArticleFault *fault)
+namespace {
+
+int chineseDigit(QChar c)
+{
+    static const QString digits = u"零一二三四五六七八九"_s;
+    if (c == u'〇')
+        return 0;
+    if (c == u'两')
+        return 2;
+    return int(digits.indexOf(c));
+}
+
+int chineseUnit(QChar c)
+{
+    return c == u'十' ? 10 : c == u'百' ? 100 : c == u'千' ? 1000 : 0;
+}
+
+qint64 chineseBigUnit(QChar c)
+{
+    return c == u'万' ? 10000 : c == u'亿' ? 100000000 : 0;
+}
+
+// Digits (ASCII or full-width) as ASCII; empty when there is anything else.
+QString asciiDigits(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            out += c;
+        else if (c >= QChar(0xFF10) && c <= QChar(0xFF19))
+            out += QChar(u'0' + (c.unicode() - 0xFF10));
+        else
+            return {};
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<qint64> parseChineseNumeral(const QString &text)
+{
+    constexpr qint64 kLimit = 1000000000000; // 10^12
+    if (text.isEmpty() || text.size() > 32)
+        return std::nullopt;
+    bool hasUnit = false;
+    for (const QChar c : text) {
+        if (chineseUnit(c) || chineseBigUnit(c))
+            hasUnit = true;
+        else if (chineseDigit(c) < 0)
+            return std::nullopt;
+    }
+    if (!hasUnit) {
+        // Digit by digit: 一〇五 (not starting with 零).
+        if (chineseDigit(text.front()) == 0)
+            return std::nullopt;
+        qint64 value = 0;
+        for (const QChar c : text)
+            value = value * 10 + chineseDigit(c);
+        return text.size() <= 12 ? std::optional<qint64>(value) : std::nullopt;
+    }
+    qint64 total = 0;
+    qint64 section = 0;   // the part below the last 万 / 亿
+    int digit = -1;       // a digit waiting for its unit
+    int lastUnit = 10000; // units within a section come in falling order
+    qint64 lastBig = 0;   // so do 万 and 亿 (0: none yet)
+    bool zeroSinceUnit = false;
+    bool afterUnit = false;      // the character before was a unit
+    bool digitAfterUnit = false; // the waiting digit came straight after one
+    for (const QChar c : text) {
+        if (const int d = chineseDigit(c); d >= 0) {
+            if (digit > 0)
+                return std::nullopt; // two digits in a row (二三)
+            if (d == 0) {
+                if (digit == 0 || section + total == 0)
+                    return std::nullopt; // 零零, or a leading 零
+                zeroSinceUnit = true;
+            }
+            digit = d;
+            digitAfterUnit = afterUnit;
+            afterUnit = false;
+        } else if (const int u = chineseUnit(c); u > 0) {
+            if (u >= lastUnit || digit == 0)
+                return std::nullopt; // 十百, 零十
+            if (digit < 0 && !(u == 10 && section == 0 && total == 0 && !zeroSinceUnit))
+                return std::nullopt; // a unit without its digit, except a leading 十
+            section += qint64(digit < 0 ? 1 : digit) * u;
+            digit = -1;
+            lastUnit = u;
+            zeroSinceUnit = false;
+            afterUnit = true;
+        } else {
+            const qint64 big = chineseBigUnit(c);
+            if ((lastBig && big >= lastBig) || digit == 0)
+                return std::nullopt;
+            section += digit > 0 ? digit : 0;
+            if (section == 0)
+                return std::nullopt; // 万 without a number before it
+            total += section * big;
+            section = 0;
+            digit = -1;
+            lastUnit = 10000;
+            lastBig = big;
+            zeroSinceUnit = false;
+            afterUnit = true;
+        }
+        if (total + section >= kLimit)
+            return std::nullopt;
+    }
+    if (digit == 0)
+        return std::nullopt; // a trailing 零 (一百零)
+    if (digit > 0) {
+        // 一百五 is 150 and 一万五 15000 as spoken; after a 零 (一百零五) the
+        // digit is the ones.
+        if (digitAfterUnit && lastUnit >= 100 && lastUnit < 10000)
+            section += qint64(digit) * (lastUnit / 10);
+        else if (digitAfterUnit && lastUnit == 10000 && lastBig > 0)
+            total += qint64(digit) * (lastBig / 10);
+        else
+            section += digit;
+    }
+    total += section;
+    if (total <= 0 || total >= kLimit)
+        return std::nullopt;
+    return total;
+}
+
+QString articleSearchText(const QString &number, ArticleFault *fault)
 {
     auto fail = [fault](ArticleFault f) {
         if (fault)
             *fault = f;
         return QString();
     };
-    const QString t = digits.trimmed();
+    QString t = number;
+    t.remove(u' ');
+    t.remove(QChar(0x3000));
+    if (t.startsWith(u'第'))
+        t.remove(0, 1);
+    if (t.endsWith(u'条'))
+        t.chop(1);
     if (t.isEmpty())
-        return fail(ArticleFault::Empty);
-    for (const QChar c : t) {
-        if (c < u'0' || c > u'9')
-            return fail(ArticleFault::NotANumber);
+        return fail(number.trimmed().isEmpty() ? ArticleFault::Empty : ArticleFault::NotANumber);
+    qlonglong n = 0;
+    if (const QString digits = asciiDigits(t); !digits.isEmpty()) {
+        bool ok = false;
+        n = digits.toLongLong(&ok);
+        if (!ok || n > std::numeric_limits<int>::max())
+            return fail(ArticleFault::TooLarge);
+    } else if (const std::optional<qint64> value = parseChineseNumeral(t)) {
+        if (*value > std::numeric_limits<int>::max())
+            return fail(ArticleFault::TooLarge);
+        n = *value;
+    } else {
+        // Chinese numerals too large for the parser are still numbers.
+        bool numerals = true;
+        for (const QChar c : t)
+            numerals = numerals && (chineseDigit(c) >= 0 || chineseUnit(c) || chineseBigUnit(c));
+        return fail(numerals && t.size() > 12 ? ArticleFault::TooLarge : ArticleFault::NotANumber);
     }
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (!ok || n > std::numeric_limits<int>::max())
-        return fail(ArticleFault::TooLarge);
     if (fault)
         *fault = ArticleFault::None;
     return u"第"_s + numberToChinese(static_cast<double>(n)) + u"条"_s;

@@ -38,10 +38,19 @@ CategoryNode categoryTree(const QString &sectionName, const QList<keylist::Entry
 // of the list (group headings included: they have no text file).
 QStringList searchableNames(const QList<keylist::Entry> &list);
 
-// The search text of an article number typed as digits: "第" + Chinese
-// numeral + "条" (10 gives 第十条, 105 第一百零五条).
+// The value of a number written in Chinese numerals: 十 10, 二十七 27,
+// 一百零五 105, 一千零一 1001, 两百 200, 一百五 150 (as spoken), 一万零一
+// 10001, or digit by digit without units (一〇五 105). Empty when the text is
+// no such number (empty, 零 alone, 十十, 一百零, a unit out of order, other
+// characters, or beyond 10^12).
+std::optional<qint64> parseChineseNumeral(const QString &text);
+
+// The search text of an article number typed as digits (also full-width) or
+// in Chinese numerals, with or without the 第 and 条 around it: "第" +
+// Chinese numeral + "条" in its usual form (10 and 一十 give 第十条, 105 and
+// 一百零五 第一百零五条).
 enum class ArticleFault { None, Empty, NotANumber, TooLarge };
-QString articleSearchText(const QString &digits, ArticleFault *fault = nullptr);
+QString articleSearchText(const QString &number, ArticleFault *fault = nullptr);
 
 // Start positions of every occurrence of needle in text, from the start, each
 // search continuing after the previous match. Latin letters match without

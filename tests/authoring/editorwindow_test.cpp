@@ -15,6 +15,9 @@
 #include "core/utilities.h"
 #include "subjects/ui/personpickerdialog.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +192,69 @@ TEST_F(EditorWindowTest, AFailedCheckShowsTheFocusedBox)
     EXPECT_TRUE(m_window->headerPaneVisible());
     EXPECT_EQ(QApplication::focusWidget(), title);
     EXPECT_TRUE(shownInPane(title));
+}
+
+// Every input box of the editor is announced by its own caption, not by the
+// title of the group it sits in, and the captions tell the boxes apart.
+TEST_F(EditorWindowTest, EveryBoxIsNamedByItsCaption)
+{
+    openEditor();
+    // What a screen reader announces: the box's name (a combo box, whose
+    // name is its text here, by its label relation).
+    auto nameOf = [](QWidget *w) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        if (!a)
+            return QString();
+        if (!qobject_cast<QComboBox *>(w))
+            return a->text(QAccessible::Name);
+        return w->accessibleName();
+    };
+    QList<QWidget *> boxes;
+    for (QWidget *w : m_window->findChildren<QWidget *>()) {
+        const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+                           qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+                           qobject_cast<QAbstractItemView *>(w) || qobject_cast<QCheckBox *>(w);
+        // The edit line of a combo box and a combo's drop-down list are parts of the combo.
+        if (!input || qobject_cast<QComboBox *>(w->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || w->window() != m_window.get())
+            continue;
+        if (qobject_cast<QAbstractItemView *>(w) && w->parentWidget() &&
+            !w->parentWidget()->isVisibleTo(m_window.get()))
+            continue;
+        boxes << w;
+    }
+    ASSERT_GT(boxes.size(), 40);
+    QHash<QString, QString> seen;
+    for (QWidget *w : boxes) {
+        const QString name = nameOf(w);
+        EXPECT_FALSE(name.isEmpty()) << w->objectName().toStdString() << " " << w->metaObject()->className();
+        EXPECT_NE(name, u"笔录基本信息"_s) << w->objectName().toStdString();
+        EXPECT_NE(name, u"被谈话、询问、讯问、调查人信息"_s) << w->objectName().toStdString();
+        if (!name.isEmpty() && seen.contains(name))
+            ADD_FAILURE() << name.toStdString() << " twice: " << w->objectName().toStdString() << ", "
+                          << seen.value(name).toStdString();
+        seen.insert(name, w->objectName());
+    }
+    const std::pair<const char *, QString> expected[] = {
+        {"edtAJMC", u"笔录名称"_s},     {"cmbbllb", u"笔录类别"_s}, {"edtXM", u"姓名"_s},
+        {"edtSFZH", u"身份证号"_s},     {"edtTHR", u"谈话人"_s},    {"edtTHR1_ZJHM", u"第二谈话人证件号码"_s},
+        {"edtJLR_DW", u"记录人单位"_s}, {"dtKSSJ", u"开始时间"_s},  {"edtTHCS", u"谈话次数"_s},
+    };
+    for (const auto &[control, name] : expected)
+        EXPECT_EQ(nameOf(header()->control(QString::fromLatin1(control))), name) << control;
+    // Each caption is its box's buddy (the label relation a screen reader follows).
+    for (const char *control : {"edtXM", "edtTHR1", "cmbbllb"}) {
+        QAccessibleInterface *a =
+            QAccessible::queryAccessibleInterface(header()->control(QString::fromLatin1(control)));
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->relations(QAccessible::Label).isEmpty()) << control;
+    }
+    // The captions follow the kind of the transcript.
+    auto *kind = static_cast<QComboBox *>(header()->control(u"cmbbllb"_s));
+    kind->setCurrentText(u"询问笔录"_s);
+    m_window->applyKind(true);
+    EXPECT_EQ(nameOf(header()->control(u"edtTHDD"_s)), u"询问地点"_s);
+    EXPECT_EQ(nameOf(header()->control(u"edtTHR1"_s)), u"第二询问人"_s);
 }
 
 TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QScreen>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,44 @@ TEST_F(TemplatePaneTest, DoubleClickedQuestionIsFilledInAndAnswersAreProposed)
     doubleClick(questions, 2);
     EXPECT_EQ(pane()->picker(), nullptr);
     EXPECT_EQ(pane()->defaultAnswer(), QStringLiteral("没有。"));
+}
+
+// At the foot of a full body the picker goes beside the new answer, not over
+// the question it answers.
+TEST_F(TemplatePaneTest, PickerLeavesTheQuestionAndItsAnswerInSight)
+{
+    openEditor();
+    const QRect screen = m_window->screen()->availableGeometry();
+    // The editor over the upper part of the screen, and over all of it.
+    for (const int height : {screen.height() * 2 / 3, screen.height()}) {
+        m_window->setGeometry(QRect(screen.topLeft(), QSize(screen.width(), height)));
+        QTest::qWait(0);
+        QString lines;
+        for (int i = 0; i < 60; ++i)
+            lines += QStringLiteral("问：第%1问？\n答：第%1答。\n").arg(i);
+        body()->setBodyText(lines + QStringLiteral("问：最后一问？"));
+        body()->moveCursor(QTextCursor::End);
+        body()->ensureCursorVisible();
+        doubleClick(pane()->questions(), 0);
+        ASSERT_NE(pane()->picker(), nullptr);
+        QTest::qWait(0);
+
+        QWidget *view = body()->viewport();
+        QTextCursor answer = body()->textCursor();
+        QTextCursor question = answer;
+        question.movePosition(QTextCursor::PreviousBlock);
+        const QRect picker = pane()->picker()->frameGeometry();
+        for (const QTextCursor &at : {question, answer}) {
+            QTextCursor start = at, end = at;
+            start.movePosition(QTextCursor::StartOfBlock);
+            end.movePosition(QTextCursor::EndOfBlock);
+            const QRect first = body()->cursorRect(start), last = body()->cursorRect(end);
+            const QRect text(view->mapToGlobal(first.topLeft()), view->mapToGlobal(last.bottomRight()));
+            EXPECT_FALSE(picker.intersects(text)) << height << at.block().text().toStdString();
+        }
+        EXPECT_TRUE(screen.contains(picker)) << height;
+        m_window->closeAnswerPicker();
+    }
 }
 
 TEST_F(TemplatePaneTest, ApplyAsksOnlyWhenTheBodyHoldsText)

@@ -60,6 +60,11 @@ protected:
                                  {QString(u"1101012026030900"_s + QString::number(i)), u"关于与张三谈话的笔录"_s,
                                   u"问：你叫什么\r\n答：张三。'\\%_"_s, 0, u"2026-03-09 10:30:00"_s, u"admin"_s}));
         EXPECT_TRUE(Db::exec(db, u"delete from thxx where id=2"_s));
+        EXPECT_TRUE(Db::exec(db,
+                             u"insert into thxx_ls(thxx_id,bbh,xgsj,xgyh,xgzd,czlx,AJBH,ajmc,thnr,sfjm,cuserno) "
+                             "values(?,?,?,?,?,?,?,?,?,?,?)"_s,
+                             {2, 1, u"2026-03-09 11:00:00"_s, u"admin"_s, QString(), u"删除"_s, u"11010120260309002"_s,
+                              u"关于与张三谈话的笔录"_s, u"QUJDRA=="_s, 1, u"admin"_s}));
         EXPECT_TRUE(Db::exec(db, u"insert into RYXX(RYBH,THDX_XM,THDX_SFZM) values(?,?,?)"_s,
                              {u"1101010000001"_s, u"张三"_s, u"11010519491231002X"_s}));
         EXPECT_TRUE(Db::exec(db, u"insert into WSBG(XH,RYBH,WJM,WJNR) values(?,?,?,?)"_s,
@@ -123,7 +128,8 @@ TEST_F(DatabaseCopyTest, AllRowsArriveWithTheirIdsAndATargetWithDataIsRefused)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last().rowsDone, seen.last().rowsTotal);
-    EXPECT_EQ(seen.last().rowsTotal, 2 + 2 + 1 + 1 + 1); // sysuser, thxx, RYXX, WSBG, sysLog
+    EXPECT_EQ(seen.last().rowsTotal, 2 + 2 + 1 + 1 + 1 + 1);            // sysuser, thxx, thxx_ls, RYXX, WSBG, sysLog
+    EXPECT_TRUE(contents(target).join(u'\n').contains(u"czlx=删除"_s)); // the kept version came along
     for (const DatabaseCopy::TableCount &c : r.counts)
         EXPECT_EQ(c.source, c.target) << c.table.toStdString();
     const QStringList copied = contents(target);

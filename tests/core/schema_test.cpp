@@ -162,7 +162,10 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
     for (int step = 2; step <= 21; ++step)
         if (step != 17)
             expectedFailures << step;
-    expectedFailures << int(Schema::upgradeSteps().size()); // the check-value column is there too
+    const int steps = int(Schema::upgradeSteps().size());
+    // The check-value column and the history table are there too; the
+    // history's index is made "if not exists".
+    expectedFailures << steps - 2 << steps - 1;
     EXPECT_EQ(report.failedSteps, expectedFailures);
     EXPECT_EQ(Db::scalar(db, u"select THDX_GZDW from thxx where AJBH='X1'"_s).toString(), u"某单位"_s);
     EXPECT_EQ(Db::fromDbDateTime(Db::scalar(db, u"select THDX_RDSJ from thxx"_s)).date(), QDate(2001, 7, 1));
@@ -214,6 +217,22 @@ TEST_F(SchemaTest, FailingStepIsSkippedAndLaterStepsStillRun)
     EXPECT_FALSE(report.failedSteps.contains(19));
     EXPECT_FALSE(columnsOf(db, u"RYXX"_s).isEmpty());
     EXPECT_FALSE(columnsOf(db, u"THXX_LYLX"_s).isEmpty());
+    EXPECT_FALSE(columnsOf(db, u"thxx_ls"_s).isEmpty());
+}
+
+TEST_F(SchemaTest, HistoryKeepsEveryColumnOfTheTranscripts)
+{
+    // A transcript's kept version holds each of its columns, so that a copy
+    // of the row by name loses nothing.
+    ASSERT_TRUE(openProgramDatabase(*m_session));
+    QSqlDatabase db = m_session->database();
+    QStringList history = columnsOf(db, u"thxx_ls"_s);
+    for (QString &c : history)
+        c = c.toLower();
+    for (const QString &c : columnsOf(db, u"thxx"_s))
+        EXPECT_TRUE(history.contains(c.toLower())) << c.toStdString();
+    for (const char *c : {"thxx_id", "bbh", "xgsj", "xgyh", "xgzd", "czlx"})
+        EXPECT_TRUE(history.contains(QString::fromLatin1(c))) << c;
 }
 
 TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)

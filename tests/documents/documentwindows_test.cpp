@@ -688,6 +688,34 @@ TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
     EXPECT_EQ(rows(), 1);
 }
 
+TEST_F(DocumentWindows, EnterInTheQueryBoxesOfBothTabsSearches)
+{
+    storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"第一份"_s);
+    storeDocument(u"P2"_s, u"谈话通知书.docx"_s, u"第二份"_s);
+    DocumentQueryPage page(*m_session, m_noView);
+    ASSERT_TRUE(showActive(&page));
+    auto *persons = findControl<QTableView>(&page, u"grdPerson"_s);
+    ASSERT_EQ(persons->model()->rowCount(), 2);
+    auto *idCard = findControl<QLineEdit>(&page, u"edtSFZH"_s);
+    typeText(idCard, u"1234"_s);
+    QTest::keyClick(idCard, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(column(persons, 2), QStringList{u"张三"_s});
+
+    auto *tabs = findControl<QTabWidget>(&page, u"pgcQuery"_s);
+    tabs->setCurrentIndex(1);
+    auto *found = findControl<QTableView>(&page, u"grdFoundDocuments"_s);
+    typeText(findControl<QLineEdit>(&page, u"edtWJM"_s), u"通知\n"_s);
+    EXPECT_EQ(column(found, 3), QStringList{u"谈话通知书.docx"_s});
+    // Enter in a date box searches with the date as set.
+    findControl<QLineEdit>(&page, u"edtWJM"_s)->clear();
+    findControl<QCheckBox>(&page, u"chkTo"_s)->setChecked(true);
+    auto *to = findControl<QDateEdit>(&page, u"dtpTo"_s);
+    to->setDate(QDate(2000, 1, 1));
+    QTest::keyClick(to, Qt::Key_Return);
+    EXPECT_EQ(found->model()->rowCount(), 0);
+    EXPECT_EQ(findControl<QLabel>(&page, u"lblResult2"_s)->text(), u" 0 条匹配记录"_s);
+}
+
 TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
 {
     storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"已存文书"_s);

@@ -42,12 +42,71 @@ TEST(ArticleSearchText, WritesTheNumberInChineseNumerals)
         {u"10000"_s, u"第一万条"_s},
         {u"0012"_s, u"第十二条"_s},
         {u"2147483647"_s, u"第二十一亿四千七百四十八万三千六百四十七条"_s},
+        // Chinese numerals give the usual form; full-width digits; 第 and 条 typed too.
+        {u"二十七"_s, u"第二十七条"_s},
+        {u"一十"_s, u"第十条"_s},
+        {u"一千零一"_s, u"第一千零一条"_s},
+        {u"２７"_s, u"第二十七条"_s},
+        {u"第二十七条"_s, u"第二十七条"_s},
+        {u" 27 "_s, u"第二十七条"_s},
     };
     for (const auto &c : cases) {
         ArticleFault fault = ArticleFault::Empty;
         EXPECT_EQ(articleSearchText(c.digits, &fault), c.text) << c.digits.toStdString();
         EXPECT_EQ(fault, ArticleFault::None) << c.digits.toStdString();
     }
+}
+
+TEST(ChineseNumeral, ReadsNumbersAsWrittenAndSpokenAndRefusesTheRest)
+{
+    const struct
+    {
+        QString text;
+        std::optional<qint64> value;
+    } cases[] = {
+        {u"一"_s, 1},
+        {u"十"_s, 10},
+        {u"十五"_s, 15},
+        {u"一十"_s, 10},
+        {u"二十"_s, 20},
+        {u"二十七"_s, 27},
+        {u"九十九"_s, 99},
+        {u"一百"_s, 100},
+        {u"一百零五"_s, 105},
+        {u"一百一十"_s, 110},
+        {u"一百五"_s, 150},
+        {u"两百"_s, 200},
+        {u"一千"_s, 1000},
+        {u"一千零一"_s, 1001},
+        {u"一千零一十"_s, 1010},
+        {u"一千零五十"_s, 1050},
+        {u"三千二百"_s, 3200},
+        {u"九千九百九十九"_s, 9999},
+        {u"一万"_s, 10000},
+        {u"一万零一"_s, 10001},
+        {u"一万五"_s, 15000},
+        {u"十万"_s, 100000},
+        {u"二十一亿四千七百四十八万三千六百四十七"_s, 2147483647},
+        {u"一〇五"_s, 105},
+        {u"二七"_s, 27},
+        {u""_s, std::nullopt},
+        {u"零"_s, std::nullopt},
+        {u"零五"_s, std::nullopt},
+        {u"十十"_s, std::nullopt},
+        {u"百"_s, std::nullopt},
+        {u"一百零"_s, std::nullopt},
+        {u"一百零零五"_s, std::nullopt},
+        {u"十百"_s, std::nullopt},
+        {u"二三十"_s, std::nullopt},
+        {u"一零十"_s, std::nullopt},
+        {u"万"_s, std::nullopt},
+        {u"一万万"_s, std::nullopt},
+        {u"二十x"_s, std::nullopt},
+        {u"27"_s, std::nullopt},
+        {u"一万亿"_s, std::nullopt}, // 10^12: beyond
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseChineseNumeral(c.text), c.value) << c.text.toStdString();
 }
 
 TEST(ArticleSearchText, RefusesWhatIsNoIntegerNumber)
@@ -63,6 +122,11 @@ TEST(ArticleSearchText, RefusesWhatIsNoIntegerNumber)
         {u"99999999999999999999999"_s, ArticleFault::TooLarge},
         {u"1a"_s, ArticleFault::NotANumber},
         {u"-5"_s, ArticleFault::NotANumber},
+        {u"二十x"_s, ArticleFault::NotANumber},
+        {u"2十"_s, ArticleFault::NotANumber},
+        {u"第条"_s, ArticleFault::NotANumber},
+        {u"三十亿"_s, ArticleFault::TooLarge},
+        {u"九九九九九九九九九九九九九"_s, ArticleFault::TooLarge},
     };
     for (const auto &c : cases) {
         ArticleFault fault = ArticleFault::None;

@@ -158,7 +158,17 @@ TEST_F(LibrarySearch, ArticleNumbersAreSearchedInChineseNumerals)
         QStringList tabs;
     } cases[] = {
         {u"10"_s, {u"  刑法(2)  "_s}}, // 第十条 and the start of 第十条之一, not 第一十条
-        {u"12"_s, {u"  监察法(1)  "_s}}, {u"105"_s, {u"  刑法(1)  "_s}}, {u"1"_s, {u"  条例(1)  "_s}}, {u"7"_s, {}},
+        {u"12"_s, {u"  监察法(1)  "_s}},
+        {u"105"_s, {u"  刑法(1)  "_s}},
+        {u"1"_s, {u"  条例(1)  "_s}},
+        {u"7"_s, {}},
+        // Chinese numerals, as typed through an input method, and full-width digits.
+        {u"十"_s, {u"  刑法(2)  "_s}},
+        {u"一十"_s, {u"  刑法(2)  "_s}},
+        {u"一百零五"_s, {u"  刑法(1)  "_s}},
+        {u"十二"_s, {u"  监察法(1)  "_s}},
+        {u"１２"_s, {u"  监察法(1)  "_s}},
+        {u"第一条"_s, {u"  条例(1)  "_s}},
     };
     for (const auto &c : cases) {
         search(u"edtArticle"_s, c.digits);
@@ -166,11 +176,21 @@ TEST_F(LibrarySearch, ArticleNumbersAreSearchedInChineseNumerals)
     }
     EXPECT_TRUE(m_messages.shown().isEmpty());
 
-    // Letters are not taken; a number beyond an integer is refused.
-    search(u"edtArticle"_s, u"x99999999999"_s);
-    EXPECT_EQ(child<QLineEdit>(u"edtArticle"_s)->text(), u"99999999999"_s);
+    // A number beyond an integer is refused; so is what is no number at all,
+    // with a message that says what the box takes.
+    search(u"edtArticle"_s, u"99999999999"_s);
     EXPECT_EQ(m_messages.lastText(), u"条款号超出范围，请重新输入！"_s);
     EXPECT_EQ(tabs()->count(), 0);
+    for (const QString &wrong : {u"x12"_s, u"二十七x"_s, u"十十"_s, u"2十"_s}) {
+        search(u"edtArticle"_s, u"105"_s);
+        ASSERT_EQ(tabs()->count(), 1);
+        m_messages.clear();
+        search(u"edtArticle"_s, wrong);
+        EXPECT_EQ(child<QLineEdit>(u"edtArticle"_s)->text(), wrong);
+        EXPECT_EQ(m_messages.texts(), QStringList{LibrarySearchWindow::articleNotANumberMessage()})
+            << wrong.toStdString();
+        EXPECT_EQ(tabs()->count(), 0) << wrong.toStdString();
+    }
 }
 
 TEST_F(LibrarySearch, F3AndShiftF3SelectTheNextAndPreviousHit)

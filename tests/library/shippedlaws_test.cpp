@@ -96,6 +96,14 @@ TEST(ShippedLaws, EveryListedLawIsWholeGbkTextWithItsArticlesInOrderAndFoundByNu
         const QString text = gbk::decode(bytes, gbk::Encoding::Gbk);
         EXPECT_EQ(gbk::encodePairs(text), bytes) << "every character is a GBK character";
         EXPECT_TRUE(text.startsWith(law.name.section(u'（', 0, 0)));
+        // Under the title: that the text is for reference, and the version it follows.
+        const QStringList head = text.split(u"\r\n"_s).mid(0, 4);
+        ASSERT_EQ(head.size(), 4);
+        EXPECT_EQ(head.at(1), QString());
+        EXPECT_EQ(head.at(2), u"（本文本仅供检索参考，引用时请以官方公布的文本为准）"_s);
+        EXPECT_TRUE(
+            QRegularExpression(u"^（所依版本：.*\\d{4}年\\d{1,2}月(\\d{1,2}日)?.*）$"_s).match(head.at(3)).hasMatch())
+            << head.at(3).toStdString();
         EXPECT_EQ(articlesOf(text), expectedArticles(law));
 
         const QString needle = articleSearchText(law.probe);

@@ -658,3 +658,34 @@ TEST_F(QueryTest, GridShowsItsColumnTitlesAboveTheRows)
 }
 
 } // namespace
+
+TEST_F(QueryTest, EnterInTheSearchBoxesRunsTheSearch)
+{
+    Row zhang;
+    const qint64 zhangId = insert(zhang);
+    Row li;
+    li.number = QStringLiteral("110101202612140002");
+    li.title = QStringLiteral("关于与李四谈话的笔录");
+    li.name = QStringLiteral("李四");
+    li.sex = QStringLiteral("女");
+    const qint64 liId = insert(li);
+    auto w = openWindow();
+    ASSERT_EQ(w->recordCount(), 2);
+
+    // Return in the title box, the keypad's Enter in the name box, Return on
+    // the sex list: each searches with what is on screen.
+    auto *title = child<QLineEdit>(w.get(), "edtAJMC");
+    typeText(title, QStringLiteral("张三\n"));
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{zhangId});
+    title->clear();
+    auto *name = child<QLineEdit>(w.get(), "edtTHDX_XM");
+    typeText(name, QStringLiteral("李"));
+    QTest::keyClick(name, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{liId});
+    name->clear();
+    auto *sex = child<QComboBox>(w.get(), "cmbXB");
+    sex->setCurrentText(QStringLiteral("男"));
+    QTest::keyClick(sex, Qt::Key_Return);
+    EXPECT_EQ(shownIds(w.get()), QList<qint64>{zhangId});
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+}

@@ -131,6 +131,25 @@ TEST_F(PersonWindows, QueryShowsNewestMatchesUpToTheCount)
     EXPECT_EQ(child<QLabel>(w, u"lblResult"_s)->text(), u" 0 条匹配记录"_s);
 }
 
+TEST_F(PersonWindows, EnterInTheQueryBoxesSearchesAndKeepsTheWindowOpen)
+{
+    addPersons({u"张一"_s, u"李二"_s, u"张三"_s});
+    QWidget *w = openQuery();
+    typeText(child<QLineEdit>(w, u"edtXM"_s), u"李\n"_s);
+    EXPECT_EQ(column(w, u"grdPersons"_s, 2), QStringList{u"李二"_s});
+    child<QLineEdit>(w, u"edtXM"_s)->clear();
+    auto *idCard = child<QLineEdit>(w, u"edtSFZH"_s);
+    typeText(idCard, u"ID-张"_s);
+    QTest::keyClick(idCard, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(column(w, u"grdPersons"_s, 2), (QStringList{u"张三"_s, u"张一"_s}));
+    auto *count = child<QLineEdit>(w, u"edtCount"_s);
+    count->clear();
+    typeText(count, u"1\n"_s);
+    EXPECT_EQ(column(w, u"grdPersons"_s, 2), QStringList{u"张三"_s});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << qPrintable(m_messages.lastText());
+}
+
 TEST_F(PersonWindows, EmptyCountQueriesTwenty)
 {
     QStringList names;

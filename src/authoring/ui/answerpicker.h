@@ -8,8 +8,8 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 
-// The answer picker: a small caption-less list of proposed answers below the
-// caret of the body. It never takes the keyboard from the body; a
+// The answer picker: a small caption-less list of proposed answers below or
+// beside the caret of the body. It never takes the keyboard from the body; a
 // double-click inserts the answer at the caret and closes the list.
 // Form TfrmXWBLDA (回答选择, shown without caption)
 class AnswerPicker : public QWidget
@@ -21,10 +21,21 @@ public:
 
     AnswerPicker(QPlainTextEdit *body, const QStringList &proposals, QWidget *parent = nullptr);
 
-    // Where the picker goes: 5 pixels below the caret (screen coordinates),
-    // moved left or up so that it stays inside the editor's client area
-    // (the bottom less 25 pixels).
-    static QPoint placement(const QRect &caretOnScreen, const QRect &clientOnScreen);
+    // What the placement looks at, all in screen coordinates.
+    struct Around
+    {
+        QRect caret;     // the caret (as high as its line)
+        QRect paragraph; // the text of the caret's paragraph
+        QRect previous;  // the text of the paragraph before it (the question); empty when none
+        QRect client;    // the editor's client area
+        QRect screen;    // the screen's available area
+    };
+    // Where the picker goes: never over the caret's paragraph nor over the
+    // question above it. 5 pixels below the paragraph, moved left to stay
+    // inside the editor's client area, while that leaves 25 pixels at its
+    // bottom; else below it on the screen; else beside the caret's line, to
+    // the right of both paragraphs' text or to their left; else above them.
+    static QPoint placement(const Around &around);
 
     // Shows the picker at the body's caret.
     void showAtCaret(const QRect &clientOnScreen);
@@ -37,6 +48,8 @@ private Q_SLOTS:
     void insertPickedAnswer(QListWidgetItem *item);
 
 private:
+    void placeAtCaret(const QRect &clientOnScreen);
+
     QPointer<QPlainTextEdit> m_body;
     QListWidget *m_list = nullptr;
 };

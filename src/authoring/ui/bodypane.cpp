@@ -17,6 +17,7 @@ BodyPane::BodyPane(Session &session, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_body = new QaBodyEditor(this);
+    m_body->setAccessibleName(u"谈话内容"_s);
     m_highlighter = new QaHighlighter(this);
     m_toolbar = new BodyToolbar(session, m_body, m_highlighter, this);
     column->addWidget(m_toolbar);

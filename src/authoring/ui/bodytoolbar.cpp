@@ -51,10 +51,12 @@ BodyToolbar::BodyToolbar(Session &session, QaBodyEditor *editor, QaHighlighter *
 
     m_fontName = new QComboBox(this);
     m_fontName->setObjectName(QStringLiteral("cmbFontName"));
+    m_fontName->setAccessibleName(QStringLiteral("字体"));
     m_fontName->addItems(chineseFontFamilies());
     m_fontName->setMinimumContentsLength(8);
     m_fontSize = new QComboBox(this);
     m_fontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    m_fontSize->setAccessibleName(QStringLiteral("字号"));
     m_fontSize->addItems(ChineseSizes::names());
     m_colour = new QCheckBox(QStringLiteral("颜色区分"), this);
     m_colour->setObjectName(QStringLiteral("chkColorSplit"));

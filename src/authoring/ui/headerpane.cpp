@@ -79,6 +79,29 @@ HeaderPane::HeaderPane(Session &session, QWidget *parent) : QWidget(parent), m_s
     column->addStretch(1);
     scroll->setWidget(inner);
     outer->addWidget(scroll);
+    renameBoxes();
+}
+
+void HeaderPane::nameBox(QWidget *box, QLabel *label, QLabel *owner, const QString &before, const QString &after)
+{
+    if (!box || !label)
+        return;
+    if (!label->buddy())
+        label->setBuddy(box);
+    m_named.append({box, label, owner, before, after});
+}
+
+void HeaderPane::renameBoxes()
+{
+    auto caption = [](const QLabel *l) {
+        QString t;
+        for (const QChar c : l->text())
+            if (!c.isSpace() && c != u':' && c != u'：')
+                t += c;
+        return t;
+    };
+    for (const NamedBox &n : m_named)
+        n.box->setAccessibleName(n.before + (n.owner ? caption(n.owner) : QString()) + caption(n.label) + n.after);
 }
 
 QWidget *HeaderPane::addField(QGridLayout *grid, int row, const QString &label, const QString &column,
@@ -132,6 +155,7 @@ QWidget *HeaderPane::addField(QGridLayout *grid, int row, const QString &label, 
         QLabel *l = makeLabel(label, parent);
         m_labels.insert(name, l);
         grid->addWidget(l, row, 0);
+        nameBox(w, l);
     }
     grid->addWidget(w, row, 1, 1, 2);
     m_byColumn.insert(column, static_cast<int>(m_fields.size()));
@@ -163,6 +187,7 @@ QWidget *HeaderPane::buildTalkGroup()
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_count));
     m_count->installEventFilter(this);
+    nameBox(m_count, countLabel);
     connect(m_count, &QLineEdit::textChanged, this, &HeaderPane::changed);
     cl->addWidget(m_count);
     auto *after = new QLabel(u"次谈话"_s, countRow);
@@ -179,7 +204,8 @@ QWidget *HeaderPane::buildTalkGroup()
 
     auto timeRow = [&](const QString &label, const QString &caption, const QString &captionName, DateField **d,
                        const QString &dn, QTimeEdit **t, const QString &tn) {
-        grid->addWidget(makeLabel(label, box), r, 0);
+        QLabel *rowLabel = makeLabel(label, box);
+        grid->addWidget(rowLabel, r, 0);
         auto *w = new QWidget(box);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
@@ -193,6 +219,8 @@ QWidget *HeaderPane::buildTalkGroup()
         connect(*t, &QTimeEdit::timeChanged, this, &HeaderPane::changed);
         h->addWidget(*d);
         h->addWidget(*t);
+        nameBox(*d, rowLabel);
+        nameBox(*t, rowLabel, nullptr, {}, u"（时:分）"_s);
         grid->addWidget(w, r++, 1, 1, 2);
         auto *cap = new QLabel(caption, box);
         cap->setObjectName(captionName);
@@ -221,6 +249,10 @@ QWidget *HeaderPane::buildTalkGroup()
     for (const Person &p : people) {
         auto *c =
             static_cast<QComboBox *>(addField(grid, r++, p.label, p.col, p.name, Kind::Combo, 64, p.hint, u"谈话人"_s));
+        // The second interviewer has the first one's caption.
+        const QString ordinal = p.col == u"thr1"_s ? u"第二"_s : QString();
+        QLabel *owner = m_labels.value(p.name);
+        m_named.last().before = ordinal;
         const QString col = p.col;
         connect(c, &QComboBox::currentTextChanged, this, [this, col] { interviewerChanged(col); });
         addField(grid, r++, u"证件号码:"_s, p.certCol, p.certName, Kind::Text, 64, u"请输入执法证件号码。"_s);
@@ -228,6 +260,10 @@ QWidget *HeaderPane::buildTalkGroup()
                  u"请输入谈话人/询问人/讯问人工作单位。"_s);
         addField(grid, r++, u"职    务:"_s, p.postCol, p.postName, Kind::Text, 100,
                  u"请输入谈话人/询问人/讯问人职务。"_s);
+        for (qsizetype i = m_named.size() - 3; i < m_named.size(); ++i) {
+            m_named[i].owner = owner;
+            m_named[i].before = ordinal;
+        }
     }
     m_labels.insert(u"lblTHR"_s, m_labels.value(u"edtTHR"_s));
     m_labels.insert(u"lblTHR1"_s, m_labels.value(u"edtTHR1"_s));
@@ -279,8 +315,10 @@ QWidget *HeaderPane::buildSubjectGroup()
                           : k == PersonFields::Kind::Combo ? Kind::Combo
                           : k == PersonFields::Kind::Memo  ? Kind::Memo
                                                            : Kind::Text;
-        if (QLabel *l = m_person->label(part))
+        if (QLabel *l = m_person->label(part)) {
             m_labels.insert(w->objectName(), l);
+            nameBox(w, l);
+        }
         m_byColumn.insert(QString::fromUtf16(col), static_cast<int>(m_fields.size()));
         m_byName.insert(w->objectName(), static_cast<int>(m_fields.size()));
         m_fields.append({QString::fromUtf16(col), w->objectName(), kind, w, m_person->section(part)});
@@ -301,9 +339,14 @@ QWidget *HeaderPane::buildSubjectGroup()
         if (!m_filling && !t.trimmed().isEmpty())
             Q_EMIT idCardEdited(t.trimmed());
     });
+    nameBox(m_birth, m_person->label(Part::BirthDate));
+    // The nationality is kept without a box of its own on the form.
+    m_person->control(Part::Nationality)->setAccessibleName(u"国籍"_s);
     for (const Part part : {Part::WorkDate, Part::PartyDate}) {
         DateField *d = m_person->date(part);
         QCheckBox *c = m_person->check(part);
+        nameBox(d, m_person->label(part));
+        nameBox(c, m_person->label(part), nullptr, {}, u"已知"_s);
         m_optional.insert(d->objectName(), {d, c});
         connect(d, &DateField::dateChanged, this, &HeaderPane::updateAge);
         connect(d, &DateField::dateChanged, this, &HeaderPane::changed);

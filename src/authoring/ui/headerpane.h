@@ -96,12 +96,27 @@ private:
     DateField *optionalDate(const QString &name) const;
     QCheckBox *optionalCheck(const QString &name) const;
     void setOptionalDate(const QString &name, const std::optional<QDate> &d);
+    // A box announced by its caption: the label's text without blanks and
+    // colon, between a prefix and a suffix; the prefix label names whose box
+    // it is (the interviewer's certificate number, unit and post).
+    void nameBox(QWidget *box, QLabel *label, QLabel *owner = nullptr, const QString &before = {},
+                 const QString &after = {});
+    // Gives every box its name again (the kind of the transcript relabels them).
+    void renameBoxes();
 
     Session &m_session;
     QList<Field> m_fields;
     QHash<QString, int> m_byColumn;
     QHash<QString, int> m_byName;
     QHash<QString, QLabel *> m_labels;
+    struct NamedBox
+    {
+        QWidget *box;
+        QLabel *label;
+        QLabel *owner;
+        QString before, after;
+    };
+    QList<NamedBox> m_named;
     DateField *m_startDate;
     QTimeEdit *m_startTime;
     DateField *m_endDate;

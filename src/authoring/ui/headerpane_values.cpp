@@ -292,6 +292,7 @@ void HeaderPane::relabel(const QString &kind)
     m_labels.value(u"lblTHDD"_s)->setText(l.place);
     m_labels.value(u"lblTHR"_s)->setText(l.interviewer);
     m_labels.value(u"lblTHR1"_s)->setText(l.interviewer);
+    renameBoxes();
 }
 
 void HeaderPane::focusField(const QString &column)

@@ -78,9 +78,15 @@ TemplatePane::TemplatePane(TranscriptEditor &editor, QWidget *parent) : QWidget(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(buttons);
-    layout->addWidget(new QLabel(QStringLiteral("提问模板内容,双击自动加入"), this));
+    auto *questionsCaption = new QLabel(QStringLiteral("提问模板内容,双击自动加入"), this);
+    questionsCaption->setBuddy(m_questions);
+    m_questions->setAccessibleName(QStringLiteral("提问模板内容"));
+    layout->addWidget(questionsCaption);
     layout->addWidget(m_questions, 3);
-    layout->addWidget(new QLabel(QStringLiteral("常见提问回答内容,双击自动加入"), this));
+    auto *answersCaption = new QLabel(QStringLiteral("常见提问回答内容,双击自动加入"), this);
+    answersCaption->setBuddy(m_answers);
+    m_answers->setAccessibleName(QStringLiteral("常见提问回答内容"));
+    layout->addWidget(answersCaption);
     layout->addWidget(m_answers, 2);
     loadStockAnswers();
 }

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/rowgridview.h"
+#include "core/ui/searchonenter.h"
 #include "documents/ui/documentwindow.h"
 #include "documents/ui/personsearchpane.h"
 
@@ -196,8 +197,7 @@ QWidget *DocumentQueryPage::buildDocumentTab()
     addDocumentButtons(tab, l, u"2"_s);
 
     connect(query, &QPushButton::clicked, this, &DocumentQueryPage::searchDocuments);
-    for (QLineEdit *e : {m_nameEdit, m_referenceEdit, m_countEdit})
-        connect(e, &QLineEdit::returnPressed, this, &DocumentQueryPage::searchDocuments);
+    runSearchOnEnter(group, [this] { searchDocuments(); });
     return tab;
 }
 

@@ -1,6 +1,7 @@
 #include "documents/ui/personsearchpane.h"
 
 #include "core/session.h"
+#include "core/ui/searchonenter.h"
 #include "subjects/ui/persongrid.h"
 
 #include <QGridLayout>
@@ -61,10 +62,7 @@ PersonSearchPane::PersonSearchPane(Session &session, const QString &groupTitle, 
     outer->addWidget(list, 1);
 
     connect(m_queryButton, &QPushButton::clicked, this, &PersonSearchPane::searchRequested);
-    QList<QLineEdit *> boxes = m_criteria.edits();
-    boxes << m_countEdit;
-    for (QLineEdit *e : std::as_const(boxes))
-        connect(e, &QLineEdit::returnPressed, this, &PersonSearchPane::searchRequested);
+    runSearchOnEnter(group, [this] { Q_EMIT searchRequested(); });
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex &index) { Q_EMIT personClicked(personIdAt(index), personNumberAt(index)); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &index) {

@@ -110,7 +110,9 @@ void LibrarySearchWindow::buildForm()
     articleLayout->setContentsMargins(0, 0, 0, 0);
     m_articleEdit = new QLineEdit(m_articleBox);
     m_articleEdit->setObjectName(u"edtArticle"_s);
-    m_articleEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_articleEdit));
+    // Digits or Chinese numerals; anything else is refused with a message at the search.
+    m_articleEdit->setMaxLength(40);
+    m_articleEdit->setToolTip(u"输入条款号：数字或中文数字，如 27 或 二十七"_s);
     m_articleEdit->setMaximumWidth(120);
     articleLayout->addWidget(new QLabel(u"第"_s, m_articleBox));
     articleLayout->addWidget(m_articleEdit);
@@ -245,14 +247,21 @@ void LibrarySearchWindow::openManagement()
     dialog->show();
 }
 
+QString LibrarySearchWindow::articleNotANumberMessage()
+{
+    return u"条款号应为数字或中文数字（如 27 或 二十七），请重新输入！"_s;
+}
+
 QString LibrarySearchWindow::searchText(bool showRefusal)
 {
     if (!m_byArticle->isChecked())
         return m_textEdit->text();
     ArticleFault fault = ArticleFault::None;
     const QString text = articleSearchText(m_articleEdit->text(), &fault);
-    if (showRefusal && (fault == ArticleFault::TooLarge || fault == ArticleFault::NotANumber))
+    if (showRefusal && fault == ArticleFault::TooLarge)
         showMessage({u"提示"_s, u"条款号超出范围，请重新输入！"_s, MsgIcon::Warning, MsgButtons::Ok});
+    else if (showRefusal && fault == ArticleFault::NotANumber)
+        showMessage({u"提示"_s, articleNotANumberMessage(), MsgIcon::Warning, MsgButtons::Ok});
     return text;
 }
 

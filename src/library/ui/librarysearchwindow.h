@@ -47,6 +47,8 @@ public:
     // The text the search looks for; empty (with a message when refused) when
     // there is none.
     QString searchText(bool showRefusal);
+    // What an article number that is neither digits nor Chinese numerals gets.
+    static QString articleNotANumberMessage();
     void startSearch();
     void cancelSearch();
     bool isSearching() const { return m_thread != nullptr; }

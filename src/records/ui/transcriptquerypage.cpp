@@ -1,12 +1,16 @@
 #include "records/ui/transcriptquerypage.h"
 
+#include "authoring/transcripthistory.h"
 #include "authoring/ui/editorhost.h"
 #include "authoring/ui/transcripteditor.h"
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/searchonenter.h"
 #include "core/ui/widgettools.h"
 #include "core/utilities.h"
+#include "records/ui/transcripthistorydialog.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptsearchbox.h"
 
@@ -77,6 +81,7 @@ void TranscriptQueryPage::buildControls()
         {u"修改(&M)", "btnEdit", &TranscriptQueryPage::correctTranscript},
         {u"删除(&D)", "btnDelete", &TranscriptQueryPage::deleteTranscript},
         {u"浏览录音录像文件", "btnRecordings", &TranscriptQueryPage::showRecordings},
+        {u"历史版本", "btnHistory", &TranscriptQueryPage::showHistory},
     };
     for (const Command &c : list) {
         QPushButton *b = makeButton(QString::fromUtf16(c.text), c.name, this);
@@ -124,6 +129,8 @@ void TranscriptQueryPage::buildControls()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageSizeEdit));
     m_pageSizeEdit->setMaximumWidth(60);
     connect(m_pageSizeEdit, &QLineEdit::textEdited, this, &TranscriptQueryPage::pageSizeEdited);
+    runSearchOnEnter(m_searchBox, [this] { search(); });
+    runSearchOnEnter(m_pageSizeEdit, [this] { search(); });
     m_firstPageButton = makeButton(QStringLiteral("首页"), "btnFirst", this);
     m_previousPageButton = makeButton(QStringLiteral("上一页"), "btnPrev", this);
     m_nextPageButton = makeButton(QStringLiteral("下一页"), "btnNext", this);
@@ -304,13 +311,22 @@ void TranscriptQueryPage::deleteTranscript()
     if (!confirmDelete(QStringLiteral("笔录"), m_model->titleAt(row), m_model->numberAt(row)))
         return;
     QString error;
-    if (!Db::exec(m_session.database(), QStringLiteral("delete from thxx where id=?"), {m_selectedId.toLongLong()},
-                  &error)) {
+    if (!TranscriptHistory::remove(m_session.database(), m_selectedId, m_session.user.number, Clock::now(), &error)) {
         failAndClose(error);
         return;
     }
     m_selectedId.clear();
     runSearch();
+}
+
+void TranscriptQueryPage::showHistory()
+{
+    if (!hasSelection())
+        return;
+    auto *dialog = new TranscriptHistoryDialog(m_session, m_editors, m_selectedId, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TranscriptHistoryDialog::restored, this, [this] { runSearch(); });
+    dialog->open();
 }
 
 void TranscriptQueryPage::showRecordings()

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void reAsk();
     void deleteTranscript();
     void showRecordings();
+    // 历史版本: the kept versions of the chosen transcript (TranscriptHistoryDialog).
+    void showHistory();
     void firstPage();
     void previousPage();
     void nextPage();

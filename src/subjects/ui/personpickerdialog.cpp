@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/recordbrowserdialog.h"
+#include "core/ui/searchonenter.h"
 #include "subjects/ui/persongrid.h"
 #include "subjects/ui/personregisterdialog.h"
 
@@ -76,6 +77,7 @@ PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDia
     connect(m_exitButton, &QPushButton::clicked, this, &PersonPickerDialog::exitWithoutPick);
     connect(m_grid, &QTableView::doubleClicked, this, &PersonPickerDialog::pickRow);
     m_queryButton->setDefault(true);
+    runSearchOnEnter(group, [this] { runQueryFromFields(); });
     resize(760, 480);
 
     // The newest persons are shown when the window opens.

@@ -1,0 +1,167 @@
+// 历史版本 of the query, used as a user does: choose a transcript, open its
+// versions, choose one, compare, restore it.
+#include "testhome.h"
+
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "app/programwindows.h"
+#include "authoring/transcripthistory.h"
+#include "authoring/transcriptstore.h"
+#include "core/database.h"
+#include "records/ui/transcripthistorydialog.h"
+#include "records/ui/transcriptpagemodel.h"
+#include "records/ui/transcriptquerypage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class HistoryDialogTest : public TestHome
+{
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        QString error;
+        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        m_session->user.number = u"zhang"_s;
+        // Written, then corrected: one sentence of the answer and the place.
+        Transcript t;
+        t.title = u"关于与张三核实情况的笔录"_s;
+        t.category = u"谈话笔录"_s;
+        t.place = u"谈话室"_s;
+        t.start = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
+        t.end = QDateTime(QDate(2026, 3, 9), QTime(10, 0));
+        t.subject.name = u"张三"_s;
+        t.subject.idCardNo = u"11010519491231002X"_s;
+        t.paragraphs = {u"问：你叫什么名字？"_s, u"答：张三。"_s, u"问：你在哪里工作？"_s, u"答：在县财政局。"_s};
+        t = save(t, QDateTime(QDate(2026, 3, 9), QTime(10, 5)));
+        t.paragraphs[3] = u"答：在县审计局。"_s;
+        t.place = u"第二谈话室"_s;
+        m_id = save(t, QDateTime(QDate(2026, 3, 9), QTime(11, 20))).rowId;
+    }
+
+    Transcript save(Transcript t, const QDateTime &when)
+    {
+        TranscriptStore::SaveRequest req;
+        req.transcript = t;
+        req.update = !t.rowId.isEmpty();
+        req.adminNo = u"110101"_s;
+        req.loginUserNo = u"zhang"_s;
+        req.now = when;
+        const auto out = TranscriptStore::save(m_session->database(), req);
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        t.rowId = out.id;
+        t.number = out.transcriptNo;
+        return t;
+    }
+
+    static void clickRow(QTableWidget *grid, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+    }
+
+    QString m_id;
+};
+
+} // namespace
+
+TEST_F(HistoryDialogTest, ComparesAVersionAndRestoresItAsTheNewest)
+{
+    ProgramWindows windows(*m_session);
+    MainWindow &main = windows.mainWindow();
+    main.show();
+    main.openEntry(Entry::TranscriptQuery);
+    auto *page = qobject_cast<TranscriptQueryPage *>(main.dockedPage(Entry::TranscriptQuery));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto *grid = page->findChild<QTableView *>(u"grdResult"_s);
+    ASSERT_EQ(page->resultModel()->rowCount(), 1);
+
+    // Without a chosen row the command asks for one.
+    QTest::mouseClick(page->findChild<QPushButton *>(u"btnHistory"_s), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), u"请选择谈话记录！"_s);
+    EXPECT_EQ(page->findChild<TranscriptHistoryDialog *>(), nullptr);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(page->resultModel()->index(0, 0)).center());
+    QTest::mouseClick(page->findChild<QPushButton *>(u"btnHistory"_s), Qt::LeftButton);
+    auto *dialog = page->findChild<TranscriptHistoryDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"lblCurrent"_s)->text(), u"共保留1个历史版本，当前为第2版。"_s);
+
+    auto *versions = dialog->findChild<QTableWidget *>(u"grdVersions"_s);
+    ASSERT_EQ(versions->rowCount(), 1);
+    EXPECT_EQ(versions->item(0, 0)->text(), u"第1版"_s);
+    EXPECT_EQ(versions->item(0, 1)->text(), u"2026-03-09 11:20"_s);
+    EXPECT_EQ(versions->item(0, 2)->text(), u"zhang"_s);
+    EXPECT_EQ(versions->item(0, 3)->text(), u"谈话地点、谈话内容"_s);
+    auto *restore = dialog->findChild<QPushButton *>(u"btnRestore"_s);
+    EXPECT_FALSE(restore->isEnabled());
+
+    clickRow(versions, 0);
+    auto *fields = dialog->findChild<QTableWidget *>(u"grdFields"_s);
+    ASSERT_EQ(fields->rowCount(), 1);
+    EXPECT_EQ(fields->item(0, 0)->text(), u"谈话地点"_s);
+    EXPECT_EQ(fields->item(0, 1)->text(), u"谈话室"_s);
+    EXPECT_EQ(fields->item(0, 2)->text(), u"第二谈话室"_s);
+    // The changed sentence is removed and added; the rest is kept as it was.
+    EXPECT_EQ(dialog->findChild<QTextEdit *>(u"txtBodyDiff"_s)->toPlainText().split(u'\n'),
+              (QStringList{u"　 问：你叫什么名字？"_s, u"　 答：张三。"_s, u"　 问：你在哪里工作？"_s,
+                           u"－ 答：在县财政局。"_s, u"＋ 答：在县审计局。"_s}));
+
+    // Cancel changes nothing; OK makes the first version the newest.
+    m_messages.queueAnswer(MsgResult::Cancel);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    EXPECT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), 2);
+    m_messages.queueAnswer(MsgResult::Ok);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), u"恢复成功"_s);
+    ASSERT_EQ(versions->rowCount(), 2);
+    EXPECT_EQ(versions->item(1, 0)->text(), u"第2版"_s);
+    EXPECT_EQ(versions->item(1, 3)->text(), u"恢复为早先的版本：谈话地点、谈话内容"_s);
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"lblCurrent"_s)->text(), u"共保留2个历史版本，当前为第3版。"_s);
+    const auto now = TranscriptStore::load(m_session->database(), m_id);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->place, u"谈话室"_s);
+    EXPECT_EQ(now->paragraphs.value(3), u"答：在县财政局。"_s);
+
+    // The second version (what was replaced) now differs from the current one.
+    clickRow(versions, 1);
+    ASSERT_EQ(fields->rowCount(), 1);
+    EXPECT_EQ(fields->item(0, 1)->text(), u"第二谈话室"_s);
+    dialog->findChild<QPushButton *>(u"btnClose"_s)->click();
+}
+
+TEST_F(HistoryDialogTest, AnotherUserSeesNoHistoryTheAdministratorDoes)
+{
+    struct Case
+    {
+        QString user;
+        int versions;
+        QString label;
+    };
+    const Case cases[] = {
+        {u"li"_s, 0, u"这份笔录没有历史版本。"_s},
+        {u"admin"_s, 1, u"共保留1个历史版本，当前为第2版。"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        m_session->user.number = c.user;
+        ProgramWindows windows(*m_session);
+        TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QTableWidget *>(u"grdVersions"_s)->rowCount(), c.versions);
+        EXPECT_EQ(dialog.findChild<QLabel *>(u"lblCurrent"_s)->text(), c.label);
+    }
+}
