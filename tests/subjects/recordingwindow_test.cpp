@@ -271,9 +271,10 @@ TEST_F(RecordingWindowTest, RecordingWhilePreviewingThenClosingFinishesAndEnters
     EXPECT_TRUE(m_window->panel(1)->pipeline()->isRecording());
     runFor(1200);
     const QString file = m_window->panel(1)->pipeline()->recordingFile();
-    click(u"btnExit"_s);
-    // The window goes once the file is closed and entered.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 20000));
+    // The close waits until the file is closed and entered (the program's end
+    // asks its windows to close the same way and goes on when they have).
+    EXPECT_TRUE(m_window->close());
+    EXPECT_FALSE(m_window->isVisible());
     EXPECT_FALSE(m_window->panel(1)->pipeline()->isRecording());
     const QList<LylxRow> stored = rows();
     ASSERT_EQ(stored.size(), 1);

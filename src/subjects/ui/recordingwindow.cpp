@@ -12,12 +12,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -174,9 +176,7 @@ void RecordingWindow::recordingEnded(CameraPanel *panel, const QString &file, co
         failAndClose(entered ? failure + u"\n已录下的部分已保存并登记："_s + QDir::toNativeSeparators(file) : failure);
         return;
     }
-    if (m_closeRequested && !busy())
-        QTimer::singleShot(0, this, &QWidget::close);
-    else if (!entered && panel->camera() == 2)
+    if (!entered && panel->camera() == 2 && !m_waitingToClose)
         close();
 }
 
@@ -270,14 +270,26 @@ void RecordingWindow::failAndClose(const QString &reason)
 void RecordingWindow::closeEvent(QCloseEvent *event)
 {
     // Every recording is finished and entered before the window goes: its
-    // file would otherwise have no row in the list.
+    // file would otherwise have no row in the list. The files are closed in
+    // GStreamer's threads, within their time limit, while the events go on
+    // (the program's end waits for this close, too).
     if (busy()) {
-        m_closeRequested = true;
-        for (CameraPanel *p : m_panels)
+        if (m_waitingToClose) {
+            event->ignore(); // asked again while the files are being closed
+            return;
+        }
+        const QScopedValueRollback waiting(m_waitingToClose, true);
+        QEventLoop wait;
+        for (CameraPanel *p : m_panels) {
+            connect(p->pipeline(), &CameraPipeline::recordingFinished, &wait, [this, &wait] {
+                if (!busy())
+                    wait.quit();
+            });
             if (p->pipeline()->isRecording())
                 stopRecording(p);
-        event->ignore();
-        return;
+        }
+        if (busy())
+            wait.exec();
     }
     m_closing = true;
     for (CameraPanel *p : m_panels) {

@@ -80,6 +80,6 @@ private:
     QWidget *m_sharedButtons = nullptr;
     bool m_compact = false;
     bool m_closing = false;
-    bool m_closeRequested = false;
+    bool m_waitingToClose = false;
     QList<RecordingRow> m_unentered;
 };
