@@ -1,9 +1,17 @@
-// Filling a document template with a person (the .docx filler alone) and
-// writing/reading the stored form of the filled document.
+// Filling a document template with a person (the .docx filler alone),
+// writing/reading the stored form of the filled document, and the time from
+// opening a document to its first page on the screen (goal: 300 ms once the
+// engine was started in the background).
 #include "documents/documentfill.h"
+#include "documents/ui/documentview.h"
+#include "documents/ui/lokcanvas.h"
+#include "documents/ui/lokdocumentview.h"
+#include "documents/ui/lokruntime.h"
 #include "office/embeddeddocument.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -71,6 +79,60 @@ void BM_StoredFormRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_StoredFormRoundTrip)->Unit(benchmark::kMicrosecond);
 
+// From the click to the first page on the screen: a document view made,
+// the filled document loaded and its first page painted, with the engine
+// started in the background beforehand as after a login.
+void BM_DocumentWindowFirstPage(benchmark::State &state)
+{
+    if (!LokRuntime::unavailableReason().isEmpty()) {
+        state.SkipWithError("LibreOffice is not installed here");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString filled = dir.filePath(u"filled.docx"_s);
+    const PersonRecord p = person();
+    if (const QString error =
+            DocumentFill::fillTemplate(shippedTemplate(), DocumentFill::replacements(&p, context()), filled);
+        !error.isEmpty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    LokRuntime::startWhenIdle(0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!LokRuntime::isRunning() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    for (auto _ : state) {
+        QString why;
+        std::unique_ptr<DocumentView> view = createEmbeddedDocumentView(nullptr, &why);
+        if (!view || !view->load(filled, &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        view->resize(1000, 680);
+        view->show();
+        // Painted: the page's text shows dark pixels.
+        bool painted = false;
+        while (!painted) {
+            QCoreApplication::processEvents();
+            const QImage shot = static_cast<LokDocumentView *>(view.get())->canvas()->viewport()->grab().toImage();
+            for (int y = 0; y < shot.height() && !painted; y += 3)
+                for (int x = 0; x < shot.width() && !painted; x += 3)
+                    painted = qGray(shot.pixel(x, y)) < 80;
+        }
+    }
+}
+BENCHMARK(BM_DocumentWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

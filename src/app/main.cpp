@@ -9,6 +9,7 @@
 #include "core/startuprepair.h"
 #include "core/ui/application.h"
 #include "core/ui/logindialog.h"
+#include "documents/ui/lokruntime.h"
 #include "office/officefonts.h"
 #include "printing/bundledfonts.h"
 
@@ -168,5 +169,8 @@ int main(int argc, char *argv[])
         return 0;
 
     windows.mainWindow().show();
+    // The document editor's engine starts while the user looks around, so
+    // that the first document opens at once.
+    LokRuntime::startWhenIdle(3000);
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace LokEvents {
 
@@ -122,6 +123,12 @@ Command command(int qtKey, Qt::KeyboardModifiers modifiers)
         return Command::Cut;
     if ((ctrl && qtKey == Qt::Key_V) || (shift && qtKey == Qt::Key_Insert))
         return Command::Paste;
+    if (ctrl && qtKey == Qt::Key_B)
+        return Command::Bold;
+    if (ctrl && qtKey == Qt::Key_I)
+        return Command::Italic;
+    if (ctrl && qtKey == Qt::Key_U)
+        return Command::Underline;
     return Command::None;
 }
 
@@ -156,6 +163,79 @@ QList<QRect> rectangles(const QByteArray &payload)
 bool isWholeDocument(const QByteArray &payload)
 {
     return payload.trimmed().startsWith("EMPTY");
+}
+
+bool commandState(const QByteArray &payload, CommandState *state)
+{
+    const QByteArray text = payload.trimmed();
+    if (text.startsWith('{')) {
+        const QJsonObject object = QJsonDocument::fromJson(text).object();
+        const QString command = object.value(QStringLiteral("commandName")).toString();
+        if (!command.startsWith(QStringLiteral(".uno:")))
+            return false;
+        const QJsonValue value = object.value(QStringLiteral("state"));
+        state->command = command;
+        state->value = value.isString() ? value.toString()
+                       : value.isBool() ? QString::fromLatin1(value.toBool() ? "true" : "false")
+                                        : QString::number(value.toDouble());
+        return true;
+    }
+    const qsizetype equals = text.indexOf('=');
+    if (!text.startsWith(".uno:") || equals < 0)
+        return false;
+    state->command = QString::fromUtf8(text.left(equals));
+    state->value = QString::fromUtf8(text.mid(equals + 1));
+    return true;
+}
+
+bool isOn(const QString &value)
+{
+    return value == QStringLiteral("true") || value == QStringLiteral("enabled");
+}
+
+bool pageStatus(const QString &value, int *page, int *count)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    QRegularExpressionMatchIterator it = number.globalMatch(value);
+    int found[2] = {0, 0};
+    for (int &n : found) {
+        if (!it.hasNext())
+            return false;
+        n = it.next().captured().toInt();
+    }
+    if (found[0] < 1 || found[1] < found[0])
+        return false;
+    *page = found[0];
+    *count = found[1];
+    return true;
+}
+
+QStringList fontNames(const QByteArray &commandValues)
+{
+    const QJsonObject object = QJsonDocument::fromJson(commandValues).object();
+    QStringList names = object.value(QStringLiteral("commandValues")).toObject().keys();
+    names.sort(Qt::CaseInsensitive);
+    // The faces the documents are written in come first, whether or not the
+    // engine lists them under these names.
+    const QStringList official = {QStringLiteral("仿宋_GB2312"), QStringLiteral("方正小标宋简体"),
+                                  QStringLiteral("宋体"),        QStringLiteral("黑体"),
+                                  QStringLiteral("楷体_GB2312"), QStringLiteral("仿宋")};
+    for (const QString &name : official)
+        names.removeAll(name);
+    return official + names;
+}
+
+QByteArray fontNameArguments(const QString &family)
+{
+    QJsonObject value{{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("value"), family}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("CharFontName.FamilyName"), value}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray fontHeightArguments(double points)
+{
+    QJsonObject value{{QStringLiteral("type"), QStringLiteral("float")}, {QStringLiteral("value"), points}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("FontHeight.Height"), value}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace LokEvents

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 // Translation between Qt's input events and the word-processing engine's
@@ -50,7 +51,21 @@ int buttonBits(Qt::MouseButtons buttons);
 int charCode(const QString &text, Qt::KeyboardModifiers modifiers);
 
 // What a key with its modifiers asks of the document view beyond typing.
-enum class Command { None, ZoomIn, ZoomOut, ZoomReset, Undo, Redo, SelectAll, Copy, Cut, Paste };
+enum class Command {
+    None,
+    ZoomIn,
+    ZoomOut,
+    ZoomReset,
+    Undo,
+    Redo,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste,
+    Bold,
+    Italic,
+    Underline
+};
 Command command(int qtKey, Qt::KeyboardModifiers modifiers);
 
 // A list of rectangles in twips: "x, y, w, h; x, y, w, h; ...". Empty text or
@@ -59,5 +74,27 @@ Command command(int qtKey, Qt::KeyboardModifiers modifiers);
 QList<QRect> rectangles(const QByteArray &payload);
 // True for the payload "EMPTY" that stands for the whole document.
 bool isWholeDocument(const QByteArray &payload);
+
+// A state the engine reports for one of its commands at the caret
+// (".uno:Bold=true", ".uno:FontHeight=16", or the same as a JSON object with
+// "commandName" and "state"). False for any other text.
+struct CommandState
+{
+    QString command;
+    QString value;
+};
+bool commandState(const QByteArray &payload, CommandState *state);
+// Whether a state value means "on" ("true", "enabled") for a switch.
+bool isOn(const QString &value);
+// The page at the caret and the page count from the engine's page status
+// ("Page 2 of 5", "第 2 页，共 5 页"): the first two numbers in it.
+bool pageStatus(const QString &value, int *page, int *count);
+// The font names of the engine's list of fonts (its command values of
+// ".uno:CharFontName"), the official Chinese faces first.
+QStringList fontNames(const QByteArray &commandValues);
+
+// The arguments of the engine's commands that take one.
+QByteArray fontNameArguments(const QString &family);
+QByteArray fontHeightArguments(double points);
 
 } // namespace LokEvents

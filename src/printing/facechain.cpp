@@ -6,6 +6,7 @@
 #include "printing/pagepainter.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainterPathStroker>
 #include <QPointF>
 #include <QTransform>
@@ -15,6 +16,24 @@
 #include <unordered_map>
 
 namespace printing {
+
+bool hasBoldFace(const QString &family)
+{
+    static QHash<QString, bool> known;
+    static int loads = -1;
+    if (loads != bundledFontLoads()) {
+        known.clear();
+        loads = bundledFontLoads();
+    }
+    auto it = known.constFind(family);
+    if (it == known.constEnd()) {
+        bool bold = false;
+        for (const QString &style : QFontDatabase::styles(family))
+            bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+        it = known.insert(family, bold);
+    }
+    return *it;
+}
 
 RawFaceChain::RawFaceChain(const QString &family, bool bold, double pixels)
     : m_pixels(pixels), m_bold(bold), m_families(fontCandidates(family))
@@ -26,8 +45,9 @@ RawFaceChain::RawFaceChain(const QString &family, bool bold, double pixels)
 bool RawFaceChain::loadNext()
 {
     while (!m_families.isEmpty()) {
-        QFont font(m_families.takeFirst());
-        font.setBold(m_bold);
+        const QString family = m_families.takeFirst();
+        QFont font(family);
+        font.setBold(m_bold && hasBoldFace(family));
         font.setKerning(false);
         QRawFont raw = QRawFont::fromFont(font);
         if (!raw.isValid())

@@ -60,6 +60,9 @@ private:
 // output, rather than stroked by each renderer in its own way.
 QPainterPath syntheticBoldOutline(const QPainterPath &glyph, double scale, double em);
 
+// Whether an installed family has a bold face (else bold is thickened).
+bool hasBoldFace(const QString &family);
+
 // The chain of a font spec at its size, kept for the run (chosen again when
 // fonts were loaded since).
 RawFaceChain &rawFaceChain(const FontSpec &spec);

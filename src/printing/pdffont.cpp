@@ -1,6 +1,7 @@
 #include "printing/pdffont.h"
 
 #include "printing/bundledfonts.h"
+#include "printing/facechain.h"
 #include "printing/fonttables.h"
 #include "printing/pdffile.h"
 
@@ -183,7 +184,7 @@ QByteArray toUnicodeMap(const QList<QPair<quint16, char32_t>> &codes)
 std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
 {
     QFont font(family);
-    font.setBold(bold);
+    font.setBold(bold && hasBoldFace(family)); // a face without bold is thickened, never emboldened by Qt
     font.setKerning(false);
     QRawFont raw = QRawFont::fromFont(font);
     if (bold && raw.isValid() && fonttables::weightClass(raw) < 600) {

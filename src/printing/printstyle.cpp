@@ -87,6 +87,7 @@ QList<PrintStyleKey> buildStyleKeys()
         KEY(Content, thnr_qm_wz, u"不显示", T::Choice),
         KEY(Content, thnr_hs, u"22", T::Integer),
         KEY(Content, thnr_linespace, u"29", T::Integer),
+        KEY(Content, thnr_yxkb, u"1", T::Flag),
 
         KEY(Header, header, u"", T::Text),
         KEY(Header, header_align, u"居右", T::Alignment),

@@ -32,6 +32,8 @@ struct PrintStyle
 
     // 笔录内容设置
     QString thnr_font, thnr_size, thnr_bold, thnr_gs, thnr_sj, thnr_qm_wz, thnr_hs, thnr_linespace;
+    // "1": the first empty ruled line after the text says "（以下空白）".
+    QString thnr_yxkb;
 
     // 页眉设置
     QString header, header_align, header_left, header_top, header_font, header_size, header_bold, header_syxs;

@@ -16,17 +16,20 @@
 #include "library/keyliststore.h"
 #include "office/docxdocument.h"
 #include "office/embeddeddocument.h"
+#include "office/officeconvert.h"
 #include "testhome.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -118,7 +121,10 @@ public:
     }
     bool isSaving() const override { return !pending.isEmpty(); }
     bool isModified() const override { return dirty; }
+    bool canPrint() const override { return true; }
+    void print() override { ++prints; }
     QString loaded;
+    int prints = 0;
     QString pending;
     bool held = false;
     bool dirty = false;
@@ -509,6 +515,59 @@ TEST_F(DocumentWindows, DroppingTheEditsClosesWithoutStoringAndAStoreEndsTheQues
     click(&w, u"tbClose"_s);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(m_messages.shown().isEmpty()) << qPrintable(m_messages.texts().join(u'|'));
+}
+
+TEST_F(DocumentWindows, CtrlSStoresAndCtrlPPrintsAsInAWordProcessor)
+{
+    DocumentWindow w(*m_session, fakeViews());
+    ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
+    ASSERT_TRUE(showActive(&w));
+    auto *print = findControl<QPushButton>(&w, u"tbPrint"_s);
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isVisible());
+    QTest::keyClick(m_view, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(m_view->prints, 1);
+    click(&w, u"tbPrint"_s);
+    EXPECT_EQ(m_view->prints, 2);
+
+    QTest::keyClick(m_view, Qt::Key_A);
+    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(w.hasUnstoredEdits());
+}
+
+TEST_F(DocumentWindows, AnOldWordTemplateIsConvertedWhileTheWindowsGoOnWithANote)
+{
+    if (OfficeConvert::findProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed here";
+    const QString doc = path(u"呈报模板/旧通知.doc"_s);
+    ASSERT_EQ(OfficeConvert::toDoc(path(u"呈报模板/谈话通知书.docx"_s), doc), QString());
+    QString noteText;
+    bool noteShown = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"convertNote"_s && w->isVisible()) {
+                noteText = qobject_cast<QProgressDialog *>(w)->labelText();
+                noteShown = true;
+            }
+    });
+    watch.start(20);
+    DocumentWindow w(*m_session, fakeViews());
+    last = clock.elapsed();
+    ASSERT_TRUE(w.openTemplate(u"旧通知.doc"_s, u"P2"_s));
+    watch.stop();
+    EXPECT_TRUE(noteShown) << clock.elapsed() << " ms, longest gap " << longestGap;
+    EXPECT_EQ(noteText, u"正在转换文档格式，请稍候…"_s);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_TRUE(docxTexts(w.workingFile()).contains(u"李四同志："_s));
 }
 
 TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)

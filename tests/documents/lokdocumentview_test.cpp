@@ -7,13 +7,21 @@
 #include "documents/ui/documentview.h"
 #include "documents/ui/lokcanvas.h"
 #include "documents/ui/lokdocumentview.h"
+#include "documents/ui/lokformatbar.h"
 #include "documents/ui/lokruntime.h"
 #include "office/docxdocument.h"
+#include "office/docxpackage.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -21,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +141,50 @@ TEST(LokEvents, TellsTheCommandKeysFromTyping)
         EXPECT_EQ(LokEvents::command(c.qtKey, c.modifiers), c.expected) << std::hex << c.qtKey << " " << c.modifiers;
 }
 
+TEST(LokEvents, ReadsCommandStatesPageStatusAndFonts)
+{
+    LokEvents::CommandState state;
+    ASSERT_TRUE(LokEvents::commandState(".uno:Bold=true", &state));
+    EXPECT_EQ(state.command, QStringLiteral(".uno:Bold"));
+    EXPECT_TRUE(LokEvents::isOn(state.value));
+    ASSERT_TRUE(LokEvents::commandState(".uno:CharFontName=仿宋_GB2312", &state));
+    EXPECT_EQ(state.value, QStringLiteral("仿宋_GB2312"));
+    ASSERT_TRUE(LokEvents::commandState(R"({"commandName":".uno:Undo","state":"disabled"})", &state));
+    EXPECT_EQ(state.command, QStringLiteral(".uno:Undo"));
+    EXPECT_FALSE(LokEvents::isOn(state.value));
+    EXPECT_FALSE(LokEvents::commandState("Bold=true", &state));
+    EXPECT_FALSE(LokEvents::commandState("{\"x\":1}", &state));
+
+    const struct
+    {
+        const char *text;
+        int page;
+        int count;
+    } pages[] = {{"Page 2 of 5", 2, 5}, {"第 2 页，共 5 页", 2, 5}, {"Page 1 of 3 (Page 1)", 1, 3},
+                 {"Page 4", 0, 0},      {"Page 6 of 5", 0, 0},      {"", 0, 0}};
+    for (const auto &c : pages) {
+        int page = 0;
+        int count = 0;
+        const bool ok = LokEvents::pageStatus(QString::fromUtf8(c.text), &page, &count);
+        EXPECT_EQ(ok, c.page > 0) << c.text;
+        if (ok) {
+            EXPECT_EQ(page, c.page) << c.text;
+            EXPECT_EQ(count, c.count) << c.text;
+        }
+    }
+
+    const QStringList fonts = LokEvents::fontNames(
+        R"({"commandName":".uno:CharFontName","commandValues":{"Noto Sans":[],"黑体":[],"Arial":[]}})");
+    EXPECT_EQ(fonts.first(), QStringLiteral("仿宋_GB2312"));
+    EXPECT_EQ(fonts.count(QStringLiteral("黑体")), 1);
+    EXPECT_EQ(fonts.mid(fonts.size() - 2), (QStringList{QStringLiteral("Arial"), QStringLiteral("Noto Sans")}));
+
+    EXPECT_EQ(LokEvents::command(Qt::Key_B, Qt::ControlModifier), LokEvents::Command::Bold);
+    EXPECT_EQ(LokEvents::command(Qt::Key_I, Qt::ControlModifier), LokEvents::Command::Italic);
+    EXPECT_EQ(LokEvents::command(Qt::Key_U, Qt::ControlModifier), LokEvents::Command::Underline);
+    EXPECT_EQ(LokEvents::command(Qt::Key_B, Qt::NoModifier), LokEvents::Command::None);
+}
+
 TEST(LokEvents, ReadsRectangleLists)
 {
     using LokEvents::rectangles;
@@ -197,6 +250,40 @@ TEST(LokDocumentViewFactory, SaysWhyWhenTheEngineIsMissing)
     EXPECT_EQ(view, nullptr);
     EXPECT_TRUE(why.contains(QStringLiteral("LibreOffice"))) << qPrintable(why);
     EXPECT_TRUE(why.contains(QDir::toNativeSeparators(empty.path()))) << qPrintable(why);
+}
+
+// Runs before the suite below, which would otherwise start the engine itself.
+TEST(LokRuntimeStart, StartsInTheBackgroundOnceTheUserPausesWithoutBlockingTheWindows)
+{
+    if (!LokRuntime::unavailableReason().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed here";
+    if (LokRuntime::isRunning())
+        GTEST_SKIP() << "the engine runs already";
+    QLineEdit edit;
+    ASSERT_TRUE(showActive(&edit));
+    LokRuntime::startWhenIdle(100);
+    QTest::keyClick(&edit, Qt::Key_A);
+    // While the user types, it waits.
+    for (int i = 0; i < 8; ++i) {
+        QTest::qWait(250);
+        QTest::keyClick(&edit, Qt::Key_A);
+        EXPECT_FALSE(LokRuntime::isStartingInBackground() || LokRuntime::isRunning()) << "key " << i;
+    }
+    // Then it starts, and the program goes on handling its events meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    bool began = false;
+    while (!LokRuntime::isRunning() && clock.elapsed() < 60000) {
+        QTest::qWait(20);
+        began = began || LokRuntime::isStartingInBackground();
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    }
+    EXPECT_TRUE(began);
+    ASSERT_TRUE(LokRuntime::isRunning());
+    EXPECT_LT(longestGap, 500);
 }
 
 // One engine start and one document for the whole suite: starting takes seconds.
@@ -523,6 +610,84 @@ TEST_F(LokDocumentViewTest, SavingWhereNoFileCanBeWrittenFailsWithAReason)
     QString error;
     EXPECT_FALSE(saveAndWait(s_view, s_dir->filePath(QStringLiteral("没有的文件夹/文档.docx")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(LokDocumentViewTest, ToolBarFormatsTheSelectionAndShowsTheStateAtTheCaret)
+{
+    LokFormatBar *bar = s_view->formatBar();
+    auto *bold = bar->findChild<QToolButton *>(QStringLiteral("tbBold"));
+    auto *center = bar->findChild<QToolButton *>(QStringLiteral("tbAlignCenter"));
+    auto *italic = bar->findChild<QToolButton *>(QStringLiteral("tbItalic"));
+    auto *size = bar->findChild<QComboBox *>(QStringLiteral("cmbFontSize"));
+    ASSERT_TRUE(bold && center && italic && size);
+    QTest::keyClick(m_canvas, Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([bold] { return bold->isChecked(); }, 5000));
+    QTest::mouseClick(center, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([center] { return center->isChecked(); }, 5000));
+    QTest::keyClick(m_canvas, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([italic] { return italic->isChecked(); }, 5000));
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("16"));
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(m_canvas->hasFocus());
+    EXPECT_TRUE(s_view->isModified());
+
+    const QString path = savedCopy(QStringLiteral("格式.docx"));
+    DocxPackage package;
+    ASSERT_EQ(package.read(path), QString());
+    const QString xml = QString::fromUtf8(package.part(QStringLiteral("word/document.xml"))->data);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:b/>"))) << qPrintable(xml.left(3000));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:i/>"))) << qPrintable(xml.left(3000));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:jc w:val=\"center\"/>"))) << qPrintable(xml.left(3000));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<w:sz w:val=\"32\"/>"))) << qPrintable(xml.left(3000));
+
+    // Bold again takes it off, and the button shows so.
+    QTest::keyClick(m_canvas, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([bold] { return !bold->isChecked(); }, 5000));
+    // The page line below the document.
+    auto *status = s_view->findChild<QLabel *>(QStringLiteral("lblPageStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("第 1 页，共 1 页"));
+}
+
+TEST_F(LokDocumentViewTest, PrintsEveryPageAsTheEngineLaysItOut)
+{
+    // A second page.
+    QTest::keyClick(m_canvas, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(m_canvas, Qt::Key_Return, Qt::ControlModifier);
+    typeText(m_canvas, QStringLiteral("Second"));
+    auto *status = s_view->findChild<QLabel *>(QStringLiteral("lblPageStatus"));
+    EXPECT_TRUE(QTest::qWaitFor([status] { return status->text() == QStringLiteral("第 2 页，共 2 页"); }, 5000))
+        << qPrintable(status->text());
+
+    const QString pdf = s_dir->filePath(QStringLiteral("打印.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QSignalSpy finished(s_view, &LokDocumentView::printFinished);
+    s_view->printTo(&printer);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.first().at(0).toBool()) << qPrintable(finished.first().at(1).toString());
+    EXPECT_EQ(s_view->pageCount(), 2);
+    const QByteArray bytes = fileBytes(pdf);
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page/") +
+                  bytes.count("/Type /Page "),
+              2);
+    // The pages carry the text: dark pixels on the first page.
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
+                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              QStringLiteral("-png"), pdf, s_dir->filePath(QStringLiteral("page"))});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+        GTEST_SKIP() << "pdftoppm is not at hand";
+    const QImage page(s_dir->filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 5);
 }
 
 TEST(LokDocumentViewLoad, MissingOrDamagedFilesGiveAReason)

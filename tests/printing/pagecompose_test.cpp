@@ -1,11 +1,16 @@
 #include "core/utilities.h"
+#include "printing/bundledfonts.h"
+#include "printing/composetools.h"
 #include "printing/pagecompose.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
 #include "testhome.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPainterPath>
 #include <QProcess>
+#include <QRawFont>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -104,19 +109,23 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     EXPECT_EQ(first.text(u"gthr_xma2_1"_s)->text, u"李四、王五"_s);
     EXPECT_EQ(p.result.particularsRows, 5);
 
-    // The last row ends 2 units below a ruled line; the body starts on that line.
+    // The last row stands on a ruled line: its value's underline is that line,
+    // and the body starts on it. Label and value share a baseline, and the
+    // line lies below the descenders.
     const TextItem *last = first.text(u"thdx_gzdwzwa5_1"_s);
-    ASSERT_TRUE(last);
-    const double s = last->rect.bottom() - 2;
+    const LineItem *underline = first.line(u"thdx_gzdwzwl_l5"_s);
+    ASSERT_TRUE(last && underline);
+    const double s = underline->from.y();
     EXPECT_TRUE(ruledLinePositions().contains(int(s)));
+    EXPECT_EQ(underline->to.y(), s);
     EXPECT_EQ(p.result.titleBandHeight, s);
     ASSERT_FALSE(first.body.isEmpty());
     EXPECT_EQ(first.body.first().row.top(), s);
-    // Every value with a field is underlined 3 units above its bottom.
-    const LineItem *underline = first.line(u"thdx_gzdwzwl_l5"_s);
-    ASSERT_TRUE(underline);
-    EXPECT_EQ(underline->from.y(), last->rect.bottom() - 3);
+    EXPECT_EQ(underline->from.x(), last->rect.left());
     EXPECT_EQ(underline->to.x(), pw);
+    EXPECT_DOUBLE_EQ(pagecompose::baselineOf(*last), pagecompose::baselineOf(*first.text(u"thdx_gzdwzwa5_0"_s)));
+    EXPECT_GE(s - pagecompose::baselineOf(*last), 0.25 * pagecompose::emOf(last->font.points));
+    EXPECT_LE(last->rect.bottom(), s); // the white box does not hide the ruled line
     // The first page holds every ruled row below the band.
     const int rowsBelow = int(ruledLinePositions().size() - 1 - ruledLinePositions().indexOf(int(s)));
     EXPECT_EQ(p.result.firstPageLines, rowsBelow);
@@ -288,7 +297,11 @@ TEST_F(PageComposeTest, CustomPlacementStartsAtTheGivenPosition)
     const TranscriptPages p = compose();
     ASSERT_TRUE(p.ok);
     const Page &first = p.result.model.pages.first();
-    EXPECT_EQ(first.text(u"thsja0_0"_s)->rect.topLeft(), QPointF(10, 120 + 20));
+    // The first row's boxes as placed span 120 + 20 to 120 + 20 + 26; the row
+    // stands on the line 2 units above their bottom.
+    EXPECT_EQ(first.text(u"thsja0_0"_s)->rect.left(), 10);
+    ASSERT_TRUE(first.line(u"thsjl_l0"_s));
+    EXPECT_EQ(first.line(u"thsjl_l0"_s)->from.y(), 120 + 20 + 24);
     // The body starts on the first ruled line below the block.
     const double blockBottom = first.text(u"thdx_gzdwzwa5_1"_s)->rect.bottom();
     ASSERT_FALSE(first.body.isEmpty());
@@ -494,7 +507,7 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
     EXPECT_EQ(p.style.footer_blqm_top, u"180"_s);
 }
 
-TEST_F(PageComposeTest, ParticularsValuesShrinkAgainstTheirFinalBoxAndWrapWhenTooLong)
+TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)
 {
     // 单位职务 starts a row of its own: its box reaches the right edge, far
     // wider than the item's nominal 300 units; the value keeps its size there.
@@ -511,60 +524,148 @@ TEST_F(PageComposeTest, ParticularsValuesShrinkAgainstTheirFinalBoxAndWrapWhenTo
     EXPECT_EQ(value->font.points, nominal);
     const int rows = p.result.particularsRows;
 
-    // Longer than the box: smaller, but never below 9 pt.
-    v.subject.workUnit = u"某某省某某市某某区发展和改革委员会（区粮食和物资储备局）"_s;
-    p = compose(v);
-    ASSERT_TRUE(p.ok);
-    value = p.result.model.pages[0].text(u"thdx_gzdwzwa5_1"_s);
-    ASSERT_TRUE(value);
-    EXPECT_LT(value->font.points, nominal);
-    EXPECT_GE(value->font.points, 9);
-    EXPECT_LE(pagecompose::textWidth(value->text, value->font.points), value->rect.width());
-    EXPECT_FALSE(p.result.model.pages[0].text(u"thdx_gzdwzwa5_1_2"_s));
-    EXPECT_EQ(p.result.particularsRows, rows);
-
-    // Too long even at 9 pt: the value goes on in a box of the same left and
-    // width one particulars row lower, underlined as well; the rows count it
-    // and the body starts below it.
-    const QString unit =
+    // Values too long for their box keep the body size on up to three rows,
+    // then shrink (never below 12 pt) and take further rows rather than lose a
+    // word. Each row: the same left and width, one line further down, its
+    // own underline on its row's line, the label's baseline on the first.
+    const QString longUnit = u"某某省某某市某某区发展和改革委员会（区粮食和物资储备局）"_s;
+    const QString longerUnit =
         u"某某省某某市某某区发展和改革委员会（区粮食和物资储备局、区价格监测中心、区重点项目建设服务中心）"_s;
-    v.subject.workUnit = unit;
-    v.subject.post = u"党组成员、副主任、一级调研员（主持全面工作）"_s;
-    p = compose(v);
-    ASSERT_TRUE(p.ok);
-    const Page &first = p.result.model.pages[0];
-    value = first.text(u"thdx_gzdwzwa5_1"_s);
-    const TextItem *more = first.text(u"thdx_gzdwzwa5_1_2"_s);
-    ASSERT_TRUE(value && more);
-    EXPECT_GE(value->font.points, 9);
-    EXPECT_EQ(more->font, value->font);
-    EXPECT_EQ(value->text + more->text, unit + u" 党组成员、副主任、一级调研员（主持全面工作）"_s);
-    EXPECT_EQ(more->rect.left(), value->rect.left());
-    EXPECT_EQ(more->rect.width(), value->rect.width());
-    EXPECT_EQ(more->rect.top(), value->rect.top() + 40);
-    for (const TextItem *box : {value, more})
-        EXPECT_LE(pagecompose::textWidth(box->text, box->font.points), box->rect.width());
-    ASSERT_TRUE(first.line(u"thdx_gzdwzwl_l5_2"_s));
-    EXPECT_EQ(first.line(u"thdx_gzdwzwl_l5_2"_s)->from.y(), more->rect.bottom() - 3);
-    EXPECT_EQ(p.result.particularsRows, rows + 1);
-    EXPECT_TRUE(ruledLinePositions().contains(int(more->rect.bottom() - 2)));
-    ASSERT_FALSE(first.body.isEmpty());
-    EXPECT_EQ(first.body.first().row.top(), more->rect.bottom() - 2);
-    // The label stays on the value's first row.
-    EXPECT_EQ(first.text(u"thdx_gzdwzwa5_0"_s)->rect.top(), value->rect.top());
+    const QString longPost = u"党组成员、副主任、一级调研员（主持全面工作）"_s;
+    struct Case
+    {
+        QString unit, post;
+        int rowsAdded;
+        bool shrunk;
+    };
+    const QList<Case> cases = {{longUnit, v.subject.post, 1, false},
+                               {longUnit, longPost, 2, false},
+                               {longerUnit, longPost, 2, true},
+                               {longerUnit.repeated(2), longPost, 3, true},
+                               {longerUnit.repeated(4), longPost, 6, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unit.size());
+        v.subject.workUnit = c.unit;
+        v.subject.post = c.post;
+        p = compose(v);
+        ASSERT_TRUE(p.ok);
+        const Page &first = p.result.model.pages[0];
+        value = first.text(u"thdx_gzdwzwa5_1"_s);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(p.result.particularsRows, rows + c.rowsAdded);
+        EXPECT_EQ(value->font.points < nominal, c.shrunk);
+        EXPECT_GE(value->font.points, 12);
+        const TextItem *label = first.text(u"thdx_gzdwzwa5_0"_s);
+        EXPECT_DOUBLE_EQ(pagecompose::baselineOf(*value), pagecompose::baselineOf(*label));
+        QString all;
+        double lineY = 0;
+        for (int k = 0; k <= c.rowsAdded; ++k) {
+            const QString suffix = k == 0 ? QString() : u"_"_s + QString::number(k + 1);
+            const TextItem *box = first.text(u"thdx_gzdwzwa5_1"_s + suffix);
+            const LineItem *line = first.line(u"thdx_gzdwzwl_l5"_s + suffix);
+            ASSERT_TRUE(box && line) << k;
+            all += box->text;
+            EXPECT_EQ(box->font, value->font);
+            EXPECT_EQ(box->rect.left(), value->rect.left());
+            EXPECT_EQ(box->rect.width(), value->rect.width());
+            EXPECT_LE(pagecompose::textWidth(box->text, box->font.points), box->rect.width());
+            EXPECT_EQ(line->from.y(), line->to.y());
+            if (k > 0) {
+                EXPECT_EQ(line->from.y(), lineY + 40);
+            }
+            lineY = line->from.y();
+            EXPECT_GE(lineY - pagecompose::baselineOf(*box), 0.25 * pagecompose::emOf(nominal));
+        }
+        EXPECT_FALSE(first.text(u"thdx_gzdwzwa5_1_"_s + QString::number(c.rowsAdded + 2)));
+        EXPECT_EQ(all, c.unit + u' ' + c.post);
+        // The last row's line is the ruled line the body starts on.
+        EXPECT_TRUE(ruledLinePositions().contains(int(lineY)));
+        ASSERT_FALSE(first.body.isEmpty());
+        EXPECT_EQ(first.body.first().row.top(), lineY);
+    }
 
-    // A value no size holds takes three rows at most and keeps all its text.
+    // A value no size holds takes eight rows at most and keeps all its text.
     v.subject.workUnit = QString(3000, QChar(0x5355));
     v.subject.post.clear();
     p = compose(v);
     ASSERT_TRUE(p.ok);
     const Page &crowded = p.result.model.pages[0];
     QString all;
-    for (const QString &name : {u"thdx_gzdwzwa5_1"_s, u"thdx_gzdwzwa5_1_2"_s, u"thdx_gzdwzwa5_1_3"_s}) {
-        ASSERT_TRUE(crowded.text(name)) << name.toStdString();
-        all += crowded.text(name)->text;
+    int boxes = 0;
+    for (int k = 1; k <= 9; ++k) {
+        const TextItem *box = crowded.text(u"thdx_gzdwzwa5_1"_s + (k == 1 ? QString() : u"_"_s + QString::number(k)));
+        if (!box)
+            break;
+        all += box->text;
+        ++boxes;
     }
-    EXPECT_FALSE(crowded.text(u"thdx_gzdwzwa5_1_4"_s));
+    EXPECT_GE(boxes, 4);
+    EXPECT_LE(boxes, 8);
     EXPECT_EQ(all, v.subject.workUnit);
-    EXPECT_EQ(p.result.particularsRows, rows + 2);
+    EXPECT_EQ(p.result.particularsRows, rows + boxes - 1);
+}
+
+// The particulars' line under a value lies below the lowest stroke of the
+// official face (李、赵、某 and the Latin descenders), at the size printed.
+TEST_F(PageComposeTest, ValueUnderlinesLieBelowTheDescenders)
+{
+    loadBundledFonts(QApplication::applicationDirPath());
+    const QStringList files = bundledFontFiles(u"FandolFang"_s);
+    if (files.isEmpty())
+        GTEST_SKIP() << "the Fandol typefaces are not in the fonts folder";
+    Transcript v = sampleValues();
+    v.subject.name = u"李赵某gjpqy"_s;
+    const TranscriptPages p = compose(v);
+    ASSERT_TRUE(p.ok);
+    const Page &first = p.result.model.pages[0];
+    const TextItem *value = first.text(u"thdx_xma4_1"_s);
+    const LineItem *line = first.line(u"thdx_xml_l4"_s);
+    ASSERT_TRUE(value && line);
+    const QRawFont face(files.first(), pagecompose::emOf(value->font.points));
+    ASSERT_TRUE(face.isValid());
+    double lowest = 0;
+    for (quint32 glyph : face.glyphIndexesForString(value->text))
+        lowest = std::max(lowest, face.pathForGlyph(glyph).boundingRect().bottom());
+    EXPECT_GT(lowest, 0.1 * pagecompose::emOf(value->font.points)); // the face does reach below the baseline
+    EXPECT_GE(line->from.y() - pagecompose::baselineOf(*value), lowest + 1);
+}
+
+// "第 2 页 共 2 页": the words, the numbers and the gaps between them even,
+// each number's underline under the number alone.
+TEST_F(PageComposeTest, PageNumbersAreEvenlySpacedAndUnderlinedUnderTheNumbers)
+{
+    const TranscriptPages p = compose(sampleValues(12));
+    ASSERT_TRUE(p.ok);
+    ASSERT_GE(p.result.model.pages.size(), 2);
+    ASSERT_LE(p.result.model.pages.size(), 9); // one digit each
+    const Page &page = p.result.model.pages[1];
+    // Where the visible glyphs of each box run (blanks take no ink).
+    struct Run
+    {
+        double left, right;
+    };
+    QList<Run> runs;
+    for (const QString &name :
+         {u"footer_ym_1"_s, u"curpage"_s, u"footer_ym_2_"_s, u"footer_ym_3"_s, u"tolpage"_s, u"footer_ym_4"_s}) {
+        const TextItem *box = page.text(name);
+        ASSERT_TRUE(box) << name.toStdString();
+        const QString ink = box->text.trimmed();
+        const double leading = pagecompose::textWidth(box->text.left(box->text.indexOf(ink)), box->font.points);
+        const double w = pagecompose::textWidth(ink, box->font.points);
+        const double left =
+            box->align == Align::Center ? box->rect.center().x() - w / 2 : box->rect.left() + 1 + leading;
+        EXPECT_LE(left + w, box->rect.right()) << name.toStdString();
+        runs.append({left, left + w});
+    }
+    QList<double> gaps;
+    for (qsizetype i = 1; i < runs.size(); ++i)
+        gaps << runs[i].left - runs[i - 1].right;
+    for (double gap : gaps) {
+        EXPECT_GE(gap, 0.4 * pagecompose::emOf(page.text(u"curpage"_s)->font.points));
+        EXPECT_NEAR(gap, gaps.first(), 1.5);
+    }
+    const LineItem *under = page.line(u"footer_ym_l"_s);
+    ASSERT_TRUE(under);
+    EXPECT_GE(under->from.x(), runs[0].right); // not under 第
+    EXPECT_LE(under->to.x(), runs[2].left);
 }

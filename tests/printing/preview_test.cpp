@@ -10,6 +10,7 @@
 #include "printing/ui/blankformpreviewdialog.h"
 #include "printing/ui/pagepreview.h"
 #include "printing/ui/printpreviewdialog.h"
+#include "printing/ui/wordexporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -345,3 +347,36 @@ TEST_F(PreviewTest, BlankFormSignaturePanelKeepsTheSavedSentence)
 }
 
 } // namespace
+
+// A 1366x768 screen less its task bar, at 100 % and at 125 % scaling (where
+// the window has 1/1.25 as many pixels of its own): the tool bar shows every
+// button, the Word export's and the last ones included, without its overflow
+// arrow.
+TEST_F(PreviewTest, ToolBarFitsA1366By768ScreenAtBothScalings)
+{
+    struct NoWord : WordExporter
+    {
+        void exportWord(QWidget *, const PreviewSource &, std::function<void(bool)>) override {}
+    } word;
+    for (const double scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        PrintPreviewDialog w(*m_session, {false, longTranscript(), {}, 1}, &word);
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(int(1366 / scale) - 16, int(728 / scale) - 38);
+        w.show();
+        QCoreApplication::processEvents();
+        auto *bar = w.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+        ASSERT_TRUE(bar);
+        auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_FALSE(more && more->isVisible());
+        for (const char *name : {"btnPrint", "btnWord", "btnSignature", "btnNext", "btnLast", "btnClose"}) {
+            QWidget *button = bar->widgetForAction(w.findChild<QAction *>(QString::fromLatin1(name)));
+            ASSERT_TRUE(button) << name;
+            EXPECT_TRUE(button->isVisible()) << name;
+            EXPECT_TRUE(bar->rect().contains(button->geometry())) << name;
+            if (auto *tool = qobject_cast<QToolButton *>(button)) { // the caption whole
+                EXPECT_GE(tool->width(), tool->fontMetrics().horizontalAdvance(tool->text().remove(u'&'))) << name;
+            }
+        }
+    }
+}

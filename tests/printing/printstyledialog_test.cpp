@@ -316,3 +316,37 @@ TEST_F(StyleWindowTest, WholeFormFitsA1366By728Screen)
         EXPECT_TRUE(m_window->rect().contains(r)) << button.toStdString();
     }
 }
+
+TEST_F(StyleWindowTest, ClosingTheTextIsASwitchThatSaysWhatItDoes)
+{
+    auto *closing = find<QCheckBox>(u"chk_thnr_yxkb"_s);
+    ASSERT_TRUE(closing);
+    EXPECT_TRUE(closing->isChecked()); // shipped on
+    EXPECT_TRUE(closing->text().contains(u"（以下空白）"_s));
+    EXPECT_TRUE(closing->toolTip().contains(u"空行"_s));
+    QTest::mouseClick(closing, Qt::LeftButton, {}, QPoint(5, closing->height() / 2));
+    EXPECT_FALSE(closing->isChecked());
+    click(u"btnSave"_s);
+    EXPECT_EQ(mainValue(u"笔录内容设置"_s, u"thnr_yxkb"_s), u"0"_s);
+    EXPECT_EQ(m_style.thnr_yxkb, u"0"_s);
+}
+
+// The same screen at 125 % scaling: the window has 1/1.25 as many pixels of
+// its own. Every field shows whole without scrolling sideways.
+TEST_F(StyleWindowTest, FitsA1366By768ScreenAt125PercentWithoutScrollingSideways)
+{
+    m_window->setWindowState(Qt::WindowNoState);
+    m_window->resize(int(1366 / 1.25) - 16, int(728 / 1.25) - 38);
+    QCoreApplication::processEvents();
+    auto *scroll = find<QScrollArea>(u"scrStyle"_s);
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    for (const QString &name : {u"chk_header_syxs"_s, u"chk_footer_ym_bold"_s, u"chk_thnr_yxkb"_s, u"btnGJSZ"_s}) {
+        QWidget *w = m_window->findChild<QWidget *>(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_GE(r.left(), 0) << name.toStdString();
+        EXPECT_LE(r.right(), scroll->viewport()->width()) << name.toStdString();
+        EXPECT_GE(w->width(), w->sizeHint().width()) << name.toStdString(); // not cut
+    }
+}

@@ -25,6 +25,9 @@ public:
     // From startSave until its saveFinished.
     virtual bool isSaving() const = 0;
     virtual bool isModified() const = 0;
+    // Printing the document as the view lays it out, after the print dialog.
+    virtual bool canPrint() const { return false; }
+    virtual void print() {}
 
 Q_SIGNALS:
     void modified();

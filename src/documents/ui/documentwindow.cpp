@@ -27,9 +27,13 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +58,31 @@ bool wordProcessorInstalled()
 }
 
 const QString kFileFilter = u"文件 (*.doc *.docx *.wps)"_s;
+
+// Runs work (a conversion by LibreOffice, which may take long) in a thread of
+// its own while a note says so and the windows keep painting. The converter
+// cannot be stopped half-way: the note has no cancel button.
+void runWithNote(QWidget *parent, const std::function<void()> &work)
+{
+    QProgressDialog note(u"正在转换文档格式，请稍候…"_s, QString(), 0, 0, parent ? parent->window() : nullptr);
+    note.setObjectName(u"convertNote"_s);
+    note.setWindowTitle(u"请稍候"_s);
+    note.setCancelButton(nullptr);
+    note.setWindowModality(Qt::ApplicationModal);
+    note.setAutoClose(false);
+    note.reset();
+    // A quick conversion shows no note.
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &note, &QWidget::show);
+    later.start(300);
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+}
 constexpr int kToolBarHalf = 318;
 
 } // namespace
@@ -84,6 +113,8 @@ DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory
     m_openButton->hide();
     m_storeButton = button(u"tbSaveDB"_s, u"存储"_s, u"保存后的文书报告在‘文书查询’里查看。"_s);
     m_saveAsButton = button(u"tbSaveAs"_s, u"另存为"_s, u"将文书另存为文件"_s);
+    m_printButton = button(u"tbPrint"_s, u"打印"_s, u"按文档的版面打印文书 (Ctrl+P)"_s);
+    m_printButton->hide();
     m_closeButton = button(u"tbClose"_s, u"关闭"_s, u"关闭窗口"_s);
     bar->addStretch(1);
     outer->addLayout(bar);
@@ -113,6 +144,12 @@ DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory
     connect(m_saveAsButton, &QPushButton::clicked, this, &DocumentWindow::saveAsFile);
     connect(m_closeButton, &QPushButton::clicked, this, &DocumentWindow::close);
     connect(m_externalButton, &QPushButton::clicked, this, &DocumentWindow::editExternally);
+    connect(m_printButton, &QPushButton::clicked, this, &DocumentWindow::printDocument);
+    // As in a word processor: Ctrl+S stores, Ctrl+P prints.
+    auto *storeKey = new QShortcut(QKeySequence::Save, this);
+    connect(storeKey, &QShortcut::activated, this, &DocumentWindow::storeDocument);
+    auto *printKey = new QShortcut(QKeySequence::Print, this);
+    connect(printKey, &QShortcut::activated, this, &DocumentWindow::printDocument);
     fitWindowToScreen(this, QSize(1000, 680));
 }
 
@@ -253,7 +290,10 @@ bool DocumentWindow::openTemplate(const QString &templateName, const QString &pe
         showFailure(u"文件不存在!"_s);
         return false;
     }
-    const QString docx = OfficeConvert::cachedDocx(file, QDir(programFolder).filePath(u"temp/converted"_s), &error);
+    QString docx;
+    runWithNote(this, [&docx, &file, &error, programFolder] {
+        docx = OfficeConvert::cachedDocx(file, QDir(programFolder).filePath(u"temp/converted"_s), &error);
+    });
     if (docx.isEmpty()) {
         showFailure(error);
         return false;
@@ -317,7 +357,9 @@ bool DocumentWindow::showDocument()
     if (view && m_workFile.endsWith(u".doc"_s, Qt::CaseInsensitive)) {
         // The embedded editor reads .docx: an old Word document is converted first.
         const QString docx = m_workFile + u'x';
-        if (QString why = OfficeConvert::toDocx(m_workFile, docx); why.isEmpty())
+        QString why;
+        runWithNote(this, [&why, &docx, this] { why = OfficeConvert::toDocx(m_workFile, docx); });
+        if (why.isEmpty())
             m_workFile = docx;
         else {
             whyNot = why;
@@ -331,6 +373,7 @@ bool DocumentWindow::showDocument()
         connect(m_view, &DocumentView::saveFinished, this, &DocumentWindow::viewSaved);
         connect(m_view, &DocumentView::modified, this, [this] { m_unstored = true; });
         m_area->layout()->addWidget(m_view);
+        m_printButton->setVisible(m_view->canPrint());
         m_view->show();
         m_view->setFocus();
         return true;
@@ -346,6 +389,12 @@ bool DocumentWindow::showDocument()
     m_externalButton->setFocus();
     m_watcher->addPath(m_workFile);
     return true;
+}
+
+void DocumentWindow::printDocument()
+{
+    if (m_view && m_view->canPrint() && !isSaving())
+        m_view->print();
 }
 
 void DocumentWindow::editExternally()

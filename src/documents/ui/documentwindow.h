@@ -55,6 +55,7 @@ public Q_SLOTS:
     void storeDocument();
     void saveAsFile();
     void editExternally();
+    void printDocument();
 
     // Closing waits for a save of the embedded editor to finish.
     void done(int result) override;
@@ -110,6 +111,7 @@ private:
     QPushButton *m_storeButton = nullptr;
     QPushButton *m_saveAsButton = nullptr;
     QPushButton *m_closeButton = nullptr;
+    QPushButton *m_printButton = nullptr;
     QWidget *m_area = nullptr;
     BytesHandler m_afterSave;
     bool m_closeWhenSaved = false;

@@ -75,6 +75,15 @@ void LokCanvas::setEngineBusy(bool busy)
     Q_EMIT engineBusyChanged(busy);
 }
 
+void LokCanvas::runCommand(const QByteArray &command, const QByteArray &arguments, bool edits)
+{
+    if (!m_document)
+        return;
+    m_input.postCommand(command, arguments);
+    if (edits)
+        Q_EMIT edited();
+}
+
 void LokCanvas::whenSettled(std::function<void()> job)
 {
     m_input.whenSettled(std::move(job));
@@ -274,6 +283,12 @@ void LokCanvas::handleCallback(int type, const QByteArray &payload)
     case LOK_CALLBACK_DOCUMENT_SIZE_CHANGED:
         updateGeometryFromDocument();
         break;
+    case LOK_CALLBACK_STATE_CHANGED: {
+        LokEvents::CommandState state;
+        if (LokEvents::commandState(payload, &state))
+            Q_EMIT commandStateChanged(state.command, state.value);
+        break;
+    }
     default:
         break;
     }
@@ -291,7 +306,10 @@ bool LokCanvas::event(QEvent *event)
             event->accept();
             return true;
         }
-        if (event->type() == QEvent::ShortcutOverride && m_document) {
+        // Ctrl+S and Ctrl+P store and print: the window's shortcuts.
+        const bool windowKey =
+            key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_S || key->key() == Qt::Key_P);
+        if (event->type() == QEvent::ShortcutOverride && m_document && !windowKey) {
             // Keys the document handles are not window shortcuts.
             const bool text = !key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (text || LokEvents::keyCode(key->key(), key->modifiers()) != 0) {
@@ -346,6 +364,15 @@ bool LokCanvas::handleCommandKey(QKeyEvent *event)
         return true;
     case Command::Paste:
         paste();
+        return true;
+    case Command::Bold:
+        runCommand(".uno:Bold");
+        return true;
+    case Command::Italic:
+        runCommand(".uno:Italic");
+        return true;
+    case Command::Underline:
+        runCommand(".uno:Underline");
         return true;
     default:
         return false;

@@ -35,6 +35,10 @@ public:
     void zoomIn();
     void zoomOut();
 
+    // Runs one of the engine's commands (".uno:Bold") in order with the
+    // input given before it; edits: it changes the document.
+    void runCommand(const QByteArray &command, const QByteArray &arguments = {}, bool edits = true);
+
     // Runs job once the engine has worked through the input passed on before
     // (it arrives there asynchronously); input given later waits for it.
     void whenSettled(std::function<void()> job);
@@ -56,6 +60,8 @@ Q_SIGNALS:
     // An input that may change the document was passed on.
     void edited();
     void engineBusyChanged(bool busy);
+    // The engine reported the state of one of its commands at the caret.
+    void commandStateChanged(const QString &command, const QString &value);
 
 protected:
     bool event(QEvent *event) override;

@@ -2,7 +2,13 @@
 
 #include "documents/ui/documentview.h"
 
+#include <QList>
+#include <QRect>
+
 class LokCanvas;
+class LokFormatBar;
+class QLabel;
+class QPrinter;
 namespace lok {
 class Document;
 }
@@ -24,13 +30,32 @@ public:
     bool isSaving() const override { return m_savesPending > 0; }
     bool isModified() const override { return m_modified; }
 
+    bool canPrint() const override { return m_document != nullptr; }
+    // The print dialog, then printTo.
+    void print() override;
+    // Prints the pages first to last (1-based; 0 for all) as the engine lays
+    // them out, once the input given before is in the document;
+    // printFinished tells how it went.
+    void printTo(QPrinter *printer, int first = 0, int last = 0);
+    int pageCount() const;
+
     LokCanvas *canvas() const { return m_canvas; }
+    LokFormatBar *formatBar() const { return m_formatBar; }
+
+Q_SIGNALS:
+    void printFinished(bool ok, const QString &error);
 
 private:
     void close();
     void save(const QString &target, quint64 editsBefore);
+    void showState(const QString &command, const QString &value);
+    void showPages(int page, int count);
+    QList<QRect> pageRectangles() const;
+    QString printPages(QPrinter *printer, int first, int last);
 
     LokCanvas *m_canvas = nullptr;
+    LokFormatBar *m_formatBar = nullptr;
+    QLabel *m_pageStatus = nullptr;
     lok::Document *m_document = nullptr;
     void *m_callbackKey = nullptr;
     bool m_modified = false;

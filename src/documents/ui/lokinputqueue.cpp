@@ -20,6 +20,7 @@ LokInputQueue::LokInputQueue(QObject *parent) : QObject(parent)
 void LokInputQueue::setDocument(lok::Document *document)
 {
     m_document = document;
+    m_viewId = document ? document->getView() : -1;
     clear();
 }
 
@@ -61,6 +62,13 @@ void LokInputQueue::postText(const QString &text)
             m_document->postWindowExtTextInputEvent(0, LOK_EXT_TEXTINPUT_END, "");
         });
     }
+}
+
+void LokInputQueue::postCommand(const QByteArray &command, const QByteArray &arguments)
+{
+    post(true, [this, command, arguments] {
+        m_document->postUnoCommand(command.constData(), arguments.isEmpty() ? nullptr : arguments.constData(), false);
+    });
 }
 
 void LokInputQueue::post(bool answered, std::function<void()> input)
@@ -151,6 +159,10 @@ void LokInputQueue::pump()
             return;
         }
         const Pending next = m_queue.takeFirst();
+        // The engine handles commands and keys in its current view, which
+        // another document, opened or closed since, may have taken.
+        if (m_document->getView() != m_viewId)
+            m_document->setView(m_viewId);
         next.input();
         m_awaitingAnswer = next.answered;
         posted();

@@ -34,6 +34,8 @@ public:
     void postMouse(int type, int x, int y, int count, int buttons, int modifiers);
     // Text typed or committed by the input method.
     void postText(const QString &text);
+    // One of the engine's commands (".uno:Bold"), with its JSON arguments.
+    void postCommand(const QByteArray &command, const QByteArray &arguments);
     // Runs job in its turn, once the engine has worked through the input
     // before it.
     void whenSettled(std::function<void()> job);
@@ -77,6 +79,7 @@ private:
     void posted();
 
     lok::Document *m_document = nullptr;
+    int m_viewId = -1;
     QList<Pending> m_queue;
     QTimer m_pump;
     QElapsedTimer m_activity;

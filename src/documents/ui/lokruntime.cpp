@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +34,11 @@ struct Engine
 {
     QThread *worker = nullptr;
     QObject *workerContext = nullptr;
-    lok::Office *office = nullptr;
+    // Written by the worker while it starts the engine.
+    std::atomic<lok::Office *> office{nullptr};
     QString startError;
     bool starting = false;
+    bool startingInBackground = false;
     std::unique_ptr<QLockFile> profileLock;
     std::unique_ptr<QTemporaryDir> privateProfile;
 };
@@ -97,9 +100,12 @@ void shutdown()
 {
     Engine &e = engine();
     // Documents are closed by their views before the application object goes;
-    // the engine then stops its own threads.
-    delete e.office;
-    e.office = nullptr;
+    // the engine then stops its own threads. A start in the background is
+    // finished first.
+    if (e.worker)
+        QMetaObject::invokeMethod(
+            e.workerContext, [] {}, Qt::BlockingQueuedConnection);
+    delete e.office.exchange(nullptr);
     if (e.worker) {
         e.worker->quit();
         e.worker->wait();
@@ -173,7 +179,80 @@ QString unavailableReason()
 
 bool isRunning()
 {
-    return engine().office != nullptr;
+    return engine().office.load() != nullptr;
+}
+
+bool isStartingInBackground()
+{
+    return engine().startingInBackground;
+}
+
+namespace {
+
+// When the user last gave input to the program.
+class InputWatch : public QObject
+{
+public:
+    QElapsedTimer sinceInput;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::InputMethod:
+        case QEvent::Wheel:
+            sinceInput.restart();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void startNowOrLater(InputWatch *watch)
+{
+    constexpr qint64 quietMs = 1500;
+    Engine &e = engine();
+    if (e.office.load() || e.starting || e.startingInBackground || !unavailableReason().isEmpty()) {
+        watch->deleteLater();
+        return;
+    }
+    if (watch->sinceInput.isValid() && watch->sinceInput.elapsed() < quietMs) {
+        QTimer::singleShot(quietMs - watch->sinceInput.elapsed() + 100, watch, [watch] { startNowOrLater(watch); });
+        return;
+    }
+    watch->deleteLater();
+    e.startingInBackground = true;
+    const QByteArray folder = QFile::encodeName(programFolder());
+    const QByteArray profileUrl = QUrl::fromLocalFile(profileFolder()).toEncoded();
+    auto started = std::make_shared<bool>(false);
+    runInWorker(
+        [folder, profileUrl, started] {
+            Engine &engineNow = engine();
+            if (!engineNow.office.load())
+                engineNow.office.store(lok::lok_cpp_init(folder.constData(), profileUrl.constData()));
+            *started = engineNow.office.load() != nullptr;
+        },
+        qApp,
+        [started] {
+            Engine &engineNow = engine();
+            engineNow.startingInBackground = false;
+            if (!*started)
+                engineNow.startError = QStringLiteral("文档编辑组件 LibreOffice 无法启动，无法在程序内编辑文档。");
+        });
+}
+
+} // namespace
+
+void startWhenIdle(int delayMs)
+{
+    if (!qApp)
+        return;
+    auto *watch = new InputWatch;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+    QTimer::singleShot(delayMs, watch, [watch] { startNowOrLater(watch); });
 }
 
 lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *error)
@@ -190,7 +269,7 @@ lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *e
     if (!why.isEmpty())
         return fail(why);
 
-    const bool firstUse = !e.office;
+    const bool firstUse = !e.office.load();
     QProgressDialog note(noteParent ? noteParent->window() : nullptr);
     note.setObjectName(QStringLiteral("lokStartNote"));
     note.setWindowTitle(QStringLiteral("请稍候"));
@@ -210,22 +289,25 @@ lok::Document *openDocument(const QString &path, QWidget *noteParent, QString *e
         later.start(400);
 
     const QByteArray folder = QFile::encodeName(programFolder());
-    const QByteArray profileUrl = firstUse ? QUrl::fromLocalFile(profileFolder()).toEncoded() : QByteArray();
+    // A start in the background already has its profile; this load waits for it in the worker.
+    const QByteArray profileUrl =
+        firstUse && !e.startingInBackground ? QUrl::fromLocalFile(profileFolder()).toEncoded() : QByteArray();
     const QByteArray url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     lok::Document *document = nullptr;
     QString loadError;
     e.starting = true;
     runAndWait([&] {
-        if (!e.office) {
-            e.office = lok::lok_cpp_init(folder.constData(), profileUrl.constData());
-            if (!e.office) {
+        if (!e.office.load()) {
+            if (!profileUrl.isEmpty())
+                e.office.store(lok::lok_cpp_init(folder.constData(), profileUrl.constData()));
+            if (!e.office.load()) {
                 e.startError = QStringLiteral("文档编辑组件 LibreOffice 无法启动，无法在程序内编辑文档。");
                 return;
             }
         }
-        document = e.office->documentLoad(url.constData());
+        document = e.office.load()->documentLoad(url.constData());
         if (!document)
-            loadError = engineError(e.office);
+            loadError = engineError(e.office.load());
     });
     e.starting = false;
     later.stop();

@@ -24,6 +24,14 @@ QString programFolder();
 QString unavailableReason();
 bool isRunning();
 
+// Starts the engine in its worker ahead of its first use, so that the first
+// document opens at once: after delayMs, and later still while the user is
+// typing or clicking (it then waits until the input has paused for a
+// moment). Nothing happens when the engine cannot be used here or runs.
+void startWhenIdle(int delayMs);
+// Whether the engine is being started ahead of its use.
+bool isStartingInBackground();
+
 // Starts the engine when needed (with a note on the screen meanwhile, over
 // noteParent's window) and opens the file; nullptr with the reason when it
 // cannot. The caller owns the document.

@@ -1,5 +1,7 @@
 #include "printing/ui/printpreviewdialog.h"
 
+#include "printing/versionmark.h"
+
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -26,6 +28,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -93,6 +96,12 @@ PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, W
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
 
+void PrintPreviewDialog::setFootMark(const QString &mark)
+{
+    m_footMark = mark;
+    recompose();
+}
+
 void PrintPreviewDialog::exportWord()
 {
     if (!m_wordExporter)
@@ -117,13 +126,19 @@ void PrintPreviewDialog::buildToolBar()
 {
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    // Every button shows on a 1366x768 screen, also at 125 % scaling: narrow
+    // margins round the captions, the long captions short (the tool tip says
+    // them in full).
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
     QAction *print = toolAction(m_toolBar, "btnPrint", QStringLiteral("打印"),
                                 QStringLiteral("打印(请将打印效果、质量调整为600dpi)"));
-    QAction *pdf = toolAction(m_toolBar, "btnPdf", QStringLiteral("导出PDF文件"));
-    QAction *jpg = toolAction(m_toolBar, "btnJpg", QStringLiteral("导出JPG文件"));
-    QAction *word = toolAction(m_toolBar, "btnWord", QStringLiteral("导出WORD文件"));
+    QAction *pdf = toolAction(m_toolBar, "btnPdf", QStringLiteral("导出PDF"), QStringLiteral("导出PDF文件"));
+    QAction *jpg = toolAction(m_toolBar, "btnJpg", QStringLiteral("导出JPG"), QStringLiteral("导出JPG文件"));
+    QAction *word = toolAction(m_toolBar, "btnWord", QStringLiteral("导出WORD"), QStringLiteral("导出WORD文件"));
     word->setVisible(m_wordExporter != nullptr);
-    QAction *browse = toolAction(m_toolBar, "btnBrowse", QStringLiteral("浏览导出的文件"));
+    QAction *browse =
+        toolAction(m_toolBar, "btnBrowse", QStringLiteral("导出文件夹"), QStringLiteral("浏览导出的文件"));
     QAction *find = toolAction(m_toolBar, "btnFind", QStringLiteral("查找"));
     m_toolBar->addSeparator();
     QAction *zoomIn = toolAction(m_toolBar, "btnZoomIn", QStringLiteral("放大"));
@@ -152,7 +167,7 @@ void PrintPreviewDialog::buildToolBar()
     QAction *prev = toolAction(m_toolBar, "btnPrev", QStringLiteral("前页"));
     m_pageEdit = new QLineEdit(m_toolBar);
     m_pageEdit->setObjectName(QStringLiteral("edtPage"));
-    m_pageEdit->setMaximumWidth(60);
+    m_pageEdit->setMaximumWidth(44);
     m_pageEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageEdit));
     m_toolBar->addWidget(m_pageEdit);
     m_pageCountLabel = new QLabel(QStringLiteral("/0"), m_toolBar);
@@ -162,6 +177,10 @@ void PrintPreviewDialog::buildToolBar()
     QAction *last = toolAction(m_toolBar, "btnLast", QStringLiteral("末页"));
     m_toolBar->addSeparator();
     QAction *closeAction = toolAction(m_toolBar, "btnClose", QStringLiteral("关闭(&X)"));
+    for (QAction *a : m_toolBar->actions()) {
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
+            button->setFixedWidth(button->fontMetrics().horizontalAdvance(QString(a->text()).remove(u'&')) + 10);
+    }
 
     connect(print, &QAction::triggered, this, &PrintPreviewDialog::print);
     connect(pdf, &QAction::triggered, this, &PrintPreviewDialog::exportPdfAs);
@@ -240,6 +259,7 @@ void PrintPreviewDialog::recompose()
         m_preview->setModel(nullptr);
         showTableMessage(24, m_pages.error);
     } else {
+        VersionMark::addToPages(m_pages.result.model, m_footMark);
         m_preview->setModel(&m_pages.result.model);
     }
     // The blank form has no end date: its panel shows today's date.

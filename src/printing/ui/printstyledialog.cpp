@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -29,12 +30,12 @@ namespace {
 
 const QString kCustom = QStringLiteral("自定义");
 constexpr int kCaptionWidth = 64;
-constexpr int kFirstFieldWidth = 200;
-constexpr int kFontFieldWidth = 120;
+constexpr int kFirstFieldWidth = 150;
+constexpr int kFontFieldWidth = 110;
 constexpr int kChoiceFieldWidth = 88;
 constexpr int kSizeFieldWidth = 64;
 constexpr int kNumberFieldWidth = 48;
-constexpr int kParticularsWidth = 760;
+constexpr int kParticularsWidth = 700;
 
 // The element whose alignment choice unlocks a pair of position fields.
 const QList<QPair<QString, QString>> &positionOwners()
@@ -131,7 +132,11 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     signatures->setToolTip(u"签名内容设置"_s);
     connect(signatures, &QPushButton::clicked, this, &PrintStyleDialog::openSignatureFile);
     body->addWidget(signatures, 0, 11);
-    body->setColumnStretch(12, 1);
+    addCheck(body, 0, 12, u"正文后印“（以下空白）”"_s, u"thnr_yxkb"_s);
+    if (QWidget *closing = m_controls.value(u"thnr_yxkb"_s))
+        closing->setToolTip(u"正文与签名之间留有空行时，在正文后的第一条空行印“（以下空白）”，"
+                            u"签字后空行上不能再添写内容；签名单独落在一页时，正文最后两行随签名移到该页。"_s);
+    body->setColumnStretch(13, 1);
 
     QGridLayout *header = addGroup(column, u"6.页眉设置"_s, u"grpHeader"_s);
     addElementRow(header, 0, u"页眉内容"_s, u"header"_s, u"header"_s);
@@ -199,9 +204,12 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     connect(m_perKindStyleButton, &QRadioButton::toggled, this, &PrintStyleDialog::applyTitleLock);
     applyTitleLock();
 
-    // The whole form shows without scrolling where the screen has room for it.
+    // The whole form shows without scrolling where the screen has room for it
+    // (with room for a scroll bar to spare: a window manager's fonts and
+    // buttons may take a few pixels more than measured here).
     scroll->setMinimumSize(content->sizeHint());
-    QSize size = sizeHint();
+    const int bar = QWidget::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize size = sizeHint() + QSize(bar, bar);
     scroll->setMinimumSize(0, 0);
     fitWindowToScreen(this, size);
 }

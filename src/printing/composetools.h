@@ -1,0 +1,50 @@
+#pragma once
+
+#include "printing/pagemodel.h"
+
+#include <QString>
+
+// Small helpers shared by the parts of the page composition.
+namespace pagecompose {
+
+// Rounding of positions: halves away from zero.
+int rounded(double value);
+// A style value as a number (fallback when empty).
+double num(const QString &value, double fallback = 0);
+bool flag(const QString &value);
+printing::FontSpec fontOf(const QString &family, const QString &size, bool bold);
+// A computed position as the style keeps it.
+QString writeBack(double value);
+
+// Text is drawn with its em box (the type size) centred in its box and the
+// baseline 0.88 em below the em's top, whatever the face declares.
+inline constexpr double kBaselineInEm = 0.88;
+// The em of a type size in units.
+inline double emOf(double points)
+{
+    return points * 96.0 / 72.0;
+}
+// The top of a box of the given height whose text stands on baseline.
+double boxTopForBaseline(double baseline, double points, double boxHeight);
+// The baseline of a text box as it is drawn.
+double baselineOf(const printing::TextItem &box);
+
+// The line a particulars row stands on lies this far above the bottom of its
+// boxes as placed (on the ruled line the block is snapped to for the last row),
+// and the baseline of the row this far above that line: clear of the
+// descenders of Chinese and Latin type (0.12 and about 0.22 em below it).
+inline constexpr double kLineBelowBox = 2;
+inline double baselineAboveRowLine(double points)
+{
+    return 0.3 * emOf(points) + 2;
+}
+
+// Text box of a title element, header or foot signature aligned across the page
+// width at top y, or placed at its left and top keys when the alignment is
+// custom. The computed left and top are written back (the top less
+// customTopOffset, the top of the band the box sits in).
+printing::TextItem alignedBox(const QString &name, const QString &text, const printing::FontSpec &font,
+                              const QString &align, QString &left, QString &top, double y, double pageWidth,
+                              double customTopOffset = 0);
+
+} // namespace pagecompose
