@@ -14,4 +14,8 @@ cd "$BUILD_DIR"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 unset QINDRAL_TEST_PG_URL
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -E '_pg$|^package$' -j "$(nproc)"
+# Not here: the server runs, the package (built from the ordinary build) and
+# the window-manager test, whose X11 platform plugin meets a fault of the
+# system's libxkbcommon-x11 (it reads past a reply of the X server) that the
+# sanitizer stops at before any code of the program runs.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -E '_pg$|^package$|^subjects_wm$' -j "$(nproc)"

@@ -776,15 +776,18 @@ void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pag
                                         "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>");
     }
 
+    // The main document's tree, taken before the list of parts grows: the
+    // append may move the list's entries, main among them.
+    xmlDocPtr mainDoc = main->doc;
     m_package.parts().append({partName, text});
     m_xml.append({partName, footer});
 
     xmlNode *reference = newWordNode(sect, "footerReference");
     xmlSetNsProp(reference, sect->ns, BAD_CAST "type", BAD_CAST "default");
-    xmlNs *r = xmlSearchNsByHref(main->doc, sect,
+    xmlNs *r = xmlSearchNsByHref(mainDoc, sect,
                                  BAD_CAST "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
     if (!r)
-        r = xmlNewNs(xmlDocGetRootElement(main->doc),
+        r = xmlNewNs(xmlDocGetRootElement(mainDoc),
                      BAD_CAST "http://schemas.openxmlformats.org/officeDocument/2006/relationships", BAD_CAST "r");
     xmlSetNsProp(reference, r, BAD_CAST "id", BAD_CAST id.constData());
     // References come first in the section properties, footers after headers.

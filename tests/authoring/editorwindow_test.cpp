@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -249,6 +250,13 @@ TEST_F(EditorWindowTest, EveryBoxIsNamedByItsCaption)
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->relations(QAccessible::Label).isEmpty()) << control;
     }
+    // The boxes of the find dialog too.
+    QTest::keyClick(body(), Qt::Key_F, Qt::ControlModifier);
+    auto *find = m_window->findChild<QDialog *>(u"dlgFindReplace"_s);
+    ASSERT_NE(find, nullptr);
+    for (const char *box : {"edtFindText", "edtReplaceText"})
+        EXPECT_FALSE(nameOf(find->findChild<QLineEdit *>(QString::fromLatin1(box))).isEmpty()) << box;
+    find->close();
     // The captions follow the kind of the transcript.
     auto *kind = static_cast<QComboBox *>(header()->control(u"cmbbllb"_s));
     kind->setCurrentText(u"询问笔录"_s);
@@ -762,6 +770,19 @@ TEST_F(EditorWindowTest, ClosingAtOnceKeepsTheLastWordsWhateverTheAnswer)
 
     openEditor();
     EXPECT_EQ(body()->toPlainText(), u"问：你叫什么名字？答：张三。最后一句"_s);
+}
+
+// An editor destroyed without its close (the program ends) keeps what was
+// typed up to the last key.
+TEST_F(EditorWindowTest, DestroyedWithoutItsCloseKeepsTheLastWords)
+{
+    openEditor();
+    typeBody(u"问：最后一个字"_s);
+    const QString copy = m_window->recoveryFile();
+    m_window.reset();
+    const auto kept = RecoveryStore::read(copy);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bodyText(), u"问：最后一个字"_s);
 }
 
 // The copy is the writer's: another user who logs in on the same computer is

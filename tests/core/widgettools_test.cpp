@@ -2,6 +2,7 @@
 
 #include "core/ui/entermovesfocus.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/rowgridview.h"
 #include "core/ui/widgettools.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -170,6 +172,58 @@ TEST_F(WidgetToolsTest, EnterMovesFocusInTheFormButNotInWindowsOpenedOverIt)
     QTest::keyClick(second, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), first);
     EXPECT_TRUE(form.isVisible());
+}
+
+// Moving to a row of a grid wider than its view brings the row into view
+// but leaves the columns where they are, so the first column stays in sight.
+TEST_F(WidgetToolsTest, RowGridKeepsItsColumnsWhereTheyAreWhenMovingToARow)
+{
+    QStandardItemModel model(40, 2);
+    for (int r = 0; r < 40; ++r) {
+        model.setItem(r, 0, new QStandardItem(QString::number(r)));
+        model.setItem(r, 1, new QStandardItem(QStringLiteral("某某规定第%1号").arg(r)));
+    }
+    RowGridView grid;
+    grid.setModel(&model);
+    grid.resize(300, 200);
+    grid.setColumnWidth(0, 60);
+    grid.setColumnWidth(1, 900);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(model.index(1, 1)).topLeft() + QPoint(20, 5));
+    QTest::qWait(QApplication::doubleClickInterval() + 250); // the view scrolls once no double click came
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().row(), 39);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(model.index(39, 0))));
+}
+
+// Numbers fit their column whatever its given width; the stretching column
+// takes what is left of the view.
+TEST_F(WidgetToolsTest, FitGridColumnsShowsNumbersWholeAndStretchesOneColumn)
+{
+    QStandardItemModel model(2, 3);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("370781197203150018")));
+    model.setItem(1, 2, new QStandardItem(QStringLiteral("WS20260304001")));
+    QTableView grid;
+    grid.setModel(&model);
+    grid.resize(600, 200);
+    for (int c = 0; c < 3; ++c)
+        grid.setColumnWidth(c, 40);
+    fitGridColumns(&grid, {0, 2}, 1);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const QFontMetrics fm(grid.font());
+    EXPECT_GT(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("370781197203150018")));
+    EXPECT_GT(grid.columnWidth(2), fm.horizontalAdvance(QStringLiteral("WS20260304001")));
+    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), grid.viewport()->width());
+    // A longer number later widens its column.
+    model.setItem(1, 2, new QStandardItem(QStringLiteral("WS20260304001-WS20260304002")));
+    QApplication::processEvents();
+    EXPECT_GT(grid.columnWidth(2), fm.horizontalAdvance(QStringLiteral("WS20260304001-WS20260304002")));
 }
 
 TEST_F(WidgetToolsTest, SelectComboTextMatchesTrimmedText)

@@ -8,11 +8,13 @@
 #include "authoring/transcripthistory.h"
 #include "authoring/transcriptstore.h"
 #include "core/database.h"
+#include "printing/ui/printpreviewdialog.h"
 #include "records/ui/transcripthistorydialog.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -164,4 +166,44 @@ TEST_F(HistoryDialogTest, AnotherUserSeesNoHistoryTheAdministratorDoes)
         EXPECT_EQ(dialog.findChild<QTableWidget *>(u"grdVersions"_s)->rowCount(), c.versions);
         EXPECT_EQ(dialog.findChild<QLabel *>(u"lblCurrent"_s)->text(), c.label);
     }
+}
+
+TEST_F(HistoryDialogTest, PrintsAKeptVersionMarkedInTheFootOfEveryPage)
+{
+    ProgramWindows windows(*m_session);
+    TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *print = dialog.findChild<QPushButton *>(u"btnPrintVersion"_s);
+    EXPECT_FALSE(print->isEnabled());
+    clickRow(dialog.findChild<QTableWidget *>(u"grdVersions"_s), 0);
+    ASSERT_TRUE(print->isEnabled());
+    QTest::mouseClick(print, Qt::LeftButton);
+    auto *preview = dialog.findChild<PrintPreviewDialog *>();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->pages().ok) << preview->pages().error.toStdString();
+    const printing::PageModel &model = preview->pages().result.model;
+    ASSERT_FALSE(model.pages.isEmpty());
+    QString body;
+    for (const printing::Page &page : model.pages) {
+        const printing::TextItem *mark = page.text(u"version_mark"_s);
+        ASSERT_NE(mark, nullptr) << page.number;
+        EXPECT_EQ(mark->text, u"历史版本 第1版 2026-03-09 11:20"_s);
+        for (const printing::BodyLine &line : page.body)
+            body += line.text;
+    }
+    // The version as it was: the first sentence, the first place.
+    EXPECT_TRUE(body.contains(u"在县财政局"_s)) << body.toStdString();
+    EXPECT_FALSE(body.contains(u"在县审计局"_s));
+
+    // The mark reaches the PDF as text.
+    const QString pdf = path(u"version1.pdf"_s);
+    ASSERT_TRUE(preview->exportPdf(pdf));
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // pdftotext spaces the half-cell characters apart: compared without blanks.
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).remove(u' ');
+    EXPECT_TRUE(printed.contains(u"历史版本第1版2026-03-0911:20"_s)) << printed.toStdString();
+    preview->close();
 }

@@ -653,8 +653,10 @@ TEST_F(QueryTest, GridShowsItsColumnTitlesAboveTheRows)
         EXPECT_FALSE(header->isSectionHidden(c)) << c;
     }
     EXPECT_TRUE(header->isSectionHidden(titles.size())); // the row id
-    EXPECT_EQ(header->sectionSize(0), 160);
-    EXPECT_EQ(header->sectionSize(5), 40);
+    // The talk's time and the count show whole; the title takes the rest.
+    EXPECT_GT(header->sectionSize(1), grid->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-10 09:00:00")));
+    EXPECT_GT(header->sectionSize(2), header->fontMetrics().horizontalAdvance(titles[2]));
+    EXPECT_EQ(grid->columnViewportPosition(8) + header->sectionSize(8), grid->viewport()->width());
 }
 
 } // namespace

@@ -154,18 +154,19 @@ TEST_F(RecordingList, ShowsOnlyTheRecordingsOfTheTranscriptNewestFirst)
     EXPECT_EQ(column(grid, 1), (QStringList{u"2026-12-15 10:00:00"_s, u"2026-12-15 09:00:00"_s}));
     EXPECT_EQ(column(grid, 2), (QStringList{u"2026-12-15 10:45:00"_s, u"2026-12-15 09:30:05"_s}));
 
-    // The id is hidden; the shown columns carry their titles and widths.
+    // The id is hidden; the shown columns carry their titles, the times show
+    // whole and the file takes the rest of the width.
     EXPECT_TRUE(grid->isColumnHidden(0));
     const QStringList titles{u"开始时间"_s, u"结束时间"_s, u"文件"_s};
-    const int widths[] = {120, 120};
+    const int timeWidth = grid->fontMetrics().horizontalAdvance(u"2026-12-15 10:45:00"_s);
     for (int c = 1; c <= 3; ++c) {
         EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), titles[c - 1]);
         EXPECT_FALSE(grid->isColumnHidden(c));
-        if (c < 3)
-            EXPECT_EQ(grid->columnWidth(c), widths[c - 1]);
-        else
-            EXPECT_GE(grid->columnWidth(c), 200);
+        if (c < 3) {
+            EXPECT_GT(grid->columnWidth(c), timeWidth);
+        }
     }
+    EXPECT_EQ(grid->columnViewportPosition(3) + grid->columnWidth(3), grid->viewport()->width());
 }
 
 TEST_F(RecordingList, IsOneWindowThatFollowsTheTranscriptAskedFor)

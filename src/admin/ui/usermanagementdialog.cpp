@@ -30,6 +30,7 @@ UserManagementDialog::UserManagementDialog(Session &session, QWidget *parent) : 
     grid()->setColumnWidth(0, 60);
     grid()->setColumnWidth(1, 80);
     grid()->setColumnWidth(2, 60);
+    fitGridColumns(grid(), {0, 2}, 1);
 
     auto *form = new QFormLayout(fieldsPanel());
     m_userNumberEdit = new QLineEdit(fieldsPanel());

@@ -31,10 +31,14 @@ FindReplaceDialog::FindReplaceDialog(QaBodyEditor *editor, QWidget *parent) : QD
     m_replaceAllButton->setObjectName(QStringLiteral("btnReplaceAll"));
     auto *closeButton = new QPushButton(QStringLiteral("关闭"), this);
 
-    grid->addWidget(new QLabel(QStringLiteral("查找内容:"), this), 0, 0);
+    auto *findLabel = new QLabel(QStringLiteral("查找内容:"), this);
+    findLabel->setBuddy(m_find);
+    grid->addWidget(findLabel, 0, 0);
     grid->addWidget(m_find, 0, 1);
     grid->addWidget(findButton, 0, 2);
-    m_replaceRow = new QLabel(QStringLiteral("替换为:"), this);
+    auto *replaceLabel = new QLabel(QStringLiteral("替换为:"), this);
+    replaceLabel->setBuddy(m_replace);
+    m_replaceRow = replaceLabel;
     grid->addWidget(m_replaceRow, 1, 0);
     grid->addWidget(m_replace, 1, 1);
     grid->addWidget(m_replaceButton, 1, 2);

@@ -86,6 +86,16 @@ void setTopMost(QWidget *window, bool on)
         window->show();
 }
 
+void fitGridColumns(QTableView *grid, const QList<int> &whole, int stretch)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int column : whole)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    if (stretch >= 0)
+        header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+}
+
 bool writeGridWorkbook(QTableView *grid, const QString &fileName, QString *error)
 {
     QAbstractItemModel *model = grid->model();

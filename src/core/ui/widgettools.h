@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QComboBox;
@@ -15,6 +16,13 @@ void unlockEditControl(QWidget *control);
 // selection alone when none does.
 void selectComboText(QComboBox *combo, const QString &text);
 void setTopMost(QWidget *window, bool on);
+
+// Sizes the columns of a grid to what they show: every column in whole fits
+// its title and the texts of its rows (so that numbers, identity-card numbers
+// and times are never cut), again whenever the rows change; the column
+// stretch takes the width that is left, or -1 for none. The other columns keep
+// the widths they are given.
+void fitGridColumns(QTableView *grid, const QList<int> &whole, int stretch);
 
 // Writes the visible columns and rows of a grid to an Excel workbook (.xlsx)
 // chosen in the save dialog, starting in the folder "Exports" of the program

@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/ui/rowgridview.h"
 #include "core/ui/searchonenter.h"
+#include "core/ui/widgettools.h"
 #include "documents/ui/documentwindow.h"
 #include "documents/ui/personsearchpane.h"
 
@@ -90,6 +91,17 @@ QTableView *DocumentQueryPage::documentGrid(QWidget *parent, const QString &name
     grid->setObjectName(name);
     grid->setModel(model);
     setUpGrid(grid, widths);
+    // Numbers, identity-card numbers and dates whole; the name takes what is left.
+    QList<int> whole;
+    int stretch = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        if (title == u"序号"_s || title == u"身份证号"_s || title == u"日期"_s)
+            whole << c;
+        else if (title == u"文书名称"_s)
+            stretch = c;
+    }
+    fitGridColumns(grid, whole, stretch);
     for (int c = 0; c < kHiddenColumns; ++c)
         grid->setColumnHidden(model->columnCount() - 1 - c, true);
     connect(grid, &QTableView::clicked, this, &DocumentQueryPage::documentClicked);

@@ -62,6 +62,8 @@ void KeyListDialog::buildColumns()
     m_model->setHorizontalHeaderLabels(titles);
     grid()->setColumnWidth(0, m_setup.numberWidth);
     grid()->setColumnWidth(1, m_setup.nameWidth);
+    // The number whole; the name takes what is left.
+    fitGridColumns(grid(), {0}, 1);
 }
 
 QString KeyListDialog::listFile() const

@@ -1,5 +1,7 @@
 #include "printing/ui/printpreviewdialog.h"
 
+#include "printing/versionmark.h"
+
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -93,6 +95,12 @@ PrintPreviewDialog::PrintPreviewDialog(Session &session, PreviewSource source, W
 }
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
+
+void PrintPreviewDialog::setFootMark(const QString &mark)
+{
+    m_footMark = mark;
+    recompose();
+}
 
 void PrintPreviewDialog::exportWord()
 {
@@ -251,6 +259,7 @@ void PrintPreviewDialog::recompose()
         m_preview->setModel(nullptr);
         showTableMessage(24, m_pages.error);
     } else {
+        VersionMark::addToPages(m_pages.result.model, m_footMark);
         m_preview->setModel(&m_pages.result.model);
     }
     // The blank form has no end date: its panel shows today's date.

@@ -48,6 +48,9 @@ public:
     PagePreview *preview() const { return m_preview; }
     int currentPage() const;
     QString pageIndicator() const;
+    // A text printed in the foot of every page (the mark of a kept version,
+    // VersionMark), kept through every later composition; empty: none.
+    void setFootMark(const QString &mark);
 
 public Q_SLOTS:
     // The commands, also reachable from tests.
@@ -82,6 +85,7 @@ private:
 
     Session &m_session;
     PreviewSource m_source;
+    QString m_footMark;
     WordExporter *m_wordExporter = nullptr;
     TranscriptPages m_pages;
     PreviewExport m_export;

@@ -6,6 +6,8 @@
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "printing/ui/printpreviewdialog.h"
+#include "printing/versionmark.h"
 #include "records/linediff.h"
 #include "records/versioncompare.h"
 
@@ -105,11 +107,15 @@ void TranscriptHistoryDialog::buildControls()
     m_restoreButton = new QPushButton(u"恢复为此版本"_s, this);
     m_restoreButton->setObjectName(u"btnRestore"_s);
     connect(m_restoreButton, &QPushButton::clicked, this, &TranscriptHistoryDialog::restoreChosen);
+    m_printButton = new QPushButton(u"打印此版本"_s, this);
+    m_printButton->setObjectName(u"btnPrintVersion"_s);
+    connect(m_printButton, &QPushButton::clicked, this, &TranscriptHistoryDialog::printChosen);
     auto *close = new QPushButton(u"关闭"_s, this);
     close->setObjectName(u"btnClose"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_printButton);
     buttons->addWidget(m_restoreButton);
     buttons->addWidget(close);
 
@@ -138,6 +144,7 @@ bool TranscriptHistoryDialog::reload()
                                 ? u"这份笔录没有历史版本。"_s
                                 : u"共保留%1个历史版本，当前为第%2版。"_s.arg(m_versions.size()).arg(current));
     m_restoreButton->setEnabled(false);
+    m_printButton->setEnabled(false);
     if (!list)
         tell(u"连接服务器失败，错误原因："_s + error, MsgIcon::Error);
     return list.has_value();
@@ -155,6 +162,7 @@ void TranscriptHistoryDialog::showChosen()
     m_body->clear();
     const int row = chosenRow();
     m_restoreButton->setEnabled(false);
+    m_printButton->setEnabled(false);
     if (row < 0 || row >= m_versions.size())
         return;
     QString error;
@@ -172,6 +180,33 @@ void TranscriptHistoryDialog::showChosen()
     showParticulars(*chosen, now);
     showBody(*chosen, now);
     m_restoreButton->setEnabled(current.has_value());
+    m_printButton->setEnabled(true);
+}
+
+void TranscriptHistoryDialog::printChosen()
+{
+    const int row = chosenRow();
+    if (row < 0 || row >= m_versions.size())
+        return;
+    QString error;
+    const auto chosen =
+        TranscriptHistory::load(m_session.database(), m_versions[row].entryId, m_session.user.number, &error);
+    if (!chosen) {
+        tell(error, MsgIcon::Error);
+        return;
+    }
+    if (chosen->enciphered) {
+        tell(u"这个版本的谈话内容已加密，不能打印。"_s, MsgIcon::Error);
+        return;
+    }
+    PreviewSource source;
+    source.transcript = *chosen;
+    // The version as it is laid out by the style in force; no Word export,
+    // which would carry no mark.
+    auto *preview = new PrintPreviewDialog(m_session, source, nullptr, this);
+    preview->setFootMark(VersionMark::text(m_versions[row].number, m_versions[row].changedAt));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->open();
 }
 
 void TranscriptHistoryDialog::showParticulars(const Transcript &before, const Transcript &after)

@@ -15,8 +15,9 @@ class Session;
 // The kept versions of one transcript: the list (version, time, user, the
 // fields changed); the chosen version beside the current one (the
 // particulars that differ, the body as a line difference with the removed
-// lines struck through and the added ones marked); "恢复为此版本" makes the
-// chosen version the newest one. Shows nothing of a transcript that the
+// lines struck through and the added ones marked); "打印此版本" previews and
+// prints it, marked as a kept version in the foot of every page;
+// "恢复为此版本" makes the chosen version the newest one. Shows nothing of a transcript that the
 // logged-in user may not see.
 class TranscriptHistoryDialog : public QDialog
 {
@@ -37,6 +38,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     void showChosen();
     void restoreChosen();
+    void printChosen();
 
 private:
     void buildControls();
@@ -53,4 +55,5 @@ private:
     QTableWidget *m_fieldGrid = nullptr;
     QTextEdit *m_body = nullptr;
     QPushButton *m_restoreButton = nullptr;
+    QPushButton *m_printButton = nullptr;
 };

@@ -113,7 +113,8 @@ void TranscriptQueryPage::buildControls()
     m_grid->setColumnHidden(TranscriptPageModel::kShownColumns - 1, true);
     for (int c = 0; c < TranscriptPageModel::kShownColumns - 1; ++c)
         m_grid->setColumnWidth(c, TranscriptPageModel::columnWidth(c));
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // Times, counts and dates whole; the title takes what is left.
+    fitGridColumns(m_grid, {1, 2, 3, 5, 6}, 0);
     connect(m_grid, &QTableView::clicked, this, &TranscriptQueryPage::selectRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_selectedId = m_model->idAt(selectedRow()); });

@@ -1,6 +1,7 @@
 #include "subjects/ui/persongrid.h"
 
 #include "core/dateformats.h"
+#include "core/ui/widgettools.h"
 
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -85,6 +86,13 @@ PersonGrid::PersonGrid(const QList<Column> &columns, QWidget *parent) : RowGridV
     for (int c = 0; c < columns.size(); ++c)
         setColumnWidth(c, format(columns[c]).width);
     setColumnHidden(int(columns.size()), true);
+    // Numbers and dates whole; the last shown column takes what is left.
+    QList<int> whole;
+    for (Column c : {Column::Number, Column::IdCard, Column::Sex, Column::Birth}) {
+        if (columns.contains(c))
+            whole << int(columns.indexOf(c));
+    }
+    fitGridColumns(this, whole, int(columns.size()) - 1);
 }
 
 void PersonGrid::showPersons(const QList<PersonRecord> &persons)

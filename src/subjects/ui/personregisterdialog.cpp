@@ -44,6 +44,7 @@ PersonRegisterDialog::PersonRegisterDialog(Session &session, QWidget *parent) : 
     const int widths[] = {60, 80, 80, 80};
     for (int c = 0; c < 4; ++c)
         grid()->setColumnWidth(c, widths[c]);
+    fitGridColumns(grid(), {0, 2, 3}, 1);
     buildFields();
     fillDictionaries();
     fitWindowToScreen(this, QSize(1000, 640));

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/ui/rowgridview.h"
 #include "core/ui/shellopen.h"
+#include "core/ui/widgettools.h"
 #include "subjects/recordingfiles.h"
 #include "subjects/ui/burnsettingsdialog.h"
 
@@ -60,10 +61,7 @@ RecordingListWindow::RecordingListWindow(Session &session, QWidget *parent) : QD
     m_grid->setTabKeyNavigation(false); // Tab leaves the grid for the commands
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setColumnHidden(IdColumn, true);
-    m_grid->setColumnWidth(StartColumn, 120);
-    m_grid->setColumnWidth(EndColumn, 120);
-    m_grid->setColumnWidth(FileColumn, 200);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    fitGridColumns(m_grid, {StartColumn, EndColumn}, FileColumn);
     m_grid->installEventFilter(this);
     layout->addWidget(m_grid, 1);
 

@@ -1,0 +1,45 @@
+#include "printing/versionmark.h"
+
+#include "printing/pagecompose.h"
+#include "printing/printstyle.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace VersionMark {
+
+namespace {
+
+constexpr double kMarkPoints = 10.5; // 五号
+
+bool inFoot(const printing::TextItem &t)
+{
+    return t.rect.top() >= kRuledPageHeight;
+}
+
+} // namespace
+
+QString text(int version, const QDateTime &when)
+{
+    return u"历史版本 第%1版 "_s.arg(version) + when.toString(u"yyyy-MM-dd HH:mm"_s);
+}
+
+void addToPages(printing::PageModel &model, const QString &mark)
+{
+    if (mark.isEmpty())
+        return;
+    const double height = pagecompose::textHeight(kMarkPoints);
+    for (printing::Page &page : model.pages) {
+        // Under the lowest item of the foot; under the ruled lines when the foot is empty.
+        double top = kRuledPageHeight + 15;
+        for (const printing::TextItem &t : page.texts) {
+            if (inFoot(t))
+                top = std::max(top, t.rect.bottom() + 4);
+        }
+        page.texts.append({u"version_mark"_s, QRectF(0, top, model.pageWidth, height), mark,
+                           printing::FontSpec{u"宋体"_s, kMarkPoints, false}, printing::Align::Left, true});
+    }
+}
+
+} // namespace VersionMark
