@@ -11,7 +11,8 @@ pg_server="$(pwd)/scripts/pg-test-server.sh"
 eval "$(bash "$pg_server" start)"
 trap 'bash "$pg_server" stop "$QINDRAL_PG_TEST_DIR"' EXIT
 cd "${QINDRAL_BUILD_DIR:-build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900
+# The suites run side by side; the window-manager test alone (RUN_SERIAL).
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -j "$(nproc)"
 cd ..
 # Once more under AddressSanitizer and UndefinedBehaviorSanitizer, with Q_ASSERT checked.
 bash scripts/test-sanitized.sh

@@ -33,4 +33,10 @@ DISPLAY="$display" openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
+# Under AddressSanitizer: libxkbcommon-x11, which the X11 platform loads,
+# hands strndup() names that are not terminated within their buffer; the
+# strict string check would stop there, outside the program.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$test_binary" --gtest_filter='RecordingWindowTest.Minimise*'
