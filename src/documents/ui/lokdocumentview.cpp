@@ -147,6 +147,10 @@ bool LokDocumentView::load(const QString &docxPath, QString *error)
         [canvas = m_canvas](int type, const QByteArray &payload) { canvas->handleCallback(type, payload); });
     m_document->registerCallback(&LokRuntime::callback, m_callbackKey);
     m_canvas->setDocument(m_document);
+    // The pages show, and print, as on paper: without the corner marks of the
+    // text area and the grey behind fields.
+    m_canvas->runCommand(".uno:ViewBounds", R"({"ViewBounds":{"type":"boolean","value":false}})", false);
+    m_canvas->runCommand(".uno:Marks", R"({"Marks":{"type":"boolean","value":false}})", false);
     m_modified = false;
     showPages(1, pageCount());
     // The engine's font list takes a moment: the box is filled once it is there.
