@@ -39,7 +39,9 @@ DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
                      .note = u"注：编号格式为数字."_s,
                      .numberAllowsDot = false,
                      .textBox = false,
-                     .duplicateMessage = u"编号或内容重复，请确认！"_s},
+                     .duplicateMessage = u"编号或内容重复，请确认！"_s,
+                     .confirmDelete = false,
+                     .extraColumns = {{u"类别"_s, 100}}},
                     parent)
 {
     setObjectName(u"TfrmZDGL_bd"_s);
@@ -62,8 +64,6 @@ DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
     m_categoryFilterBox->addItems(categories);
     m_categoryBox->addItems(categories);
     m_categoryFilterBox->setCurrentIndex(categories.size() - 1);
-    buildColumns();
-    grid()->setColumnWidth(2, 100);
     initialise();
     // Choosing another category lists it.
     connect(m_categoryFilterBox, &QComboBox::currentIndexChanged, this, [this] { reload(); });
@@ -90,11 +90,6 @@ QString DictionaryDialog::rowSection(int row) const
     if (row < 0 || row >= model()->rowCount())
         return listSection();
     return model()->item(row, 2)->text();
-}
-
-void DictionaryDialog::addExtraColumns(QList<QString> &titles) const
-{
-    titles.append(u"类别"_s);
 }
 
 void DictionaryDialog::fillExtraCells(QList<QStandardItem *> &cells) const

@@ -19,7 +19,6 @@ protected:
     QString listSection() const override;
     QString targetSection() const override;
     QString rowSection(int row) const override;
-    void addExtraColumns(QList<QString> &titles) const override;
     void fillExtraCells(QList<QStandardItem *> &cells) const override;
     void showExtraFields(int row) override;
     void lockExtraFields(bool insertState) override;

@@ -57,12 +57,15 @@ KeyListDialog::KeyListDialog(Session &session, const KeyListWindowSetup &setup, 
 
 void KeyListDialog::buildColumns()
 {
-    QList<QString> titles{u"编号"_s, m_setup.nameTitle};
-    addExtraColumns(titles);
-    m_model->setColumnCount(titles.size());
+    QStringList titles{u"编号"_s, m_setup.nameTitle};
+    for (const KeyListColumn &column : std::as_const(m_setup.extraColumns))
+        titles << column.title;
+    m_model->setColumnCount(int(titles.size()));
     m_model->setHorizontalHeaderLabels(titles);
     grid()->setColumnWidth(0, m_setup.numberWidth);
     grid()->setColumnWidth(1, m_setup.nameWidth);
+    for (int c = 0; c < m_setup.extraColumns.size(); ++c)
+        grid()->setColumnWidth(2 + c, m_setup.extraColumns[c].width);
     // The number whole; the name takes what is left.
     fitGridColumns(grid(), {0}, 1);
 }

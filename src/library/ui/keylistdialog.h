@@ -12,6 +12,13 @@ class QPlainTextEdit;
 class QStandardItem;
 class QStandardItemModel;
 
+// A grid column after number and name.
+struct KeyListColumn
+{
+    QString title;
+    int width = 100;
+};
+
 // What distinguishes the windows of the key-list family.
 struct KeyListWindowSetup
 {
@@ -28,6 +35,8 @@ struct KeyListWindowSetup
     bool textBox = false; // multi-line box with the entry's text
     QString duplicateMessage = QStringLiteral("编号或名称重复，请确认！");
     bool confirmDelete = false;
+    // Grid columns after number and name; their cells come from fillExtraCells.
+    QList<KeyListColumn> extraColumns = {};
 };
 
 // Form TfrmBDic_bd (base form of the key-list windows)
@@ -49,8 +58,7 @@ protected:
     virtual QString rowSection(int row) const;
     // The entry file of a name; empty when the window keeps none.
     virtual QString entryFilePath(const QString &name) const;
-    // Extra grid columns after number and name.
-    virtual void addExtraColumns(QList<QString> &titles) const { Q_UNUSED(titles); }
+    // The cells of the setup's extra columns for a row being listed.
     virtual void fillExtraCells(QList<QStandardItem *> &cells) const { Q_UNUSED(cells); }
     // Extra fields shown, locked and unlocked with the row.
     virtual void showExtraFields(int row) { Q_UNUSED(row); }
@@ -65,12 +73,12 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // Builds the grid's columns; subclasses with extra columns call it again.
-    void buildColumns();
     QStandardItemModel *model() const { return m_model; }
     const KeyListWindowSetup &setup() const { return m_setup; }
 
 private:
+    // The grid's columns: number, name and the setup's extra columns.
+    void buildColumns();
     bool acceptsNumberKey(const QString &text) const;
 
     KeyListWindowSetup m_setup;
