@@ -39,6 +39,7 @@ TemplatePage::TemplatePage(Session &session, QWidget *parent) : QWidget(parent),
     for (const auto &tab : tabs) {
         auto *text = new QPlainTextEdit(TemplateHelp::helpText(tab.kind), m_tabs);
         text->setObjectName(tab.name);
+        text->setAccessibleName(tab.caption);
         text->setReadOnly(true);
         text->setTabChangesFocus(true);
         m_tabs->addTab(text, tab.caption);

@@ -44,6 +44,7 @@ KeyListDialog::KeyListDialog(Session &session, const KeyListWindowSetup &setup, 
     if (setup.textBox) {
         m_textEdit = new QPlainTextEdit(fieldsPanel());
         m_textEdit->setObjectName(u"memText"_s);
+        m_textEdit->setAccessibleName(u"内容"_s);
         m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         form->addRow(m_textEdit);
     }

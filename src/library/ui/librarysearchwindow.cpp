@@ -110,6 +110,7 @@ void LibrarySearchWindow::buildForm()
     articleLayout->setContentsMargins(0, 0, 0, 0);
     m_articleEdit = new QLineEdit(m_articleBox);
     m_articleEdit->setObjectName(u"edtArticle"_s);
+    m_articleEdit->setAccessibleName(u"条款号"_s);
     // Digits or Chinese numerals; anything else is refused with a message at the search.
     m_articleEdit->setMaxLength(40);
     m_articleEdit->setToolTip(u"输入条款号：数字或中文数字，如 27 或 二十七"_s);

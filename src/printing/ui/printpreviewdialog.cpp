@@ -145,6 +145,7 @@ void PrintPreviewDialog::buildToolBar()
     QAction *zoomOut = toolAction(m_toolBar, "btnZoomOut", QStringLiteral("缩小"));
     m_zoomBox = new QComboBox(m_toolBar);
     m_zoomBox->setObjectName(QStringLiteral("cmbZoom"));
+    m_zoomBox->setAccessibleName(QStringLiteral("显示比例"));
     m_zoomBox->setEditable(true);
     m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
     m_zoomBox->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
@@ -167,6 +168,7 @@ void PrintPreviewDialog::buildToolBar()
     QAction *prev = toolAction(m_toolBar, "btnPrev", QStringLiteral("前页"));
     m_pageEdit = new QLineEdit(m_toolBar);
     m_pageEdit->setObjectName(QStringLiteral("edtPage"));
+    m_pageEdit->setAccessibleName(QStringLiteral("页码"));
     m_pageEdit->setMaximumWidth(44);
     m_pageEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageEdit));
     m_toolBar->addWidget(m_pageEdit);

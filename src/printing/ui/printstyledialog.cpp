@@ -76,6 +76,7 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     scopeLayout->addWidget(m_perKindStyleButton);
     m_kindBox = new QComboBox;
     m_kindBox->setObjectName(u"cmbBLLB"_s);
+    m_kindBox->setAccessibleName(u"笔录类别"_s);
     m_kindBox->setEditable(true);
     m_kindBox->hide();
     scopeLayout->addWidget(m_kindBox);

@@ -14,6 +14,9 @@ SignaturePanel::SignaturePanel(QWidget *parent) : QFrame(parent)
     m_sentenceEdit->setObjectName(QStringLiteral("edtQMTS"));
     m_dateEdit = new QLineEdit(this);
     m_dateEdit->setObjectName(QStringLiteral("edtQMRQ"));
+    // Boxes without labels on the panel: named for a screen reader.
+    m_sentenceEdit->setAccessibleName(QStringLiteral("签字确认语"));
+    m_dateEdit->setAccessibleName(QStringLiteral("签字日期"));
     for (QLineEdit *e : {m_sentenceEdit, m_dateEdit}) {
         e->setFont(big);
         e->setAlignment(Qt::AlignRight);

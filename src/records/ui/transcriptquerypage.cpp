@@ -126,6 +126,7 @@ void TranscriptQueryPage::buildControls()
     m_recordCountLabel = numberLabel("lblCount", this);
     m_pageSizeEdit = new QLineEdit(QStringLiteral("10"), this);
     m_pageSizeEdit->setObjectName(QStringLiteral("edtPageSize"));
+    m_pageSizeEdit->setAccessibleName(QStringLiteral("每页条数"));
     m_pageSizeEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageSizeEdit));
     m_pageSizeEdit->setMaximumWidth(60);

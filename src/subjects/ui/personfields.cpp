@@ -211,6 +211,8 @@ PersonFields::PersonFields(Style style, QWidget *parent) : QWidget(parent), m_st
             e.control->setObjectName(s.name);
         if (!s.hint.isEmpty() && s.kind != Kind::OptionalDate)
             e.control->setToolTip(s.hint);
+        if (s.label.isEmpty())
+            e.control->setAccessibleName(s.section); // the nationality box has no caption of its own
         if (!s.label.isEmpty()) {
             e.label = new QLabel(s.label, this);
             if (header)
