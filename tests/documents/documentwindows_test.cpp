@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -600,6 +601,11 @@ TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)
     EXPECT_EQ(again.wjm, name);
     EXPECT_EQ(storedTexts(stored.xh), QStringList{u"内嵌编辑的内容"_s});
     EXPECT_FALSE(w.hasUnstoredEdits());
+
+    // Saved as a file, it is proposed under its own name as well.
+    FileDialogs::queueAnswer(QString());
+    click(&w, u"tbSaveAs"_s);
+    EXPECT_EQ(QFileInfo(FileDialogs::lastStartPath()).fileName(), name + u"20240318100000.docx"_s);
 }
 
 TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)

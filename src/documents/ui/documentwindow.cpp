@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QStandardPaths>
@@ -534,7 +535,15 @@ void DocumentWindow::saveAsFile()
     const QString extension = u'.' + QFileInfo(m_workFile).suffix();
     const QString folder = QDir(m_session.paths.programFolder).filePath(u"文书另存文件"_s);
     QDir().mkpath(folder);
-    const QString proposed = DocumentFill::proposedFileName(m_templateName, Clock::now(), extension);
+    // A stored document is named by its own name, a template's by its file
+    // name cleared of its catalogue letters and numbers; a document
+    // extension at the end of the name is not repeated.
+    QString proposed = DocumentFill::proposedFileName(m_templateName, Clock::now(), extension);
+    if (!m_documentName.isEmpty()) {
+        static const QRegularExpression documentSuffix(u"\\.(docx?|wps)$"_s, QRegularExpression::CaseInsensitiveOption);
+        const QString base = QString(m_documentName).remove(documentSuffix).replace(u'/', u'_').replace(u'\\', u'_');
+        proposed = base + Clock::now().toString(u"yyyyMMddHHmmss"_s) + extension;
+    }
     const QString target =
         FileDialogs::getSaveFileName(this, u"另存为"_s, QDir(folder).filePath(proposed), kFileFilter, false);
     if (target.isEmpty())
