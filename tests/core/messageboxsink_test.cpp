@@ -65,6 +65,23 @@ TEST(MessageBoxSinkTest, EnterAndSpacePressTheDefaultButton)
     }
 }
 
+// A short message ("保存成功") still gives a box wide enough for its caption
+// in a window manager's title bar.
+TEST(MessageBoxSinkTest, AShortMessageLeavesRoomForItsCaption)
+{
+    MessageBoxSink sink;
+    ScopedMessageSink guard(&sink);
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            width = box->width();
+            box->accept();
+        }
+    });
+    showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
+    EXPECT_GE(width, kMessageBoxMinimumWidth);
+}
+
 TEST(MessageBoxSinkTest, DeleteQuestionNamesTheItemAndDefaultsToCancel)
 {
     RecordingMessageSink sink;

@@ -1,8 +1,28 @@
 #include "core/ui/messageboxsink.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+
+#include <algorithm>
+
+namespace {
+
+// The window manager puts the caption in the title bar beside its icon and
+// buttons: a box as narrow as its text ("保存成功") showed "..." for "提示".
+// The box is made wide enough for the caption, and never narrower than a
+// readable minimum.
+void keepCaptionVisible(QMessageBox &box, const QString &caption)
+{
+    const int width = std::max(kMessageBoxMinimumWidth, box.fontMetrics().horizontalAdvance(caption) + 160);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+} // namespace
 
 MsgResult MessageBoxSink::show(const MessageRequest &request)
 {
@@ -54,6 +74,7 @@ MsgResult MessageBoxSink::show(const MessageRequest &request)
         box.setEscapeButton(cancel);
         break;
     }
+    keepCaptionVisible(box, request.caption); // last: the box lays itself out anew at each change
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && clicked == yes)
