@@ -5,6 +5,7 @@
 #include "printing/ui/printstyledialog.h"
 #include "testhome.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -75,7 +76,14 @@ TEST_F(StyleWindowTest, ShowsTheStyleWithParticularsBoxesAndLockedPositions)
 {
     EXPECT_EQ(m_window->windowTitle(), u"笔录样式设置"_s);
     EXPECT_EQ(find<QLineEdit>(u"edt_leftmargin"_s)->text(), u"2.8"_s);
-    EXPECT_EQ(find<QComboBox>(u"cmb_footer_ym_gs"_s)->currentText(), u"显示第X页码值、共X页码值"_s);
+    auto *pageNumbers = find<QComboBox>(u"cmb_footer_ym_gs"_s);
+    EXPECT_EQ(pageNumbers->currentText(), u"显示第X页码值、共X页码值"_s);
+    // Narrower than its items, the box still lets every item be read.
+    EXPECT_EQ(pageNumbers->toolTip(), pageNumbers->currentText());
+    pageNumbers->showPopup();
+    EXPECT_GE(pageNumbers->view()->width(),
+              pageNumbers->view()->fontMetrics().horizontalAdvance(u"不显示第X页码值、共X页码值"_s));
+    pageNumbers->hidePopup();
     EXPECT_TRUE(find<QRadioButton>(u"rbTYYS"_s)->isChecked());
     const auto boxes = m_window->particularsBoxes();
     ASSERT_EQ(boxes.size(), 7);

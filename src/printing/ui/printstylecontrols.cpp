@@ -1,5 +1,6 @@
 #include "printing/ui/printstylecontrols.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -7,6 +8,22 @@
 #include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A combo box whose list, when it opens, is as wide as its widest item, so
+// that a box narrower than its texts still lets every text be read.
+class WideListComboBox : public QComboBox
+{
+public:
+    void showPopup() override
+    {
+        view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth() + 24);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -83,10 +100,15 @@ QWidget *makeStyleControl(const PrintStyleKey &k)
         break;
     }
     default: {
-        auto *c = new QComboBox;
+        // The page-number box is narrower than its longest item: its list
+        // opens wide enough to read every item, and its tooltip names the
+        // chosen one.
+        QComboBox *c = key == u"footer_ym_gs" ? new WideListComboBox : new QComboBox;
         if (key == u"footer_ym_gs") {
             for (const auto &s : pageNumberStyles())
                 c->addItem(s.first, s.second);
+            QObject::connect(c, &QComboBox::currentTextChanged, c, [c](const QString &t) { c->setToolTip(t); });
+            c->setToolTip(c->currentText());
         } else if (k.type == StyleValueType::FontName) {
             c->setEditable(true);
             c->addItems(chineseFontNames());
