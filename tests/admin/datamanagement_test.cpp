@@ -35,14 +35,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DataWindow : public TestHome
+class DataWindow : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_db = m_session->database();
         ASSERT_TRUE(
             Db::exec(m_db, u"insert into thxx(AJBH, thdx_xm) values('A1','张三'),('A2','李四'),('A3','王五')"_s));

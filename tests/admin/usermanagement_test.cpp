@@ -22,14 +22,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class UserWindow : public TestHome
+class UserWindow : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_db = m_session->database();
         // A second account that has never logged in, and one that has.
         ASSERT_TRUE(Db::exec(m_db, u"insert into sysuser(YHBH,YHMC,YHMM,BZ,SFYX) values(?,?,?,?,?),(?,?,?,?,?)"_s,

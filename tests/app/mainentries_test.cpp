@@ -26,14 +26,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LibraryEntries : public TestHome
+class LibraryEntries : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_windows = std::make_unique<ProgramWindows>(*m_session);
     }
     void TearDown() override

@@ -48,6 +48,13 @@ QSqlDatabase serverAdmin()
 
 } // namespace
 
+void DatabaseTestHome::SetUp()
+{
+    ASSERT_NO_FATAL_FAILURE(TestHome::SetUp());
+    QString error;
+    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+}
+
 void TestHome::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());

@@ -31,5 +31,14 @@ protected:
     std::unique_ptr<Session> m_session;
 };
 
+// A TestHome whose program database is open (created on a first start), as
+// after the program's start. A fixture that needs more calls
+// ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp()) first.
+class DatabaseTestHome : public TestHome
+{
+protected:
+    void SetUp() override;
+};
+
 // Path of the source tree's shipped data folder.
 QString shippedDataDir();

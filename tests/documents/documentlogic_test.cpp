@@ -206,14 +206,12 @@ TEST(DocumentNumbers, RunningNumberOfTheDay)
         EXPECT_EQ(DocumentStore::nextNumber(day, c.existing), c.next) << qPrintable(c.existing.join(u','));
 }
 
-class DocumentStoreTest : public TestHome
+class DocumentStoreTest : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_db = m_session->database();
         Transaction tx(m_db);
         for (const auto &[no, name] : {std::pair{u"P1"_s, u"张三"_s}, std::pair{u"P2"_s, u"李四"_s}})

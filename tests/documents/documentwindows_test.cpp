@@ -143,14 +143,12 @@ protected:
     }
 };
 
-class DocumentWindows : public TestHome
+class DocumentWindows : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_db = m_session->database();
         m_session->user.number = u"admin"_s;
         m_session->unit.name = u"某某市纪律检查委员会"_s;

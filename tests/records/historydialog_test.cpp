@@ -27,14 +27,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class HistoryDialogTest : public TestHome
+class HistoryDialogTest : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = u"zhang"_s;
         // Written, then corrected: one sentence of the answer and the place.
         Transcript t;

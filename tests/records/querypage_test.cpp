@@ -26,14 +26,12 @@
 
 namespace {
 
-class QueryPageTest : public TestHome
+class QueryPageTest : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = QStringLiteral("admin");
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;

@@ -42,14 +42,12 @@ TEST(PersonNumber, OverflowIsAnError)
     EXPECT_TRUE(error.contains(u"999999"_s)) << qPrintable(error);
 }
 
-class PersonsDb : public TestHome
+class PersonsDb : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_db = m_session->database();
         ASSERT_TRUE(m_db.isOpen());
     }

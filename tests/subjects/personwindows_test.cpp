@@ -32,14 +32,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PersonWindows : public TestHome
+class PersonWindows : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_db = m_session->database();
         m_session->unit.adminNo = u"320100"_s;
     }

@@ -32,14 +32,12 @@ namespace {
 
 const QString kNumber = u"320100'20261215001"_s; // a quote in the number must not break the query
 
-class RecordingList : public TestHome
+class RecordingList : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_db = m_session->database();
         setShellOpenHandler([this](const QString &p) {
             m_opened << p;

@@ -91,14 +91,12 @@ struct LylxRow
     QString ajbh, ajmc, kssj, jssj, lxwj;
 };
 
-class RecordingWindowTest : public TestHome
+class RecordingWindowTest : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         setTestCaptureDevices(TestCaptureDevices{});
         m_parts = {u"关于与张三'核实情况的笔录"_s, u"张三"_s, u"1"_s};
     }
