@@ -75,10 +75,9 @@ protected:
         m_window = std::make_unique<DataManagementDialog>(*m_session, *m_windows);
         ASSERT_TRUE(showActive(m_window.get()));
     }
-    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
     void showTab(const QString &caption) const
     {
-        QTabBar *bar = child<QTabWidget>(u"pcSJBF"_s)->tabBar();
+        QTabBar *bar = child<QTabWidget>(m_window.get(), u"pcSJBF"_s)->tabBar();
         for (int i = 0; i < bar->count(); ++i)
             if (bar->tabText(i) == caption) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
@@ -89,7 +88,7 @@ protected:
     void clickClear() const
     {
         showTab(u"重置"_s);
-        auto *button = child<QPushButton>(u"btnClear"_s);
+        auto *button = child<QPushButton>(m_window.get(), u"btnClear"_s);
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -182,10 +181,10 @@ protected:
     void choose(const QString &folder) const
     {
         FileDialogs::queueAnswer(folder);
-        QTest::mouseClick(child<QPushButton>(u"btnBackupChoose"_s), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_window.get(), u"btnBackupChoose"_s), Qt::LeftButton);
         EXPECT_FALSE(FileDialogs::hasQueuedAnswers());
     }
-    void clickBackup() const { QTest::mouseClick(child<QPushButton>(u"btnBackup"_s), Qt::LeftButton); }
+    void clickBackup() const { QTest::mouseClick(child<QPushButton>(m_window.get(), u"btnBackup"_s), Qt::LeftButton); }
     QString copyFolder() const { return m_target.path() + u"/20260506070809"_s; }
 
     QTemporaryDir m_target;
@@ -195,10 +194,10 @@ TEST_F(BackupWindow, ChoosingAFolderAndBackingUpMakesACheckedCopyAndLogsIt)
 {
     SQLITE_ONLY(); // the backup copies the SQLite file of the program folder
     choose(m_target.path());
-    EXPECT_EQ(child<QLineEdit>(u"edtBackupPath"_s)->text(), m_target.path() + u'/');
+    EXPECT_EQ(child<QLineEdit>(m_window.get(), u"edtBackupPath"_s)->text(), m_target.path() + u'/');
     // A cancelled chooser keeps the folder chosen before.
     choose(QString());
-    EXPECT_EQ(child<QLineEdit>(u"edtBackupPath"_s)->text(), m_target.path() + u'/');
+    EXPECT_EQ(child<QLineEdit>(m_window.get(), u"edtBackupPath"_s)->text(), m_target.path() + u'/');
 
     clickBackup();
     ASSERT_EQ(m_messages.texts(), QStringList{u"备份成功!"_s});
@@ -309,12 +308,12 @@ protected:
     void restoreFromList()
     {
         showTab(u"恢复"_s);
-        auto *list = child<QListWidget>(u"lstBackups"_s);
+        auto *list = child<QListWidget>(m_window.get(), u"lstBackups"_s);
         ASSERT_EQ(list->count(), 1);
         EXPECT_EQ(list->item(0)->text(), copyFolder());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        EXPECT_EQ(child<QLineEdit>(u"edtRestorePath"_s)->text(), copyFolder());
-        QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(m_window.get(), u"edtRestorePath"_s)->text(), copyFolder());
+        QTest::mouseClick(child<QPushButton>(m_window.get(), u"btnRestore"_s), Qt::LeftButton);
     }
     int transcripts() { return Db::scalar(m_session->database(), u"select count(*) from thxx"_s).toInt(); }
 };
@@ -323,7 +322,7 @@ protected:
 TEST_F(RestoreWindow, ABackupPickedFromTheListIsRestoredAndTheProgramEnds)
 {
     showTab(u"恢复"_s);
-    QTest::mouseClick(child<QPushButton>(u"btnRestore"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), u"btnRestore"_s), Qt::LeftButton);
     EXPECT_EQ(m_messages.texts(), QStringList{u"文件夹不存在，恢复失败！"_s});
     m_messages.clear();
 
@@ -386,8 +385,8 @@ TEST_F(RestoreWindow, ABackupWithoutItsRecordingsFolderIsRefusedAndNothingChange
 
     // A folder chosen with "选择" goes into the same box.
     FileDialogs::queueAnswer(m_target.path());
-    QTest::mouseClick(child<QPushButton>(u"btnRestoreChoose"_s), Qt::LeftButton);
-    EXPECT_EQ(child<QLineEdit>(u"edtRestorePath"_s)->text(), m_target.path() + u'/');
+    QTest::mouseClick(child<QPushButton>(m_window.get(), u"btnRestoreChoose"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(m_window.get(), u"edtRestorePath"_s)->text(), m_target.path() + u'/');
 }
 
 // The restore shows its progress; "取消" there stops it with nothing changed,

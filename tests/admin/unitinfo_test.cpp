@@ -46,8 +46,7 @@ protected:
         m_window = std::make_unique<UnitInfoDialog>(*m_session, *m_windows);
         ASSERT_TRUE(showActive(m_window.get()));
     }
-    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
-    QLineEdit *edit(const QString &name) const { return child<QLineEdit>(name); }
+    QLineEdit *edit(const QString &name) const { return child<QLineEdit>(m_window.get(), name); }
     // Replaces the text of a box as a user does: select all, then type.
     void retype(const QString &name, const QString &text) const
     {
@@ -57,7 +56,10 @@ protected:
         QTest::keyClick(e, Qt::Key_Delete);
         typeText(e, text);
     }
-    void click(const QString &name) const { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const QString &name) const
+    {
+        QTest::mouseClick(child<QAbstractButton>(m_window.get(), name), Qt::LeftButton);
+    }
     QString unitValue(const QString &key) const
     {
         return IniDocument::load(path(u"sys/dwsz.ini"_s)).value(u"UnitInfo"_s, key);
@@ -93,16 +95,16 @@ TEST_F(UnitInfoWindow, ShowsTheStoredValuesIncludingTheTimeFormatAndIdCardCheck)
     EXPECT_EQ(edit(u"edtWSTT"_s)->text(), u"中共某某市纪律检查委员会"_s);
     EXPECT_EQ(edit(u"edtXZQH"_s)->text(), u"110101"_s);
     // What is stored is shown, not always "带时间".
-    EXPECT_FALSE(child<QRadioButton>(u"rbLongTime"_s)->isChecked());
-    EXPECT_TRUE(child<QRadioButton>(u"rbShortTime"_s)->isChecked());
-    EXPECT_TRUE(child<QCheckBox>(u"chkSFZHJC"_s)->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(m_window.get(), u"rbLongTime"_s)->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(m_window.get(), u"rbShortTime"_s)->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(m_window.get(), u"chkSFZHJC"_s)->isChecked());
     m_window.reset();
 
     setStored(u"longDatetime"_s, u"1"_s);
     setStored(u"sfzh_jc"_s, u"0"_s);
     open();
-    EXPECT_TRUE(child<QRadioButton>(u"rbLongTime"_s)->isChecked());
-    EXPECT_FALSE(child<QCheckBox>(u"chkSFZHJC"_s)->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(m_window.get(), u"rbLongTime"_s)->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(m_window.get(), u"chkSFZHJC"_s)->isChecked());
 }
 
 TEST_F(UnitInfoWindow, RefusesEmptyRequiredFieldsAndDivisionCodesThatAreNotSixDigits)

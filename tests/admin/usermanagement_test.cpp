@@ -48,12 +48,11 @@ protected:
         ASSERT_TRUE(m_window->isUsable());
         ASSERT_TRUE(showActive(m_window.get()));
     }
-    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
-    QPushButton *button(const QString &name) const { return child<QPushButton>(name); }
+    QPushButton *button(const QString &name) const { return child<QPushButton>(m_window.get(), name); }
     void click(const QString &name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
     void selectUser(const QString &number) const
     {
-        auto *grid = child<QTableView>(u"grdList"_s);
+        auto *grid = child<QTableView>(m_window.get(), u"grdList"_s);
         for (int r = 0; r < grid->model()->rowCount(); ++r) {
             if (grid->model()->index(r, 0).data().toString() == number) {
                 grid->setCurrentIndex(grid->model()->index(r, 0));
@@ -71,7 +70,7 @@ protected:
     int userCount() const { return Db::scalar(m_db, u"select count(*) from sysuser"_s).toInt(); }
     QStringList gridColumn(int c) const
     {
-        auto *grid = child<QTableView>(u"grdList"_s);
+        auto *grid = child<QTableView>(m_window.get(), u"grdList"_s);
         QStringList out;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             out.append(grid->model()->index(r, c).data().toString());
@@ -95,7 +94,7 @@ TEST_F(UserWindow, ToolBarFollowsBrowseInsertEditStates)
         EXPECT_TRUE(button(u"btnDelete"_s)->isEnabled());
         EXPECT_FALSE(button(u"btnCancel"_s)->isEnabled());
         EXPECT_EQ(button(u"btnEdit"_s)->text(), u"修改&E"_s);
-        EXPECT_TRUE(child<QLineEdit>(u"edtYHBH"_s)->isReadOnly());
+        EXPECT_TRUE(child<QLineEdit>(m_window.get(), u"edtYHBH"_s)->isReadOnly());
     };
     const auto expectChanging = [&](RecordBrowserDialog::State s) {
         EXPECT_EQ(m_window->state(), s);
@@ -108,22 +107,22 @@ TEST_F(UserWindow, ToolBarFollowsBrowseInsertEditStates)
     expectBrowse();
     click(u"btnAdd"_s);
     expectChanging(RecordBrowserDialog::State::Insert);
-    EXPECT_FALSE(child<QLineEdit>(u"edtYHBH"_s)->isReadOnly());
-    EXPECT_TRUE(child<QCheckBox>(u"chkSFYX"_s)->isChecked());
+    EXPECT_FALSE(child<QLineEdit>(m_window.get(), u"edtYHBH"_s)->isReadOnly());
+    EXPECT_TRUE(child<QCheckBox>(m_window.get(), u"chkSFYX"_s)->isChecked());
     // Enter moves to the next field.
-    EXPECT_TRUE(child<QLineEdit>(u"edtYHBH"_s)->hasFocus());
-    typeText(child<QLineEdit>(u"edtYHBH"_s), u"wang"_s);
-    QTest::keyClick(child<QLineEdit>(u"edtYHBH"_s), Qt::Key_Return);
-    EXPECT_TRUE(child<QLineEdit>(u"edtYHMC"_s)->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(m_window.get(), u"edtYHBH"_s)->hasFocus());
+    typeText(child<QLineEdit>(m_window.get(), u"edtYHBH"_s), u"wang"_s);
+    QTest::keyClick(child<QLineEdit>(m_window.get(), u"edtYHBH"_s), Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(m_window.get(), u"edtYHMC"_s)->hasFocus());
     click(u"btnCancel"_s);
     expectBrowse();
     EXPECT_EQ(userCount(), 3);
 
     click(u"btnEdit"_s);
     expectChanging(RecordBrowserDialog::State::Edit);
-    EXPECT_TRUE(child<QLineEdit>(u"edtYHBH"_s)->isReadOnly()); // the number stays
-    EXPECT_FALSE(child<QLineEdit>(u"edtYHMC"_s)->isReadOnly());
-    EXPECT_TRUE(child<QPlainTextEdit>(u"memBZ"_s)->isReadOnly());
+    EXPECT_TRUE(child<QLineEdit>(m_window.get(), u"edtYHBH"_s)->isReadOnly()); // the number stays
+    EXPECT_FALSE(child<QLineEdit>(m_window.get(), u"edtYHMC"_s)->isReadOnly());
+    EXPECT_TRUE(child<QPlainTextEdit>(m_window.get(), u"memBZ"_s)->isReadOnly());
     click(u"btnCancel"_s);
     expectBrowse();
 
@@ -140,11 +139,11 @@ TEST_F(UserWindow, AddsUserWithInitialPasswordAndRefusesDuplicates)
     click(u"btnAdd"_s);
     click(u"btnEdit"_s); // save with nothing typed
     EXPECT_EQ(m_messages.lastText(), tableMessageText(1, u"用户编号"_s));
-    typeText(child<QLineEdit>(u"edtYHBH"_s), u"wu"_s);
+    typeText(child<QLineEdit>(m_window.get(), u"edtYHBH"_s), u"wu"_s);
     click(u"btnEdit"_s);
     EXPECT_EQ(m_messages.lastText(), tableMessageText(1, u"用户名称"_s));
-    typeText(child<QLineEdit>(u"edtYHMC"_s), u"吴六"_s);
-    QTest::keyClick(child<QCheckBox>(u"chkSFYX"_s), Qt::Key_Space); // untick
+    typeText(child<QLineEdit>(m_window.get(), u"edtYHMC"_s), u"吴六"_s);
+    QTest::keyClick(child<QCheckBox>(m_window.get(), u"chkSFYX"_s), Qt::Key_Space); // untick
     click(u"btnEdit"_s);
     EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Browse);
     EXPECT_EQ(column(u"wu"_s, u"SFYX"_s).toInt(), 0);
@@ -156,8 +155,8 @@ TEST_F(UserWindow, AddsUserWithInitialPasswordAndRefusesDuplicates)
     // The same number again, also in other letter case, is refused.
     for (const QString &number : {u"wu"_s, u"ADMIN"_s}) {
         click(u"btnAdd"_s);
-        typeText(child<QLineEdit>(u"edtYHBH"_s), number);
-        typeText(child<QLineEdit>(u"edtYHMC"_s), u"重复"_s);
+        typeText(child<QLineEdit>(m_window.get(), u"edtYHBH"_s), number);
+        typeText(child<QLineEdit>(m_window.get(), u"edtYHMC"_s), u"重复"_s);
         click(u"btnEdit"_s);
         EXPECT_EQ(m_messages.lastText(), u"用户编号重复，请重新输入!"_s);
         EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Insert);
@@ -170,11 +169,11 @@ TEST_F(UserWindow, EditChangesNameAndFlagButKeepsRemarkAndPassword)
 {
     open();
     selectUser(u"zs"_s);
-    EXPECT_EQ(child<QPlainTextEdit>(u"memBZ"_s)->toPlainText(), u"组长"_s);
+    EXPECT_EQ(child<QPlainTextEdit>(m_window.get(), u"memBZ"_s)->toPlainText(), u"组长"_s);
     click(u"btnEdit"_s);
-    child<QLineEdit>(u"edtYHMC"_s)->clear();
-    typeText(child<QLineEdit>(u"edtYHMC"_s), u"张三丰"_s);
-    QTest::keyClick(child<QCheckBox>(u"chkSFYX"_s), Qt::Key_Space);
+    child<QLineEdit>(m_window.get(), u"edtYHMC"_s)->clear();
+    typeText(child<QLineEdit>(m_window.get(), u"edtYHMC"_s), u"张三丰"_s);
+    QTest::keyClick(child<QCheckBox>(m_window.get(), u"chkSFYX"_s), Qt::Key_Space);
     click(u"btnEdit"_s);
     EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Browse);
     EXPECT_EQ(column(u"zs"_s, u"YHMC"_s).toString(), u"张三丰"_s);
@@ -212,7 +211,7 @@ TEST_F(UserWindow, PasswordResetStoresHashOfInitialPassword)
 {
     open();
     selectUser(u"ls"_s);
-    ASSERT_TRUE(child<QPushButton>(u"btnResetPassword"_s)->isEnabled());
+    ASSERT_TRUE(child<QPushButton>(m_window.get(), u"btnResetPassword"_s)->isEnabled());
     click(u"btnResetPassword"_s);
     EXPECT_EQ(m_messages.lastText(), u"密码重置成功!"_s);
     const QString stored = column(u"ls"_s, u"YHMM"_s).toString();

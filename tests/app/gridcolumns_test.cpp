@@ -117,8 +117,6 @@ protected:
         EXPECT_EQ(found, whole) << name;
         EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << name << ": grid " << grid->width() << " px";
     }
-
-    template <class T> static T *child(QWidget *w, const QString &name) { return findControl<T>(w, name); }
 };
 
 TEST_F(GridColumnsOnScreen, DISABLED_IdentifiersAndTimesShowWhole)

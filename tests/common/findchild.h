@@ -13,3 +13,13 @@ template <class T> T *findControl(const QWidget *window, const QString &name)
     EXPECT_NE(w, nullptr) << qPrintable(name);
     return w;
 }
+
+// The same, under the short name the window tests use.
+template <class T> T *child(const QWidget *window, const QString &name)
+{
+    return findControl<T>(window, name);
+}
+template <class T> T *child(const QWidget *window, const char *name)
+{
+    return findControl<T>(window, QString::fromLatin1(name));
+}

@@ -61,12 +61,6 @@ protected:
         return n;
     }
 
-    // A control of a window, found by its object name.
-    template <class T> static T *child(const QWidget *window, const QString &name)
-    {
-        return findControl<T>(window, name);
-    }
-
     // Replaces the text of an edit box as a user does: select all, type.
     static void retype(QLineEdit *edit, const QString &text)
     {

@@ -1,9 +1,9 @@
 #include "documents/documentfill.h"
 #include "documents/documentstore.h"
 
-#include "../office/docxfixture.h"
 #include "core/database.h"
 #include "core/serverdatabase.h"
+#include "docxfixture.h"
 #include "office/docxdocument.h"
 #include "testhome.h"
 

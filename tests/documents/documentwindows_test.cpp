@@ -5,12 +5,12 @@
 #include "documents/ui/documentview.h"
 #include "documents/ui/documentwindow.h"
 
-#include "../office/docxfixture.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/shellopen.h"
 #include "documents/documentstore.h"
+#include "docxfixture.h"
 #include "findchild.h"
 #include "keyinput.h"
 #include "library/keyliststore.h"

@@ -1,4 +1,4 @@
-#include "../office/docxfixture.h"
+#include "docxfixture.h"
 #include "filebytes.h"
 #include "keyinput.h"
 

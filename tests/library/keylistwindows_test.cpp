@@ -39,11 +39,13 @@ protected:
         EXPECT_TRUE(showActive(w));
         return w;
     }
-    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
-    void click(const QString &name) const { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    QLineEdit *number() const { return child<QLineEdit>(u"edtBH"_s); }
-    QLineEdit *name() const { return child<QLineEdit>(u"edtMC"_s); }
-    QPlainTextEdit *text() const { return child<QPlainTextEdit>(u"memText"_s); }
+    void click(const QString &name) const
+    {
+        QTest::mouseClick(child<QPushButton>(m_window.get(), name), Qt::LeftButton);
+    }
+    QLineEdit *number() const { return child<QLineEdit>(m_window.get(), u"edtBH"_s); }
+    QLineEdit *name() const { return child<QLineEdit>(m_window.get(), u"edtMC"_s); }
+    QPlainTextEdit *text() const { return child<QPlainTextEdit>(m_window.get(), u"memText"_s); }
     void add(const QString &no, const QString &nm, const QString &body = {}) const
     {
         click(u"btnAdd"_s);
@@ -55,7 +57,7 @@ protected:
     }
     QStringList column(int c) const
     {
-        auto *grid = child<QTableView>(u"grdList"_s);
+        auto *grid = child<QTableView>(m_window.get(), u"grdList"_s);
         QStringList out;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             out.append(grid->model()->index(r, c).data().toString());
@@ -63,7 +65,7 @@ protected:
     }
     void selectRow(const QString &no) const
     {
-        auto *grid = child<QTableView>(u"grdList"_s);
+        auto *grid = child<QTableView>(m_window.get(), u"grdList"_s);
         const int r = column(0).indexOf(no);
         ASSERT_GE(r, 0) << qPrintable(no);
         grid->setCurrentIndex(grid->model()->index(r, 0));
@@ -181,7 +183,7 @@ TEST_F(KeyListWindow, DeletingALawRemovesEntryAndFileButDictionaryOnlyTheKey)
     EXPECT_FALSE(QFile::exists(path(law)));
 
     open<DictionaryDialog>();
-    child<QComboBox>(u"cmbSSLB"_s)->setCurrentText(u"性别"_s);
+    child<QComboBox>(m_window.get(), u"cmbSSLB"_s)->setCurrentText(u"性别"_s);
     const QStringList filesBefore = QDir(path(u"sys"_s)).entryList(QDir::Files);
     selectRow(u"2"_s);
     click(u"btnDelete"_s);
@@ -216,7 +218,7 @@ TEST_F(KeyListWindow, DictionaryOffersPickListsOnlyAndWritesToTheChosenCategory)
     // The shipped dictionary ends with the interviewer sections: the window
     // opens on the last pick list before them.
     open<DictionaryDialog>();
-    auto *filter = child<QComboBox>(u"cmbSSLB"_s);
+    auto *filter = child<QComboBox>(m_window.get(), u"cmbSSLB"_s);
     EXPECT_EQ(filter->currentText(), u"谈话地点"_s);
     for (const QString &hidden : interviewerDictionarySections())
         EXPECT_EQ(filter->findText(hidden), -1) << qPrintable(hidden);
@@ -230,7 +232,7 @@ TEST_F(KeyListWindow, DictionaryOffersPickListsOnlyAndWritesToTheChosenCategory)
 
     // A new entry goes to the category chosen in the entry box.
     click(u"btnAdd"_s);
-    auto *category = child<QComboBox>(u"cmbLB"_s);
+    auto *category = child<QComboBox>(m_window.get(), u"cmbLB"_s);
     EXPECT_TRUE(category->isEnabled());
     category->setCurrentText(u"学历"_s);
     typeText(number(), u"10"_s);

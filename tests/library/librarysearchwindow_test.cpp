@@ -69,7 +69,6 @@ protected:
         EXPECT_TRUE(showActive(m_window.get()));
         return m_window.get();
     }
-    template <class T> T *child(const QString &name) const { return findControl<T>(m_window.get(), name); }
     QTabBar *tabs() const { return m_window->results()->tabBar(); }
     QTextEdit *view() const { return m_window->results()->view(); }
     QStringList captions() const
@@ -83,7 +82,7 @@ protected:
     // waits for the search to end.
     void search(const QString &boxName, const QString &text)
     {
-        auto *box = child<QLineEdit>(boxName);
+        auto *box = child<QLineEdit>(m_window.get(), boxName);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Delete);
@@ -92,13 +91,14 @@ protected:
     }
     QTreeWidgetItem *treeItem(const QString &name) const
     {
-        const auto found = child<QTreeWidget>(u"tvCategory"_s)->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found =
+            child<QTreeWidget>(m_window.get(), u"tvCategory"_s)->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         EXPECT_EQ(found.size(), 1) << name.toStdString();
         return found.value(0);
     }
     void doubleClick(const QString &name) const
     {
-        auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+        auto *tree = child<QTreeWidget>(m_window.get(), u"tvCategory"_s);
         QTreeWidgetItem *item = treeItem(name);
         ASSERT_TRUE(item);
         const QPoint at = tree->visualItemRect(item).center();
@@ -149,9 +149,9 @@ TEST_F(LibrarySearch, EnterSearchesAndGivesOneTabPerEntryWithEveryHitMarked)
 TEST_F(LibrarySearch, ArticleNumbersAreSearchedInChineseNumerals)
 {
     open();
-    QTest::mouseClick(child<QRadioButton>(u"rbArticle"_s), Qt::LeftButton);
-    EXPECT_FALSE(child<QLineEdit>(u"edtText"_s)->isVisible());
-    EXPECT_TRUE(child<QLineEdit>(u"edtArticle"_s)->isVisible());
+    QTest::mouseClick(child<QRadioButton>(m_window.get(), u"rbArticle"_s), Qt::LeftButton);
+    EXPECT_FALSE(child<QLineEdit>(m_window.get(), u"edtText"_s)->isVisible());
+    EXPECT_TRUE(child<QLineEdit>(m_window.get(), u"edtArticle"_s)->isVisible());
     const struct
     {
         QString digits;
@@ -186,7 +186,7 @@ TEST_F(LibrarySearch, ArticleNumbersAreSearchedInChineseNumerals)
         ASSERT_EQ(tabs()->count(), 1);
         m_messages.clear();
         search(u"edtArticle"_s, wrong);
-        EXPECT_EQ(child<QLineEdit>(u"edtArticle"_s)->text(), wrong);
+        EXPECT_EQ(child<QLineEdit>(m_window.get(), u"edtArticle"_s)->text(), wrong);
         EXPECT_EQ(m_messages.texts(), QStringList{LibrarySearchWindow::articleNotANumberMessage()})
             << wrong.toStdString();
         EXPECT_EQ(tabs()->count(), 0) << wrong.toStdString();
@@ -202,7 +202,7 @@ TEST_F(LibrarySearch, F3AndShiftF3SelectTheNextAndPreviousHit)
     EXPECT_EQ(selected(), 4);
     EXPECT_EQ(view()->textCursor().selectedText(), u"受贿"_s);
     // Straight after Enter, with the focus still in the search box.
-    auto *box = child<QLineEdit>(u"edtText"_s);
+    auto *box = child<QLineEdit>(m_window.get(), u"edtText"_s);
     ASSERT_TRUE(box->hasFocus());
     QTest::keyClick(box, Qt::Key_F3);
     EXPECT_EQ(selected(), 41);
@@ -255,7 +255,7 @@ TEST_F(LibrarySearch, DoubleClickShowsOneEntry)
     EXPECT_EQ(captions(), QStringList{u"  通知  "_s});
     EXPECT_TRUE(view()->toPlainText().isEmpty());
     // With a search text the entry holds: marked.
-    child<QLineEdit>(u"edtText"_s)->setText(u"受贿"_s);
+    child<QLineEdit>(m_window.get(), u"edtText"_s)->setText(u"受贿"_s);
     doubleClick(u"条例"_s);
     EXPECT_EQ(captions(), QStringList{u"  条例(1)  "_s});
     EXPECT_TRUE(boldAt(4));
@@ -266,13 +266,13 @@ TEST_F(LibrarySearch, DoubleClickShowsOneEntry)
     doubleClick(u"【其他】"_s);
     EXPECT_TRUE(treeItem(u"【其他】"_s)->isExpanded());
     // With a search text the entry does not hold: nothing is shown.
-    child<QLineEdit>(u"edtText"_s)->setText(u"监察"_s);
+    child<QLineEdit>(m_window.get(), u"edtText"_s)->setText(u"监察"_s);
     doubleClick(u"刑法"_s);
     EXPECT_EQ(tabs()->count(), 0);
     EXPECT_EQ(m_messages.shown().size(), before);
 
     // From the keyboard: Enter on a node.
-    auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+    auto *tree = child<QTreeWidget>(m_window.get(), u"tvCategory"_s);
     tree->setFocus();
     tree->setCurrentItem(treeItem(u"刑法"_s));
     QTest::keyClick(tree, Qt::Key_Down);
@@ -283,7 +283,7 @@ TEST_F(LibrarySearch, DoubleClickShowsOneEntry)
 TEST_F(LibrarySearch, TreeFoldsGroupNineAndHidesBehindItsHandle)
 {
     open();
-    auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+    auto *tree = child<QTreeWidget>(m_window.get(), u"tvCategory"_s);
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     EXPECT_EQ(root->text(0), u"法规类别"_s);
@@ -294,7 +294,7 @@ TEST_F(LibrarySearch, TreeFoldsGroupNineAndHidesBehindItsHandle)
     EXPECT_TRUE(treeItem(u"【党内法规】"_s)->isExpanded());
     EXPECT_EQ(treeItem(u"【法律】"_s)->childCount(), 2);
 
-    auto *handle = child<QToolButton>(u"btnTreeHandle"_s);
+    auto *handle = child<QToolButton>(m_window.get(), u"btnTreeHandle"_s);
     EXPECT_EQ(handle->text(), u"<"_s);
     QTest::mouseClick(handle, Qt::LeftButton);
     EXPECT_FALSE(tree->isVisible());
@@ -308,7 +308,7 @@ TEST_F(LibrarySearch, MissingListGivesTheRootAlone)
 {
     QFile::remove(path(u"法律法规/zdxx.ini"_s));
     open();
-    auto *tree = child<QTreeWidget>(u"tvCategory"_s);
+    auto *tree = child<QTreeWidget>(m_window.get(), u"tvCategory"_s);
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
     doubleClick(u"法规类别"_s); // the root is no entry
@@ -329,15 +329,15 @@ TEST_F(LibrarySearch, ACancelledSearchLeavesTheWindowUsable)
     writeList(u"法律法规"_s, u"法规类别"_s, list);
     open();
     QSignalSpy finished(m_window.get(), &LibrarySearchWindow::searchFinished);
-    auto *box = child<QLineEdit>(u"edtText"_s);
+    auto *box = child<QLineEdit>(m_window.get(), u"edtText"_s);
     typeText(box, u"受贿\n"_s);
     EXPECT_TRUE(m_window->isSearching());
-    EXPECT_TRUE(child<QProgressBar>(u"prgSearch"_s)->isVisible());
-    QTest::mouseClick(child<QPushButton>(u"btnCancel"_s), Qt::LeftButton);
+    EXPECT_TRUE(child<QProgressBar>(m_window.get(), u"prgSearch"_s)->isVisible());
+    QTest::mouseClick(child<QPushButton>(m_window.get(), u"btnCancel"_s), Qt::LeftButton);
     EXPECT_FALSE(m_window->isSearching());
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    EXPECT_FALSE(child<QProgressBar>(u"prgSearch"_s)->isVisible());
+    EXPECT_FALSE(child<QProgressBar>(m_window.get(), u"prgSearch"_s)->isVisible());
     EXPECT_TRUE(box->hasFocus());
     QTest::qWait(50); // results of the stopped search still queued are dropped
     EXPECT_LT(tabs()->count(), 300);
@@ -401,12 +401,12 @@ TEST_F(LibrarySearch, CaseGuidanceSearchesByTextAndOpensItsManagement)
     writeText(u"类案指导/某科长收受礼金案.txt"_s, u"某科长多次收受礼金，礼金共计二万元。"_s);
     open(LibrarySearchWindow::Kind::CaseGuidance);
     EXPECT_EQ(m_window->objectName(), u"TfrmLACXV"_s);
-    EXPECT_FALSE(child<QRadioButton>(u"rbArticle"_s)->isVisible());
-    EXPECT_EQ(child<QTreeWidget>(u"tvCategory"_s)->topLevelItem(0)->text(0), u"典型类案"_s);
+    EXPECT_FALSE(child<QRadioButton>(m_window.get(), u"rbArticle"_s)->isVisible());
+    EXPECT_EQ(child<QTreeWidget>(m_window.get(), u"tvCategory"_s)->topLevelItem(0)->text(0), u"典型类案"_s);
     search(u"edtText"_s, u"礼金"_s);
     EXPECT_EQ(captions(), QStringList{u"  某科长收受礼金案(2)  "_s});
 
-    QTest::mouseClick(child<QPushButton>(u"btnManage"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), u"btnManage"_s), Qt::LeftButton);
     QDialog *management = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == u"TfrmLAZD_GL_bd"_s && w->isVisible())

@@ -103,11 +103,6 @@ protected:
         return w;
     }
 
-    template <typename T> static T *child(QWidget *w, const char *name)
-    {
-        return findControl<T>(w, QString::fromLatin1(name));
-    }
-
     static QList<qint64> shownIds(TranscriptQueryPage *w)
     {
         QList<qint64> ids;

@@ -62,7 +62,6 @@ protected:
         }
         ASSERT_TRUE(tx.commit());
     }
-    template <class T> static T *child(QWidget *w, const QString &name) { return findControl<T>(w, name); }
     static void click(QWidget *w, const QString &name)
     {
         QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
