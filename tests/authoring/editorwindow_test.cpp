@@ -476,10 +476,23 @@ TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
     EXPECT_TRUE(thxx(u"thnr"_s, m_window->currentTranscriptNo()).contains(u"补充"_s));
 }
 
+TEST_F(EditorWindowTest, TypedBoxesAreTheBoxesOfTheirColumns)
+{
+    openEditor();
+    const std::pair<QWidget *, const char *> boxes[] = {
+        {header()->kindBox(), "thlb"},  {header()->talkTypeBox(), "thlx"},     {header()->personTypeBox(), "rylx"},
+        {header()->placeBox(), "thdd"}, {header()->idCardEdit(), "thdx_sfzm"},
+    };
+    for (const auto &[box, column] : boxes) {
+        ASSERT_NE(box, nullptr) << column;
+        EXPECT_EQ(box, header()->control(QString::fromLatin1(column))) << column;
+    }
+}
+
 TEST_F(EditorWindowTest, KindChangeRelabelsAndSetsTypes)
 {
     openEditor();
-    auto *kind = static_cast<QComboBox *>(header()->control(u"cmbbllb"_s));
+    QComboBox *kind = header()->kindBox();
     kind->setCurrentIndex(kind->findText(u"询问笔录"_s));
     Q_EMIT kind->activated(kind->currentIndex());
     EXPECT_EQ(m_window->findChild<QLabel *>(u"lblKSSJ"_s)->text(), u"（询问开始时间）"_s);

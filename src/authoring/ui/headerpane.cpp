@@ -247,8 +247,9 @@ QWidget *HeaderPane::buildTalkGroup()
          u"jlr_zw"_s, u"edtJLR_ZW"_s, u"系统会自动记录历史记录人信息"_s},
     };
     for (const Person &p : people) {
-        auto *c =
-            static_cast<QComboBox *>(addField(grid, r++, p.label, p.col, p.name, Kind::Combo, 64, p.hint, u"谈话人"_s));
+        auto *c = qobject_cast<QComboBox *>(
+            addField(grid, r++, p.label, p.col, p.name, Kind::Combo, 64, p.hint, u"谈话人"_s));
+        Q_ASSERT(c);
         // The second interviewer has the first one's caption.
         const QString ordinal = p.col == u"thr1"_s ? u"第二"_s : QString();
         QLabel *owner = m_labels.value(p.name);
@@ -269,10 +270,9 @@ QWidget *HeaderPane::buildTalkGroup()
     m_labels.insert(u"lblTHR1"_s, m_labels.value(u"edtTHR1"_s));
     m_labels.insert(u"lblTHDD"_s, m_labels.value(u"edtTHDD"_s));
 
-    auto *kind = static_cast<QComboBox *>(control(u"cmbbllb"_s));
+    QComboBox *kind = kindBox();
     connect(kind, &QComboBox::activated, this, [this, kind] { Q_EMIT kindChosen(kind->currentText()); });
-    auto *type = static_cast<QComboBox *>(control(u"cmbTHLX"_s));
-    connect(type, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+    connect(talkTypeBox(), &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (!m_filling)
             Q_EMIT talkTypeChosen(t);
     });
@@ -335,7 +335,7 @@ QWidget *HeaderPane::buildSubjectGroup()
     m_birth = m_person->date(Part::BirthDate);
     connect(m_birth, &DateField::dateChanged, this, &HeaderPane::updateAge);
     connect(m_birth, &DateField::dateChanged, this, &HeaderPane::changed);
-    connect(static_cast<QLineEdit *>(control(u"edtSFZH"_s)), &QLineEdit::textChanged, this, [this](const QString &t) {
+    connect(idCardEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!m_filling && !t.trimmed().isEmpty())
             Q_EMIT idCardEdited(t.trimmed());
     });

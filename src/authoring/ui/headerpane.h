@@ -46,7 +46,15 @@ public:
     // are not NULL replace the boxes; the optional dates are set or unchecked.
     void showPerson(const SubjectRecord::Found &person);
 
-    // A box by its column (thlb, ajmc, thdx_sfzm, ...) or control name.
+    // The boxes the editor works with directly.
+    QComboBox *kindBox() const;       // the transcript kind (thlb)
+    QComboBox *talkTypeBox() const;   // the talk type (thlx)
+    QComboBox *personTypeBox() const; // the type of the person talked to (rylx)
+    QComboBox *placeBox() const;      // the place of the talk (thdd)
+    QLineEdit *idCardEdit() const;    // the person's identity card number (thdx_sfzm)
+
+    // A box by its column (thlb, ajmc, thdx_sfzm, ...) or control name, for
+    // the column-driven code (focus, the tests); nullptr when there is none.
     QWidget *control(const QString &nameOrColumn) const;
     QString text(const QString &column) const;
     void setText(const QString &column, const QString &value);
@@ -93,6 +101,11 @@ private:
     QString value(const Field &f) const;
     void interviewerChanged(const QString &nameColumn);
     void updateAge();
+    // A box of the field table by its control name, of the type the table
+    // gives it (asserted; nullptr when missing or of another type).
+    template <typename T> T *box(const QString &name) const;
+    // A caption by its name (asserted; nullptr when missing).
+    QLabel *caption(const QString &name) const;
     DateField *optionalDate(const QString &name) const;
     QCheckBox *optionalCheck(const QString &name) const;
     void setOptionalDate(const QString &name, const std::optional<QDate> &d);

@@ -72,8 +72,18 @@ void showInCombo(QComboBox *c, const QString &value)
     }
 }
 
+// The widget of a field as the type its kind gives it.
+template <typename T> T *checkedCast(QWidget *w)
+{
+    auto *t = qobject_cast<T *>(w);
+    Q_ASSERT(t);
+    return t;
+}
+
 void applyDefault(QComboBox *c, const QString &def)
 {
+    if (!c)
+        return;
     for (int i = 0; i < c->count(); ++i)
         if (c->itemText(i).trimmed() == def) {
             c->setCurrentIndex(i);
@@ -100,16 +110,61 @@ QWidget *HeaderPane::control(const QString &nameOrColumn) const
     return nullptr;
 }
 
+template <typename T> T *HeaderPane::box(const QString &name) const
+{
+    auto *w = qobject_cast<T *>(control(name));
+    Q_ASSERT(w);
+    return w;
+}
+
+QComboBox *HeaderPane::kindBox() const
+{
+    return box<QComboBox>(u"cmbbllb"_s);
+}
+
+QComboBox *HeaderPane::talkTypeBox() const
+{
+    return box<QComboBox>(u"cmbTHLX"_s);
+}
+
+QComboBox *HeaderPane::personTypeBox() const
+{
+    return box<QComboBox>(u"cmbRYLX"_s);
+}
+
+QComboBox *HeaderPane::placeBox() const
+{
+    return box<QComboBox>(u"edtTHDD"_s);
+}
+
+QLineEdit *HeaderPane::idCardEdit() const
+{
+    return box<QLineEdit>(u"edtSFZH"_s);
+}
+
+QLabel *HeaderPane::caption(const QString &name) const
+{
+    QLabel *l = m_labels.value(name);
+    Q_ASSERT(l);
+    return l;
+}
+
 QString HeaderPane::value(const Field &f) const
 {
     switch (f.kind) {
     case Kind::Text:
-        return static_cast<QLineEdit *>(f.widget)->text();
+        if (auto *e = checkedCast<QLineEdit>(f.widget))
+            return e->text();
+        break;
     case Kind::List:
     case Kind::Combo:
-        return static_cast<QComboBox *>(f.widget)->currentText();
+        if (auto *c = checkedCast<QComboBox>(f.widget))
+            return c->currentText();
+        break;
     case Kind::Memo:
-        return fromMemo(static_cast<QPlainTextEdit *>(f.widget)->toPlainText());
+        if (auto *m = checkedCast<QPlainTextEdit>(f.widget))
+            return fromMemo(m->toPlainText());
+        break;
     }
     return {};
 }
@@ -118,14 +173,17 @@ void HeaderPane::setValue(const Field &f, const QString &v)
 {
     switch (f.kind) {
     case Kind::Text:
-        static_cast<QLineEdit *>(f.widget)->setText(v);
+        if (auto *e = checkedCast<QLineEdit>(f.widget))
+            e->setText(v);
         break;
     case Kind::List:
     case Kind::Combo:
-        showInCombo(static_cast<QComboBox *>(f.widget), v);
+        if (auto *c = checkedCast<QComboBox>(f.widget))
+            showInCombo(c, v);
         break;
     case Kind::Memo:
-        static_cast<QPlainTextEdit *>(f.widget)->setPlainText(toMemo(v));
+        if (auto *m = checkedCast<QPlainTextEdit>(f.widget))
+            m->setPlainText(toMemo(v));
         break;
     }
 }
@@ -147,7 +205,9 @@ void HeaderPane::fillLists()
     for (const Field &f : m_fields) {
         if (f.kind != Kind::List && f.kind != Kind::Combo)
             continue;
-        auto *c = static_cast<QComboBox *>(f.widget);
+        auto *c = checkedCast<QComboBox>(f.widget);
+        if (!c)
+            continue;
         QStringList items;
         if (f.column == u"thlx"_s)
             items = DictionarySource::values(m_session.paths.filePath(u"提问模板/zdxx.ini"_s), u"谈话类型"_s);
@@ -169,11 +229,11 @@ void HeaderPane::fillForNewTranscript()
         {u"edtTHR", u""},          {u"edtTHR1", u""},       {u"edtJLR", u""},
     };
     for (const auto &[name, def] : defaults)
-        applyDefault(static_cast<QComboBox *>(control(QString::fromUtf16(name))), QString::fromUtf16(def));
+        applyDefault(box<QComboBox>(QString::fromUtf16(name)), QString::fromUtf16(def));
     // The particulars of the person start without a choice and without a birth
     // date; the history memos show their examples as placeholders only.
     m_person->clearChoices();
-    static_cast<QComboBox *>(control(u"edtTHDD"_s))->setEditText(m_session.unit.askAddress);
+    placeBox()->setEditText(m_session.unit.askAddress);
     m_count->setText(u"1"_s);
     const QDateTime now = Clock::now();
     setTimes(now, now);
@@ -284,14 +344,14 @@ void HeaderPane::showPerson(const SubjectRecord::Found &person)
 void HeaderPane::relabel(const QString &kind)
 {
     const TranscriptKind::Labels l = TranscriptKind::labels(kind);
-    m_labels.value(u"lblTHCS"_s)->setText(l.count);
-    m_labels.value(u"lblTHCS2"_s)->setText(l.countUnit);
-    m_labels.value(u"lblTHLX"_s)->setText(l.type);
-    m_labels.value(u"lblKSSJ"_s)->setText(l.startTime);
-    m_labels.value(u"lblJSSJ"_s)->setText(l.endTime);
-    m_labels.value(u"lblTHDD"_s)->setText(l.place);
-    m_labels.value(u"lblTHR"_s)->setText(l.interviewer);
-    m_labels.value(u"lblTHR1"_s)->setText(l.interviewer);
+    const std::pair<const char16_t *, const QString *> texts[] = {
+        {u"lblTHCS", &l.count},      {u"lblTHCS2", &l.countUnit},  {u"lblTHLX", &l.type},
+        {u"lblKSSJ", &l.startTime},  {u"lblJSSJ", &l.endTime},     {u"lblTHDD", &l.place},
+        {u"lblTHR", &l.interviewer}, {u"lblTHR1", &l.interviewer},
+    };
+    for (const auto &[name, text] : texts)
+        if (QLabel *label = caption(QString::fromUtf16(name)))
+            label->setText(*text);
     renameBoxes();
 }
 

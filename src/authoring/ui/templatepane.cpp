@@ -3,7 +3,6 @@
 #include "authoring/ui/answerpicker.h"
 #include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
-#include "authoring/ui/transcripteditor.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -41,7 +40,7 @@ QStringList fileLines(const QString &text)
 
 } // namespace
 
-TemplatePane::TemplatePane(TranscriptEditor &editor, QWidget *parent) : QWidget(parent), m_editor(editor)
+TemplatePane::TemplatePane(const TemplatePaneContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("pnlTemplates"));
     QPushButton *choose =
@@ -93,12 +92,12 @@ TemplatePane::TemplatePane(TranscriptEditor &editor, QWidget *parent) : QWidget(
 
 QString TemplatePane::templateFolder() const
 {
-    return m_editor.session().paths.filePath(QStringLiteral("提问模板"));
+    return m_context.session.paths.filePath(QStringLiteral("提问模板"));
 }
 
 TalkParticulars TemplatePane::particulars() const
 {
-    return {m_editor.header()->transcript(), m_editor.session().unit.name, m_editor.session().unit.shortName};
+    return {m_context.header.transcript(), m_context.session.unit.name, m_context.session.unit.shortName};
 }
 
 void TemplatePane::loadTemplate(const QString &talkType)
@@ -151,11 +150,11 @@ void TemplatePane::insertQuestion(int row)
     closePicker();
     const QString q = m_template.questions[row];
     const TalkParticulars p = particulars();
-    const QString indent = m_editor.session().unit.talkPrefix;
+    const QString indent = m_context.session.unit.talkPrefix;
     SubstituteOptions options;
     options.transcriptName = false;
 
-    QaBodyEditor *body = m_editor.body();
+    QaBodyEditor *body = &m_context.body;
     QTextCursor c = body->textCursor();
     c.beginEditBlock();
     if (!c.block().text().isEmpty())
@@ -170,9 +169,9 @@ void TemplatePane::insertQuestion(int row)
                                                                      : answerProposals(m_template.lines, q, p);
     body->setFocus();
     if (!proposals.isEmpty()) {
-        m_picker = new AnswerPicker(body, proposals, &m_editor);
+        m_picker = new AnswerPicker(body, proposals, &m_context.window);
         connect(m_picker, &AnswerPicker::answerInserted, this, [this](const QString &a) { m_defaultAnswer = a; });
-        const QRect client(m_editor.mapToGlobal(QPoint(0, 0)), m_editor.size());
+        const QRect client(m_context.window.mapToGlobal(QPoint(0, 0)), m_context.window.size());
         m_picker->showAtCaret(client);
         return;
     }
@@ -188,21 +187,21 @@ void TemplatePane::insertStockAnswer(int row)
     if (row < 0 || row >= m_answers->count())
         return;
     closePicker();
-    m_editor.body()->insertPlainText(m_answers->item(row)->text());
-    m_editor.body()->setFocus();
+    m_context.body.insertPlainText(m_answers->item(row)->text());
+    m_context.body.setFocus();
 }
 
 void TemplatePane::applyTemplate()
 {
     closePicker();
-    QaBodyEditor *body = m_editor.body();
+    QaBodyEditor *body = &m_context.body;
     QString text = body->toPlainText();
     text.remove(u'\n').remove(u'\r').remove(QChar::ParagraphSeparator);
     if (!text.isEmpty() &&
         showTableMessage(29, QStringLiteral("真的要套用模板吗？套用后，当前输入的谈话内容将会被清除！")) !=
             MsgResult::Ok)
         return;
-    const QStringList lines = applyQuestionTemplate(m_template, particulars(), m_editor.session().unit.talkPrefix);
+    const QStringList lines = applyQuestionTemplate(m_template, particulars(), m_context.session.unit.talkPrefix);
     QTextCursor c(body->document());
     c.select(QTextCursor::Document);
     c.insertText(lines.join(u'\n'));
@@ -219,7 +218,7 @@ void TemplatePane::saveTemplate()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".txt");
-    const QStringList questions = questionsOfBody(m_editor.bodyLines());
+    const QStringList questions = questionsOfBody(m_context.body.bodyLines());
     QString out;
     for (const QString &q : questions)
         out += q + QStringLiteral("\r\n");

@@ -8,8 +8,21 @@
 
 class QListWidget;
 class QListWidgetItem;
-class TranscriptEditor;
 class AnswerPicker;
+class HeaderPane;
+class QaBodyEditor;
+class Session;
+
+// What the template pane works on: the session (folders, the unit's talk
+// prefix), the header it reads the particulars of the talk from, the body it
+// writes into and the window over which its answer list is placed.
+struct TemplatePaneContext
+{
+    Session &session;
+    const HeaderPane &header;
+    QaBodyEditor &body;
+    QWidget &window;
+};
 
 // The editor's right-hand pane: the questions of the template of the talk
 // type and the stock answers, each inserted into the body by a double-click,
@@ -18,7 +31,7 @@ class TemplatePane : public QWidget
 {
     Q_OBJECT
 public:
-    TemplatePane(TranscriptEditor &editor, QWidget *parent);
+    TemplatePane(const TemplatePaneContext &context, QWidget *parent);
 
     // The template of a talk type (提问模板/<type>.txt): a missing file gives
     // an empty list, a file another program is writing leaves the list as it is.
@@ -42,7 +55,7 @@ private:
     TalkParticulars particulars() const;
     QString templateFolder() const;
 
-    TranscriptEditor &m_editor;
+    TemplatePaneContext m_context;
     QuestionTemplate m_template;
     QListWidget *m_questions = nullptr;
     QListWidget *m_answers = nullptr;

@@ -112,7 +112,7 @@ void TranscriptEditor::buildWindow()
     row->addWidget(m_templateColumn);
     auto *pl = new QVBoxLayout(m_templatePane);
     pl->setContentsMargins(0, 0, 0, 0);
-    m_templates = new TemplatePane(*this, m_templatePane);
+    m_templates = new TemplatePane({m_session, *m_header, *m_body, *this}, m_templatePane);
     pl->addWidget(m_templates);
 
     connect(m_headerStrip, &QToolButton::clicked, this, &TranscriptEditor::toggleHeaderPane);

@@ -135,8 +135,8 @@ void TranscriptEditor::applyKind(bool userChange)
     if (t.talkType.isEmpty())
         return;
     const QString before = m_header->text(u"thlx"_s);
-    selectComboText(static_cast<QComboBox *>(m_header->control(u"cmbTHLX"_s)), t.talkType);
-    selectComboText(static_cast<QComboBox *>(m_header->control(u"cmbRYLX"_s)), t.personType);
+    selectComboText(m_header->talkTypeBox(), t.talkType);
+    selectComboText(m_header->personTypeBox(), t.personType);
     // A changed talk type has already run talkTypeChanged() through the header's signal.
     if (m_header->text(u"thlx"_s) == before)
         talkTypeChanged(before);
@@ -146,7 +146,7 @@ void TranscriptEditor::talkTypeChanged(const QString &type)
 {
     const QString person = TranscriptKind::personTypeForTalkTypeChange(m_header->text(u"thlb"_s));
     if (!person.isEmpty())
-        selectComboText(static_cast<QComboBox *>(m_header->control(u"cmbRYLX"_s)), person);
+        selectComboText(m_header->personTypeBox(), person);
     if (!type.isEmpty())
         m_templates->loadTemplate(type);
 }
