@@ -7,6 +7,7 @@
 #include "documents/documentfill.h"
 #include "keyinput.h"
 #include "library/ui/talktemplatedialog.h"
+#include "modal.h"
 #include "office/transcriptwordexport.h"
 #include "testhome.h"
 
@@ -159,12 +160,10 @@ TEST_F(TemplatePageTest, ManageOpensTheTalkTemplateWindowModally)
 {
     QString seen;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *w = qobject_cast<TalkTemplateDialog *>(QApplication::activeModalWidget())) {
-            seen = w->windowTitle();
-            modal = w->isModal();
-            w->close();
-        }
+    onNextModal<TalkTemplateDialog>([&](TalkTemplateDialog *w) {
+        seen = w->windowTitle();
+        modal = w->isModal();
+        w->close();
     });
     QPushButton *manage = button(u"btnManageQuestion"_s);
     manage->setFocus();

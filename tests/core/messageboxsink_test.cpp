@@ -1,5 +1,6 @@
 #include "core/messages.h"
 #include "core/ui/messageboxsink.h"
+#include "modal.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -72,11 +73,9 @@ TEST(MessageBoxSinkTest, AShortMessageLeavesRoomForItsCaption)
     MessageBoxSink sink;
     ScopedMessageSink guard(&sink);
     int width = 0;
-    QTimer::singleShot(0, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            width = box->width();
-            box->accept();
-        }
+    onNextModal<QMessageBox>([&](QMessageBox *box) {
+        width = box->width();
+        box->accept();
     });
     showMessage({u"提示"_s, u"保存成功"_s, MsgIcon::Information, MsgButtons::Ok});
     EXPECT_GE(width, kMessageBoxMinimumWidth);

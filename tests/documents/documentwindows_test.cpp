@@ -14,6 +14,7 @@
 #include "findchild.h"
 #include "keyinput.h"
 #include "library/keyliststore.h"
+#include "modal.h"
 #include "office/docxdocument.h"
 #include "office/embeddeddocument.h"
 #include "office/officeconvert.h"
@@ -46,21 +47,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Runs action on the next modal window of type T once it is showing.
-template <class T> void onModal(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
 
 void click(const QWidget *window, const QString &name)
 {
@@ -248,7 +234,7 @@ TEST_F(DocumentWindows, RequestFillsEditsOutsideAndStoresTwiceIntoOneRow)
     click(&page, u"rbTemplate0"_s);
 
     bool ran = false;
-    onModal<DocumentWindow>([&](DocumentWindow *w) {
+    onNextModal<DocumentWindow>([&](DocumentWindow *w) {
         ran = true;
         EXPECT_TRUE(findControl<QLabel>(w, u"lblNote"_s)->text().contains(u"本机未安装文档编辑组件。"_s));
         click(w, u"btnExternal"_s);
@@ -259,7 +245,7 @@ TEST_F(DocumentWindows, RequestFillsEditsOutsideAndStoresTwiceIntoOneRow)
         // The word processor saves the edited document over the file.
         ASSERT_EQ(writeDocx(w->workingFile(), paragraph(u"张三立案决定书（已修改）"_s)), QString());
 
-        onModal<DocumentNameDialog>([](DocumentNameDialog *d) {
+        onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) {
             EXPECT_EQ(findControl<QLineEdit>(d, u"edtWJM"_s)->text(), u"立案决定书.docx"_s);
             auto *wh = findControl<QLineEdit>(d, u"edtWH"_s);
             EXPECT_EQ(wh->text(), QString());
@@ -270,7 +256,7 @@ TEST_F(DocumentWindows, RequestFillsEditsOutsideAndStoresTwiceIntoOneRow)
         EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
         EXPECT_EQ(w->documentNumber(), u"WS20240318001"_s);
 
-        onModal<DocumentNameDialog>([](DocumentNameDialog *d) {
+        onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) {
             EXPECT_EQ(findControl<QLineEdit>(d, u"edtWH"_s)->text(), u"市纪立〔2024〕1号"_s);
             QTest::keyClick(findControl<QLineEdit>(d, u"edtBZ"_s), Qt::Key_Return);
         });
@@ -316,7 +302,7 @@ TEST_F(DocumentWindows, RequestChecksPersonTemplateAndFileAndTakesOtherFiles)
     ASSERT_EQ(writeDocx(other, paragraph(u"#THDX_XM的报告（#CSRQ）"_s)), QString());
     FileDialogs::queueAnswer(other);
     bool ran = false;
-    onModal<DocumentWindow>([&](DocumentWindow *w) {
+    onNextModal<DocumentWindow>([&](DocumentWindow *w) {
         ran = true;
         EXPECT_EQ(w->templateName(), other);
         EXPECT_EQ(docxTexts(w->workingFile()), QStringList{u"张三的报告（#CSRQ）"_s});
@@ -343,7 +329,7 @@ TEST_F(DocumentWindows, EmbeddedViewEditsTheFilledFileAndSavesItOnStoreAndSaveAs
     EXPECT_FALSE(findControl<QPushButton>(&w, u"btnExternal"_s)->isVisible());
     ASSERT_TRUE(showActive(&w));
 
-    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
     click(&w, u"tbSaveDB"_s);
     EXPECT_EQ(view->saves, 1);
     EXPECT_EQ(storedTexts(u"WS20240318001"_s), QStringList{u"内嵌编辑的内容"_s});
@@ -419,7 +405,7 @@ TEST_F(DocumentWindows, WhileTheEditorSavesTheWindowSaysSoAndClosingWaitsForTheS
     DocumentWindow w(*m_session, views);
     ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
     ASSERT_TRUE(showActive(&w));
-    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
     click(&w, u"tbSaveDB"_s);
     ASSERT_TRUE(view->isSaving());
     auto *note = findControl<QLabel>(&w, u"lblNote"_s);
@@ -476,7 +462,7 @@ TEST_F(DocumentWindows, ClosingWithUnstoredEditsAsksToStoreDropOrStay)
 
     // "Store", then Escape in the name dialog: nothing is stored and the window stays.
     m_messages.queueAnswer(MsgResult::Yes);
-    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(rows(), 0);
@@ -484,7 +470,7 @@ TEST_F(DocumentWindows, ClosingWithUnstoredEditsAsksToStoreDropOrStay)
     // "Store" with a name: stored, then closed.
     m_messages.clear();
     m_messages.queueAnswer(MsgResult::Yes);
-    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
     QTest::keyClick(m_view, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(m_messages.lastText(), u"保存成功"_s);
@@ -507,7 +493,7 @@ TEST_F(DocumentWindows, DroppingTheEditsClosesWithoutStoringAndAStoreEndsTheQues
     ASSERT_TRUE(w.openTemplate(u"谈话通知书.docx"_s, u"P2"_s));
     ASSERT_TRUE(showActive(&w));
     QTest::keyClick(m_view, Qt::Key_A);
-    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
     click(&w, u"tbSaveDB"_s);
     EXPECT_EQ(rows(), 1);
     m_messages.clear();
@@ -530,7 +516,7 @@ TEST_F(DocumentWindows, CtrlSStoresAndCtrlPPrintsAsInAWordProcessor)
     EXPECT_EQ(m_view->prints, 2);
 
     QTest::keyClick(m_view, Qt::Key_A);
-    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
+    onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) { click(d, u"btnOK"_s); });
     QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(rows(), 1);
     EXPECT_FALSE(w.hasUnstoredEdits());
@@ -579,14 +565,14 @@ TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)
     QTest::keyClick(m_view, Qt::Key_A);
 
     // Escape in the name dialog stores nothing.
-    onModal<DocumentNameDialog>([](DocumentNameDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    onNextModal<DocumentNameDialog>([](DocumentNameDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
     click(&w, u"tbSaveDB"_s);
     EXPECT_EQ(m_view->saves, 0);
     EXPECT_EQ(storedTexts(stored.xh), QStringList{u"原文"_s});
     EXPECT_TRUE(w.hasUnstoredEdits());
 
     QString proposed;
-    onModal<DocumentNameDialog>([&proposed](DocumentNameDialog *d) {
+    onNextModal<DocumentNameDialog>([&proposed](DocumentNameDialog *d) {
         proposed = findControl<QLineEdit>(d, u"edtWJM"_s)->text();
         QTest::keyClick(findControl<QLineEdit>(d, u"edtWJM"_s), Qt::Key_Return);
     });
@@ -622,7 +608,7 @@ TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
     // No row clicked: the first (newest) document opens.
     QStringList opened;
     auto view = [&] {
-        onModal<DocumentWindow>([&](DocumentWindow *w) {
+        onNextModal<DocumentWindow>([&](DocumentWindow *w) {
             opened << docxTexts(w->workingFile());
             click(w, u"tbClose"_s);
         });
@@ -774,7 +760,7 @@ TEST_F(DocumentWindows, RequestReloadsItsTemplateListAfterTheManagementWindow)
     DocumentRequestPage page(*m_session, m_noView);
     ASSERT_TRUE(showActive(&page));
     bool ran = false;
-    onModal<DocumentTemplateDialog>([&](DocumentTemplateDialog *w) {
+    onNextModal<DocumentTemplateDialog>([&](DocumentTemplateDialog *w) {
         ran = true;
         click(w, u"btnAdd"_s);
         typeText(findControl<QLineEdit>(w, u"edtBH"_s), u"9"_s);

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/ui/filedialogs.h"
 #include "core/utilities.h"
+#include "modal.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
 #include "printing/transcriptprint.h"
@@ -180,9 +181,7 @@ TEST_F(PreviewTest, UnitNameIsTheStyleFilesReadAtEachPreview)
 
     // A name saved in the style window prints at once.
     bool edited = false;
-    QTimer::singleShot(0, [&edited] {
-        QWidget *style = QApplication::activeModalWidget();
-        ASSERT_NE(style, nullptr);
+    onNextModal<QWidget>([&edited](QWidget *style) {
         auto *name = style->findChild<QLineEdit *>(QStringLiteral("edt_dwmc"));
         ASSERT_NE(name, nullptr);
         name->setFocus();

@@ -7,6 +7,7 @@
 #include "core/ui/datefield.h"
 #include "core/ui/messageboxsink.h"
 #include "keyinput.h"
+#include "modal.h"
 #include "testhome.h"
 
 #include <QApplication>
@@ -182,9 +183,7 @@ TEST_F(PersonWindows, DoubleClickPicksThePersonAndExitPicksNothing)
 TEST_F(PersonWindows, PickReturnsTheWholeRecordToTheOpener)
 {
     addPersons({u"张一"_s});
-    QTimer::singleShot(0, [] {
-        auto *w = qobject_cast<PersonPickerDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+    onNextModal<PersonPickerDialog>([](PersonPickerDialog *w) {
         doubleClickRow(w->findChild<QTableView *>(u"grdPersons"_s), 0);
         if (w->isVisible())
             w->reject(); // never leave the test waiting
@@ -412,9 +411,7 @@ TEST_F(PersonWindows, EnterOrSpaceOnTheRealDeleteQuestionDeletesNothing)
     // button) or by clicking its 确定 button, and keeps its text.
     QString shown;
     const auto answerNextBox = [&shown](std::function<void(QMessageBox *)> answer) {
-        QTimer::singleShot(0, [&shown, answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+        onNextModal<QMessageBox>([&shown, answer](QMessageBox *box) {
             shown = box->text();
             answer(box);
             if (box->isVisible())
@@ -443,9 +440,7 @@ TEST_F(PersonWindows, ManagementOpensFromThePickerAndItsChangesAreListed)
     QWidget *w = openQuery();
     EXPECT_EQ(child<QLabel>(w, u"lblResult"_s)->text(), u" 0 条匹配记录"_s);
     bool opened = false;
-    QTimer::singleShot(0, [&opened] {
-        auto *manage = qobject_cast<PersonRegisterDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(manage, nullptr);
+    onNextModal<PersonRegisterDialog>([&opened](PersonRegisterDialog *manage) {
         opened = true;
         click(manage, u"btnAdd"_s);
         typeText(child<QLineEdit>(manage, u"edtXM"_s), u"赵六"_s);

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/ui/shellopen.h"
+#include "modal.h"
 #include "subjects/capturepipeline.h"
 #include "subjects/ui/recordingwindow.h"
 #include "subjects/ui/recordingwindowpanel.h"
@@ -568,9 +569,7 @@ TEST_F(RecordingWindowTest, OnTopWithItsOwnTaskBarButtonAndTheFolderButton)
     EXPECT_TRUE(QDir(folder()).exists());
 
     // "设置" shows camera 2's formats; the chosen one is used from then on.
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<CameraSettingsDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    onNextModal<CameraSettingsDialog>([](CameraSettingsDialog *dialog) {
         auto *size = dialog->findChild<QComboBox *>(u"cmbVideoSize"_s);
         size->setCurrentIndex(size->findText(u"640×480"_s));
         QTest::keyClick(dialog, Qt::Key_Return);
