@@ -20,10 +20,7 @@ MsgResult answerWithKey(const MessageRequest &request, Qt::Key key)
     MessageBoxSink sink;
     ScopedMessageSink guard(&sink);
     bool pressed = false;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    onNextModal<QMessageBox>([&](QMessageBox *box) {
         pressed = true;
         if (key == Qt::Key_Space) {
             QWidget *focused = box->focusWidget();

@@ -9,6 +9,7 @@
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/ui/shellopen.h"
+#include "modal.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 #include "subjects/ui/recordinglistwindow.h"
@@ -94,18 +95,12 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
 
     // A double-click shows that transcript's content, modally.
     QString shown;
-    QTimer watch; // the viewer runs its own event loop: read and close it from there
-    QObject::connect(&watch, &QTimer::timeout, [&shown, &watch] {
-        if (auto *viewer = qobject_cast<ContentViewDialog *>(QApplication::activeModalWidget())) {
-            watch.stop();
-            shown = viewer->text();
-            viewer->close();
-        }
+    onNextModal<ContentViewDialog>([&shown](ContentViewDialog *viewer) {
+        shown = viewer->text();
+        viewer->close();
     });
-    watch.start(10);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    watch.stop();
     EXPECT_TRUE(shown.startsWith(title)) << shown.toStdString();
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
