@@ -74,15 +74,10 @@ RawFaceChain::Glyph RawFaceChain::find(char32_t c)
 {
     if (auto it = m_glyphs.constFind(c); it != m_glyphs.constEnd())
         return *it;
-    QChar chars[2];
-    int n = 1;
-    if (QChar::requiresSurrogates(c)) {
-        chars[0] = QChar(QChar::highSurrogate(c));
-        chars[1] = QChar(QChar::lowSurrogate(c));
-        n = 2;
-    } else {
-        chars[0] = QChar(char16_t(c));
-    }
+    const auto units = QChar::fromUcs4(c); // one or two UTF-16 units
+    const QStringView unitView = units;
+    const QChar *chars = unitView.data();
+    const int n = int(unitView.size());
     Glyph g;
     // Later typefaces are loaded only when a character needs them.
     for (int i = 0; i < m_faces.size() || loadNext(); ++i) {

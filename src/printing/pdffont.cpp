@@ -230,15 +230,10 @@ bool PdfFont::glyph(char32_t c, Glyph *out)
         *out = *it;
         return it->code != 0;
     }
-    QChar chars[2];
-    int n = 1;
-    if (QChar::requiresSurrogates(c)) {
-        chars[0] = QChar(QChar::highSurrogate(c));
-        chars[1] = QChar(QChar::lowSurrogate(c));
-        n = 2;
-    } else {
-        chars[0] = QChar(char16_t(c));
-    }
+    const auto units = QChar::fromUcs4(c); // one or two UTF-16 units
+    const QStringView unitView = units;
+    const QChar *chars = unitView.data();
+    const int n = int(unitView.size());
     quint32 indexes[2] = {0, 0};
     int count = 2; // room for one glyph per character, as the call wants
     if (!m_raw.glyphIndexesForChars(chars, n, indexes, &count) || count != 1)
