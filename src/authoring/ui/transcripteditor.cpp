@@ -235,10 +235,10 @@ void TranscriptEditor::create()
         loadTranscript();
     } else {
         m_body->insertAtCaret(m_session.unit.talkPrefix);
-        m_header->setText(u"ajmc"_s, u"关于与XX核实情况的笔录"_s);
-        m_header->relabel(m_header->text(u"thlb"_s));
+        m_header->setTitle(u"关于与XX核实情况的笔录"_s);
+        m_header->relabel(m_header->kind());
     }
-    m_templates->loadTemplate(m_header->text(u"thlx"_s));
+    m_templates->loadTemplate(m_header->talkType());
     m_toolbar->applyStoredSettings();
     m_body->document()->setModified(false);
     m_controller->setLoading(false);
