@@ -49,9 +49,25 @@ bool PreviewExport::confirmPrintable() const
                         MsgButtons::YesNo}) == MsgResult::Yes;
 }
 
+bool PreviewExport::issueCheckCodes(int from, int to) const
+{
+    const PageCodes::CodedPages &codes = m_pages.checkCodes;
+    if (!codes.error.isEmpty()) {
+        showMessage({QStringLiteral("提示"), codes.error, MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    QString error;
+    if (!PageCodes::record(m_session.database(), codes, from, to, m_session.user.number, Clock::now(), &error)) {
+        showFailure(QStringLiteral("无法登记本次打印的校验码：") + error);
+        return false;
+    }
+    return true;
+}
+
 bool PreviewExport::exportPdf(const QString &fileName) const
 {
-    if (!m_pages.ok || !confirmPrintable())
+    const int pageCount = static_cast<int>(m_pages.result.model.pages.size());
+    if (!m_pages.ok || !confirmPrintable() || !issueCheckCodes(1, pageCount))
         return false;
     QString error;
     if (!printing::writePdf(m_pages.result.model, fileName, &error)) {
@@ -63,7 +79,8 @@ bool PreviewExport::exportPdf(const QString &fileName) const
 
 QStringList PreviewExport::exportJpg(const QString &fileName) const
 {
-    if (!m_pages.ok || !confirmPrintable())
+    const int pageCount = static_cast<int>(m_pages.result.model.pages.size());
+    if (!m_pages.ok || !confirmPrintable() || !issueCheckCodes(1, pageCount))
         return {};
     QString error;
     const QStringList written = printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
@@ -103,16 +120,18 @@ void PreviewExport::print(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(m_printer.get())) {
-        showFailure(QStringLiteral("无法开始打印"));
-        return;
-    }
     int from = m_printer->fromPage();
     int to = m_printer->toPage();
     if (from <= 0 || to <= 0) {
         from = 1;
         to = pageCount;
+    }
+    if (!issueCheckCodes(from, to))
+        return;
+    QPainter painter;
+    if (!painter.begin(m_printer.get())) {
+        showFailure(QStringLiteral("无法开始打印"));
+        return;
     }
     const double scale = printing::scaleFor(m_printer.get());
     for (int page = from; page <= to; ++page) {
