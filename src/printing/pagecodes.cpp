@@ -17,7 +17,7 @@ constexpr double kCodePoints = 10.5; // 五号
 
 // The text of a page as its code covers it: every text box and body line but
 // the code line, top to bottom and left to right.
-QString pageText(const printing::Page &page)
+QString pageText(const Printing::Page &page)
 {
     struct Piece
     {
@@ -25,11 +25,11 @@ QString pageText(const printing::Page &page)
         QString text;
     };
     QList<Piece> pieces;
-    for (const printing::TextItem &t : page.texts) {
+    for (const Printing::TextItem &t : page.texts) {
         if (t.name != itemName() && !t.text.isEmpty())
             pieces.append({t.rect.topLeft(), t.text});
     }
-    for (const printing::BodyLine &l : page.body) {
+    for (const Printing::BodyLine &l : page.body) {
         if (!l.text.isEmpty())
             pieces.append({l.row.topLeft(), l.text});
     }
@@ -44,14 +44,14 @@ QString pageText(const printing::Page &page)
 
 // Under the lowest item of the foot, flush right; a version mark in that row
 // keeps the part on the left.
-void placeLine(printing::Page &page, double pageWidth, const QString &line)
+void placeLine(Printing::Page &page, double pageWidth, const QString &line)
 {
-    const double height = pagecompose::textHeight(kCodePoints);
-    const double width = pagecompose::textWidth(line, kCodePoints) + 4;
+    const double height = PageCompose::textHeight(kCodePoints);
+    const double width = PageCompose::textWidth(line, kCodePoints) + 4;
     double top = kRuledPageHeight + 15;
     qsizetype mark = -1;
     for (qsizetype i = 0; i < page.texts.size(); ++i) {
-        const printing::TextItem &t = page.texts[i];
+        const Printing::TextItem &t = page.texts[i];
         if (t.name == u"version_mark")
             mark = i;
         else if (t.rect.top() >= kRuledPageHeight)
@@ -63,7 +63,7 @@ void placeLine(printing::Page &page, double pageWidth, const QString &line)
         r.setWidth(std::max(0.0, pageWidth - width - 8));
     }
     page.texts.append({itemName(), QRectF(pageWidth - width, top, width, height), line,
-                       printing::FontSpec{u"宋体"_s, kCodePoints, false}, printing::Align::Right, true});
+                       Printing::FontSpec{u"宋体"_s, kCodePoints, false}, Printing::Align::Right, true});
 }
 
 } // namespace
@@ -78,14 +78,14 @@ QString lineText(const QString &code)
     return u"校验码 "_s + CheckCode::printed(code);
 }
 
-QList<PageCode> addToPages(printing::PageModel &model, const QByteArray &secret, const QString &transcriptNo,
+QList<PageCode> addToPages(Printing::PageModel &model, const QByteArray &secret, const QString &transcriptNo,
                            int version)
 {
     QList<PageCode> codes;
     if (secret.isEmpty())
         return codes;
     for (qsizetype i = 0; i < model.pages.size(); ++i) {
-        printing::Page &page = model.pages[i];
+        Printing::Page &page = model.pages[i];
         PageCode c;
         c.page = int(i + 1);
         c.text = pageText(page);
@@ -96,7 +96,7 @@ QList<PageCode> addToPages(printing::PageModel &model, const QByteArray &secret,
     return codes;
 }
 
-CodedPages stamp(printing::PageModel &model, bool styleWantsCodes, const QString &programFolder,
+CodedPages stamp(Printing::PageModel &model, bool styleWantsCodes, const QString &programFolder,
                  const QString &transcriptId, const QString &transcriptNo, int version)
 {
     CodedPages coded;

@@ -40,7 +40,7 @@ struct CodedPages
 // Computes the code of every page of model and puts its line in the foot,
 // under the foot's furniture (page numbers, foot signature); a version mark
 // in that row keeps the left part of it. An empty secret changes nothing.
-QList<PageCode> addToPages(printing::PageModel &model, const QByteArray &secret, const QString &transcriptNo,
+QList<PageCode> addToPages(Printing::PageModel &model, const QByteArray &secret, const QString &transcriptNo,
                            int version);
 
 // The codes of a print: a transcript with a stored id and a version, printed
@@ -48,7 +48,7 @@ QList<PageCode> addToPages(printing::PageModel &model, const QByteArray &secret,
 // and no error when no code is due; the error says why the installation
 // secret could not be had (the pages then carry no code and must not be
 // printed as if they had one).
-CodedPages stamp(printing::PageModel &model, bool styleWantsCodes, const QString &programFolder,
+CodedPages stamp(Printing::PageModel &model, bool styleWantsCodes, const QString &programFolder,
                  const QString &transcriptId, const QString &transcriptNo, int version);
 
 // Registers the codes of pages[from-1 .. to-1] as issued by userNo at when,

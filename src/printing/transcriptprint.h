@@ -12,7 +12,7 @@ struct TranscriptPages
     bool ok = false;
     QString error;
     PrintStyle style; // with the positions written back
-    pagecompose::Result result;
+    PageCompose::Result result;
     PageCodes::CodedPages checkCodes; // the pages' check codes, when they carry them
 };
 

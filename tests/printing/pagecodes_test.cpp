@@ -35,7 +35,7 @@ TEST_F(PageCodesTest, TheCodeFitsInTheFootBesideTheVersionMarkAndCoversThePageWi
 {
     TranscriptPages pages = composeTranscript(m_home, longTranscript());
     ASSERT_TRUE(pages.ok) << pages.error.toStdString();
-    printing::PageModel &model = pages.result.model;
+    Printing::PageModel &model = pages.result.model;
     ASSERT_GT(model.pages.size(), 2);
     VersionMark::addToPages(model, VersionMark::text(12, QDateTime(QDate(2026, 12, 10), QTime(14, 5))));
     const auto before = model.pages;
@@ -47,9 +47,9 @@ TEST_F(PageCodesTest, TheCodeFitsInTheFootBesideTheVersionMarkAndCoversThePageWi
         (model.paperMm.height() - model.marginsMm.top() - model.marginsMm.bottom()) * 96 / 25.4;
     QSet<QString> distinct;
     for (qsizetype i = 0; i < model.pages.size(); ++i) {
-        const printing::Page &page = model.pages[i];
+        const Printing::Page &page = model.pages[i];
         SCOPED_TRACE(page.number);
-        const printing::TextItem *code = page.text(PageCodes::itemName());
+        const Printing::TextItem *code = page.text(PageCodes::itemName());
         ASSERT_NE(code, nullptr);
         EXPECT_EQ(code->text, PageCodes::lineText(codes[i].code));
         EXPECT_TRUE(code->text.startsWith(u"校验码 "_s));
@@ -59,19 +59,19 @@ TEST_F(PageCodesTest, TheCodeFitsInTheFootBesideTheVersionMarkAndCoversThePageWi
         EXPECT_LE(code->rect.bottom(), printableHeight);
         EXPECT_LE(code->rect.right(), model.pageWidth + 0.01);
         EXPECT_GE(code->rect.width(), (3 * 2 + 15) * 10.5 * 96 / 72 / 2); // 3 Chinese + 15 single-byte
-        const printing::TextItem *mark = page.text(u"version_mark"_s);
+        const Printing::TextItem *mark = page.text(u"version_mark"_s);
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->rect.top(), code->rect.top());
-        EXPECT_GE(mark->rect.width(), pagecompose::textWidth(mark->text, 10.5));
-        for (const printing::TextItem &t : page.texts) {
+        EXPECT_GE(mark->rect.width(), PageCompose::textWidth(mark->text, 10.5));
+        for (const Printing::TextItem &t : page.texts) {
             if (&t != code) {
                 EXPECT_FALSE(t.rect.intersects(code->rect)) << t.name.toStdString();
             }
         }
-        for (const printing::BodyLine &l : page.body)
+        for (const Printing::BodyLine &l : page.body)
             EXPECT_FALSE(l.row.intersects(code->rect));
         // The code covers what the page showed before it was added.
-        for (const printing::TextItem &t : before[i].texts)
+        for (const Printing::TextItem &t : before[i].texts)
             EXPECT_TRUE(codes[i].text.contains(t.text)) << t.text.toStdString();
         EXPECT_FALSE(codes[i].text.contains(u"校验码"_s));
     }

@@ -252,7 +252,7 @@ TEST_F(CheckCodesTest, WithTheSwitchOffOrForABlankFormThePagesCarryNoCode)
     PrintPreviewDialog form(*m_session, blank);
     ASSERT_TRUE(form.pages().ok);
     EXPECT_TRUE(form.pages().checkCodes.pages.isEmpty());
-    for (const printing::Page &page : form.pages().result.model.pages)
+    for (const Printing::Page &page : form.pages().result.model.pages)
         EXPECT_EQ(page.text(PageCodes::itemName()), nullptr);
 
     // A draft that was never stored has no id: no code.
