@@ -37,9 +37,9 @@
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
-using bench::PaintWatch;
-using bench::Row;
-using bench::Timing;
+using Bench::PaintWatch;
+using Bench::Row;
+using Bench::Timing;
 
 namespace {
 
@@ -178,7 +178,7 @@ public:
         }
         if (wanted(u"persons"_s))
             persons();
-        bench::printRows(m_rows);
+        Bench::printRows(m_rows);
         if (!m_watch.unexpectedMessages().isEmpty())
             std::printf("messages closed unasked: %s\n", qUtf8Printable(m_watch.unexpectedMessages().join(u" | "_s)));
     }
@@ -219,7 +219,7 @@ private:
                     windows = std::make_unique<ProgramWindows>(*session);
                     windows->mainWindow().show();
                 },
-                bench::windowNamed(u"TfrmMainNew"_s)));
+                Bench::windowNamed(u"TfrmMainNew"_s)));
             windows.reset();
             dialog.reset();
             session.reset();
@@ -278,7 +278,7 @@ private:
         m_query->findChild<QCheckBox *>(u"chkJSSJ"_s)->setChecked(false);
         QAbstractButton *search = button(m_query, u"查询(&R)"_s);
         for (int i = 0; i < m_runs; ++i)
-            runs.push_back(m_watch.measure([search] { click(search); }, bench::viewNamed(u"grdResult"_s)));
+            runs.push_back(m_watch.measure([search] { click(search); }, Bench::viewNamed(u"grdResult"_s)));
         auto *grid = m_query->findChild<QTableView *>(u"grdResult"_s);
         add(u"笔录查询 查询(&R) → 表格"_s, runs, false, u"rows %1"_s.arg(grid->model()->rowCount()));
     }
@@ -298,7 +298,7 @@ private:
 
     TranscriptEditor *openNew()
     {
-        m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, bench::windowNamed(u"TfrmXWBL"_s));
+        m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, Bench::windowNamed(u"TfrmXWBL"_s));
         return m_windows->openedEditor();
     }
 
@@ -318,7 +318,7 @@ private:
     Timing openCorrect(const QString &name)
     {
         selectByName(name);
-        return m_watch.measure([this] { click(button(m_query, u"修改(&M)"_s)); }, bench::windowNamed(u"TfrmXWBL"_s));
+        return m_watch.measure([this] { click(button(m_query, u"修改(&M)"_s)); }, Bench::windowNamed(u"TfrmXWBL"_s));
     }
 
     void newEditor()
@@ -326,7 +326,7 @@ private:
         std::vector<Timing> runs;
         for (int i = 0; i < m_runs; ++i) {
             runs.push_back(
-                m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, bench::windowNamed(u"TfrmXWBL"_s)));
+                m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, Bench::windowNamed(u"TfrmXWBL"_s)));
             closeEditor();
         }
         add(u"新建 → 编辑窗口"_s, runs, false);
@@ -375,7 +375,7 @@ private:
     Timing clickSave()
     {
         TranscriptEditor *editor = m_windows->openedEditor();
-        return m_watch.measure([editor] { click(button(editor, u"保存笔录(&S)"_s)); }, bench::messageBox(u"保存成功"_s),
+        return m_watch.measure([editor] { click(button(editor, u"保存笔录(&S)"_s)); }, Bench::messageBox(u"保存成功"_s),
                                [](QWidget *box) { static_cast<QDialog *>(box)->accept(); });
     }
 
@@ -441,7 +441,7 @@ private:
         for (int i = 0; i < m_runs; ++i) {
             const QString file = m_office.dir.filePath(u"导出文件/bench%1.pdf"_s.arg(i));
             FileDialogs::queueAnswer(file);
-            bench::Stopwatch clock;
+            Bench::Stopwatch clock;
             click(pdfButton);
             const Timing t = clock.elapsed();
             out.push_back(QFileInfo(file).size() > 0 ? t : Timing{-1, -1});
@@ -458,7 +458,7 @@ private:
         auto *pick = editor->findChild<QWidget *>(u"btnSelectPerson"_s);
         for (int i = 0; i < m_runs; ++i) {
             const bool searchHere = i == 0;
-            opens.push_back(m_watch.measure([pick] { click(pick); }, bench::windowNamed(u"TfrmRYCXS"_s),
+            opens.push_back(m_watch.measure([pick] { click(pick); }, Bench::windowNamed(u"TfrmRYCXS"_s),
                                             [&, searchHere](QWidget *picker) {
                                                 if (searchHere)
                                                     searches = searchPersons(picker);
@@ -477,7 +477,7 @@ private:
         auto *query = picker->findChild<QPushButton *>(u"btnQuery"_s);
         for (int i = 0; i < m_runs; ++i) {
             name->setText(i % 2 ? u"李1"_s : u"张2"_s);
-            out.push_back(m_watch.measure([query] { click(query); }, bench::viewNamed(u"grdPersons"_s)));
+            out.push_back(m_watch.measure([query] { click(query); }, Bench::viewNamed(u"grdPersons"_s)));
         }
         return out;
     }
@@ -486,7 +486,7 @@ private:
     int m_runs;
     int m_serial = 1;
     PaintWatch m_watch;
-    bench::FloorLauncher m_floor;
+    Bench::FloorLauncher m_floor;
     std::vector<Row> m_rows;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<ProgramWindows> m_windows;
@@ -503,7 +503,7 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
     setUpApplication(app);
-    printing::loadBundledFonts(QApplication::applicationDirPath() + u"/.."_s);
+    Printing::loadBundledFonts(QApplication::applicationDirPath() + u"/.."_s);
     setEndProgramHandler([] {});
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     std::printf("preparing %d transcripts and %d persons\n", kTranscripts, kPersons);

@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace pagetext {
+namespace PageText {
 
 namespace {
 
@@ -19,21 +19,21 @@ namespace {
 constexpr double kMiddleAboveBaseline = 0.38;
 
 // Takes down the glyphs the painting routine draws, where it draws them.
-class GlyphCanvas final : public printing::PageCanvas
+class GlyphCanvas final : public Printing::PageCanvas
 {
 public:
     void fillWhite(const QRectF &) override {}
     void drawLine(QPointF, QPointF, double, bool, bool) override {}
     void drawPicture(const QImage &, const QRectF &, const QRectF &) override {}
-    bool drawSharedRuling(const printing::PageModel &, int) override { return true; }
+    bool drawSharedRuling(const Printing::PageModel &, int) override { return true; }
 
-    void setFont(const printing::FontSpec &font) override
+    void setFont(const Printing::FontSpec &font) override
     {
         m_font = font;
         m_em = std::max(0.5, font.points) * 96.0 / 72.0;
     }
     // As drawn: that of the font's first typeface.
-    double descent() override { return printing::rawFaceChain(m_font).descent(); }
+    double descent() override { return Printing::rawFaceChain(m_font).descent(); }
 
     void drawCells(double baseline, QStringView text, const QList<double> &cellLeft) override
     {
@@ -52,7 +52,7 @@ public:
     QList<Glyph> m_glyphs;
 
 private:
-    printing::FontSpec m_font;
+    Printing::FontSpec m_font;
     double m_em = 16;
 };
 
@@ -117,20 +117,20 @@ QString withoutCheckCode(const QString &text, QString *code)
     return out;
 }
 
-QList<Glyph> glyphsOf(const printing::Page &page)
+QList<Glyph> glyphsOf(const Printing::Page &page)
 {
-    printing::PageModel one;
-    one.ruling = printing::Ruling::None;
+    Printing::PageModel one;
+    one.ruling = Printing::Ruling::None;
     one.pages << page;
-    one.pages.first().texts.removeIf([](const printing::TextItem &t) { return t.name == checkCodeItemName(); });
+    one.pages.first().texts.removeIf([](const Printing::TextItem &t) { return t.name == checkCodeItemName(); });
     GlyphCanvas canvas;
-    printing::paintPage(canvas, one, 0);
+    Printing::paintPage(canvas, one, 0);
     return canvas.m_glyphs;
 }
 
-QString pageText(const printing::Page &page)
+QString pageText(const Printing::Page &page)
 {
     return textOfGlyphs(glyphsOf(page));
 }
 
-} // namespace pagetext
+} // namespace PageText

@@ -38,7 +38,7 @@
 //     out, and the row it leaves without characters with it.
 // Two texts compared for a check are compared as CheckCode::coveredText()
 // gives them (without blanks and line breaks), as the check code covers them.
-namespace pagetext {
+namespace PageText {
 
 // The name of the text box that holds the page's check code; that box is
 // left out of the page's text (it cannot cover itself).
@@ -65,10 +65,10 @@ QString textOfGlyphs(QList<Glyph> glyphs);
 QString withoutCheckCode(const QString &text, QString *code = nullptr);
 
 // The glyphs of a composed page (rules 1 and 2), in report units.
-QList<Glyph> glyphsOf(const printing::Page &page);
+QList<Glyph> glyphsOf(const Printing::Page &page);
 
 // The text of a composed page: what the check code of the page covers and
 // what the text extraction of its PDF page gives back.
-QString pageText(const printing::Page &page);
+QString pageText(const Printing::Page &page);
 
-} // namespace pagetext
+} // namespace PageText

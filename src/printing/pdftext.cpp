@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace pdftext {
+namespace PdfText {
 
 namespace {
 
@@ -38,9 +38,9 @@ void quietReader()
 // The glyphs of a page: one per character of the reader's words, at the box
 // of that character (a word whose boxes do not match its characters is
 // shared out evenly over its own box).
-QList<pagetext::Glyph> glyphsOf(const Poppler::Page &page)
+QList<PageText::Glyph> glyphsOf(const Poppler::Page &page)
 {
-    QList<pagetext::Glyph> glyphs;
+    QList<PageText::Glyph> glyphs;
     for (const std::unique_ptr<Poppler::TextBox> &word : page.textList()) {
         const QList<uint> chars = word->text().toUcs4();
         const QRectF whole = word->boundingBox();
@@ -74,7 +74,7 @@ bool readDocument(std::unique_ptr<Poppler::Document> doc, QList<PdfPage> *pages,
             return fail(error, u"PDF文件的第%1页无法读取，文件可能已经损坏。"_s.arg(i + 1));
         PdfPage p;
         p.number = i + 1;
-        p.text = pagetext::withoutCheckCode(pagetext::textOfGlyphs(glyphsOf(*page)), &p.code);
+        p.text = PageText::withoutCheckCode(PageText::textOfGlyphs(glyphsOf(*page)), &p.code);
         out.append(p);
     }
     if (pages)
@@ -101,4 +101,4 @@ bool readPagesFromData(const QByteArray &bytes, QList<PdfPage> *pages, QString *
     return readDocument(Poppler::Document::loadFromData(bytes), pages, error);
 }
 
-} // namespace pdftext
+} // namespace PdfText

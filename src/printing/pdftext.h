@@ -7,7 +7,7 @@
 // The text of every page of a PDF file in the page-text rule (pagetext.h), so
 // that the pages of a printed transcript can be checked against the pages as
 // they were composed.
-namespace pdftext {
+namespace PdfText {
 
 struct PdfPage
 {
@@ -22,4 +22,4 @@ struct PdfPage
 bool readPages(const QString &fileName, QList<PdfPage> *pages, QString *error = nullptr);
 bool readPagesFromData(const QByteArray &bytes, QList<PdfPage> *pages, QString *error = nullptr);
 
-} // namespace pdftext
+} // namespace PdfText

@@ -599,7 +599,7 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
 
 TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
 {
-    ASSERT_TRUE(gbk::writeTextFile(path(u"提问模板/一般谈话.txt"_s), u"问：你是否明白？\r\n答：明白。\r\n"_s));
+    ASSERT_TRUE(Gbk::writeTextFile(path(u"提问模板/一般谈话.txt"_s), u"问：你是否明白？\r\n答：明白。\r\n"_s));
     openEditor(QString(), EditorRequest::Mode::New);
     typeBody(u"问：未保存"_s);
     const QList<QWidget *> places{body(), header()->control(u"edtXM"_s), header()->control(u"cmbXB"_s),
@@ -848,7 +848,7 @@ TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)
     body()->setBodyText(u"问：甲\n答：乙"_s);
     ASSERT_TRUE(m_window->writeFiveMinuteCopy());
     bool ok = false;
-    EXPECT_EQ(gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
+    EXPECT_EQ(Gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
     EXPECT_TRUE(ok);
 }
 

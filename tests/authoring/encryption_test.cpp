@@ -75,7 +75,7 @@ TEST_F(EncryptionTest, FiveMinuteCopyHoldsNoLockedBodyAndGoesWithASaveOrAClose)
     const QString secret = QStringLiteral("问：银行卡密码？\n答：860311。");
     auto copyHoldsSecret = [&] {
         QFile f(five);
-        return f.open(QIODevice::ReadOnly) && gbk::decode(f.readAll()).contains(QStringLiteral("860311"));
+        return f.open(QIODevice::ReadOnly) && Gbk::decode(f.readAll()).contains(QStringLiteral("860311"));
     };
     openEditor();
     fillRequired();

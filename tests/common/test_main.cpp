@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     // The typefaces the program ships, loaded as the program loads them.
-    printing::loadBundledFonts(QApplication::applicationDirPath());
+    Printing::loadBundledFonts(QApplication::applicationDirPath());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -13,7 +13,7 @@
 #include <QPrinter>
 
 using namespace Qt::StringLiterals;
-using namespace printing;
+using namespace Printing;
 
 namespace {
 
@@ -59,21 +59,21 @@ class PageTextTest : public TestHome
 
 TEST(PageTextRuleTest, RowsByHeightThenLeftToRight)
 {
-    using pagetext::Glyph;
+    using PageText::Glyph;
     // Two rows given out of order; a glyph 4 units lower than its neighbour
     // (under half of the 16-unit em) stays in the row; blanks are dropped.
     const QList<Glyph> glyphs = {{U'乙', 40, 104, 16}, {U'丙', 0, 200, 16},    {U'甲', 20, 100, 16},
                                  {U' ', 30, 100, 16},  {U'𠮷', 60, 100, 16},   {U'丁', 16, 200, 16},
                                  {U'\t', 5, 300, 16},  {U'\u3000', 9, 400, 16}};
-    EXPECT_EQ(pagetext::textOfGlyphs(glyphs), u"甲乙𠮷\n丙丁\n"_s);
-    EXPECT_EQ(pagetext::textOfGlyphs({{U'甲', 0, 100, 16}, {U'乙', 0, 109, 16}}), u"甲\n乙\n"_s);
-    EXPECT_EQ(pagetext::textOfGlyphs({}), QString());
+    EXPECT_EQ(PageText::textOfGlyphs(glyphs), u"甲乙𠮷\n丙丁\n"_s);
+    EXPECT_EQ(PageText::textOfGlyphs({{U'甲', 0, 100, 16}, {U'乙', 0, 109, 16}}), u"甲\n乙\n"_s);
+    EXPECT_EQ(PageText::textOfGlyphs({}), QString());
 }
 
 TEST(PageTextRuleTest, CheckCodeCaptionIsTakenOutWithItsCode)
 {
     const QString code = u"ABCD2345EFGH"_s;
-    EXPECT_EQ(pagetext::checkCodeCaption(code), u"校验码 ABCD-2345-EFGH"_s);
+    EXPECT_EQ(PageText::checkCodeCaption(code), u"校验码 ABCD-2345-EFGH"_s);
     struct Case
     {
         QString text, without, code;
@@ -89,7 +89,7 @@ TEST(PageTextRuleTest, CheckCodeCaptionIsTakenOutWithItsCode)
     };
     for (const Case &c : cases) {
         QString found = u"?"_s;
-        EXPECT_EQ(pagetext::withoutCheckCode(c.text, &found), c.without) << c.text.toStdString();
+        EXPECT_EQ(PageText::withoutCheckCode(c.text, &found), c.without) << c.text.toStdString();
         EXPECT_EQ(found, c.code) << c.text.toStdString();
     }
 }
@@ -105,13 +105,13 @@ TEST_F(PageTextTest, PdfPagesReadBackAsTheRuleGivesThem)
     const QByteArray secret(32, 'k');
     QStringList expected;
     for (Page &page : model.pages) {
-        const QString text = pagetext::pageText(page);
+        const QString text = PageText::pageText(page);
         expected << text;
         const QString code = CheckCode::code(secret, u"T-1"_s, 2, page.number, text);
         const QRectF mark = page.text(u"version_mark"_s)->rect;
-        page.texts.append({pagetext::checkCodeItemName(), mark.translated(0, mark.height()),
-                           pagetext::checkCodeCaption(code), FontSpec{u"宋体"_s, 10.5, false}, Align::Left, true});
-        EXPECT_EQ(pagetext::pageText(page), text) << "the code's box is no part of the text";
+        page.texts.append({PageText::checkCodeItemName(), mark.translated(0, mark.height()),
+                           PageText::checkCodeCaption(code), FontSpec{u"宋体"_s, 10.5, false}, Align::Left, true});
+        EXPECT_EQ(PageText::pageText(page), text) << "the code's box is no part of the text";
     }
     // What the text holds, so that an empty or garbled rule cannot pass.
     const QString first = CheckCode::coveredText(expected.first());
@@ -126,8 +126,8 @@ TEST_F(PageTextTest, PdfPagesReadBackAsTheRuleGivesThem)
     ASSERT_NO_FATAL_FAILURE(printThroughPrinter(*m_session, composed, printed));
     for (const QString &file : {own, printed}) {
         SCOPED_TRACE(file.toStdString());
-        QList<pdftext::PdfPage> pages;
-        ASSERT_TRUE(pdftext::readPages(file, &pages, &error)) << error.toStdString();
+        QList<PdfText::PdfPage> pages;
+        ASSERT_TRUE(PdfText::readPages(file, &pages, &error)) << error.toStdString();
         ASSERT_EQ(pages.size(), model.pages.size());
         for (qsizetype i = 0; i < pages.size(); ++i) {
             SCOPED_TRACE(i + 1);
