@@ -3,6 +3,7 @@
 #include "core/sqlhelpers.h"
 #include "printing/checkcode.h"
 #include "printing/pagecompose.h"
+#include "printing/pagetext.h"
 #include "printing/printstyle.h"
 
 #include <algorithm>
@@ -14,33 +15,6 @@ namespace PageCodes {
 namespace {
 
 constexpr double kCodePoints = 10.5; // 五号
-
-// The text of a page as its code covers it: every text box and body line but
-// the code line, top to bottom and left to right.
-QString pageText(const Printing::Page &page)
-{
-    struct Piece
-    {
-        QPointF at;
-        QString text;
-    };
-    QList<Piece> pieces;
-    for (const Printing::TextItem &t : page.texts) {
-        if (t.name != itemName() && !t.text.isEmpty())
-            pieces.append({t.rect.topLeft(), t.text});
-    }
-    for (const Printing::BodyLine &l : page.body) {
-        if (!l.text.isEmpty())
-            pieces.append({l.row.topLeft(), l.text});
-    }
-    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) {
-        return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
-    });
-    QStringList lines;
-    for (const Piece &p : pieces)
-        lines << p.text;
-    return lines.join(u'\n');
-}
 
 // Under the lowest item of the foot, flush right; a version mark in that row
 // keeps the part on the left.
@@ -62,21 +36,11 @@ void placeLine(Printing::Page &page, double pageWidth, const QString &line)
         top = r.top();
         r.setWidth(std::max(0.0, pageWidth - width - 8));
     }
-    page.texts.append({itemName(), QRectF(pageWidth - width, top, width, height), line,
+    page.texts.append({PageText::checkCodeItemName(), QRectF(pageWidth - width, top, width, height), line,
                        Printing::FontSpec{u"宋体"_s, kCodePoints, false}, Printing::Align::Right, true});
 }
 
 } // namespace
-
-QString itemName()
-{
-    return u"check_code"_s;
-}
-
-QString lineText(const QString &code)
-{
-    return u"校验码 "_s + CheckCode::printed(code);
-}
 
 QList<PageCode> addToPages(Printing::PageModel &model, const QByteArray &secret, const QString &transcriptNo,
                            int version)
@@ -88,9 +52,9 @@ QList<PageCode> addToPages(Printing::PageModel &model, const QByteArray &secret,
         Printing::Page &page = model.pages[i];
         PageCode c;
         c.page = int(i + 1);
-        c.text = pageText(page);
+        c.text = PageText::pageText(page);
         c.code = CheckCode::code(secret, transcriptNo, version, c.page, c.text);
-        placeLine(page, model.pageWidth, lineText(c.code));
+        placeLine(page, model.pageWidth, PageText::checkCodeCaption(c.code));
         codes.append(c);
     }
     return codes;

@@ -11,13 +11,9 @@
 // The check codes in the foot of the printed pages of a stored transcript
 // (style key footer_jym) and the register of the codes issued (table
 // thxx_jym). A page's code covers its transcript number, the version printed,
-// its page number and its text as laid out, without the code line itself.
+// its page number and its text as laid out (PageText::pageText(), which leaves
+// the code's own box out).
 namespace PageCodes {
-
-// The name of the code's text item in a page ("check_code").
-QString itemName();
-// The line printed: "校验码 XXXX-XXXX-XXXX".
-QString lineText(const QString &code);
 
 // One coded page.
 struct PageCode

@@ -13,7 +13,7 @@ using ContentViewerTest = TestHome;
 TEST_F(ContentViewerTest, ViewerShowsTheChosenTranscript)
 {
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     ASSERT_TRUE(Db::exec(m_session->database(),
                          QStringLiteral("insert into thxx(AJBH, ajmc, thlx, thdx_xm, thnr, sfjm) values(?,?,?,?,?,?)"),
                          {QStringLiteral("1"), QStringLiteral("笔录'%"), QStringLiteral("询问"), QStringLiteral("李四"),

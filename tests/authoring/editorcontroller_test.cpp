@@ -39,7 +39,7 @@ protected:
     {
         TestHome::SetUp();
         QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &e)) << e.toStdString();
     }
 
     std::unique_ptr<EditorController> controller(const QString &id = {},

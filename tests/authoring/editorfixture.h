@@ -29,7 +29,7 @@ protected:
     {
         TestHome::SetUp();
         QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &e)) << e.toStdString();
         m_session->user.number = QStringLiteral("admin");
         QaAlternation::reset();
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));

@@ -24,7 +24,7 @@ protected:
     {
         TestHome::SetUp();
         QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &e)) << e.toStdString();
     }
 
     QSqlDatabase db() { return m_session->database(); }

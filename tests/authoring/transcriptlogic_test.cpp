@@ -86,7 +86,7 @@ protected:
     {
         TestHome::SetUp();
         QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &e)) << e.toStdString();
     }
 };
 

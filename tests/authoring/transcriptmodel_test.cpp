@@ -189,7 +189,7 @@ protected:
     {
         TestHome::SetUp();
         QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &e)) << e.toStdString();
     }
 
     Transcript saveAndLoad(const Transcript &t)

@@ -61,7 +61,7 @@ using TwoWritersTest = TestHome;
 TEST_F(TwoWritersTest, BothSaveEveryTimeAndNoNumberIsGivenTwice)
 {
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     m_session->connection.drop();
 
     QList<QProcess *> writers;

@@ -1,6 +1,7 @@
 // The check-code line in the foot of every page.
 #include "printing/checkcode.h"
 #include "printing/pagecodes.h"
+#include "printing/pagetext.h"
 #include "printing/transcriptprint.h"
 #include "printing/versionmark.h"
 #include "testhome.h"
@@ -49,9 +50,9 @@ TEST_F(PageCodesTest, TheCodeFitsInTheFootBesideTheVersionMarkAndCoversThePageWi
     for (qsizetype i = 0; i < model.pages.size(); ++i) {
         const Printing::Page &page = model.pages[i];
         SCOPED_TRACE(page.number);
-        const Printing::TextItem *code = page.text(PageCodes::itemName());
+        const Printing::TextItem *code = page.text(PageText::checkCodeItemName());
         ASSERT_NE(code, nullptr);
-        EXPECT_EQ(code->text, PageCodes::lineText(codes[i].code));
+        EXPECT_EQ(code->text, PageText::checkCodeCaption(codes[i].code));
         EXPECT_TRUE(code->text.startsWith(u"校验码 "_s));
         EXPECT_EQ(codes[i].code, CheckCode::code(secret, u"11010120260309001"_s, 12, int(i + 1), codes[i].text));
         distinct.insert(codes[i].code);
@@ -72,7 +73,9 @@ TEST_F(PageCodesTest, TheCodeFitsInTheFootBesideTheVersionMarkAndCoversThePageWi
             EXPECT_FALSE(l.row.intersects(code->rect));
         // The code covers what the page showed before it was added.
         for (const Printing::TextItem &t : before[i].texts)
-            EXPECT_TRUE(codes[i].text.contains(t.text)) << t.text.toStdString();
+            EXPECT_TRUE(CheckCode::coveredText(codes[i].text).contains(CheckCode::coveredText(t.text)))
+                << t.text.toStdString();
+        EXPECT_EQ(codes[i].text, PageText::pageText(before[i]));
         EXPECT_FALSE(codes[i].text.contains(u"校验码"_s));
     }
     EXPECT_EQ(distinct.size(), codes.size());
@@ -102,6 +105,6 @@ TEST_F(PageCodesTest, OnlyAStoredVersionWithTheSwitchOnIsCoded)
             PageCodes::stamp(pages.result.model, c.on, m_home, c.id, u"A1"_s, c.version);
         EXPECT_TRUE(coded.error.isEmpty());
         EXPECT_EQ(coded.pages.size(), c.coded ? pages.result.model.pages.size() : 0);
-        EXPECT_EQ(pages.result.model.pages.first().text(PageCodes::itemName()) != nullptr, c.coded);
+        EXPECT_EQ(pages.result.model.pages.first().text(PageText::checkCodeItemName()) != nullptr, c.coded);
     }
 }

@@ -8,6 +8,7 @@
 #include "core/utilities.h"
 #include "printing/checkcode.h"
 #include "printing/pagecodes.h"
+#include "printing/pagetext.h"
 #include "printing/ui/printpreviewdialog.h"
 #include "records/codeverify.h"
 
@@ -253,7 +254,7 @@ TEST_F(CheckCodesTest, WithTheSwitchOffOrForABlankFormThePagesCarryNoCode)
     ASSERT_TRUE(form.pages().ok);
     EXPECT_TRUE(form.pages().checkCodes.pages.isEmpty());
     for (const Printing::Page &page : form.pages().result.model.pages)
-        EXPECT_EQ(page.text(PageCodes::itemName()), nullptr);
+        EXPECT_EQ(page.text(PageText::checkCodeItemName()), nullptr);
 
     // A draft that was never stored has no id: no code.
     Transcript draft = m_transcript;
