@@ -17,6 +17,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+
 PreviewExport::PreviewExport(Session &session, const PreviewSource &source, const TranscriptPages &pages)
     : m_session(session), m_source(source), m_pages(pages),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -49,9 +51,25 @@ bool PreviewExport::confirmPrintable() const
                         MsgButtons::YesNo}) == MsgResult::Yes;
 }
 
+bool PreviewExport::issueCheckCodes(int from, int to) const
+{
+    const PageCodes::CodedPages &codes = m_pages.checkCodes;
+    if (!codes.error.isEmpty()) {
+        showMessage({QStringLiteral("提示"), codes.error, MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    QString error;
+    if (!PageCodes::record(m_session.database(), codes, from, to, m_session.user.number, Clock::now(), &error)) {
+        showFailure(QStringLiteral("无法登记本次打印的校验码：") + error);
+        return false;
+    }
+    return true;
+}
+
 bool PreviewExport::exportPdf(const QString &fileName) const
 {
-    if (!m_pages.ok || !confirmPrintable())
+    const int pageCount = static_cast<int>(m_pages.result.model.pages.size());
+    if (!m_pages.ok || !confirmPrintable() || !issueCheckCodes(1, pageCount))
         return false;
     QString error;
     if (!Printing::writePdf(m_pages.result.model, fileName, &error)) {
@@ -63,7 +81,8 @@ bool PreviewExport::exportPdf(const QString &fileName) const
 
 QStringList PreviewExport::exportJpg(const QString &fileName) const
 {
-    if (!m_pages.ok || !confirmPrintable())
+    const int pageCount = static_cast<int>(m_pages.result.model.pages.size());
+    if (!m_pages.ok || !confirmPrintable() || !issueCheckCodes(1, pageCount))
         return {};
     QString error;
     const QStringList written = Printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
@@ -102,27 +121,48 @@ void PreviewExport::print(QWidget *parent)
     dialog.setMinMax(1, pageCount);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(m_printer.get())) {
-        showFailure(QStringLiteral("无法开始打印"));
-        return;
-    }
     int from = m_printer->fromPage();
     int to = m_printer->toPage();
     if (from <= 0 || to <= 0) {
         from = 1;
         to = pageCount;
     }
-    const double scale = Printing::scaleFor(m_printer.get());
+    printTo(*m_printer, from, to);
+}
+
+bool PreviewExport::printTo(QPrinter &printer, int from, int to) const
+{
+    const Printing::PageModel &model = m_pages.result.model;
+    from = std::max(from, 1);
+    to = std::min(to, int(model.pages.size()));
+    if (!issueCheckCodes(from, to))
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        Printing::PageModel chosen = model;
+        chosen.pages = model.pages.mid(from - 1, std::max(0, to - from + 1));
+        QString error;
+        if (!Printing::writePdf(chosen, printer.outputFileName(), &error)) {
+            showFailure(error);
+            return false;
+        }
+        return true;
+    }
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showFailure(QStringLiteral("无法开始打印"));
+        return false;
+    }
+    const double scale = Printing::scaleFor(&printer);
     for (int page = from; page <= to; ++page) {
         if (page > from)
-            m_printer->newPage();
+            printer.newPage();
         painter.resetTransform();
         painter.scale(scale, scale);
         Printing::paintPage(painter, model, page - 1);
     }
     painter.end();
+    return true;
 }
 
 void PreviewExport::pageSetup(QWidget *parent)
