@@ -10,7 +10,7 @@ struct TranscriptPages
 {
     bool ok = false;
     QString error;
-    PrintStyle style; // with the positions written back
+    PrintStyle style; // as its files hold it; where the elements went is in result.placed
     PageCompose::Result result;
 };
 
