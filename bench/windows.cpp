@@ -11,7 +11,6 @@
 
 #include "app/mainwindow.h"
 #include "app/programwindows.h"
-#include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
@@ -29,8 +28,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -104,7 +105,7 @@ struct Office
         iniFile = dir.filePath(u"qindral.ini"_s);
         Session session(dir.path(), iniFile);
         QString error;
-        if (!openProgramDatabase(session, &error))
+        if (!startSessionDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         QSqlDatabase db = session.database();
         insertSampleTranscripts(db, kTranscripts, sampleBody(2000, u"\r\n"_s),
@@ -345,31 +346,37 @@ private:
     }
 
     // New interviewers, recorder and place: every save writes new dictionary entries.
-    void fillHeader(HeaderPane *h, int n, bool withSubject)
+    void fillHeader(QWidget *editor, int n, bool withSubject)
     {
         const QString k = QString::number(n);
-        const std::pair<const char16_t *, QString> values[] = {
-            {u"ajmc", u"关于与李四核实情况的笔录"_s},
-            {u"thdx_xm", u"李四"_s},
-            {u"thdx_sfzm", u"11010519491231002X"_s},
-            {u"thr", u"审查员甲"_s + k},
-            {u"thr_zjhm", u"ZF10"_s + k},
-            {u"thr_dwzw", u"第一审查调查室"_s + k},
-            {u"thr_zw", u"科员"_s + k},
-            {u"thr1", u"审查员乙"_s + k},
-            {u"thr1_zjhm", u"ZF20"_s + k},
-            {u"thr1_dw", u"第二审查调查室"_s + k},
-            {u"thr1_zw", u"副科长"_s + k},
-            {u"jlr", u"记录员丙"_s + k},
-            {u"jlr_zjhm", u"ZF30"_s + k},
-            {u"jlr_dwzw", u"案件监督管理室"_s + k},
-            {u"jlr_zw", u"干部"_s + k},
-            {u"thdd", u"谈话室"_s + k},
+        const std::pair<const char *, QString> values[] = {
+            {"edtAJMC", u"关于与李四核实情况的笔录"_s},
+            {"edtXM", u"李四"_s},
+            {"edtSFZH", u"11010519491231002X"_s},
+            {"edtTHR", u"审查员甲"_s + k},
+            {"edtTHR_ZJHM", u"ZF10"_s + k},
+            {"edtTHR_DW", u"第一审查调查室"_s + k},
+            {"edtTHR_ZW", u"科员"_s + k},
+            {"edtTHR1", u"审查员乙"_s + k},
+            {"edtTHR1_ZJHM", u"ZF20"_s + k},
+            {"edtTHR1_DW", u"第二审查调查室"_s + k},
+            {"edtTHR1_ZW", u"副科长"_s + k},
+            {"edtJLR", u"记录员丙"_s + k},
+            {"edtJLR_ZJHM", u"ZF30"_s + k},
+            {"edtJLR_DW", u"案件监督管理室"_s + k},
+            {"edtJLR_ZW", u"干部"_s + k},
+            {"edtTHDD", u"谈话室"_s + k},
         };
-        const QStringList subject = {u"ajmc"_s, u"thdx_xm"_s, u"thdx_sfzm"_s};
-        for (const auto &[column, value] : values)
-            if (withSubject || !subject.contains(QString::fromUtf16(column)))
-                h->setText(QString::fromUtf16(column), value);
+        const QStringList subject = {u"edtAJMC"_s, u"edtXM"_s, u"edtSFZH"_s};
+        for (const auto &[name, value] : values) {
+            const QString box = QString::fromLatin1(name);
+            if (!withSubject && subject.contains(box))
+                continue;
+            if (auto *e = editor->findChild<QLineEdit *>(box))
+                e->setText(value);
+            else if (auto *c = editor->findChild<QComboBox *>(box))
+                c->setEditText(value);
+        }
     }
 
     Timing clickSave()
@@ -384,7 +391,7 @@ private:
         std::vector<Timing> runs;
         for (int i = 0; i < m_runs; ++i) {
             TranscriptEditor *editor = openNew();
-            fillHeader(editor->header(), m_serial++, true);
+            fillHeader(editor, m_serial++, true);
             editor->body()->setBodyText(sampleBody(8 * 1024, u"\r\n"_s));
             settle();
             runs.push_back(clickSave());
@@ -399,7 +406,7 @@ private:
         openCorrect(m_office.largeName);
         TranscriptEditor *editor = m_windows->openedEditor();
         for (int i = 0; i < m_runs; ++i) {
-            fillHeader(editor->header(), m_serial++, false);
+            fillHeader(editor, m_serial++, false);
             settle();
             runs.push_back(clickSave());
         }
