@@ -38,7 +38,7 @@ DictionaryRestore restoreFactoryDictionary(const ProgramPaths &paths, QString *e
             *error = factoryFile + u": "_s + factory.errorString();
         return DictionaryRestore::NoFactoryCopy;
     }
-    if (!gbk::writeFileAtomically(paths.dictionaryFile(), bytes, error))
+    if (!Gbk::writeFileAtomically(paths.dictionaryFile(), bytes, error))
         return DictionaryRestore::WriteFailed;
     return DictionaryRestore::Restored;
 }

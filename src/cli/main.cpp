@@ -198,17 +198,17 @@ int pdf(const Args &a)
         return 1;
     }
     printWarnings(pages.result.warnings);
-    QList<printing::UnprintableChar> unprintable;
-    printing::PdfWriteOptions options;
+    QList<Printing::UnprintableChar> unprintable;
+    Printing::PdfWriteOptions options;
     options.unprintable = &unprintable;
-    if (!printing::writePdf(pages.result.model, a.files[0], &problem, options)) {
+    if (!Printing::writePdf(pages.result.model, a.files[0], &problem, options)) {
         err(problem);
         return 1;
     }
     if (!unprintable.isEmpty())
-        err(QStringLiteral("warning: ") + printing::unprintableMessage(unprintable));
+        err(QStringLiteral("warning: ") + Printing::unprintableMessage(unprintable));
     out(QStringLiteral("pages=%1").arg(pages.result.model.pages.size()));
-    out(QStringLiteral("fonts=") + printing::fontMappingNote(pages.result.model));
+    out(QStringLiteral("fonts=") + Printing::fontMappingNote(pages.result.model));
     return 0;
 }
 
@@ -235,9 +235,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    printing::loadBundledFonts(QCoreApplication::applicationDirPath());
+    Printing::loadBundledFonts(QCoreApplication::applicationDirPath());
     // The LibreOffice that converts templates draws the official names with the shipped faces.
-    OfficeFonts::registerFonts(printing::bundledFontsDir(QCoreApplication::applicationDirPath()), {}, nullptr);
+    OfficeFonts::registerFonts(Printing::bundledFontsDir(QCoreApplication::applicationDirPath()), {}, nullptr);
     StderrSink sink;
     ScopedMessageSink guard(&sink);
     Args a = parse(app.arguments());

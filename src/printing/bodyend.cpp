@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-namespace pagecompose {
+namespace PageCompose {
 
 namespace {
 
-using linebreak::Line;
-using linebreak::LineKind;
+using LineBreak::Line;
+using LineBreak::LineKind;
 
 int capacityOf(const LinesPerPage &capacity, int page)
 {
@@ -101,4 +101,4 @@ void arrangeBodyEnd(QList<Line> &content, const LinesPerPage &capacity, const QS
     }
 }
 
-} // namespace pagecompose
+} // namespace PageCompose

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-namespace pagecompose {
+namespace PageCompose {
 
-using namespace printing;
+using namespace Printing;
 
 int rounded(double value)
 {
@@ -71,4 +71,4 @@ double baselineOf(const TextItem &box)
     return box.rect.center().y() - em / 2 + kBaselineInEm * em;
 }
 
-} // namespace pagecompose
+} // namespace PageCompose

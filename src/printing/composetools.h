@@ -5,14 +5,14 @@
 #include <QString>
 
 // Small helpers shared by the parts of the page composition.
-namespace pagecompose {
+namespace PageCompose {
 
 // Rounding of positions: halves away from zero.
 int rounded(double value);
 // A style value as a number (fallback when empty).
 double num(const QString &value, double fallback = 0);
 bool flag(const QString &value);
-printing::FontSpec fontOf(const QString &family, const QString &size, bool bold);
+Printing::FontSpec fontOf(const QString &family, const QString &size, bool bold);
 // A computed position as the style keeps it.
 QString writeBack(double value);
 
@@ -27,7 +27,7 @@ inline double emOf(double points)
 // The top of a box of the given height whose text stands on baseline.
 double boxTopForBaseline(double baseline, double points, double boxHeight);
 // The baseline of a text box as it is drawn.
-double baselineOf(const printing::TextItem &box);
+double baselineOf(const Printing::TextItem &box);
 
 // The line a particulars row stands on lies this far above the bottom of its
 // boxes as placed (on the ruled line the block is snapped to for the last row),
@@ -43,8 +43,8 @@ inline double baselineAboveRowLine(double points)
 // width at top y, or placed at its left and top keys when the alignment is
 // custom. The computed left and top are written back (the top less
 // customTopOffset, the top of the band the box sits in).
-printing::TextItem alignedBox(const QString &name, const QString &text, const printing::FontSpec &font,
+Printing::TextItem alignedBox(const QString &name, const QString &text, const Printing::FontSpec &font,
                               const QString &align, QString &left, QString &top, double y, double pageWidth,
                               double customTopOffset = 0);
 
-} // namespace pagecompose
+} // namespace PageCompose

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace linebreak {
+namespace LineBreak {
 
 namespace {
 
@@ -228,7 +228,7 @@ private:
     void fill(Line &line, int width, int fillMode) const
     {
         const QString &t = line.text;
-        const int len = gbk::cellCount(t);
+        const int len = Gbk::cellCount(t);
         const int spare = width - len;
         if (spare <= 0)
             return;
@@ -447,7 +447,7 @@ bool appendBreakLog(const QString &folder, int paragraphIndex, const QString &re
         return false;
     const QString line = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("[07]") +
                          QString::number(paragraphIndex) + u'-' + remaining + u' ' + message + QStringLiteral("\r\n");
-    return f.write(gbk::encode(line)) >= 0;
+    return f.write(Gbk::encode(line)) >= 0;
 }
 
 Result layoutContent(const QStringList &paragraphs, const Settings &settings)
@@ -514,4 +514,4 @@ Result layoutContent(const QStringList &paragraphs, const Settings &settings)
     return r;
 }
 
-} // namespace linebreak
+} // namespace LineBreak

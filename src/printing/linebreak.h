@@ -11,7 +11,7 @@ struct PrintStyle;
 // end with opening punctuation, and continuation lines of a question or answer
 // hang under the text after "问："/"答：". Plain code, no widgets: the caller
 // passes the paragraphs, the style values and the font metrics.
-namespace linebreak {
+namespace LineBreak {
 
 // Text metrics of the body font: H the height of a Chinese character (its em
 // size in pixels at 96 dpi), A the width of one single-byte cell.
@@ -95,4 +95,4 @@ int blankLinesBeforeSignatures(int contentLines, int firstPageLines, int signatu
 // Appends one line to the error log "yyyy-MM-dd.txt" in folder.
 bool appendBreakLog(const QString &folder, int paragraphIndex, const QString &remaining, const QString &message);
 
-} // namespace linebreak
+} // namespace LineBreak

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pagecompose {
+namespace PageCompose {
 
-using namespace printing;
+using namespace Printing;
 
 namespace {
 
@@ -52,41 +52,41 @@ LinesPerPage linesPerPage(int firstPageRows, int signatureRows)
     return {std::max(0, firstPageRows - signatureRows), std::max(1, kLinesPerPage - signatureRows)};
 }
 
-linebreak::Line lineOfKind(const QString &text, linebreak::LineKind kind)
+LineBreak::Line lineOfKind(const QString &text, LineBreak::LineKind kind)
 {
-    return linebreak::Line{text, {}, false, false, kind};
+    return LineBreak::Line{text, {}, false, false, kind};
 }
 
 // The blank form's body: as many blank lines as its pages hold. (With a title
 // band of one particulars row this is (pages - 1) x 22 + 22 - rows - S x pages
 // for S signature rows; counting the rows the band really takes keeps a form of
 // N pages on N pages.)
-linebreak::Result blankFormLines(int pages, const LinesPerPage &capacity, const linebreak::Metrics &metrics,
+LineBreak::Result blankFormLines(int pages, const LinesPerPage &capacity, const LineBreak::Metrics &metrics,
                                  const QStringList &signatureLines, int signatureRows)
 {
-    linebreak::Result lines;
+    LineBreak::Result lines;
     lines.metrics = metrics;
     const int count = capacity.firstPage + (std::max(1, pages) - 1) * capacity.laterPage;
     for (int i = 0; i < count; ++i)
-        lines.content.append(lineOfKind(QStringLiteral(" "), linebreak::LineKind::Blank));
+        lines.content.append(lineOfKind(QStringLiteral(" "), LineBreak::LineKind::Blank));
     if (signatureRows > 0)
         for (const QString &signature : signatureLines)
-            lines.foot.append(lineOfKind(signature, linebreak::LineKind::Signature));
+            lines.foot.append(lineOfKind(signature, LineBreak::LineKind::Signature));
     lines.contentLines = std::max(0, count);
     return lines;
 }
 
 // The body broken into lines (blank lines for the blank form). Reads
 // gdnr_blsy_hs, so runs after the first page's lines are written back.
-linebreak::Result bodyLines(const Input &input, const PrintStyle &style, int particularsRows,
+LineBreak::Result bodyLines(const Input &input, const PrintStyle &style, int particularsRows,
                             const LinesPerPage &capacity, int signatureRows)
 {
-    linebreak::Settings settings = linebreak::settingsFromStyle(style, particularsRows);
+    LineBreak::Settings settings = LineBreak::settingsFromStyle(style, particularsRows);
     settings.signatureLines = input.signatureLines;
     settings.logFolder = input.programFolder;
     if (input.blankForm)
         return blankFormLines(input.blankPages, capacity, settings.metrics, input.signatureLines, signatureRows);
-    linebreak::Result lines = linebreak::layoutContent(input.paragraphs, settings);
+    LineBreak::Result lines = LineBreak::layoutContent(input.paragraphs, settings);
     arrangeBodyEnd(lines.content, capacity, style.thnr_qm_wz, signatureRows, flag(style.thnr_yxkb));
     return lines;
 }
@@ -156,7 +156,7 @@ QList<quint16> evenWeights(const QString &text)
 
 // A line of the body in its ruled row; a filled line or one cut at the width
 // is justified across it.
-BodyLine bodyLineIn(const QRectF &row, const linebreak::Line &line, const FontSpec &font)
+BodyLine bodyLineIn(const QRectF &row, const LineBreak::Line &line, const FontSpec &font)
 {
     BodyLine body;
     body.row = row;
@@ -181,14 +181,14 @@ void startPage(QList<Page> &pages)
 
 // Lays the lines into the ruled rows from firstRow of the first page on; a
 // page that is full starts the next one at its top row.
-void layBodyLines(QList<Page> &pages, const QList<linebreak::Line> &lines, int firstRow, const LinesPerPage &capacity,
+void layBodyLines(QList<Page> &pages, const QList<LineBreak::Line> &lines, int firstRow, const LinesPerPage &capacity,
                   const QList<int> &ruled, double pageWidth, const FontSpec &font)
 {
     int row = firstRow;
     int linesOnPage = 0;
     if (capacity.laterPage > 0)
         pages.reserve(pages.size() + lines.size() / capacity.laterPage + 1);
-    for (const linebreak::Line &line : lines) {
+    for (const LineBreak::Line &line : lines) {
         const int pageCapacity = pages.size() == 1 ? capacity.firstPage : capacity.laterPage;
         if (linesOnPage >= pageCapacity) {
             startPage(pages);
@@ -211,7 +211,7 @@ struct PageFoot
 };
 
 // The signature lines in the last ruled rows and the rule under them.
-void placeSignatureRows(Page &page, const QList<linebreak::Line> &signatures, const PageFoot &foot,
+void placeSignatureRows(Page &page, const QList<LineBreak::Line> &signatures, const PageFoot &foot,
                         const QString &ruleLeft, const QList<int> &ruled, double pageWidth, const FontSpec &font)
 {
     for (int i = 0; i < foot.signatureRows && i < signatures.size(); ++i) {
@@ -327,7 +327,7 @@ void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankFo
 }
 
 // Header, signature rows, foot signature and page numbers of every page.
-void placePageFurniture(QList<Page> &pages, PrintStyle &style, const QList<linebreak::Line> &signatures,
+void placePageFurniture(QList<Page> &pages, PrintStyle &style, const QList<LineBreak::Line> &signatures,
                         int signatureRows, bool blankForm, const QList<int> &ruled, double pageWidth)
 {
     const PageFoot foot{signatureRows, double(ruled[kLinesPerPage - signatureRows])};
@@ -349,7 +349,7 @@ void placePageFurniture(QList<Page> &pages, PrintStyle &style, const QList<lineb
 
 double textHeight(double points)
 {
-    return linebreak::metricsForPoints(points).H;
+    return LineBreak::metricsForPoints(points).H;
 }
 
 double textWidth(const QString &text, double points)
@@ -428,4 +428,4 @@ Result compose(const Input &input, PrintStyle &style)
     return composePagesAuto(input, style);
 }
 
-} // namespace pagecompose
+} // namespace PageCompose

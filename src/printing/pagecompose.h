@@ -12,7 +12,7 @@
 // name, title, talk count, particulars snapped to the ruled lines), the body
 // broken into ruled lines, page header, foot signature and page numbers. The
 // computed positions are written back into the style.
-namespace pagecompose {
+namespace PageCompose {
 
 struct Input
 {
@@ -41,8 +41,8 @@ struct Result
 {
     bool ok = false;
     QString error;
-    printing::PageModel model;
-    linebreak::Result lines;
+    Printing::PageModel model;
+    LineBreak::Result lines;
     int particularsRows = 1;
     int firstPageLines = 0;
     double titleBandHeight = 0;
@@ -63,4 +63,4 @@ Result composePagesAuto(const Input &input, PrintStyle &style);
 // composePagesAuto or composePages as gdnr_align says.
 Result compose(const Input &input, PrintStyle &style);
 
-} // namespace pagecompose
+} // namespace PageCompose

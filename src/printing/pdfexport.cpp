@@ -21,15 +21,15 @@
 
 #include <memory>
 
-namespace printing {
+namespace Printing {
 
 namespace {
 
-using pdf::appendNumber;
-using pdf::FontSet;
-using pdf::PdfFile;
-using pdf::PdfFont;
-using pdf::PictureSet;
+using Pdf::appendNumber;
+using Pdf::FontSet;
+using Pdf::PdfFile;
+using Pdf::PdfFont;
+using Pdf::PictureSet;
 
 constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -214,13 +214,13 @@ public:
                 noteMissing(c);
                 continue;
             }
-            const glyphfit::Fit fit = glyphfit::fit(c, g.advance * m_size, m_size);
+            const GlyphFit::Fit fit = GlyphFit::fit(c, g.advance * m_size, m_size);
             const double x = left + fit.offset;
             const bool ownText = !g.font->copiesAs(g.code, c);
             if (ownText) {
                 endRun();
                 m_out += "/Span <</ActualText ";
-                m_out += pdf::textString(QString::fromUcs4(&c, 1));
+                m_out += Pdf::textString(QString::fromUcs4(&c, 1));
                 m_out += ">> BDC ";
             }
             placeGlyph(g, x, baseline, fit.scale);
@@ -265,7 +265,7 @@ private:
     {
         // The form is drawn in the state of the page at the call; every
         // setting it needs is written.
-        pdf::ContentBuffer pageOut;
+        Pdf::ContentBuffer pageOut;
         std::swap(pageOut, m_out);
         const double lineWidth = m_lineWidth, dashWidth = m_dashWidth;
         const int flatCap = m_flatCap;
@@ -373,7 +373,7 @@ private:
             }
             m_run.inString = true;
         }
-        pdf::appendHex4(m_out, g.code);
+        Pdf::appendHex4(m_out, g.code);
         if (m_bold && !g.font->isBoldFace())
             m_outlined.append({g.font, g.code, QPointF(x, baseline), scale});
         m_run.pen += asWritten(g.advance * 1000) / 1000 * asWritten(m_size) * tz / 100;
@@ -395,17 +395,17 @@ private:
         if (m_chain->first()->glyph(u' ', &blank)) {
             selectFont(m_chain->first());
             m_out += "/Span <</ActualText ";
-            m_out += pdf::textString(QString::fromUcs4(&c, 1));
+            m_out += Pdf::textString(QString::fromUcs4(&c, 1));
             m_out += ">> BDC 3 Tr 1 0 0 -1 ";
             appendNumber(m_out, left);
             m_out += ' ';
             appendNumber(m_out, baseline);
             m_out += " Tm <";
-            pdf::appendHex4(m_out, blank.code);
+            Pdf::appendHex4(m_out, blank.code);
             m_out += "> Tj EMC\n";
             m_renderMode = kInvisible;
         }
-        m_missing.append(glyphfit::missingFrame(c, left, baseline, m_size));
+        m_missing.append(GlyphFit::missingFrame(c, left, baseline, m_size));
     }
 
     void drawFrames()
@@ -414,7 +414,7 @@ private:
             return;
         endText();
         m_out += "q 0 j ";
-        appendNumber(m_out, glyphfit::frameWidth(m_size));
+        appendNumber(m_out, GlyphFit::frameWidth(m_size));
         m_out += " w ";
         for (const QRectF &r : std::as_const(m_missing)) {
             appendRect(r);
@@ -530,11 +530,11 @@ private:
     PdfFile &m_file;
     FontSet &m_fonts;
     PictureSet &m_pictures;
-    pdf::ContentBuffer m_out;
+    Pdf::ContentBuffer m_out;
     bool m_shareRuling = true;
     int m_rulingForm = 0; // object number of the form of the ruled lines
     FontSpec m_spec;
-    pdf::FontChain *m_chain = nullptr;
+    Pdf::FontChain *m_chain = nullptr;
     double m_size = 16;
     bool m_bold = false;
     bool m_inText = false;
@@ -673,11 +673,11 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
                                   "/OutputConditionIdentifier (sRGB IEC61966-2.1) /Info (sRGB IEC61966-2.1) "
                                   "/DestOutputProfile " +
                                   QByteArray::number(profile) + " 0 R>>]>>");
-    QByteArray infoEntries = "<</Title " + pdf::textString(model.title);
+    QByteArray infoEntries = "<</Title " + Pdf::textString(model.title);
     if (!model.author.isEmpty())
-        infoEntries += " /Author " + pdf::textString(model.author);
+        infoEntries += " /Author " + Pdf::textString(model.author);
     const QByteArray date = pdfDate(now);
-    infoEntries += " /Creator " + pdf::textString(creator) + " /Producer (Qindral) /CreationDate " + date +
+    infoEntries += " /Creator " + Pdf::textString(creator) + " /Producer (Qindral) /CreationDate " + date +
                    " /ModDate " + date + ">>";
     file.writeObject(info, infoEntries);
     QCryptographicHash id(QCryptographicHash::Md5);
@@ -690,4 +690,4 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     return true;
 }
 
-} // namespace printing
+} // namespace Printing

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 class PdfFile;
 struct FontSource;
@@ -88,4 +88,4 @@ private:
     QMap<quint16, Used> m_used;      // by code
 };
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 FontSet::FontSet(PdfFile &file) : m_file(file) {}
 
@@ -134,4 +134,4 @@ void PictureSet::write(int number, const QImage &picture)
     m_file.writeStream(number, entries, data);
 }
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

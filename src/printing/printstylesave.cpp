@@ -126,7 +126,7 @@ private:
         for (qsizetype i = 0; i < failed; ++i) {
             const File &f = m_files[i];
             if (f.existed)
-                gbk::writeFileAtomically(f.path, f.old);
+                Gbk::writeFileAtomically(f.path, f.old);
             else
                 QFile::remove(f.path);
         }

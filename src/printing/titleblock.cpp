@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pagecompose {
+namespace PageCompose {
 
-using namespace printing;
+using namespace Printing;
 
 namespace {
 
@@ -500,4 +500,4 @@ TitleBlockResult buildTitleBlock(const Input &input, PrintStyle &style, const Sn
     return result;
 }
 
-} // namespace pagecompose
+} // namespace PageCompose

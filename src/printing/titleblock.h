@@ -5,11 +5,11 @@
 // The title block of the first page: unit name lines, title, talk count and
 // the particulars block, placed from the top down. The positions it computes
 // are written back into the style.
-namespace pagecompose {
+namespace PageCompose {
 
 struct TitleBlockResult
 {
-    printing::Page page; // the block's boxes and lines
+    Printing::Page page; // the block's boxes and lines
     double bottom = 0;   // the bottom of its content
     int particularsRows = 1;
     QStringList warnings;
@@ -19,4 +19,4 @@ struct TitleBlockResult
 // the snap difference).
 TitleBlockResult buildTitleBlock(const Input &input, PrintStyle &style, const Snap &snap, int dryRows);
 
-} // namespace pagecompose
+} // namespace PageCompose

@@ -11,7 +11,7 @@ struct TranscriptPages
     bool ok = false;
     QString error;
     PrintStyle style; // with the positions written back
-    pagecompose::Result result;
+    PageCompose::Result result;
 };
 
 // The style is read afresh from its files at every call, so the unit name

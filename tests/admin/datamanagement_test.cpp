@@ -206,7 +206,7 @@ TEST_F(BackupWindow, ChoosingAFolderAndBackingUpMakesACheckedCopyAndLogsIt)
     ASSERT_TRUE(Db::openConnection(u"window-copy"_s, copyFolder() + u"/data/local.db"_s, nullptr));
     EXPECT_EQ(Db::scalar(QSqlDatabase::database(u"window-copy"_s, false), u"select count(*) from thxx"_s).toInt(), 3);
     Db::closeConnection(u"window-copy"_s);
-    EXPECT_EQ(gbk::readTextFile(path(u"backuplog.txt"_s)), copyFolder() + u"\r\n"_s);
+    EXPECT_EQ(Gbk::readTextFile(path(u"backuplog.txt"_s)), copyFolder() + u"\r\n"_s);
 }
 
 // The recordings on a data disk, linked into the program folder: the backup

@@ -106,7 +106,7 @@ TEST_F(ServerBackup, TheServerDatabaseIsBackedUpWithTheFolderAndRestoredAsItWas)
     EXPECT_EQ(steps.back().filesDone, qint64(listed.size()));
     EXPECT_EQ(steps.back().filesDone, steps.back().filesTotal);
     EXPECT_EQ(steps.back().bytesDone, steps.back().bytesTotal);
-    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())), m_target.path() + u"/20260304050607\r\n"_s);
+    EXPECT_EQ(Gbk::readTextFile(path(backupLogFileName())), m_target.path() + u"/20260304050607\r\n"_s);
 
     ASSERT_TRUE(Db::exec(m_session->database(), u"insert into thxx(AJBH, thdx_xm) values('A3', '王五')"_s));
     ASSERT_TRUE(Db::exec(m_session->database(), u"delete from thxx where AJBH = 'A1'"_s));

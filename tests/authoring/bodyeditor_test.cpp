@@ -109,8 +109,8 @@ TEST_F(BodyEditorTest, FunctionKeysStartParagraphsWithTheLineIndent)
     openEditor();
     EXPECT_EQ(body()->toPlainText(), u"  "_s); // a new transcript starts with the indent
     // F1 from the header focuses the body; the line holds only the indent: no new line.
-    header()->control(u"edtAJMC"_s)->setFocus();
-    QTest::keyClick(header()->control(u"edtAJMC"_s), Qt::Key_F1);
+    box("edtAJMC")->setFocus();
+    QTest::keyClick(box("edtAJMC"), Qt::Key_F1);
     EXPECT_TRUE(body()->hasFocus());
     typeText(body(), u"你叫什么"_s);
     QTest::keyClick(body(), Qt::Key_F2);

@@ -265,8 +265,8 @@ TEST_F(EditorControllerTest, FiveMinuteCopyKeepsCharactersThatGbkCannotHold)
         QString body;
         QByteArray expected;
     } cases[] = {
-        {u"问：甲"_s, gbk::encode(u"问：甲\r\n"_s)},
-        {u"问：𠀀"_s, gbk::encode(u"问：\r\n"_s).insert(4, QByteArray("\x95\x32\x82\x36"))},
+        {u"问：甲"_s, Gbk::encode(u"问：甲\r\n"_s)},
+        {u"问：𠀀"_s, Gbk::encode(u"问：\r\n"_s).insert(4, QByteArray("\x95\x32\x82\x36"))},
         {u"问：\uE78D"_s, QByteArray("\xEF\xBB\xBF") + u"问：\uE78D\r\n"_s.toUtf8()}, // beyond GB18030
     };
     for (const auto &tc : cases) {
@@ -276,6 +276,6 @@ TEST_F(EditorControllerTest, FiveMinuteCopyKeepsCharactersThatGbkCannotHold)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         EXPECT_EQ(bytes, tc.expected) << qPrintable(tc.body);
-        EXPECT_EQ(gbk::readTextFile(c->fiveMinuteFile()), tc.body + u"\r\n"_s);
+        EXPECT_EQ(Gbk::readTextFile(c->fiveMinuteFile()), tc.body + u"\r\n"_s);
     }
 }

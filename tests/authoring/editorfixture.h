@@ -7,12 +7,14 @@
 #include "core/clock.h"
 #include "core/database.h"
 
+#include "findchild.h"
 #include "keyinput.h"
 #include "qtprinters.h"
 #include "testhome.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,9 +61,26 @@ protected:
     {
         return m_window->findChild<QPushButton *>(QString::fromLatin1(name));
     }
+    // A box of the window by its name, as the user finds it.
+    template <class T = QWidget> T *box(const char *name) const { return child<T>(m_window.get(), name); }
+    // The text a box of the header shows.
+    QString shown(const char *name) const
+    {
+        QWidget *w = box(name);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->currentText();
+        if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            return m->toPlainText();
+        ADD_FAILURE() << name << " shows no text";
+        return {};
+    }
     void typeInto(const char *control, const QString &text)
     {
-        QWidget *w = header()->control(QString::fromLatin1(control));
+        QWidget *w = box(control);
+        if (!w)
+            return;
         w->setFocus();
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->clear();

@@ -21,7 +21,7 @@ protected:
     {
         EditorFixture::SetUp();
         // The default talk type's template.
-        ASSERT_TRUE(gbk::writeTextFile(
+        ASSERT_TRUE(Gbk::writeTextFile(
             path(QStringLiteral("提问模板/一般谈话.txt")),
             QStringLiteral("问：我们是#DWQC的工作人员，你是否明白？\r\n答：明白。\r\n答：不明白。\r\n"
                            "请如实回答。\r\n问：你还有什么要说的？\r\n")));
@@ -124,7 +124,7 @@ TEST_F(TemplatePaneTest, SaveWritesTheQuestionsOfTheBody)
     FileDialogs::queueAnswer(path(QStringLiteral("提问模板/新模板")));
     QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnSaveTemplate")), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
-    EXPECT_EQ(gbk::readTextFile(path(QStringLiteral("提问模板/新模板.txt"))),
+    EXPECT_EQ(Gbk::readTextFile(path(QStringLiteral("提问模板/新模板.txt"))),
               QStringLiteral("问：一？\r\n问：二？\r\n"));
 }
 

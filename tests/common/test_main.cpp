@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     // The typefaces the program ships, loaded as the program loads them.
-    printing::loadBundledFonts(QApplication::applicationDirPath());
+    Printing::loadBundledFonts(QApplication::applicationDirPath());
     // The windows draw in the faces the program chooses for them.
     installInterfaceFont();
     ::testing::InitGoogleTest(&argc, argv);

@@ -172,7 +172,7 @@ TEST_F(StartupTest, EmptyOrCutIniFilesAreRestoredFromTheirFactoryCopies)
     };
     const QByteArray factoryDictionary = read(QStringLiteral("sys/zdxx_mr.ini"));
     ASSERT_FALSE(factoryDictionary.isEmpty());
-    const QByteArray cutDictionary = gbk::encode(QStringLiteral("[谈话人]\r\n1=张三\r\n2"));
+    const QByteArray cutDictionary = Gbk::encode(QStringLiteral("[谈话人]\r\n1=张三\r\n2"));
     write(QStringLiteral("sys/zdxx.ini"), cutDictionary);
     write(QStringLiteral("sys/dwsz.ini"), QByteArray());               // shipped copy only
     write(QStringLiteral("sys/dysz_gdnr.ini"), QByteArray(300, '\0')); // zero-filled after a crash

@@ -38,7 +38,7 @@ protected:
         QMap<QString, QByteArray> files;
         const QDir sys(path(u"sys"_s));
         for (const QString &name : sys.entryList(QDir::Files | QDir::Hidden))
-            files.insert(name, gbk::readFileBytes(sys.filePath(name)));
+            files.insert(name, Gbk::readFileBytes(sys.filePath(name)));
         return files;
     }
 

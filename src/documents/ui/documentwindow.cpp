@@ -284,7 +284,7 @@ bool DocumentWindow::openTemplate(const QString &templateName, const QString &pe
         return false;
     }
     const QString programFolder = m_session.paths.programFolder;
-    QString file = QDir(library::folder(programFolder, Library::DocumentTemplates)).filePath(templateName);
+    QString file = QDir(LibraryFiles::folder(programFolder, Library::DocumentTemplates)).filePath(templateName);
     if (!QFileInfo(file).isFile())
         file = templateName;
     if (templateName.isEmpty() || !QFileInfo(file).isFile()) {
@@ -412,7 +412,7 @@ void DocumentWindow::workFileChanged()
     if (QFileInfo::exists(m_workFile) && !m_watcher->files().contains(m_workFile))
         m_watcher->addPath(m_workFile);
     // A notice of a file that still holds what was stored last is no edit.
-    m_unstored = QCryptographicHash::hash(gbk::readFileBytes(m_workFile), QCryptographicHash::Sha256) != m_storedDigest;
+    m_unstored = QCryptographicHash::hash(Gbk::readFileBytes(m_workFile), QCryptographicHash::Sha256) != m_storedDigest;
     m_noteLabel->setText(u"文书已在外部程序中修改，点击“存储”保存到数据库。"_s);
 }
 
@@ -561,7 +561,7 @@ bool DocumentWindow::writeCopy(const QString &target, const QByteArray &bytes)
     bool saved = false;
     if (!bytes.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        saved = gbk::writeFileAtomically(target, bytes, &error);
+        saved = Gbk::writeFileAtomically(target, bytes, &error);
         QApplication::restoreOverrideCursor();
     }
     if (!saved) {

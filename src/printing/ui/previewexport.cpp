@@ -36,13 +36,13 @@ QString PreviewExport::proposedName(const QString &extension) const
     const Transcript &t = m_source.transcript;
     const QString base = m_source.blank
                              ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
-                             : preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
+                             : Preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
     return QDir(exportFolder()).filePath(base + extension);
 }
 
 bool PreviewExport::confirmPrintable() const
 {
-    const QString missing = printing::unprintableMessage(printing::unprintableCharacters(m_pages.result.model));
+    const QString missing = Printing::unprintableMessage(Printing::unprintableCharacters(m_pages.result.model));
     if (missing.isEmpty())
         return true;
     return showMessage({QStringLiteral("提示"), missing + QStringLiteral("\n\n是否继续？"), MsgIcon::Question,
@@ -54,7 +54,7 @@ bool PreviewExport::exportPdf(const QString &fileName) const
     if (!m_pages.ok || !confirmPrintable())
         return false;
     QString error;
-    if (!printing::writePdf(m_pages.result.model, fileName, &error)) {
+    if (!Printing::writePdf(m_pages.result.model, fileName, &error)) {
         showFailure(error);
         return false;
     }
@@ -66,7 +66,7 @@ QStringList PreviewExport::exportJpg(const QString &fileName) const
     if (!m_pages.ok || !confirmPrintable())
         return {};
     QString error;
-    const QStringList written = printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
+    const QStringList written = Printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
     if (!error.isEmpty())
         showFailure(error);
     return written;
@@ -96,7 +96,7 @@ void PreviewExport::print(QWidget *parent)
 {
     if (!m_pages.ok || !confirmPrintable())
         return;
-    const printing::PageModel &model = m_pages.result.model;
+    const Printing::PageModel &model = m_pages.result.model;
     const int pageCount = static_cast<int>(model.pages.size());
     QPrintDialog dialog(m_printer.get(), parent);
     dialog.setMinMax(1, pageCount);
@@ -114,13 +114,13 @@ void PreviewExport::print(QWidget *parent)
         from = 1;
         to = pageCount;
     }
-    const double scale = printing::scaleFor(m_printer.get());
+    const double scale = Printing::scaleFor(m_printer.get());
     for (int page = from; page <= to; ++page) {
         if (page > from)
             m_printer->newPage();
         painter.resetTransform();
         painter.scale(scale, scale);
-        printing::paintPage(painter, model, page - 1);
+        Printing::paintPage(painter, model, page - 1);
     }
     painter.end();
 }
