@@ -44,7 +44,7 @@ struct Fixture
         session = std::make_unique<Session>(dir.path(), dir.filePath(u"qindral.ini"_s));
         session->user.number = u"admin"_s;
         QString error;
-        if (!openProgramDatabase(*session, &error))
+        if (!startSessionDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
         insertSampleTranscripts(session->database(), sampleRowCount(), sampleBody(2000),
                                 [](int) { return u"admin"_s; });

@@ -105,7 +105,7 @@ struct Office
         iniFile = dir.filePath(u"qindral.ini"_s);
         Session session(dir.path(), iniFile);
         QString error;
-        if (!openProgramDatabase(session, &error))
+        if (!startSessionDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         QSqlDatabase db = session.database();
         insertSampleTranscripts(db, kTranscripts, sampleBody(2000, u"\r\n"_s),

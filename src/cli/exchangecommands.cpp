@@ -52,7 +52,7 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
         return {};
     }
     QString error;
-    if (!openProgramDatabase(*session, &error)) {
+    if (!startSessionDatabase(*session, &error)) {
         err(error);
         return {};
     }

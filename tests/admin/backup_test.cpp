@@ -45,7 +45,7 @@ protected:
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid());
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << qPrintable(error);
         m_db = m_session->database();
         // Committed rows that are still in the write-ahead log.
         Transaction tx(m_db);

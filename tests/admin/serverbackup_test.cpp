@@ -39,7 +39,7 @@ protected:
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid());
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << qPrintable(error);
         ASSERT_TRUE(
             Db::exec(m_session->database(), u"insert into thxx(AJBH, thdx_xm) values('A1', '张三'), ('A2', '李四')"_s));
         writeFile(path(u"视频照片/谈话.mp4"_s), QByteArray(300000, 'v'));

@@ -53,7 +53,7 @@ protected:
     {
         const QString p = path(u"source/local.db"_s);
         QString error;
-        EXPECT_TRUE(createProgramDatabase(p, u"907318"_s, &error)) << error.toStdString();
+        EXPECT_TRUE(createDatabaseFile(p, u"907318"_s, &error)) << error.toStdString();
         QSqlDatabase db = open(u"a"_s, file(p));
         for (int i = 1; i <= 3; ++i)
             EXPECT_TRUE(Db::exec(db, u"insert into thxx(AJBH,ajmc,thnr,sfjm,thkssj,cuserno) values(?,?,?,?,?,?)"_s,

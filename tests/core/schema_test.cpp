@@ -45,7 +45,7 @@ protected:
 TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
 {
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     QSqlDatabase db = m_session->database();
     ASSERT_TRUE(db.isOpen());
 
@@ -75,7 +75,7 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
 TEST_F(SchemaTest, InitialPasswordComesFromTheSetting)
 {
     ASSERT_TRUE(writeIni(m_session->paths.localParamsFile, u"Security"_s, u"InitialPassword"_s, u"k3y-Abc"_s));
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     const QString stored =
         Db::scalar(m_session->database(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
     EXPECT_TRUE(verifyPassword(u"k3y-Abc"_s, stored));
@@ -151,7 +151,7 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
 
 TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     ASSERT_TRUE(Db::exec(db, u"insert into thxx(AJBH, THDX_GZDW, THDX_RDSJ) values(?, ?, ?)"_s,
                          {u"X1"_s, u"某单位"_s, Db::toDbDate(QDate(2001, 7, 1))}));
@@ -177,7 +177,7 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
 // them when it is opened.
 TEST_F(SchemaTest, DatabaseWithoutTheQueryIndexesGainsThemOnUpgradeAndAtOpen)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     const QStringList added = {u"ix_thxx_cuserno_thlb_id"_s, u"ix_thxx_cuserno_id_filter"_s};
     const QString lookup = Db::engineOf(db) == DatabaseEngine::PostgreSQL
@@ -202,7 +202,7 @@ TEST_F(SchemaTest, DatabaseWithoutTheQueryIndexesGainsThemOnUpgradeAndAtOpen)
 
     dropAll();
     ASSERT_EQ(m_session->unit.schemaVersion, m_session->softVersion);
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     db = m_session->database();
     EXPECT_EQ(present(), added);
 }
@@ -224,7 +224,7 @@ TEST_F(SchemaTest, HistoryKeepsEveryColumnOfTheTranscripts)
 {
     // A transcript's kept version holds each of its columns, so that a copy
     // of the row by name loses nothing.
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     QStringList history = columnsOf(db, u"thxx_ls"_s);
     for (QString &c : history)
@@ -237,7 +237,7 @@ TEST_F(SchemaTest, HistoryKeepsEveryColumnOfTheTranscripts)
 
 TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     {
         Transaction tx(db);
@@ -285,7 +285,7 @@ TEST_F(SchemaTest, OpeningRefusesMissingForeignAndLockedFiles)
 
     // Locked by another connection.
     ASSERT_TRUE(QFile::remove(m_session->paths.databaseFile()));
-    ASSERT_TRUE(createProgramDatabase(m_session->paths.databaseFile(), u"907318"_s, &error)) << error.toStdString();
+    ASSERT_TRUE(createDatabaseFile(m_session->paths.databaseFile(), u"907318"_s, &error)) << error.toStdString();
     ASSERT_TRUE(Db::openConnection(u"raw"_s, m_session->paths.databaseFile(), &error));
     QSqlDatabase other = QSqlDatabase::database(u"raw"_s, false);
     ASSERT_TRUE(Db::exec(other, u"begin exclusive"_s));

@@ -95,7 +95,7 @@ protected:
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
         m_session->user.number = u"admin"_s;
     }
 
@@ -495,7 +495,7 @@ TEST_F(ExchangeTest, CommandLineExportsAndImportsWithASummaryPerFile)
     EXPECT_TRUE(lines[2].contains(u"导入成功"_s)) << lines[2].toStdString();
 
     restart();
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(rowCount(), 3);
 }
 
@@ -530,7 +530,7 @@ TEST_F(ExchangeTest, CommandLineReportsEachImportAsItIsCommitted)
     EXPECT_TRUE(QString::fromUtf8(output).startsWith(bl + u": 导入成功 "_s)) << output.toStdString();
 
     restart();
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(rowCount(), 2);
 }
 

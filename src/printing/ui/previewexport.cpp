@@ -17,6 +17,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+
 PreviewExport::PreviewExport(Session &session, const PreviewSource &source, const TranscriptPages &pages)
     : m_session(session), m_source(source), m_pages(pages),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -102,27 +104,46 @@ void PreviewExport::print(QWidget *parent)
     dialog.setMinMax(1, pageCount);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(m_printer.get())) {
-        showFailure(QStringLiteral("无法开始打印"));
-        return;
-    }
     int from = m_printer->fromPage();
     int to = m_printer->toPage();
     if (from <= 0 || to <= 0) {
         from = 1;
         to = pageCount;
     }
-    const double scale = Printing::scaleFor(m_printer.get());
+    printTo(*m_printer, from, to);
+}
+
+bool PreviewExport::printTo(QPrinter &printer, int from, int to) const
+{
+    const Printing::PageModel &model = m_pages.result.model;
+    from = std::max(from, 1);
+    to = std::min(to, int(model.pages.size()));
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        Printing::PageModel chosen = model;
+        chosen.pages = model.pages.mid(from - 1, std::max(0, to - from + 1));
+        QString error;
+        if (!Printing::writePdf(chosen, printer.outputFileName(), &error)) {
+            showFailure(error);
+            return false;
+        }
+        return true;
+    }
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showFailure(QStringLiteral("无法开始打印"));
+        return false;
+    }
+    const double scale = Printing::scaleFor(&printer);
     for (int page = from; page <= to; ++page) {
         if (page > from)
-            m_printer->newPage();
+            printer.newPage();
         painter.resetTransform();
         painter.scale(scale, scale);
         Printing::paintPage(painter, model, page - 1);
     }
     painter.end();
+    return true;
 }
 
 void PreviewExport::pageSetup(QWidget *parent)

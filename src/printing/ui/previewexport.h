@@ -28,6 +28,12 @@ public:
     void exportJpgAs(QWidget *parent) const;
 
     void print(QWidget *parent);
+    // Prints pages from..to (1-based) as the print dialog left the printer. A
+    // printer that prints to a PDF file gets the program's own PDF of those
+    // pages: the same glyphs as the PDF export, and text that copies and
+    // reads back as printed (the printer's PDF output maps some characters'
+    // glyphs to other characters and drops those outside the BMP).
+    bool printTo(QPrinter &printer, int from, int to) const;
     void pageSetup(QWidget *parent);
     void browseExportFolder() const;
 
