@@ -33,7 +33,6 @@ ACCESS = re.compile(r"^\s*(?:(?:public|private|protected)(?:\s+(?:Q_SLOTS|slots)
 # Functions that were longer when the check came in, until they are split:
 # "path: the function's head up to its first ')'". Nothing is added here.
 KNOWN_LONG = {
-    "bench/recording.cpp: bool runCase(int cameras, int seconds, const QString &folder)",
     "src/authoring/questiontemplate.cpp: QString proposalFromAnswer(QString a, const TalkParticulars &p)",
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildSubjectGroup()",
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildTalkGroup()",
@@ -43,10 +42,6 @@ KNOWN_LONG = {
     "src/printing/ui/printpreviewdialog.cpp: void PrintPreviewDialog::buildToolBar()",
     "src/printing/ui/printstyledialog.cpp: PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)",
     "src/records/ui/transcriptquerypage.cpp: void TranscriptQueryPage::buildControls()",
-    "tests/documents/documentwindows_test.cpp: TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)",
-    "tests/journey/journey_test.cpp: TEST_F(Journey, WritePrintFindAndCorrectATranscript)",
-    "tests/office/docxdocument_test.cpp: TEST_F(DocxDocumentTest, AppendedParagraphsAreWrittenByteForByte)",
-    "tests/office/libreofficeoutput_test.cpp: TEST_F(LibreOfficeOutputTest, ExportsAndDocumentsReadAndPrintAsTyped)",
     "tests/printing/pagecompose_test.cpp: TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)",
 }
 
