@@ -4,6 +4,7 @@
 //   qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import [--home DIR] --user U FILE.BL...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
+//   qindral-cli verify [--home DIR] [--user U] CODE...|FILE.pdf...
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
 // else the executable's folder.
@@ -20,12 +21,14 @@
 #include "printing/transcriptprint.h"
 #include "recordreader.h"
 #include "updatecommands.h"
+#include "verifycommands.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -45,6 +48,7 @@ int usage()
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
+        "       qindral-cli verify [--home DIR] [--user U] CODE...|FILE.pdf...\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
     return 2;
@@ -258,6 +262,10 @@ int main(int argc, char **argv)
         return generateUpdateKey(a.files);
     if (a.command == u"sign-update")
         return signUpdate(a.key, a.version, a.files);
+    if (a.command == u"verify") {
+        const VerifyArgs v{a.home, a.user, a.files};
+        return std::any_of(a.files.cbegin(), a.files.cend(), isPdfArgument) ? verifyPdfFiles(v) : verifyCodes(v);
+    }
     if (a.command == u"db-copy")
         return a.files.isEmpty() ? copyDatabase(a.from, a.to) : usage();
     err(QStringLiteral("unknown command ") + a.command);
