@@ -398,3 +398,25 @@ TEST_F(CheckCodesTest, CommandLineVerifiesCodesAndFailsUnlessAllAreCurrent)
     EXPECT_EQ(run({u"--user"_s, u"nobody"_s, codes[0]}, &output), 1);
     EXPECT_EQ(run({}, &output), 2);
 }
+
+TEST(CheckCodeTyping, PastedTextIsSplitIntoCodes)
+{
+    struct Case
+    {
+        QString typed;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {u"ABCD-EFGH-JKMN"_s, {u"ABCD-EFGH-JKMN"_s}},
+        {u"  abcd efgh jkmn  "_s, {u"abcd efgh jkmn"_s}},
+        {u"校验码 ABCD-EFGH-JKMN"_s, {u"ABCD-EFGH-JKMN"_s}},
+        {u"ABCD-EFGH-JKMN, 2345-6789-ABCD；XYZW XYZW XYZW"_s,
+         {u"ABCD-EFGH-JKMN"_s, u"2345-6789-ABCD"_s, u"XYZW XYZW XYZW"_s}},
+        {u"ABCDEFGHJKMN23456789ABCD"_s, {u"ABCDEFGHJKMN"_s, u"23456789ABCD"_s}},
+        {u"ABCD-EFGH\nJKMN-2345-6789-ABCD"_s, {u"ABCD-EFGH"_s, u"JKMN-2345-6789-ABCD"_s}},
+        {u"ABCD-EFGH-JKMO\r\n"_s, {u"ABCD-EFGH-JKMO"_s}},
+        {u" \n ，"_s, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CodeVerify::splitTyped(c.typed), c.codes) << c.typed.toStdString();
+}
