@@ -114,6 +114,7 @@ QList<PrintStyleKey> buildStyleKeys()
         KEY(Footer, footer_ym_bold, u"0", T::Flag),
         KEY(Footer, footer_height, u"40", T::Integer),
         KEY(Footer, footer_fgx, u"0", T::Integer),
+        KEY(Footer, footer_jym, u"0", T::Flag),
 
         KEY(Other, dyqmts, u"", T::Text),
         KEY(Other, gdnr_blsy_hs, u"20", T::Integer),

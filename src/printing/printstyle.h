@@ -42,6 +42,8 @@ struct PrintStyle
     QString footer_blqmmc, footer_blqm_align, footer_blqm_left, footer_blqm_top, footer_blqm_font, footer_blqm_size,
         footer_blqm_bold, footer_ym_gs, footer_ym_wz, footer_ym_left, footer_ym_top, footer_ym_font, footer_ym_size,
         footer_ym_bold, footer_height, footer_fgx;
+    // "1": the foot of every page of a stored transcript carries the page's check code.
+    QString footer_jym;
 
     // 其他设置
     QString dyqmts, gdnr_blsy_hs, dcthnrqz;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/pagecodes.h"
 #include "printing/pagecompose.h"
 #include "printing/reportvalues.h"
 
@@ -12,6 +13,7 @@ struct TranscriptPages
     QString error;
     PrintStyle style; // with the positions written back
     PageCompose::Result result;
+    PageCodes::CodedPages checkCodes; // the pages' check codes, when they carry them
 };
 
 // The style is read afresh from its files at every call, so the unit name

@@ -32,16 +32,9 @@ Transcript header()
 } // namespace
 
 // The controller on a real program folder and database, without any window.
-class EditorControllerTest : public TestHome
+class EditorControllerTest : public DatabaseTestHome
 {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        QString e;
-        ASSERT_TRUE(startSessionDatabase(*m_session, &e)) << e.toStdString();
-    }
-
     std::unique_ptr<EditorController> controller(const QString &id = {},
                                                  EditorRequest::Mode mode = EditorRequest::Mode::New,
                                                  const QString &user = u"admin"_s)

@@ -22,14 +22,12 @@
 
 // A program folder with its database, a logged-in user, a fixed clock and a
 // fresh run of the Enter alternation; opens editor windows as the user does.
-class EditorFixture : public TestHome
+class EditorFixture : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString e;
-        ASSERT_TRUE(startSessionDatabase(*m_session, &e)) << e.toStdString();
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = QStringLiteral("admin");
         QaAlternation::reset();
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
@@ -57,12 +55,9 @@ protected:
 
     QaBodyEditor *body() const { return m_window->body(); }
     HeaderPane *header() const { return m_window->header(); }
-    QPushButton *button(const char *name) const
-    {
-        return m_window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
-    // A box of the window by its name, as the user finds it.
+    // A control of the window by its name, as the user finds it.
     template <class T = QWidget> T *box(const char *name) const { return child<T>(m_window.get(), name); }
+    QPushButton *button(const char *name) const { return box<QPushButton>(name); }
     // The text a box of the header shows.
     QString shown(const char *name) const
     {

@@ -1,6 +1,7 @@
 // The transcript editor window: saving, numbering, loading in its modes, the
 // subject register, the checks and the recovery copy.
 #include "editorfixture.h"
+#include "modal.h"
 
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
@@ -137,7 +138,7 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"笔录名称不允许为空，请输入!"_s);
     EXPECT_TRUE(m_window->headerPaneVisible());
-    EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnHeaderStrip"_s)->text(), u"<<"_s);
+    EXPECT_EQ(child<QToolButton>(m_window.get(), u"btnHeaderStrip"_s)->text(), u"<<"_s);
     EXPECT_EQ(QApplication::focusWidget(), box("edtAJMC"));
     fillRequired(u"110105194912310021"_s); // a wrong check digit
     m_session->unit.idCardCheck = true;
@@ -165,7 +166,7 @@ TEST_F(EditorWindowTest, AFailedCheckShowsTheFocusedBox)
     openEditor();
     m_window->resize(1366, 768);
     QTest::qWait(0);
-    auto *scroll = m_window->findChild<QScrollArea *>(u"scrHeader"_s);
+    auto *scroll = child<QScrollArea>(m_window.get(), u"scrHeader"_s);
     ASSERT_NE(scroll, nullptr);
     auto shownInPane = [scroll](QWidget *w) {
         const QRect box(w->mapTo(scroll->viewport(), QPoint()), w->size());
@@ -249,10 +250,10 @@ TEST_F(EditorWindowTest, EveryBoxIsNamedByItsCaption)
     }
     // The boxes of the find dialog too.
     QTest::keyClick(body(), Qt::Key_F, Qt::ControlModifier);
-    auto *find = m_window->findChild<QDialog *>(u"dlgFindReplace"_s);
+    auto *find = child<QDialog>(m_window.get(), u"dlgFindReplace"_s);
     ASSERT_NE(find, nullptr);
     for (const char *box : {"edtFindText", "edtReplaceText"})
-        EXPECT_FALSE(nameOf(find->findChild<QLineEdit *>(QString::fromLatin1(box))).isEmpty()) << box;
+        EXPECT_FALSE(nameOf(child<QLineEdit>(find, QString::fromLatin1(box))).isEmpty()) << box;
     find->close();
     // The captions follow the kind of the transcript.
     auto *kind = box<QComboBox>("cmbbllb");
@@ -272,7 +273,7 @@ TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
     EXPECT_TRUE(scalar(u"select thdx_gzsj from thxx where AJBH=?"_s, {no}).isNull());
     EXPECT_TRUE(scalar(u"select THDX_RDSJ from RYXX"_s).isNull());
 
-    QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s), Qt::LeftButton, {}, QPoint(4, 6));
+    QTest::mouseClick(child<QCheckBox>(m_window.get(), u"chkRDSJ"_s), Qt::LeftButton, {}, QPoint(4, 6));
     box<DateField>("dtRDSJ")->setDate(QDate(1975, 3, 9));
     clickSave();
     EXPECT_EQ(Db::fromDbDateTime(scalar(u"select thdx_rdsj from thxx where AJBH=?"_s, {no})).date(), QDate(1975, 3, 9));
@@ -313,11 +314,9 @@ TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
     typeInto("edtJG", u"天津"_s);
     // The picker lists the register; the user double-clicks the person.
     bool picked = false;
-    QTimer::singleShot(0, [&picked] {
-        auto *picker = qobject_cast<PersonPickerDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(picker, nullptr);
-        auto *grid = picker->findChild<QTableView *>();
-        if (grid->model()->rowCount() != 1) {
+    onNextModal<PersonPickerDialog>([&picked](PersonPickerDialog *picker) {
+        auto *grid = child<QTableView>(picker, "grdPersons");
+        if (!grid || grid->model()->rowCount() != 1) {
             picker->reject();
             return;
         }
@@ -326,12 +325,12 @@ TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         picked = true;
     });
-    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSelectPerson"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(m_window.get(), u"btnSelectPerson"_s), Qt::LeftButton);
     ASSERT_TRUE(picked);
     EXPECT_EQ(shown("edtXM"), u"赵六"_s);
     EXPECT_EQ(shown("edtSFZH"), u"110105194912310021"_s);
     EXPECT_EQ(shown("edtJG"), u"天津"_s); // NULL in the register: the box keeps its text
-    EXPECT_TRUE(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s)->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(m_window.get(), u"chkRDSJ"_s)->isChecked());
     EXPECT_EQ(box<DateField>("dtRDSJ")->date(), QDate(1980, 7, 1));
     EXPECT_EQ(m_window->currentPersonNo(), u"110101000007"_s);
 }
@@ -491,7 +490,7 @@ TEST_F(EditorWindowTest, KindChangeRelabelsAndSetsTypes)
     QComboBox *kind = header()->kindBox();
     kind->setCurrentIndex(kind->findText(u"询问笔录"_s));
     Q_EMIT kind->activated(kind->currentIndex());
-    EXPECT_EQ(m_window->findChild<QLabel *>(u"lblKSSJ"_s)->text(), u"（询问开始时间）"_s);
+    EXPECT_EQ(child<QLabel>(m_window.get(), u"lblKSSJ"_s)->text(), u"（询问开始时间）"_s);
     EXPECT_EQ(shown("cmbTHLX"), u"询问"_s);
     EXPECT_EQ(shown("cmbRYLX"), u"举报人"_s);
 }
@@ -622,16 +621,16 @@ TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
     EXPECT_TRUE(m_messages.shown().isEmpty());
 
     // So does the list of proposed answers shown beside the caret.
-    QListWidget *questions = m_window->findChild<TemplatePane *>()->questions();
+    QListWidget *questions = child<TemplatePane>(m_window.get(), "pnlTemplates")->questions();
     ASSERT_EQ(questions->count(), 1);
     const QRect question = questions->visualItemRect(questions->item(0));
     QTest::mouseClick(questions->viewport(), Qt::LeftButton, {}, question.center());
     QTest::mouseDClick(questions->viewport(), Qt::LeftButton, {}, question.center());
-    AnswerPicker *picker = m_window->findChild<TemplatePane *>()->picker();
+    AnswerPicker *picker = child<TemplatePane>(m_window.get(), "pnlTemplates")->picker();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(picker->isVisible());
     QTest::keyClick(body(), Qt::Key_Escape);
-    EXPECT_EQ(m_window->findChild<TemplatePane *>()->picker(), nullptr);
+    EXPECT_EQ(child<TemplatePane>(m_window.get(), "pnlTemplates")->picker(), nullptr);
     EXPECT_TRUE(m_messages.shown().isEmpty());
     EXPECT_TRUE(m_window->isVisible());
 
@@ -859,9 +858,9 @@ TEST_F(EditorWindowTest, NarrowScreenWrapsTheToolBarAndKeepsTheTemplatePane)
     ASSERT_TRUE(w.templatePaneVisible());
 
     QWidget *bar = w.toolbar();
-    auto *fontName = bar->findChild<QWidget *>(u"cmbFontName"_s);
-    auto *redo = bar->findChild<QWidget *>(u"btnRedo"_s);
-    auto *timer = bar->findChild<QWidget *>(u"talkTimer"_s);
+    auto *fontName = child<QWidget>(bar, u"cmbFontName"_s);
+    auto *redo = child<QWidget>(bar, u"btnRedo"_s);
+    auto *timer = child<QWidget>(bar, u"talkTimer"_s);
     ASSERT_TRUE(fontName && redo && timer);
     EXPECT_GT(timer->y(), fontName->y()); // a second row
     for (QWidget *c : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -262,6 +262,15 @@ void PrintPreviewDialog::recompose()
         showTableMessage(24, m_pages.error);
     } else {
         VersionMark::addToPages(m_pages.result.model, m_footMark);
+        if (!m_source.blank) {
+            const Transcript &t = m_source.transcript;
+            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.style.footer_jym.trimmed() == u"1",
+                                                  m_session.paths.programFolder, t.rowId, t.number, m_source.version);
+            // Said once, not again at every composition of the same pages.
+            if (!m_pages.checkCodes.error.isEmpty() && m_pages.checkCodes.error != m_codeErrorShown)
+                showMessage({QStringLiteral("提示"), m_pages.checkCodes.error, MsgIcon::Error, MsgButtons::Ok});
+            m_codeErrorShown = m_pages.checkCodes.error;
+        }
         m_preview->setModel(&m_pages.result.model);
     }
     // The blank form has no end date: its panel shows today's date.
