@@ -67,7 +67,7 @@ PageResult checkPage(const PdfText::PdfPage &page, const LookUp &lookUp)
         r.verdict = Verdict::Unknown;
         return r;
     }
-    if (!r.lookup.textShown) {
+    if (!r.lookup.particularsShown) {
         r.verdict = Verdict::NotShown;
         return r;
     }
@@ -116,10 +116,7 @@ QList<PageResult> checkPages(const QList<PdfText::PdfPage> &pages, const LookUp 
 
 LookUp registerLookUp(const QSqlDatabase &db, const QByteArray &secret, const QString &userNo)
 {
-    Q_UNUSED(db);
-    Q_UNUSED(secret);
-    Q_UNUSED(userNo);
-    return [](const QString &) { return Lookup{}; };
+    return [db, secret, userNo](const QString &code) { return CodeVerify::lookUp(db, secret, code, userNo); };
 }
 
 bool FileResult::allCurrent() const

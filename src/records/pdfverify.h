@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/pdftext.h"
+#include "records/codeverify.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,20 +28,7 @@ enum class Verdict {
 };
 
 // What the register says of one code (as far as the user may learn it).
-struct Lookup
-{
-    QString error; // the register could not be read
-    bool known = false;
-    bool textShown = false; // the user may see the transcript and its text
-    QString transcriptNo;
-    QString title;
-    int version = 0;
-    int page = 0;
-    bool transcriptExists = false;
-    bool current = false;
-    int currentVersion = 0;
-    QString pageText; // the page's text as issued (when textShown)
-};
+using Lookup = CodeVerify::Result;
 using LookUp = std::function<Lookup(const QString &code)>;
 
 struct PageResult

@@ -1,10 +1,14 @@
 // The check of a printed transcript's PDF page by page: the code in each
 // page's foot looked up, the page's text read back and compared with the
 // text the code was issued for.
+#include "authoring/transcriptstore.h"
+#include "core/database.h"
+#include "core/utilities.h"
 #include "printing/checkcode.h"
 #include "printing/pagepainter.h"
 #include "printing/pagetext.h"
 #include "printing/transcriptprint.h"
+#include "printing/ui/printpreviewdialog.h"
 #include "records/pdfverify.h"
 #include "testhome.h"
 
@@ -47,7 +51,7 @@ struct Register
             l.current = l.known && exists && l.version == currentVersion;
             l.currentVersion = currentVersion;
             l.transcriptExists = exists;
-            l.textShown = l.known && shown;
+            l.particularsShown = l.known && shown;
             if (!shown)
                 l.pageText.clear();
             return l;
@@ -303,4 +307,111 @@ TEST(PdfVerifyCompare, FirstDifferenceLeavesBlanksOutAndKeepsCharactersWhole)
     };
     for (const Case &c : cases)
         EXPECT_EQ(PdfVerify::firstDifference(c.printed, c.issued), c.at) << c.printed.toStdString();
+}
+
+namespace {
+
+// The whole road: a stored transcript exported with its codes registered,
+// corrected and exported again, its PDFs checked by the program and by
+// qindral-cli.
+class PdfVerifyStoreTest : public DatabaseTestHome
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
+        m_session->user.number = u"zhang"_s;
+        ASSERT_TRUE(Db::exec(m_session->database(), u"insert into sysuser(YHBH,YHMC,SFYX) values(?,?,1),(?,?,1)"_s,
+                             {u"zhang"_s, u"张三"_s, u"li"_s, u"李四"_s}));
+        ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), u"页脚设置"_s, u"footer_jym"_s, u"1"_s));
+        m_transcript = talk(u"答：这是第%1个回答，情况属实，没有隐瞒。"_s);
+        m_transcript.title = u"关于与吉𠮷核实情况的笔录"_s;
+        m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(10, 5)));
+    }
+
+    Transcript save(Transcript t, const QDateTime &when)
+    {
+        TranscriptStore::SaveRequest req;
+        req.transcript = t;
+        req.update = !t.rowId.isEmpty();
+        req.adminNo = u"110101"_s;
+        req.loginUserNo = u"zhang"_s;
+        req.now = when;
+        const auto out = TranscriptStore::save(m_session->database(), req);
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        t.rowId = out.id;
+        t.number = out.transcriptNo;
+        return t;
+    }
+
+    QString exportPdf(const QString &name, int version)
+    {
+        PreviewSource source;
+        source.transcript = m_transcript;
+        source.version = version;
+        PrintPreviewDialog preview(*m_session, source);
+        const QString file = path(name);
+        EXPECT_TRUE(preview.exportPdf(file)) << m_messages.texts().join(u'\n').toStdString();
+        return file;
+    }
+
+    PdfVerify::FileResult check(const QString &pdf, const QString &user = u"zhang"_s)
+    {
+        return PdfVerify::checkFile(
+            pdf, PdfVerify::registerLookUp(m_session->database(), *CheckCode::installationSecret(m_home), user));
+    }
+
+    int cli(const QStringList &files, QString *output)
+    {
+        QProcess p;
+        p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"),
+                QStringList{u"verify"_s, u"--home"_s, m_home, u"--user"_s, u"zhang"_s} + files);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    Transcript m_transcript;
+};
+
+QList<Verdict> verdictsOf(const PdfVerify::FileResult &r)
+{
+    QList<Verdict> out;
+    for (const PdfVerify::PageResult &p : r.pages)
+        out << p.verdict;
+    return out;
+}
+
+} // namespace
+
+TEST_F(PdfVerifyStoreTest, PrintedVersionsAreCheckedAgainstTheRegister)
+{
+    const QString first = exportPdf(u"first.pdf"_s, 1);
+    const PdfVerify::FileResult r = check(first);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    const qsizetype pages = r.pages.size();
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(verdictsOf(r), QList<Verdict>(pages, Verdict::Current)) << PdfVerify::describe(r).toStdString();
+    EXPECT_EQ(r.pages.last().lookup.transcriptNo, m_transcript.number);
+
+    // Another user learns that the codes are known, not the text.
+    EXPECT_EQ(verdictsOf(check(first, u"li"_s)), QList<Verdict>(pages, Verdict::NotShown));
+
+    m_transcript.paragraphs.last() = u"答：这一句改过了。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    const PdfVerify::FileResult older = check(first);
+    EXPECT_EQ(verdictsOf(older), QList<Verdict>(pages, Verdict::Older));
+    EXPECT_TRUE(PdfVerify::describe(older.pages[0]).endsWith(u"该笔录现为第2版。"_s))
+        << PdfVerify::describe(older.pages[0]).toStdString();
+    const QString second = exportPdf(u"second.pdf"_s, 2);
+
+    m_session.reset();
+    QString output;
+    EXPECT_EQ(cli({second}, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"第1页：与笔录"_s + m_transcript.number)) << output.toStdString();
+    EXPECT_EQ(cli({second, first}, &output), 1);
+    EXPECT_TRUE(output.contains(u"但这是旧版本，该笔录现为第2版。"_s)) << output.toStdString();
+    QFile(path(u"broken.pdf"_s)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(cli({path(u"broken.pdf"_s)}, &output), 1);
+    EXPECT_TRUE(output.contains(u"文件是空的"_s)) << output.toStdString();
 }
