@@ -4,7 +4,8 @@
 //   qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import [--home DIR] --user U FILE.BL...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
-//   qindral-cli verify [--home DIR] [--user U] CODE...|FILE.pdf...
+//   qindral-cli verify [--home DIR] [--user U] CODE...
+//   qindral-cli verify [--home DIR] --user U FILE.pdf...
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
 // else the executable's folder.
@@ -16,6 +17,7 @@
 #include "exchangecommands.h"
 #include "office/officefonts.h"
 #include "output.h"
+#include "pdfverifycommand.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
@@ -48,7 +50,8 @@ int usage()
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
-        "       qindral-cli verify [--home DIR] [--user U] CODE...|FILE.pdf...\n"
+        "       qindral-cli verify [--home DIR] [--user U] CODE...\n"
+        "       qindral-cli verify [--home DIR] --user U FILE.pdf...\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
     return 2;
@@ -258,14 +261,20 @@ int main(int argc, char **argv)
         const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
         return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);
     }
+    if (a.command == u"verify") {
+        // The pages of PDF files, or the codes typed from paper.
+        if (std::any_of(a.files.cbegin(), a.files.cend(), PdfVerifyCommand::isPdfArgument)) {
+            const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
+            if (!std::all_of(e.files.cbegin(), e.files.cend(), PdfVerifyCommand::isPdfArgument))
+                return usage();
+            return PdfVerifyCommand::run(e);
+        }
+        return verifyCodes(VerifyArgs{a.home, a.user, a.files});
+    }
     if (a.command == u"keygen")
         return generateUpdateKey(a.files);
     if (a.command == u"sign-update")
         return signUpdate(a.key, a.version, a.files);
-    if (a.command == u"verify") {
-        const VerifyArgs v{a.home, a.user, a.files};
-        return std::any_of(a.files.cbegin(), a.files.cend(), isPdfArgument) ? verifyPdfFiles(v) : verifyCodes(v);
-    }
     if (a.command == u"db-copy")
         return a.files.isEmpty() ? copyDatabase(a.from, a.to) : usage();
     err(QStringLiteral("unknown command ") + a.command);

@@ -11,11 +11,6 @@ using namespace Qt::StringLiterals;
 using CliOutput::err;
 using CliOutput::out;
 
-bool isPdfArgument(const QString &item)
-{
-    return item.endsWith(u".pdf"_s, Qt::CaseInsensitive);
-}
-
 int verifyCodes(const VerifyArgs &a)
 {
     const QStringList codes = CodeVerify::splitTyped(a.items.join(u' '));
@@ -41,11 +36,4 @@ int verifyCodes(const VerifyArgs &a)
         allCurrent = allCurrent && r.current;
     }
     return allCurrent ? 0 : 1;
-}
-
-int verifyPdfFiles(const VerifyArgs &)
-{
-    // The page-by-page check of PDF files comes with the PDF text reader.
-    err(u"verify FILE.pdf: 此版本尚不能校验PDF文件，请输入页脚的校验码。"_s);
-    return 2;
 }

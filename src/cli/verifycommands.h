@@ -15,10 +15,3 @@ struct VerifyArgs
 // may be given in pieces: "ABCD EFGH JKMN"); 0 only when every code is known
 // and of the current version, 1 otherwise, 2 for a usage fault.
 int verifyCodes(const VerifyArgs &args);
-
-// Whether an argument of verify names a PDF file rather than a code: verify
-// with any such argument checks the pages of the PDF files (verifyPdfFiles).
-bool isPdfArgument(const QString &item);
-
-// verify [--home DIR] [--user U] FILE.pdf...: every page of the files.
-int verifyPdfFiles(const VerifyArgs &args);

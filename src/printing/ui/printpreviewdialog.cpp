@@ -8,6 +8,7 @@
 #include "core/utilities.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
+#include "printing/printstylesave.h"
 #include "printing/ui/pagepreview.h"
 #include "printing/ui/printstyledialog.h"
 #include "printing/ui/signaturepanel.h"
@@ -420,7 +421,7 @@ void PrintPreviewDialog::findAskedText()
 
 void PrintPreviewDialog::editStyle()
 {
-    PrintStyle style = m_pages.style;
+    PrintStyle style = styleAsPlaced(m_pages.style, m_pages.result.placed);
     PrintStyleDialog window(m_session.paths.programFolder, style, this);
     if (window.exec() == QDialog::Accepted)
         recompose();

@@ -238,7 +238,8 @@ QGridLayout *PrintStyleDialog::addGroup(QVBoxLayout *column, const QString &capt
     auto *box = new QGroupBox(caption);
     box->setObjectName(name);
     auto *grid = new QGridLayout(box);
-    grid->setContentsMargins(8, 4, 8, 4);
+    // The group's caption gives the room above the first row.
+    grid->setContentsMargins(8, 2, 8, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     if (column)
