@@ -148,7 +148,7 @@ QString verdict(const PageResult &p)
         return u"无法查询校验码"_s + code + u"："_s + l.error;
     case Verdict::NotShown:
         return u"校验码"_s + code + (l.current ? u"有效，是当前版本"_s : u"有效，但不是当前版本"_s) +
-               u"；该笔录不是您的笔录，无法比对页面文字。"_s;
+               u"；只有笔录的制作人和管理员可以比对页面文字。"_s;
     case Verdict::Altered:
         return u"页面文字已被改动（校验码"_s + code + u"，"_s + whichPage(l) +
                u"）：第%1行起不同，打印件为“"_s.arg(p.row) + p.printedContext + u"”，原文为“"_s + p.issuedContext +
