@@ -171,7 +171,7 @@ int layout(const Args &a)
     }
     printWarnings(pages.result.warnings);
     const auto &r = pages.result.lines;
-    const QChar filler = pages.style.print_fgf.isEmpty() ? QChar(u'`') : pages.style.print_fgf.at(0);
+    const QChar filler = pages.values.filler;
     for (const auto &l : r.content)
         out(l.withFillers(filler));
     out(QStringLiteral("--foot--"));
