@@ -11,6 +11,7 @@
 #include "printing/pdffont.h"
 #include "printing/pdfresources.h"
 #include "printing/srgbprofile.h"
+#include "printing/taskpool.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,8 +19,10 @@
 #include <QTransform>
 
 #include <algorithm>
-
+#include <deque>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace printing {
 
@@ -34,12 +37,89 @@ using pdf::PictureSet;
 constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
+// A page's content as the canvas leaves it: bytes, and between them the
+// outlines of thickened glyphs, which are stroked on the pool's threads while
+// the pages are laid out, each filled where its glyph stands.
+struct PageContent
+{
+    struct Outline
+    {
+        QByteArray before; // the content up to the outline
+        std::shared_future<QPainterPath> path;
+        QPointF origin;
+    };
+    std::vector<Outline> outlines;
+    QByteArray tail;
+};
+
+// Appends the outline, moved to origin, as a filled PDF path.
+void appendFilledPath(pdf::ContentBuffer &out, const QPainterPath &outline, QPointF origin)
+{
+    auto appendPoint = [&out](double x, double y) {
+        pdf::appendNumber(out, x);
+        out += ' ';
+        pdf::appendNumber(out, y);
+    };
+    const QPainterPath path = QTransform::fromTranslate(origin.x(), origin.y()).map(outline);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::CurveToDataElement)
+            continue; // written with its curve
+        appendPoint(e.x, e.y);
+        if (e.type == QPainterPath::MoveToElement) {
+            out += " m ";
+        } else if (e.type == QPainterPath::LineToElement) {
+            out += " l ";
+        } else if (i + 2 < path.elementCount()) { // curve: two control points follow
+            for (int k = 1; k <= 2; ++k) {
+                out += ' ';
+                const QPainterPath::Element c = path.elementAt(i + k);
+                appendPoint(c.x, c.y);
+            }
+            out += " c ";
+        }
+    }
+    out += "f\n";
+}
+
+// The content stream's data as written: compressed unless it is a few bytes.
+struct PackedContent
+{
+    QByteArray bytes;
+    bool packed = false;
+};
+
+// Puts the page together (waiting for its outlines) and compresses it, on a
+// thread of the pool: each thread keeps one compressor for its pages.
+PackedContent packContent(const PageContent &page)
+{
+    pdf::ContentBuffer whole;
+    qsizetype size = page.tail.size();
+    for (const PageContent::Outline &o : page.outlines)
+        size += o.before.size() + 16 * 1024;
+    whole.reserve(size);
+    for (const PageContent::Outline &o : page.outlines) {
+        whole += o.before;
+        appendFilledPath(whole, o.path.get(), o.origin);
+    }
+    whole += page.tail;
+    PackedContent out;
+    if (whole.size() < pdf::PdfFile::kSmallestPacked) {
+        out.bytes = whole.view().toByteArray();
+        return out;
+    }
+    thread_local pdf::Deflater deflater(pdf::PdfFile::kFastLevel);
+    out.bytes = deflater.compress(whole.view()).toByteArray();
+    out.packed = true;
+    return out;
+}
+
 // Writes the content stream of one page.
 class PdfCanvas final : public PageCanvas
 {
 public:
-    PdfCanvas(PdfFile &file, FontSet &fonts, PictureSet &pictures, bool shareRuling)
-        : m_file(file), m_fonts(fonts), m_pictures(pictures), m_shareRuling(shareRuling)
+    PdfCanvas(PdfFile &file, FontSet &fonts, PictureSet &pictures, pdf::TaskPool &pool, bool shareRuling)
+        : m_file(file), m_fonts(fonts), m_pictures(pictures), m_pool(pool), m_shareRuling(shareRuling)
     {
     }
 
@@ -51,6 +131,7 @@ public:
 
     void beginPage(const PageModel &model)
     {
+        m_page = std::make_shared<PageContent>();
         m_out.clear();
         m_out.reserve(16 * 1024);
         m_inText = false;
@@ -76,10 +157,14 @@ public:
         m_out += " cm 1 j\n";
     }
 
-    QByteArrayView finishPage()
+    // The page's content, to be put together by packContent().
+    std::shared_ptr<const PageContent> finishPage()
     {
         endText();
-        return m_out.view();
+        m_page->tail = m_out.view().toByteArray();
+        std::shared_ptr<const PageContent> page = std::move(m_page);
+        m_page.reset();
+        return page;
     }
 
     // The ruled lines of every page are one form object (written with the
@@ -316,14 +401,20 @@ private:
         double scale = 1;
     };
 
-    // The stroke around a glyph, made once per glyph, scale and size.
-    const QPainterPath &boldOutline(const Outlined &o)
+    // The stroke around a glyph, made once per glyph, scale and size on a
+    // thread of the pool (the glyph's outline is read here: the typeface
+    // belongs to this thread).
+    std::shared_future<QPainterPath> boldOutline(const Outlined &o)
     {
         const QString key = QString::number(quintptr(o.font), 16) + u'|' + QString::number(o.code) + u'|' +
                             QString::number(o.scale, 'g', 12) + u'|' + QString::number(m_size, 'g', 12);
         auto it = m_boldOutlines.find(key);
-        if (it == m_boldOutlines.end())
-            it = m_boldOutlines.insert(key, syntheticBoldOutline(o.font->outline(o.code), o.scale, m_size));
+        if (it == m_boldOutlines.end()) {
+            const double scale = o.scale, em = m_size;
+            it = m_boldOutlines.insert(key, m_pool.run([glyph = o.font->outline(o.code), scale, em] {
+                return syntheticBoldOutline(glyph, scale, em);
+            }));
+        }
         return *it;
     }
 
@@ -435,26 +526,8 @@ private:
             return;
         endText();
         for (const Outlined &o : std::as_const(m_outlined)) {
-            const QPainterPath path = QTransform::fromTranslate(o.origin.x(), o.origin.y()).map(boldOutline(o));
-            for (int i = 0; i < path.elementCount(); ++i) {
-                const QPainterPath::Element e = path.elementAt(i);
-                if (e.type == QPainterPath::CurveToDataElement)
-                    continue; // written with its curve
-                appendPoint(QPointF(e.x, e.y));
-                if (e.type == QPainterPath::MoveToElement) {
-                    m_out += " m ";
-                } else if (e.type == QPainterPath::LineToElement) {
-                    m_out += " l ";
-                } else if (i + 2 < path.elementCount()) { // curve: two control points follow
-                    for (int k = 1; k <= 2; ++k) {
-                        m_out += ' ';
-                        const QPainterPath::Element c = path.elementAt(i + k);
-                        appendPoint(QPointF(c.x, c.y));
-                    }
-                    m_out += " c ";
-                }
-            }
-            m_out += "f\n";
+            m_page->outlines.push_back(PageContent::Outline{m_out.view().toByteArray(), boldOutline(o), o.origin});
+            m_out.clear();
         }
         m_outlined.clear();
     }
@@ -530,6 +603,8 @@ private:
     PdfFile &m_file;
     FontSet &m_fonts;
     PictureSet &m_pictures;
+    pdf::TaskPool &m_pool;
+    std::shared_ptr<PageContent> m_page;
     pdf::ContentBuffer m_out;
     bool m_shareRuling = true;
     int m_rulingForm = 0; // object number of the form of the ruled lines
@@ -543,7 +618,7 @@ private:
     int m_renderMode = kFilled;
     QList<Outlined> m_outlined; // glyphs of the current text to draw as paths
     QList<QRectF> m_missing;    // frames of characters no typeface has
-    QHash<QString, QPainterPath> m_boldOutlines;
+    QHash<QString, std::shared_future<QPainterPath>> m_boldOutlines;
     UnprintableChar m_place;
     QList<UnprintableChar> *m_unprintable = nullptr;
     Run m_run;
@@ -630,7 +705,8 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
 
     FontSet fonts(file);
     PictureSet pictures(file);
-    PdfCanvas canvas(file, fonts, pictures, options.shareRuledLines);
+    pdf::TaskPool pool; // after what its jobs use: it ends them first
+    PdfCanvas canvas(file, fonts, pictures, pool, options.shareRuledLines);
     canvas.collectUnprintable(options.unprintable);
     QByteArray mediaBox = "[0 0 ";
     appendNumber(mediaBox, model.paperMm.width() * kPointsPerMm);
@@ -641,17 +717,44 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
                                 QByteArray::number(resources) + " 0 R /MediaBox " + mediaBox + " /Contents ";
     QByteArray kids;
     const qsizetype pageCount = std::max<qsizetype>(1, model.pages.size()); // an empty model: one blank page
+    // Each page is put together and compressed on the pool while the next
+    // ones are laid out, and written a fixed number of pages later, so that
+    // the file is the same however fast the threads are.
+    struct Pending
+    {
+        int content = 0;
+        int page = 0;
+        std::future<PackedContent> data;
+    };
+    std::deque<Pending> pending;
+    auto writeOldest = [&] {
+        Pending &p = pending.front();
+        const PackedContent data = p.data.get();
+        if (data.packed)
+            file.writePackedStream(p.content, {}, data.bytes);
+        else
+            file.writeStream(p.content, {}, data.bytes, PdfFile::Packing::Plain);
+        file.writeObject(p.page, pageHead + QByteArray::number(p.content) + " 0 R>>");
+        pending.pop_front();
+    };
+    constexpr qsizetype kPagesAhead = 16;
     for (qsizetype i = 0; i < pageCount; ++i) {
         canvas.beginPage(model);
         paintPage(canvas, model, int(i));
-        const int content = file.reserve();
-        file.writeStream(content, {}, canvas.finishPage(), PdfFile::Packing::Fast);
-        const int page = file.reserve();
-        file.writeObject(page, pageHead + QByteArray::number(content) + " 0 R>>");
-        kids += QByteArray::number(page) + " 0 R ";
+        Pending p;
+        p.content = file.reserve();
+        p.page = file.reserve();
+        p.data = pool.run([content = canvas.finishPage()] { return packContent(*content); });
+        kids += QByteArray::number(p.page) + " 0 R ";
+        pending.push_back(std::move(p));
+        if (pending.size() > kPagesAhead)
+            writeOldest();
     }
     if (!fonts.unreadable().isEmpty()) // text would be missing from the pages
         return fail(QStringLiteral("没有可用的字体：") + fonts.unreadable().join(u'、'));
+    fonts.startSubsets(pool);
+    while (!pending.empty())
+        writeOldest();
     QString why;
     if (!fonts.writeObjects(&why))
         return fail(why);

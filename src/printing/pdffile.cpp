@@ -44,7 +44,7 @@ QByteArrayView Deflater::compress(QByteArrayView data)
 // level, level 1 takes 18 µs for contents a tenth larger, level 9 makes them
 // 2 % smaller. Fonts and pictures are written once and packed small.
 PdfFile::PdfFile(const QString &fileName)
-    : m_file(fileName), m_small(std::make_unique<Deflater>(6)), m_fast(std::make_unique<Deflater>(1))
+    : m_file(fileName), m_small(std::make_unique<Deflater>(kSmallLevel)), m_fast(std::make_unique<Deflater>(kFastLevel))
 {
     m_offsets.append(0); // object 0 is the head of the free list
 }
@@ -106,7 +106,7 @@ void PdfFile::writeObject(int number, const QByteArray &value)
 
 void PdfFile::writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing)
 {
-    if (data.size() < 64 || packing == Packing::Plain)
+    if (data.size() < kSmallestPacked || packing == Packing::Plain)
         putStream(number, entries, data);
     else
         putStream(number, entries + " /Filter /FlateDecode",
