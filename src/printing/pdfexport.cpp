@@ -38,23 +38,23 @@ constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // A page's content as the canvas leaves it: bytes, and between them the
-// outlines of thickened glyphs, which are stroked on the pool's threads while
-// the pages are laid out, each filled where its glyph stands.
+// outlines of thickened glyphs, which are stroked and written out on the
+// pool's threads while the pages are laid out.
 struct PageContent
 {
     struct Outline
     {
-        QByteArray before; // the content up to the outline
-        std::shared_future<QPainterPath> path;
-        QPointF origin;
+        QByteArray before;              // the content up to the outline
+        std::future<QByteArray> filled; // the path operators that fill it
     };
     std::vector<Outline> outlines;
     QByteArray tail;
 };
 
-// Appends the outline, moved to origin, as a filled PDF path.
-void appendFilledPath(pdf::ContentBuffer &out, const QPainterPath &outline, QPointF origin)
+// The outline, moved to origin, as a filled PDF path.
+QByteArray filledPath(const QPainterPath &outline, QPointF origin)
 {
+    pdf::ContentBuffer out;
     auto appendPoint = [&out](double x, double y) {
         pdf::appendNumber(out, x);
         out += ' ';
@@ -80,38 +80,27 @@ void appendFilledPath(pdf::ContentBuffer &out, const QPainterPath &outline, QPoi
         }
     }
     out += "f\n";
+    return out.view().toByteArray();
 }
 
-// The content stream's data as written: compressed unless it is a few bytes.
-struct PackedContent
-{
-    QByteArray bytes;
-    bool packed = false;
-};
-
 // Puts the page together (waiting for its outlines) and compresses it, on a
-// thread of the pool: each thread keeps one compressor for its pages.
-PackedContent packContent(const PageContent &page)
+// thread of the pool.
+PdfFile::Packed packContent(PageContent &page)
 {
-    pdf::ContentBuffer whole;
+    std::vector<QByteArray> filled;
     qsizetype size = page.tail.size();
-    for (const PageContent::Outline &o : page.outlines)
-        size += o.before.size() + 16 * 1024;
+    for (PageContent::Outline &o : page.outlines) {
+        filled.push_back(o.filled.get());
+        size += o.before.size() + filled.back().size();
+    }
+    pdf::ContentBuffer whole;
     whole.reserve(size);
-    for (const PageContent::Outline &o : page.outlines) {
-        whole += o.before;
-        appendFilledPath(whole, o.path.get(), o.origin);
+    for (size_t i = 0; i < filled.size(); ++i) {
+        whole += page.outlines[i].before;
+        whole += filled[i];
     }
     whole += page.tail;
-    PackedContent out;
-    if (whole.size() < pdf::PdfFile::kSmallestPacked) {
-        out.bytes = whole.view().toByteArray();
-        return out;
-    }
-    thread_local pdf::Deflater deflater(pdf::PdfFile::kFastLevel);
-    out.bytes = deflater.compress(whole.view()).toByteArray();
-    out.packed = true;
-    return out;
+    return PdfFile::pack(whole.view(), PdfFile::Packing::Fast);
 }
 
 // Writes the content stream of one page.
@@ -158,11 +147,11 @@ public:
     }
 
     // The page's content, to be put together by packContent().
-    std::shared_ptr<const PageContent> finishPage()
+    std::shared_ptr<PageContent> finishPage()
     {
         endText();
         m_page->tail = m_out.view().toByteArray();
-        std::shared_ptr<const PageContent> page = std::move(m_page);
+        std::shared_ptr<PageContent> page = std::move(m_page);
         m_page.reset();
         return page;
     }
@@ -526,7 +515,10 @@ private:
             return;
         endText();
         for (const Outlined &o : std::as_const(m_outlined)) {
-            m_page->outlines.push_back(PageContent::Outline{m_out.view().toByteArray(), boldOutline(o), o.origin});
+            // Written out on the pool too: the stroke is given to the pool first.
+            std::future<QByteArray> filled =
+                m_pool.run([stroke = boldOutline(o), origin = o.origin] { return filledPath(stroke.get(), origin); });
+            m_page->outlines.push_back(PageContent::Outline{m_out.view().toByteArray(), std::move(filled)});
             m_out.clear();
         }
         m_outlined.clear();
@@ -724,16 +716,12 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     {
         int content = 0;
         int page = 0;
-        std::future<PackedContent> data;
+        std::future<PdfFile::Packed> data;
     };
     std::deque<Pending> pending;
     auto writeOldest = [&] {
         Pending &p = pending.front();
-        const PackedContent data = p.data.get();
-        if (data.packed)
-            file.writePackedStream(p.content, {}, data.bytes);
-        else
-            file.writeStream(p.content, {}, data.bytes, PdfFile::Packing::Plain);
+        file.writeStream(p.content, {}, p.data.get());
         file.writeObject(p.page, pageHead + QByteArray::number(p.content) + " 0 R>>");
         pending.pop_front();
     };

@@ -113,6 +113,18 @@ void PdfFile::writeStream(int number, const QByteArray &entries, QByteArrayView 
                   (packing == Packing::Fast ? m_fast : m_small)->compress(data));
 }
 
+PdfFile::Packed PdfFile::pack(QByteArrayView data, Packing packing)
+{
+    if (data.size() < kSmallestPacked || packing == Packing::Plain)
+        return Packed{data.toByteArray(), false};
+    // One compressor of each level per thread, made when first needed.
+    thread_local std::unique_ptr<Deflater> small, fast;
+    std::unique_ptr<Deflater> &deflater = packing == Packing::Fast ? fast : small;
+    if (!deflater)
+        deflater = std::make_unique<Deflater>(packing == Packing::Fast ? kFastLevel : kSmallLevel);
+    return Packed{deflater->compress(data).toByteArray(), true};
+}
+
 void PdfFile::putStream(int number, const QByteArray &entries, QByteArrayView bytes)
 {
     begin(number);

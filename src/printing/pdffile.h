@@ -57,6 +57,19 @@ public:
     // Data larger than a few bytes is compressed.
     void writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing = Packing::Small);
 
+    // Stream data made ready on any thread, as writeStream() would write it.
+    struct Packed
+    {
+        QByteArray bytes;
+        bool compressed = false;
+    };
+    static Packed pack(QByteArrayView data, Packing packing);
+    // Writes a stream of data made by pack().
+    void writeStream(int number, const QByteArray &entries, const Packed &data)
+    {
+        putStream(number, data.compressed ? entries + " /Filter /FlateDecode" : entries, data.bytes);
+    }
+
     // Writes a stream whose data is compressed already (zlib).
     void writePackedStream(int number, const QByteArray &entries, QByteArrayView packed)
     {

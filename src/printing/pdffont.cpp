@@ -105,6 +105,31 @@ bool openShippedFile(const QRawFont &raw, FontSource &source)
     return false;
 }
 
+// One of the files fontconfig lists for the family that holds the typeface:
+// a look-up by name, without the rules of the configuration that matching
+// applies.
+bool openListedFile(const QRawFont &raw, FontSource &source)
+{
+    FcPattern *pattern = FcPatternCreate();
+    const QByteArray family = raw.familyName().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    bool opened = false;
+    for (int i = 0; fonts && i < fonts->nfont && !opened; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch)
+            opened = openFile(QByteArray(reinterpret_cast<const char *>(file)), index, raw, source);
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    return opened;
+}
+
 // The file fontconfig gives for the typeface.
 bool openInstalledFile(const QRawFont &raw, FontSource &source)
 {
@@ -169,7 +194,8 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
         return nullptr;
     source->head = *head;
     source->cff = raw.fontTable("maxp").size() == 6; // version 0.5: CFF outlines
-    if (!openShippedFile(raw, *source) && !openInstalledFile(raw, *source) && !assembleFromTables(raw, *source))
+    if (!openShippedFile(raw, *source) && !openListedFile(raw, *source) && !openInstalledFile(raw, *source) &&
+        !assembleFromTables(raw, *source))
         return nullptr;
     if (source->cff) {
         hb_blob_t *cff = hb_face_reference_table(source->face, HB_TAG('C', 'F', 'F', ' '));
@@ -380,8 +406,21 @@ PdfFont::Subset PdfFont::makeSubset() const
     }
     out.cidKeyed = cidKeyed;
     out.programSize = program.size();
-    Deflater deflater(PdfFile::kSmallLevel);
+    thread_local Deflater deflater(PdfFile::kSmallLevel);
     out.packed = deflater.compress(program).toByteArray();
+    if (!src.cff) {
+        // Two bytes per code, from code 0: the glyph in the subset.
+        QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
+        for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
+            map[2 * it.key()] = char(*it >> 8);
+            map[2 * it.key() + 1] = char(*it & 0xff);
+        }
+        out.cidToGid = PdfFile::pack(map, PdfFile::Packing::Small);
+    }
+    QList<QPair<quint16, char32_t>> codes;
+    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
+        codes.append({it.key(), it->unicode});
+    out.toUnicode = PdfFile::pack(toUnicodeMap(codes), PdfFile::Packing::Small);
     return out;
 }
 
@@ -393,7 +432,6 @@ bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error) 
         return false;
     }
     const bool cidKeyed = subset.cidKeyed;
-    const QMap<quint16, quint32> &newGlyph = subset.newGlyph;
     const double toPdf = 1000.0 / src.head.unitsPerEm;
     const QByteArray baseName = subsetTag() + '+' + nameToken(src.postScriptName);
     const int fontFile = file.reserve();
@@ -449,20 +487,9 @@ bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error) 
         c += " /CIDToGIDMap " + QByteArray::number(cidToGid) + " 0 R";
     c += ">>";
     file.writeObject(cidFont, c);
-    if (!src.cff) {
-        // Two bytes per code, from code 0: the glyph in the subset.
-        QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
-        for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
-            map[2 * it.key()] = char(*it >> 8);
-            map[2 * it.key() + 1] = char(*it & 0xff);
-        }
-        file.writeStream(cidToGid, {}, map);
-    }
-
-    QList<QPair<quint16, char32_t>> codes;
-    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
-        codes.append({it.key(), it->unicode});
-    file.writeStream(toUnicode, {}, toUnicodeMap(codes));
+    if (!src.cff)
+        file.writeStream(cidToGid, {}, subset.cidToGid);
+    file.writeStream(toUnicode, {}, subset.toUnicode);
 
     file.writeObject(objectNumber, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName +
                                        " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont) +
