@@ -79,7 +79,7 @@ void makeProgramFolder(const QString &home, const Options &o)
     {
         Session session(home, home + u"/qindral.ini"_s);
         QString error;
-        if (!openProgramDatabase(session, &error))
+        if (!startSessionDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         // Transcripts of about 64 KB of text each up to the database size.
         const QString line = u"问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n"_s;

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     {
         Session session(dir.path(), ini);
         QString error;
-        if (!openProgramDatabase(session, &error))
+        if (!startSessionDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         connectionString = session.connection.connectionString;
     }
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     const QSet<QString> distinct(numbers.cbegin(), numbers.cend());
     Session session(dir.path(), ini);
     QString error;
-    if (!openProgramDatabase(session, &error))
+    if (!startSessionDatabase(session, &error))
         qFatal("%s", qPrintable(error));
     const qlonglong rows = Db::scalar(session.database(), u"select count(*) from thxx"_s).toLongLong();
     const qlonglong distinctRows =

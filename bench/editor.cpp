@@ -44,7 +44,7 @@ struct Fixture
         session = std::make_unique<Session>(dir.path(), dir.filePath(u"qindral.ini"_s));
         session->user.number = u"admin"_s;
         QString error;
-        if (!openProgramDatabase(*session, &error))
+        if (!startSessionDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
         insertSampleTranscripts(session->database(), sampleRowCount(), sampleBody(2000),
                                 [](int) { return u"admin"_s; });
@@ -66,6 +66,15 @@ TranscriptEditor *newEditor(Fixture &f, const QString &id, EditorRequest::Mode m
     return w;
 }
 
+// The three boxes a save needs, as the user fills them.
+void fillRequired(TranscriptEditor *w, const QString &title, const QString &name)
+{
+    w->header()->setTitle(title);
+    for (const auto &[box, text] : {std::pair{u"edtXM"_s, name}, std::pair{u"edtSFZH"_s, u"11010519491231002X"_s}})
+        if (auto *e = w->findChild<QLineEdit *>(box))
+            e->setText(text);
+}
+
 void closeEditor(TranscriptEditor *w)
 {
     w->close(); // the recording sink answers the question with OK
@@ -81,9 +90,7 @@ void BM_SaveNewTranscript200KB(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         TranscriptEditor *w = newEditor(f, {}, EditorRequest::Mode::New);
-        w->header()->setText(u"ajmc"_s, u"关于与李四核实情况的笔录"_s);
-        w->header()->setText(u"thdx_xm"_s, u"李四"_s);
-        w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
+        fillRequired(w, u"关于与李四核实情况的笔录"_s, u"李四"_s);
         w->body()->setBodyText(body);
         state.ResumeTiming();
         if (!w->saveTranscript(false))
@@ -105,9 +112,7 @@ QString storedLargeTranscriptId(Fixture &f)
     static QString id;
     if (id.isEmpty()) {
         TranscriptEditor *w = newEditor(f, {}, EditorRequest::Mode::New);
-        w->header()->setText(u"ajmc"_s, u"关于与王五核实情况的笔录"_s);
-        w->header()->setText(u"thdx_xm"_s, u"王五"_s);
-        w->header()->setText(u"thdx_sfzm"_s, u"11010519491231002X"_s);
+        fillRequired(w, u"关于与王五核实情况的笔录"_s, u"王五"_s);
         w->body()->setBodyText(sampleBody(200 * 1024));
         w->saveTranscript(false);
         id = w->currentRowId();
@@ -142,7 +147,7 @@ void BM_SaveChangeWithHistory200KB(benchmark::State &state)
     int serial = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w->header()->setText(u"ajmc"_s, u"关于与王五核实情况的笔录（第%1稿）"_s.arg(++serial));
+        w->header()->setTitle(u"关于与王五核实情况的笔录（第%1稿）"_s.arg(++serial));
         state.ResumeTiming();
         if (!w->saveTranscript(false))
             state.SkipWithError("save failed");

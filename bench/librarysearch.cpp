@@ -68,12 +68,13 @@ Library &generated()
     return lib;
 }
 
-librarysearch::SearchRequest request(const QString &folder, const QString &needle = kNeedle)
+LibraryLookup::SearchRequest request(const QString &folder, const QString &needle = kNeedle)
 {
-    const QString section = library::sectionName(::Library::Laws);
-    return {folder, ::Library::Laws,
-            librarysearch::searchableNames(keylist::readList(library::indexFile(folder, ::Library::Laws), section)),
-            needle};
+    const QString section = LibraryFiles::sectionName(::Library::Laws);
+    return {
+        folder, ::Library::Laws,
+        LibraryLookup::searchableNames(KeyList::readList(LibraryFiles::indexFile(folder, ::Library::Laws), section)),
+        needle};
 }
 
 // Anonymous memory of this process (the heap; not the pages of mapped files).
@@ -93,11 +94,11 @@ int searchChild(const QString &folder, const QString &needle, qint64 startedNs)
 {
     QElapsedTimer clock;
     clock.start();
-    librarysearch::TextCache cache;
+    LibraryLookup::TextCache cache;
     std::atomic_bool cancel{false};
     qint64 first = -1;
     int hits = 0;
-    librarysearch::search(request(folder, needle), cache, cancel, [&](const librarysearch::Hit &) {
+    LibraryLookup::search(request(folder, needle), cache, cancel, [&](const LibraryLookup::Hit &) {
         if (first < 0)
             first = clock.nsecsElapsed();
         ++hits;
@@ -155,7 +156,7 @@ void BM_GrepCountWholeProcess(benchmark::State &state)
             state.SkipWithError("cannot write the pattern file");
             return;
         }
-        f.write(gbk::encode(kNeedle) + '\n');
+        f.write(Gbk::encode(kNeedle) + '\n');
     }
     for (auto _ : state) {
         QElapsedTimer t;
@@ -180,12 +181,12 @@ BENCHMARK(BM_GrepCountWholeProcess)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_SearchHeldTexts(benchmark::State &state)
 {
     Library &lib = generated();
-    librarysearch::TextCache cache;
+    LibraryLookup::TextCache cache;
     std::atomic_bool cancel{false};
-    librarysearch::search(request(lib.dir.path()), cache, cancel, {});
+    LibraryLookup::search(request(lib.dir.path()), cache, cancel, {});
     for (auto _ : state) {
         int hits = 0;
-        librarysearch::search(request(lib.dir.path()), cache, cancel, [&hits](const librarysearch::Hit &) { ++hits; });
+        LibraryLookup::search(request(lib.dir.path()), cache, cancel, [&hits](const LibraryLookup::Hit &) { ++hits; });
         benchmark::DoNotOptimize(hits);
     }
     state.SetBytesProcessed(state.iterations() * kEntries * kEntryBytes);

@@ -43,7 +43,7 @@ struct Fixture
         ProgramFolder::seed(dir.path(), QStringLiteral(QINDRAL_DIST_DIR));
         Session session(dir.path(), dir.filePath(u"qindral.ini"_s));
         QString error;
-        if (!openProgramDatabase(session, &error))
+        if (!startSessionDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         const QString body =
             QString(u"问：请你谈一谈你的工作经历。\r\n答：我于2001年参加工作，先后在某某局工作。\r\n"_s).repeated(6);

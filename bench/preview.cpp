@@ -38,7 +38,7 @@ void BM_PrintToFirstPage(benchmark::State &state)
     for (auto _ : state) {
         const TranscriptPages t = composeTranscript(home.path(), values);
         pages = static_cast<int>(t.result.model.pages.size());
-        benchmark::DoNotOptimize(printing::renderPage(t.result.model, 0, 96));
+        benchmark::DoNotOptimize(Printing::renderPage(t.result.model, 0, 96));
     }
     state.counters["pages"] = pages;
 }

@@ -39,7 +39,7 @@ const QString &body2mb()
             const QString &p = qa[i % qa.size()];
             text += p;
             text += QStringLiteral("\r\n");
-            bytes += gbk::cellCount(p) + 2;
+            bytes += Gbk::cellCount(p) + 2;
         }
         return text;
     }();
@@ -73,14 +73,14 @@ void BM_BreakBody(benchmark::State &state)
         state.SkipWithError("style files missing");
         return;
     }
-    const QStringList paragraphs = linebreak::splitParagraphs(body2mb());
-    linebreak::Settings settings = linebreak::settingsFromStyle(composed.style, composed.result.particularsRows);
-    settings.firstPageLines = composed.result.firstPageLines;
+    const QStringList paragraphs = LineBreak::splitParagraphs(body2mb());
+    LineBreak::Settings settings =
+        LineBreak::settingsFromStyle(printStyleValues(composed.style), composed.result.firstPageLines);
     settings.signatureLines = readSignatureLines(programFolder(), composed.style.suffix);
-    const qint64 bytes = gbk::encode(body2mb()).size();
+    const qint64 bytes = Gbk::encode(body2mb()).size();
     int lines = 0;
     for (auto _ : state) {
-        const linebreak::Result r = linebreak::layoutContent(paragraphs, settings);
+        const LineBreak::Result r = LineBreak::layoutContent(paragraphs, settings);
         lines = int(r.content.size());
         benchmark::DoNotOptimize(r.content.data());
     }
@@ -113,7 +113,7 @@ void BM_ComposeAndWritePdf(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         const TranscriptPages p = composeTranscript(programFolder(), v);
-        if (!p.ok || !printing::writePdf(p.result.model, out)) {
+        if (!p.ok || !Printing::writePdf(p.result.model, out)) {
             state.SkipWithError("composition or PDF failed");
             return;
         }

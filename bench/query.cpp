@@ -32,7 +32,7 @@ struct Fixture
         engine = std::make_unique<BenchEngine>(dir.filePath(QStringLiteral("qindral.ini")));
         session = std::make_unique<Session>(dir.path(), dir.filePath(QStringLiteral("qindral.ini")));
         QString error;
-        if (!openProgramDatabase(*session, &error))
+        if (!startSessionDatabase(*session, &error))
             qFatal("%s", qPrintable(error));
         insertSampleTranscripts(session->database(), sampleRowCount(), QStringLiteral("问：你好。\r\n答：你好。"),
                                 [](int i) { return QString::number(i % 10).rightJustified(4, u'0'); });

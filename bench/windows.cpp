@@ -11,7 +11,6 @@
 
 #include "app/mainwindow.h"
 #include "app/programwindows.h"
-#include "authoring/ui/headerpane.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
@@ -29,17 +28,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
-using bench::PaintWatch;
-using bench::Row;
-using bench::Timing;
+using Bench::PaintWatch;
+using Bench::Row;
+using Bench::Timing;
 
 namespace {
 
@@ -104,7 +105,7 @@ struct Office
         iniFile = dir.filePath(u"qindral.ini"_s);
         Session session(dir.path(), iniFile);
         QString error;
-        if (!openProgramDatabase(session, &error))
+        if (!startSessionDatabase(session, &error))
             qFatal("%s", qPrintable(error));
         QSqlDatabase db = session.database();
         insertSampleTranscripts(db, kTranscripts, sampleBody(2000, u"\r\n"_s),
@@ -178,7 +179,7 @@ public:
         }
         if (wanted(u"persons"_s))
             persons();
-        bench::printRows(m_rows);
+        Bench::printRows(m_rows);
         if (!m_watch.unexpectedMessages().isEmpty())
             std::printf("messages closed unasked: %s\n", qUtf8Printable(m_watch.unexpectedMessages().join(u" | "_s)));
     }
@@ -219,7 +220,7 @@ private:
                     windows = std::make_unique<ProgramWindows>(*session);
                     windows->mainWindow().show();
                 },
-                bench::windowNamed(u"TfrmMainNew"_s)));
+                Bench::windowNamed(u"TfrmMainNew"_s)));
             windows.reset();
             dialog.reset();
             session.reset();
@@ -278,7 +279,7 @@ private:
         m_query->findChild<QCheckBox *>(u"chkJSSJ"_s)->setChecked(false);
         QAbstractButton *search = button(m_query, u"查询(&R)"_s);
         for (int i = 0; i < m_runs; ++i)
-            runs.push_back(m_watch.measure([search] { click(search); }, bench::viewNamed(u"grdResult"_s)));
+            runs.push_back(m_watch.measure([search] { click(search); }, Bench::viewNamed(u"grdResult"_s)));
         auto *grid = m_query->findChild<QTableView *>(u"grdResult"_s);
         add(u"笔录查询 查询(&R) → 表格"_s, runs, false, u"rows %1"_s.arg(grid->model()->rowCount()));
     }
@@ -298,7 +299,7 @@ private:
 
     TranscriptEditor *openNew()
     {
-        m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, bench::windowNamed(u"TfrmXWBL"_s));
+        m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, Bench::windowNamed(u"TfrmXWBL"_s));
         return m_windows->openedEditor();
     }
 
@@ -318,7 +319,7 @@ private:
     Timing openCorrect(const QString &name)
     {
         selectByName(name);
-        return m_watch.measure([this] { click(button(m_query, u"修改(&M)"_s)); }, bench::windowNamed(u"TfrmXWBL"_s));
+        return m_watch.measure([this] { click(button(m_query, u"修改(&M)"_s)); }, Bench::windowNamed(u"TfrmXWBL"_s));
     }
 
     void newEditor()
@@ -326,7 +327,7 @@ private:
         std::vector<Timing> runs;
         for (int i = 0; i < m_runs; ++i) {
             runs.push_back(
-                m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, bench::windowNamed(u"TfrmXWBL"_s)));
+                m_watch.measure([this] { click(button(m_query, u"新建(&N)"_s)); }, Bench::windowNamed(u"TfrmXWBL"_s)));
             closeEditor();
         }
         add(u"新建 → 编辑窗口"_s, runs, false);
@@ -345,37 +346,43 @@ private:
     }
 
     // New interviewers, recorder and place: every save writes new dictionary entries.
-    void fillHeader(HeaderPane *h, int n, bool withSubject)
+    void fillHeader(QWidget *editor, int n, bool withSubject)
     {
         const QString k = QString::number(n);
-        const std::pair<const char16_t *, QString> values[] = {
-            {u"ajmc", u"关于与李四核实情况的笔录"_s},
-            {u"thdx_xm", u"李四"_s},
-            {u"thdx_sfzm", u"11010519491231002X"_s},
-            {u"thr", u"审查员甲"_s + k},
-            {u"thr_zjhm", u"ZF10"_s + k},
-            {u"thr_dwzw", u"第一审查调查室"_s + k},
-            {u"thr_zw", u"科员"_s + k},
-            {u"thr1", u"审查员乙"_s + k},
-            {u"thr1_zjhm", u"ZF20"_s + k},
-            {u"thr1_dw", u"第二审查调查室"_s + k},
-            {u"thr1_zw", u"副科长"_s + k},
-            {u"jlr", u"记录员丙"_s + k},
-            {u"jlr_zjhm", u"ZF30"_s + k},
-            {u"jlr_dwzw", u"案件监督管理室"_s + k},
-            {u"jlr_zw", u"干部"_s + k},
-            {u"thdd", u"谈话室"_s + k},
+        const std::pair<const char *, QString> values[] = {
+            {"edtAJMC", u"关于与李四核实情况的笔录"_s},
+            {"edtXM", u"李四"_s},
+            {"edtSFZH", u"11010519491231002X"_s},
+            {"edtTHR", u"审查员甲"_s + k},
+            {"edtTHR_ZJHM", u"ZF10"_s + k},
+            {"edtTHR_DW", u"第一审查调查室"_s + k},
+            {"edtTHR_ZW", u"科员"_s + k},
+            {"edtTHR1", u"审查员乙"_s + k},
+            {"edtTHR1_ZJHM", u"ZF20"_s + k},
+            {"edtTHR1_DW", u"第二审查调查室"_s + k},
+            {"edtTHR1_ZW", u"副科长"_s + k},
+            {"edtJLR", u"记录员丙"_s + k},
+            {"edtJLR_ZJHM", u"ZF30"_s + k},
+            {"edtJLR_DW", u"案件监督管理室"_s + k},
+            {"edtJLR_ZW", u"干部"_s + k},
+            {"edtTHDD", u"谈话室"_s + k},
         };
-        const QStringList subject = {u"ajmc"_s, u"thdx_xm"_s, u"thdx_sfzm"_s};
-        for (const auto &[column, value] : values)
-            if (withSubject || !subject.contains(QString::fromUtf16(column)))
-                h->setText(QString::fromUtf16(column), value);
+        const QStringList subject = {u"edtAJMC"_s, u"edtXM"_s, u"edtSFZH"_s};
+        for (const auto &[name, value] : values) {
+            const QString box = QString::fromLatin1(name);
+            if (!withSubject && subject.contains(box))
+                continue;
+            if (auto *e = editor->findChild<QLineEdit *>(box))
+                e->setText(value);
+            else if (auto *c = editor->findChild<QComboBox *>(box))
+                c->setEditText(value);
+        }
     }
 
     Timing clickSave()
     {
         TranscriptEditor *editor = m_windows->openedEditor();
-        return m_watch.measure([editor] { click(button(editor, u"保存笔录(&S)"_s)); }, bench::messageBox(u"保存成功"_s),
+        return m_watch.measure([editor] { click(button(editor, u"保存笔录(&S)"_s)); }, Bench::messageBox(u"保存成功"_s),
                                [](QWidget *box) { static_cast<QDialog *>(box)->accept(); });
     }
 
@@ -384,7 +391,7 @@ private:
         std::vector<Timing> runs;
         for (int i = 0; i < m_runs; ++i) {
             TranscriptEditor *editor = openNew();
-            fillHeader(editor->header(), m_serial++, true);
+            fillHeader(editor, m_serial++, true);
             editor->body()->setBodyText(sampleBody(8 * 1024, u"\r\n"_s));
             settle();
             runs.push_back(clickSave());
@@ -399,7 +406,7 @@ private:
         openCorrect(m_office.largeName);
         TranscriptEditor *editor = m_windows->openedEditor();
         for (int i = 0; i < m_runs; ++i) {
-            fillHeader(editor->header(), m_serial++, false);
+            fillHeader(editor, m_serial++, false);
             settle();
             runs.push_back(clickSave());
         }
@@ -441,7 +448,7 @@ private:
         for (int i = 0; i < m_runs; ++i) {
             const QString file = m_office.dir.filePath(u"导出文件/bench%1.pdf"_s.arg(i));
             FileDialogs::queueAnswer(file);
-            bench::Stopwatch clock;
+            Bench::Stopwatch clock;
             click(pdfButton);
             const Timing t = clock.elapsed();
             out.push_back(QFileInfo(file).size() > 0 ? t : Timing{-1, -1});
@@ -458,7 +465,7 @@ private:
         auto *pick = editor->findChild<QWidget *>(u"btnSelectPerson"_s);
         for (int i = 0; i < m_runs; ++i) {
             const bool searchHere = i == 0;
-            opens.push_back(m_watch.measure([pick] { click(pick); }, bench::windowNamed(u"TfrmRYCXS"_s),
+            opens.push_back(m_watch.measure([pick] { click(pick); }, Bench::windowNamed(u"TfrmRYCXS"_s),
                                             [&, searchHere](QWidget *picker) {
                                                 if (searchHere)
                                                     searches = searchPersons(picker);
@@ -477,7 +484,7 @@ private:
         auto *query = picker->findChild<QPushButton *>(u"btnQuery"_s);
         for (int i = 0; i < m_runs; ++i) {
             name->setText(i % 2 ? u"李1"_s : u"张2"_s);
-            out.push_back(m_watch.measure([query] { click(query); }, bench::viewNamed(u"grdPersons"_s)));
+            out.push_back(m_watch.measure([query] { click(query); }, Bench::viewNamed(u"grdPersons"_s)));
         }
         return out;
     }
@@ -486,7 +493,7 @@ private:
     int m_runs;
     int m_serial = 1;
     PaintWatch m_watch;
-    bench::FloorLauncher m_floor;
+    Bench::FloorLauncher m_floor;
     std::vector<Row> m_rows;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<ProgramWindows> m_windows;
@@ -503,7 +510,7 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
     setUpApplication(app);
-    printing::loadBundledFonts(QApplication::applicationDirPath() + u"/.."_s);
+    Printing::loadBundledFonts(QApplication::applicationDirPath() + u"/.."_s);
     setEndProgramHandler([] {});
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     std::printf("preparing %d transcripts and %d persons\n", kTranscripts, kPersons);

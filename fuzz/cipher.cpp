@@ -8,13 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto [stored, key] = fuzzinput::split(fuzzinput::bytes(data, size));
+    const auto [stored, key] = FuzzInput::split(FuzzInput::bytes(data, size));
     const QString text = QString::fromUtf8(stored);
     const QString password = QString::fromUtf8(key);
     bool ok = false;
     const QString plain = decryptText(text, password, &ok);
     if (!ok)
-        fuzzinput::expect(plain.isEmpty());
+        FuzzInput::expect(plain.isEmpty());
     // Without a check value only the text check runs (no slow password hash).
     (void)unlockContent(text, QString(), password);
     return 0;

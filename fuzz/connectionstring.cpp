@@ -2,19 +2,19 @@
 // installations' settings).
 #include "fuzzinput.h"
 
-#include "core/connectionstring.h"
+#include "core/jetconnectionstring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = fuzzinput::bytes(data, size);
-    (void)databasePathOf(QString::fromUtf8(input));
+    const QByteArray input = FuzzInput::bytes(data, size);
+    (void)jetDatabasePath(QString::fromUtf8(input));
 
     // A path that does not hold the separator of the next field comes back
     // whole, whatever the password.
-    const auto [pathBytes, passwordBytes] = fuzzinput::split(input);
+    const auto [pathBytes, passwordBytes] = FuzzInput::split(input);
     const QString path = QString::fromUtf8(pathBytes);
-    const QString built = buildConnectionString(path, QString::fromUtf8(passwordBytes));
+    const QString built = jetConnectionString(path, QString::fromUtf8(passwordBytes));
     if (!path.contains(QStringLiteral(";Jet OLEDB:")))
-        fuzzinput::expect(databasePathOf(built) == path);
+        FuzzInput::expect(jetDatabasePath(built) == path);
     return 0;
 }

@@ -8,17 +8,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = fuzzinput::bytes(data, size);
+    const QByteArray bytes = FuzzInput::bytes(data, size);
     QString error;
     const std::optional<Transcript> t = RecordJson::read(bytes, &error);
     if (!t) {
-        fuzzinput::expect(!error.isEmpty());
+        FuzzInput::expect(!error.isEmpty());
         return 0;
     }
     const std::optional<Transcript> back = RecordJson::read(RecordJson::write(*t), &error);
-    fuzzinput::expect(back.has_value());
+    FuzzInput::expect(back.has_value());
     for (const TranscriptFields::Field &f : TranscriptFields::all())
         if (RecordFields::isExchanged(f))
-            fuzzinput::expect(RecordFields::value(f, *t) == RecordFields::value(f, *back));
+            FuzzInput::expect(RecordFields::value(f, *t) == RecordFields::value(f, *back));
     return 0;
 }

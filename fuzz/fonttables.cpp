@@ -5,7 +5,7 @@
 
 #include "printing/fonttables.h"
 
-using namespace printing::fonttables;
+using namespace Printing::FontTables;
 
 namespace {
 
@@ -21,7 +21,7 @@ QByteArrayView table(QByteArrayView file, const char *tag)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QByteArray file = fuzzinput::bytes(data, size);
+    QByteArray file = FuzzInput::bytes(data, size);
     const QByteArrayView view(file);
     (void)cffGlyphCids(table(view, "CFF "));
     (void)readHead(table(view, "head"));

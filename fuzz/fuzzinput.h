@@ -12,7 +12,7 @@
 
 // What the harnesses share: the input as bytes, a scratch folder for parsers
 // that read files, and a check that stops the run like a crash.
-namespace fuzzinput {
+namespace FuzzInput {
 
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
@@ -54,4 +54,4 @@ inline void expect(bool condition)
         std::abort();
 }
 
-} // namespace fuzzinput
+} // namespace FuzzInput

@@ -6,11 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = fuzzinput::bytes(data, size);
-    const QString text = gbk::decode(bytes);
-    const QByteArray encoded = gbk::encode(text);
+    const QByteArray bytes = FuzzInput::bytes(data, size);
+    const QString text = Gbk::decode(bytes);
+    const QByteArray encoded = Gbk::encode(text);
     // Once through the codec, text is written and read back unchanged.
-    fuzzinput::expect(gbk::decode(gbk::encode(gbk::decode(encoded))) == gbk::decode(encoded));
-    (void)gbk::cellCount(text);
+    FuzzInput::expect(Gbk::decode(Gbk::encode(Gbk::decode(encoded))) == Gbk::decode(encoded));
+    (void)Gbk::cellCount(text);
     return 0;
 }

@@ -6,13 +6,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const IniDocument doc = IniDocument::parse(gbk::decode(fuzzinput::bytes(data, size)));
+    const IniDocument doc = IniDocument::parse(Gbk::decode(FuzzInput::bytes(data, size)));
     const QString text = doc.toText();
 
     // Written back and read again, the document is the same.
     const IniDocument again = IniDocument::parse(text);
-    fuzzinput::expect(again.toText() == text);
-    fuzzinput::expect(again.sections() == doc.sections());
+    FuzzInput::expect(again.toText() == text);
+    FuzzInput::expect(again.sections() == doc.sections());
 
     // Every key it holds can be rewritten and is read back with its new value.
     IniDocument edited = doc;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (IniDocument::cleanName(section).isEmpty())
             continue;
         bool found = false;
-        fuzzinput::expect(reread.value(section, QStringLiteral("新键"), {}, &found) == QStringLiteral("新值") && found);
+        FuzzInput::expect(reread.value(section, QStringLiteral("新键"), {}, &found) == QStringLiteral("新值") && found);
     }
     edited.removeSection(doc.sections().value(0));
     return 0;

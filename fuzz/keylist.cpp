@@ -7,21 +7,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto [list, entry] = fuzzinput::split(fuzzinput::bytes(data, size));
-    const QString listFile = fuzzinput::scratchFile(QStringLiteral("keylist/zdxx.ini"), list);
-    const QString entryFile = fuzzinput::scratchFile(QStringLiteral("keylist/entry.txt"), entry);
+    const auto [list, entry] = FuzzInput::split(FuzzInput::bytes(data, size));
+    const QString listFile = FuzzInput::scratchFile(QStringLiteral("keylist/zdxx.ini"), list);
+    const QString entryFile = FuzzInput::scratchFile(QStringLiteral("keylist/entry.txt"), entry);
 
-    const QStringList sections = keylist::sectionNames(listFile);
+    const QStringList sections = KeyList::sectionNames(listFile);
     for (const QString &section : sections.mid(0, 4))
-        (void)keylist::buildTree(keylist::readList(listFile, section));
+        (void)KeyList::buildTree(KeyList::readList(listFile, section));
     for (Library lib : {Library::Laws, Library::CaseGuidance, Library::TalkTemplates, Library::DocumentTemplates})
-        (void)keylist::buildTree(keylist::readList(listFile, library::sectionName(lib)));
+        (void)KeyList::buildTree(KeyList::readList(listFile, LibraryFiles::sectionName(lib)));
     (void)dictionaryValues(IniDocument::load(listFile), sections.value(0));
 
     bool exists = false;
-    const QStringList lines = keylist::readEntryLines(entryFile, &exists);
-    fuzzinput::expect(exists);
+    const QStringList lines = KeyList::readEntryLines(entryFile, &exists);
+    FuzzInput::expect(exists);
     for (const QString &line : lines)
-        fuzzinput::expect(!line.contains(u'\n') && !line.contains(u'\r'));
+        FuzzInput::expect(!line.contains(u'\n') && !line.contains(u'\r'));
     return 0;
 }

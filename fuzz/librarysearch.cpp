@@ -10,29 +10,29 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto [needleBytes, entry] = fuzzinput::split(fuzzinput::bytes(data, size));
+    const auto [needleBytes, entry] = FuzzInput::split(FuzzInput::bytes(data, size));
     const QString needle = QString::fromUtf8(needleBytes).left(16);
-    const QString home = fuzzinput::scratchFolder() + QStringLiteral("/search");
+    const QString home = FuzzInput::scratchFolder() + QStringLiteral("/search");
     const QString name = QStringLiteral("条目");
-    const QString file = library::entryFile(home, Library::Laws, name);
-    fuzzinput::scratchFile(QStringLiteral("search/") + library::folderName(Library::Laws) + QStringLiteral("/条目.txt"),
-                           entry);
+    const QString file = LibraryFiles::entryFile(home, Library::Laws, name);
+    FuzzInput::scratchFile(
+        QStringLiteral("search/") + LibraryFiles::folderName(Library::Laws) + QStringLiteral("/条目.txt"), entry);
 
-    const QString text = keylist::readEntryText(file);
-    const QList<qsizetype> expected = librarysearch::findOccurrences(text, needle);
+    const QString text = KeyList::readEntryText(file);
+    const QList<qsizetype> expected = LibraryLookup::findOccurrences(text, needle);
 
     // A fresh cache each time: the file is rewritten in place, possibly with
     // the same size and time.
-    librarysearch::TextCache cache;
+    LibraryLookup::TextCache cache;
     std::atomic_bool cancel{false};
-    QList<librarysearch::Hit> hits;
-    librarysearch::search({home, Library::Laws, {name}, needle}, cache, cancel,
-                          [&hits](const librarysearch::Hit &h) { hits.append(h); });
-    fuzzinput::expect(hits.size() == (expected.isEmpty() ? 0 : 1));
+    QList<LibraryLookup::Hit> hits;
+    LibraryLookup::search({home, Library::Laws, {name}, needle}, cache, cancel,
+                          [&hits](const LibraryLookup::Hit &h) { hits.append(h); });
+    FuzzInput::expect(hits.size() == (expected.isEmpty() ? 0 : 1));
     if (!hits.isEmpty()) {
-        fuzzinput::expect(hits[0].count == expected.size());
-        fuzzinput::expect(hits[0].positions() == expected);
-        fuzzinput::expect(hits[0].text() == text);
+        FuzzInput::expect(hits[0].count == expected.size());
+        FuzzInput::expect(hits[0].positions() == expected);
+        FuzzInput::expect(hits[0].text() == text);
     }
     return 0;
 }

@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<QByteArray> parts = fuzzinput::bytes(data, size).split('\0');
+    const QList<QByteArray> parts = FuzzInput::bytes(data, size).split('\0');
     auto part = [&](qsizetype i) { return QString::fromUtf8(parts.value(i)); };
 
-    linebreak::Settings settings;
+    LineBreak::Settings settings;
     settings.lineChars = part(1);
     settings.variant = part(2);
     settings.indent = part(3);
@@ -24,20 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray numbers = parts.value(9);
     if (numbers.size() >= 3) {
         settings.pageWidth = static_cast<uint8_t>(numbers[0]) * 8;
-        settings.metrics = linebreak::metricsForPoints(static_cast<uint8_t>(numbers[1]) / 2.0);
+        settings.metrics = LineBreak::metricsForPoints(static_cast<uint8_t>(numbers[1]) / 2.0);
         settings.firstPageLines = static_cast<uint8_t>(numbers[2]) % 40;
     }
     settings.signatureLines = {QStringLiteral("被谈话人签名："), part(10)};
 
-    const QStringList paragraphs = linebreak::splitParagraphs(part(0));
+    const QStringList paragraphs = LineBreak::splitParagraphs(part(0));
     QStringList cleaned;
     for (const QString &p : paragraphs)
-        cleaned << linebreak::cleanParagraph(p);
-    const linebreak::Result result = linebreak::layoutContent(cleaned, settings);
+        cleaned << LineBreak::cleanParagraph(p);
+    const LineBreak::Result result = LineBreak::layoutContent(cleaned, settings);
 
-    for (const linebreak::Line &line : result.content)
+    for (const LineBreak::Line &line : result.content)
         (void)line.withFillers(settings.filler);
-    (void)linebreak::blankLinesBeforeSignatures(result.contentLines, settings.firstPageLines,
+    (void)LineBreak::blankLinesBeforeSignatures(result.contentLines, settings.firstPageLines,
                                                 settings.signatureLines.size());
     return 0;
 }

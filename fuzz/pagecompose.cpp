@@ -7,12 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<QByteArray> parts = fuzzinput::bytes(data, size).split('\0');
-    const QString folder = fuzzinput::scratchFolder() + QStringLiteral("/pagecompose");
-    fuzzinput::scratchFile(QStringLiteral("pagecompose/sys/dysz.ini"), parts.value(1));
-    fuzzinput::scratchFile(QStringLiteral("pagecompose/sys/dysz_gdnr.ini"), parts.value(2));
-    fuzzinput::scratchFile(QStringLiteral("pagecompose/sys/dysz_thnrqm.ini"), parts.value(3));
-    fuzzinput::scratchFile(QStringLiteral("pagecompose/sys/dwsz.ini"), parts.value(4));
+    const QList<QByteArray> parts = FuzzInput::bytes(data, size).split('\0');
+    const QString folder = FuzzInput::scratchFolder() + QStringLiteral("/pagecompose");
+    FuzzInput::scratchFile(QStringLiteral("pagecompose/sys/dysz.ini"), parts.value(1));
+    FuzzInput::scratchFile(QStringLiteral("pagecompose/sys/dysz_gdnr.ini"), parts.value(2));
+    FuzzInput::scratchFile(QStringLiteral("pagecompose/sys/dysz_thnrqm.ini"), parts.value(3));
+    FuzzInput::scratchFile(QStringLiteral("pagecompose/sys/dwsz.ini"), parts.value(4));
 
     Transcript transcript;
     transcript.category = QStringLiteral("谈话笔录");

@@ -7,14 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<QByteArray> parts = fuzzinput::bytes(data, size).split('\0');
-    const QString folder = fuzzinput::scratchFolder() + QStringLiteral("/printstyle");
-    fuzzinput::scratchFile(QStringLiteral("printstyle/sys/dysz.ini"), parts.value(0));
-    fuzzinput::scratchFile(QStringLiteral("printstyle/sys/dwsz.ini"), parts.value(1));
-    fuzzinput::scratchFile(QStringLiteral("printstyle/sys/dysz_gdnr.ini"), parts.value(2));
+    const QList<QByteArray> parts = FuzzInput::bytes(data, size).split('\0');
+    const QString folder = FuzzInput::scratchFolder() + QStringLiteral("/printstyle");
+    FuzzInput::scratchFile(QStringLiteral("printstyle/sys/dysz.ini"), parts.value(0));
+    FuzzInput::scratchFile(QStringLiteral("printstyle/sys/dwsz.ini"), parts.value(1));
+    FuzzInput::scratchFile(QStringLiteral("printstyle/sys/dysz_gdnr.ini"), parts.value(2));
 
     PrintStyle style;
-    fuzzinput::expect(loadPrintStyle(folder, QStringLiteral("谈话笔录"), style, false));
+    FuzzInput::expect(loadPrintStyle(folder, QStringLiteral("谈话笔录"), style, false));
     (void)invalidNumericValues(style);
     for (const PrintStyleKey &k : printStyleKeys()) {
         if (k.type == StyleValueType::SizeName)
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Saved, an item reads back with its flag, label and field, and saving it again writes the same.
         const QString saved = rebuildParticularsItem(item, item.shown);
         const ParticularsItem again = parseParticularsItem(saved);
-        fuzzinput::expect(again.shown == item.shown && again.label == item.label && again.field == item.field);
-        fuzzinput::expect(rebuildParticularsItem(again, again.shown) == saved);
+        FuzzInput::expect(again.shown == item.shown && again.label == item.label && again.field == item.field);
+        FuzzInput::expect(rebuildParticularsItem(again, again.shown) == saved);
     }
     return 0;
 }

@@ -7,10 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = gbk::decode(fuzzinput::bytes(data, size));
+    const QString text = Gbk::decode(FuzzInput::bytes(data, size));
     const QuestionTemplate t = parseQuestionTemplate(text);
     for (const QString &q : t.questions)
-        fuzzinput::expect(gbk::cellCount(q) <= kMaxQuestionBytes);
+        FuzzInput::expect(Gbk::cellCount(q) <= kMaxQuestionBytes);
 
     TalkParticulars p;
     p.header.category = QStringLiteral("谈话笔录");

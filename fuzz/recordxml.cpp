@@ -5,12 +5,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = fuzzinput::bytes(data, size);
+    const QByteArray bytes = FuzzInput::bytes(data, size);
     (void)decodeGbkOrUtf8(bytes);
     Transcript transcript;
     QString error;
     if (!readRecordXml(bytes, transcript, &error))
-        fuzzinput::expect(!error.isEmpty());
+        FuzzInput::expect(!error.isEmpty());
     (void)transcript.bodyText();
     return 0;
 }

@@ -8,16 +8,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QByteArray key = TransferFile::keyBytes(QStringLiteral("tivbor"));
-    const QByteArray file = fuzzinput::bytes(data, size);
+    const QByteArray file = FuzzInput::bytes(data, size);
     QString error;
     const std::optional<QByteArray> plain = TransferFile::decipher(file, key, &error);
     if (!plain) {
-        fuzzinput::expect(!error.isEmpty());
+        FuzzInput::expect(!error.isEmpty());
         return 0;
     }
     // What deciphers enciphers back to the same file.
-    fuzzinput::expect(TransferFile::encipher(*plain, key) == file);
+    FuzzInput::expect(TransferFile::encipher(*plain, key) == file);
     if (!RecordXml::read(*plain, {}, &error))
-        fuzzinput::expect(!error.isEmpty());
+        FuzzInput::expect(!error.isEmpty());
     return 0;
 }

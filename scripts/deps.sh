@@ -30,6 +30,8 @@ $SUDO apt-get install -y -q --no-install-recommends libqt6sql6-psql postgresql-1
 # export embeds; mupdf's tools, with which the tests read back where the
 # glyphs of the exported pages lie.
 $SUDO apt-get install -y -q --no-install-recommends libdeflate-dev icc-profiles-free mupdf-tools
+# Reading the text of a PDF page by page, to check printed pages against the database.
+$SUDO apt-get install -y -q --no-install-recommends libpoppler-qt6-dev
 # The typefaces shipped in the program's fonts folder (copied there by the build).
 bash "$(dirname "$0")/fetch-fonts.sh" || echo "deps: the Fandol typefaces are not available; the program uses the system's fonts" >&2
 # Reading aloud on the desktop: the speech service and a Chinese-capable voice.

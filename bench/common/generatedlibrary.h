@@ -20,7 +20,7 @@ inline GeneratedLibrary writeGeneratedLibrary(const QString &programFolder, int 
 {
     using namespace Qt::StringLiterals;
     GeneratedLibrary out;
-    QDir().mkpath(library::folder(programFolder, ::Library::Laws));
+    QDir().mkpath(LibraryFiles::folder(programFolder, ::Library::Laws));
     const QStringList sentences{
         u"国家工作人员利用职务上的便利，索取他人财物的，或者非法收受他人财物，为他人谋取利益的，是受贿罪。"_s,
         u"监察机关应当依法履行监督、调查、处置职责，对所有行使公权力的公职人员进行监察。"_s,
@@ -35,12 +35,12 @@ inline GeneratedLibrary writeGeneratedLibrary(const QString &programFolder, int 
         for (int article = 1; text.size() * 2 < entryBytes; ++article)
             text += u"第"_s + QString::number(article) + u"条　"_s + sentences[(i + article) % sentences.size()] +
                     u"\r\n"_s;
-        const QString file = library::entryFile(programFolder, ::Library::Laws, name);
-        gbk::writeTextFile(file, text);
+        const QString file = LibraryFiles::entryFile(programFolder, ::Library::Laws, name);
+        Gbk::writeTextFile(file, text);
         out.files.append(file);
         out.names.append(name);
         list += u"1%1=%2\r\n"_s.arg(QString::number(100000 + i), name);
     }
-    gbk::writeTextFile(library::indexFile(programFolder, ::Library::Laws), list);
+    Gbk::writeTextFile(LibraryFiles::indexFile(programFolder, ::Library::Laws), list);
     return out;
 }

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-namespace bench {
+namespace Bench {
 
 inline double processCpuMs()
 {
@@ -270,4 +270,4 @@ inline void printRows(const std::vector<Row> &rows)
     std::fflush(stdout);
 }
 
-} // namespace bench
+} // namespace Bench

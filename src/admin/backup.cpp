@@ -419,10 +419,10 @@ bool BackupRun::writeChecksums()
     for (const auto &[relative, digest] : std::as_const(m_checksums))
         text += digest.toLatin1() + "  " + relative.toUtf8() + '\n';
     QString error;
-    if (!gbk::writeFileAtomically(m_target + u'/' + backupChecksumFileName(), text, &error))
+    if (!Gbk::writeFileAtomically(m_target + u'/' + backupChecksumFileName(), text, &error))
         return fail(u"无法写入校验文件：%1"_s.arg(error));
     if (!m_notes.isEmpty() &&
-        !gbk::writeTextFile(m_target + u'/' + backupNotesFileName(), m_notes.join(u"\r\n"_s) + u"\r\n"_s, &error))
+        !Gbk::writeTextFile(m_target + u'/' + backupNotesFileName(), m_notes.join(u"\r\n"_s) + u"\r\n"_s, &error))
         return fail(u"无法写入备份说明：%1"_s.arg(error));
     return true;
 }
@@ -462,7 +462,7 @@ bool appendLogLine(const QString &programFolder, const QString &line, QString *e
     QString text;
     if (QFileInfo::exists(log)) {
         bool ok = false;
-        text = gbk::readTextFile(log, &ok);
+        text = Gbk::readTextFile(log, &ok);
         if (!ok) {
             *error = u"无法读取备份日志：%1"_s.arg(log);
             return false;
@@ -472,7 +472,7 @@ bool appendLogLine(const QString &programFolder, const QString &line, QString *e
     }
     text += line + u"\r\n"_s;
     QString why;
-    if (!gbk::writeTextFile(log, text, &why)) {
+    if (!Gbk::writeTextFile(log, text, &why)) {
         *error = u"无法写入备份日志：%1"_s.arg(why);
         return false;
     }
@@ -559,7 +559,7 @@ bool readBackupChecksums(const QString &backupFolder, QList<QPair<QString, QStri
             *error = u"缺少校验文件：%1"_s.arg(file.fileName());
         return false;
     }
-    if (!checksumlist::parse(file.readAll(), entries)) {
+    if (!ChecksumList::parse(file.readAll(), entries)) {
         if (error)
             *error = u"校验文件格式错误：%1"_s.arg(file.fileName());
         return false;

@@ -16,9 +16,10 @@ bool clearTranscripts(const QSqlDatabase &db, QString *error)
             *error = tx.error();
         return false;
     }
-    // The test data goes with its kept versions.
+    // The test data goes with its kept versions and the check codes of its printed pages.
     if (!Db::exec(tx.database(), u"delete from thxx "_s, {}, error) ||
-        !Db::exec(tx.database(), u"delete from thxx_ls"_s, {}, error))
+        !Db::exec(tx.database(), u"delete from thxx_ls"_s, {}, error) ||
+        !Db::exec(tx.database(), u"delete from thxx_jym"_s, {}, error))
         return false;
     return tx.commit(error);
 }
@@ -38,7 +39,7 @@ DictionaryRestore restoreFactoryDictionary(const ProgramPaths &paths, QString *e
             *error = factoryFile + u": "_s + factory.errorString();
         return DictionaryRestore::NoFactoryCopy;
     }
-    if (!gbk::writeFileAtomically(paths.dictionaryFile(), bytes, error))
+    if (!Gbk::writeFileAtomically(paths.dictionaryFile(), bytes, error))
         return DictionaryRestore::WriteFailed;
     return DictionaryRestore::Restored;
 }

@@ -134,10 +134,10 @@ int main(int argc, char *argv[])
     bool onTrial = false;
     if (takeUpdate(exeDir, QApplication::applicationFilePath(), &onTrial))
         return 0;
-    printing::loadBundledFonts(exeDir);
+    Printing::loadBundledFonts(exeDir);
     // Before the word processor loads: it and the LibreOffice it starts draw
     // the official names with the shipped faces.
-    OfficeFonts::registerFonts(printing::bundledFontsDir(exeDir), {}, nullptr);
+    OfficeFonts::registerFonts(Printing::bundledFontsDir(exeDir), {}, nullptr);
     const QString home = ProgramFolder::resolve(QApplication::arguments(), exeDir);
     if (!repairFolder(home, localParamsOf(home), true))
         return 1;

@@ -111,5 +111,5 @@ const MainEntry &mainEntry(Entry entry)
 
 int titlePointSize(const QString &unitName)
 {
-    return gbk::encode(unitName).size() > 40 ? 22 : 24;
+    return Gbk::encode(unitName).size() > 40 ? 22 : 24;
 }

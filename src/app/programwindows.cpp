@@ -29,8 +29,8 @@ namespace {
 
 RecordingNameParts namePartsOf(const TranscriptEditor &editor)
 {
-    return {editor.header()->text(u"ajmc"_s).trimmed(), editor.header()->text(u"thdx_xm"_s).trimmed(),
-            editor.header()->text(u"thcs"_s).trimmed()};
+    const Transcript shown = editor.header()->transcript();
+    return {shown.title, shown.subject.name, shown.count};
 }
 
 } // namespace

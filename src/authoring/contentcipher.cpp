@@ -166,7 +166,7 @@ bool commonText(const QByteArray &bytes)
 // same start value gives the same digits, and it is common text.
 bool decipheredExactly(const QString &cipherText, const QString &password, const QString &plain)
 {
-    if (plain.isEmpty() || plain.contains(QChar::ReplacementCharacter) || !commonText(gbk::encode(plain)))
+    if (plain.isEmpty() || plain.contains(QChar::ReplacementCharacter) || !commonText(Gbk::encode(plain)))
         return false;
     bool ok = false;
     const int seed = cipherText.left(2).toInt(&ok, 16);

@@ -11,7 +11,7 @@ QStringList values(const QString &file, const QString &section)
 
 bool write(const QString &file, const QString &section, const QString &key, const QString &value, QString *error)
 {
-    return keylist::writeEntry(file, section, key, value, error);
+    return KeyList::writeEntry(file, section, key, value, error);
 }
 
 } // namespace DictionarySource

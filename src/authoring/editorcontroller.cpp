@@ -285,5 +285,5 @@ bool EditorController::writeFiveMinuteCopy(const QString &path, const QString &b
     // Like the program's other files: GBK, four-byte GB18030 for characters
     // GBK lacks, UTF-8 with a byte-order mark for text GB18030 cannot hold, so
     // nothing is lost from the copy.
-    return gbk::writeFileAtomically(path, gbk::encode(text, gbk::Encoding::Gbk), error);
+    return Gbk::writeFileAtomically(path, Gbk::encode(text, Gbk::Encoding::Gbk), error);
 }

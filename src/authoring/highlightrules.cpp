@@ -30,6 +30,6 @@ QList<HighlightRule> parseHighlightRules(const QString &text)
 QList<HighlightRule> loadHighlightRules(const QString &path)
 {
     bool ok = false;
-    const QString text = gbk::readTextFile(path, &ok);
+    const QString text = Gbk::readTextFile(path, &ok);
     return ok ? parseHighlightRules(text) : QList<HighlightRule>();
 }

@@ -148,7 +148,7 @@ QString cutToBytes(const QString &line, int maxBytes)
         // its first half, and never cut from it.
         if (line[i].isLowSurrogate() && i > 0 && line[i - 1].isHighSurrogate())
             continue;
-        bytes += gbk::cellWidth(line[i]);
+        bytes += Gbk::cellWidth(line[i]);
         if (bytes > maxBytes)
             return line.left(i);
     }

@@ -152,7 +152,7 @@ bool write(const QString &path, const RecoverySnapshot &s, QString *error)
     }
     // What was typed stays the writer's.
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return gbk::writeFileAtomically(path, QJsonDocument(o).toJson(QJsonDocument::Compact), error);
+    return Gbk::writeFileAtomically(path, QJsonDocument(o).toJson(QJsonDocument::Compact), error);
 }
 
 std::optional<RecoverySnapshot> read(const QString &path)

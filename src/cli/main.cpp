@@ -3,6 +3,7 @@
 //   qindral-cli pdf [--home DIR] --record RECORD.xml OUT.pdf
 //   qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import [--home DIR] --user U FILE.BL...
+//   qindral-cli verify [--home DIR] --user U FILE.pdf...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
@@ -15,6 +16,7 @@
 #include "exchangecommands.h"
 #include "office/officefonts.h"
 #include "output.h"
+#include "pdfverifycommand.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -44,6 +47,7 @@ int usage()
         "       qindral-cli import [--home DIR] --user U FILE.BL...\n"
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
+        "       qindral-cli verify [--home DIR] --user U FILE.pdf...\n"
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
@@ -198,17 +202,17 @@ int pdf(const Args &a)
         return 1;
     }
     printWarnings(pages.result.warnings);
-    QList<printing::UnprintableChar> unprintable;
-    printing::PdfWriteOptions options;
+    QList<Printing::UnprintableChar> unprintable;
+    Printing::PdfWriteOptions options;
     options.unprintable = &unprintable;
-    if (!printing::writePdf(pages.result.model, a.files[0], &problem, options)) {
+    if (!Printing::writePdf(pages.result.model, a.files[0], &problem, options)) {
         err(problem);
         return 1;
     }
     if (!unprintable.isEmpty())
-        err(QStringLiteral("warning: ") + printing::unprintableMessage(unprintable));
+        err(QStringLiteral("warning: ") + Printing::unprintableMessage(unprintable));
     out(QStringLiteral("pages=%1").arg(pages.result.model.pages.size()));
-    out(QStringLiteral("fonts=") + printing::fontMappingNote(pages.result.model));
+    out(QStringLiteral("fonts=") + Printing::fontMappingNote(pages.result.model));
     return 0;
 }
 
@@ -235,9 +239,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    printing::loadBundledFonts(QCoreApplication::applicationDirPath());
+    Printing::loadBundledFonts(QCoreApplication::applicationDirPath());
     // The LibreOffice that converts templates draws the official names with the shipped faces.
-    OfficeFonts::registerFonts(printing::bundledFontsDir(QCoreApplication::applicationDirPath()), {}, nullptr);
+    OfficeFonts::registerFonts(Printing::bundledFontsDir(QCoreApplication::applicationDirPath()), {}, nullptr);
     StderrSink sink;
     ScopedMessageSink guard(&sink);
     Args a = parse(app.arguments());
@@ -253,6 +257,12 @@ int main(int argc, char **argv)
     if (a.command == u"export" || a.command == u"import") {
         const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
         return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);
+    }
+    if (a.command == u"verify") {
+        const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
+        if (e.files.isEmpty() || !std::all_of(e.files.cbegin(), e.files.cend(), PdfVerifyCommand::isPdfArgument))
+            return usage();
+        return PdfVerifyCommand::run(e);
     }
     if (a.command == u"keygen")
         return generateUpdateKey(a.files);

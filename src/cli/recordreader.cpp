@@ -10,13 +10,13 @@
 
 QString decodeGbkOrUtf8(const QByteArray &bytes)
 {
-    if (gbk::hasUtf8Bom(bytes))
-        return gbk::decode(bytes);
+    if (Gbk::hasUtf8Bom(bytes))
+        return Gbk::decode(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return gbk::decode(bytes);
+    return Gbk::decode(bytes);
 }
 
 namespace {
@@ -72,10 +72,10 @@ bool readRecordXml(const QByteArray &bytes, Transcript &t, QString *error)
     const QByteArray head = bytes.left(200).toLower();
     const bool gbkDeclared = head.contains("gb2312") || head.contains("gbk") || head.contains("gb18030");
     QXmlStreamReader xml;
-    if (!gbkDeclared && !gbk::hasUtf8Bom(bytes) && bytes.isValidUtf8())
+    if (!gbkDeclared && !Gbk::hasUtf8Bom(bytes) && bytes.isValidUtf8())
         xml.addData(withoutEncoding(bytes));
     else
-        xml.addData(withoutEncoding(gbkDeclared ? gbk::decode(bytes) : decodeGbkOrUtf8(bytes)));
+        xml.addData(withoutEncoding(gbkDeclared ? Gbk::decode(bytes) : decodeGbkOrUtf8(bytes)));
     QHash<QString, QString> fields;
     bool sawRoot = false;
     while (!xml.atEnd()) {

@@ -59,7 +59,7 @@ int signUpdate(const QString &keyFile, const QString &version, const QStringList
     if (text.isEmpty())
         return fail(error);
     const QString target = QDir(files.first()).filePath(Update::descriptionFileName());
-    if (!gbk::writeFileAtomically(target, text, &error))
+    if (!Gbk::writeFileAtomically(target, text, &error))
         return fail(error);
     print(u"%1: version %2, %3 files, %4 bytes, public key %5"_s.arg(
         target, version, QString::number(description.files.size()), QString::number(description.totalBytes()),

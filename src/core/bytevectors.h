@@ -15,7 +15,7 @@
 // the byte scans use, so that one template serves every width. SSE2 is there
 // on every x86-64 processor; AVX2 is asked for at run time (hasAvx2()), in
 // functions built for it (QINDRAL_AVX2_FUNCTION) that inline the templates.
-namespace bytevectors {
+namespace ByteVectors {
 
 // The vectors are passed only between functions inlined into one another,
 // never across a call between code built for different processors: the
@@ -90,4 +90,4 @@ template <typename Ops>
     return Ops::atMost(Ops::minus(x, Ops::splat(lo)), Ops::splat(hi - lo));
 }
 
-} // namespace bytevectors
+} // namespace ByteVectors

@@ -1,6 +1,6 @@
 #include "core/checksumlist.h"
 
-namespace checksumlist {
+namespace ChecksumList {
 
 bool parse(const QByteArray &text, QList<QPair<QString, QString>> *entries)
 {
@@ -16,4 +16,4 @@ bool parse(const QByteArray &text, QList<QPair<QString, QString>> *entries)
     return true;
 }
 
-} // namespace checksumlist
+} // namespace ChecksumList

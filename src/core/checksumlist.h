@@ -7,11 +7,11 @@
 
 // A list of files with their SHA-256 in the form sha256sum writes and checks:
 // one line per file, "<64 hex digits>  <relative path>".
-namespace checksumlist {
+namespace ChecksumList {
 
 // The entries of such a list: relative path and digest (lowercase hex), in
 // the list's order; empty lines are passed over. False at a line of any other
 // form.
 bool parse(const QByteArray &text, QList<QPair<QString, QString>> *entries);
 
-} // namespace checksumlist
+} // namespace ChecksumList

@@ -10,10 +10,10 @@ CipherKeys g_keys;
 
 QByteArray keyBytes(const QString &key)
 {
-    QByteArray bytes = gbk::encode(key.isEmpty() ? g_keys.emptyKeyDefault : key);
+    QByteArray bytes = Gbk::encode(key.isEmpty() ? g_keys.emptyKeyDefault : key);
     // The scrambler cycles through the key's bytes: it needs at least one.
     if (bytes.isEmpty())
-        bytes = gbk::encode(CipherKeys().emptyKeyDefault);
+        bytes = Gbk::encode(CipherKeys().emptyKeyDefault);
     return bytes;
 }
 
@@ -50,7 +50,7 @@ QString encryptTextWithSeed(const QString &plain, const QString &key, int seed)
     if (plain.isEmpty())
         return {};
     const QByteArray kb = keyBytes(key);
-    const QByteArray bytes = gbk::encode(plain);
+    const QByteArray bytes = Gbk::encode(plain);
     QByteArray out;
     out.resize(2 + 2 * bytes.size());
     int a = seed & 0xFF;
@@ -109,5 +109,5 @@ QString decryptText(const QString &hex, const QString &key, bool *ok)
         out.append(static_cast<char>(b));
         a = c;
     }
-    return gbk::decode(out);
+    return Gbk::decode(out);
 }

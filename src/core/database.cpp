@@ -1,7 +1,7 @@
 #include "core/database.h"
 
-#include "core/connectionstring.h"
 #include "core/dateformats.h"
+#include "core/jetconnectionstring.h"
 #include "core/passwordhash.h"
 #include "core/restorejournal.h"
 #include "core/schema.h"
@@ -269,7 +269,7 @@ bool isEmptyDatabase(const QString &path)
 
 } // namespace
 
-bool createProgramDatabase(const QString &path, const QString &adminPassword, QString *error)
+bool createDatabaseFile(const QString &path, const QString &adminPassword, QString *error)
 {
     if (QFileInfo::exists(path)) {
         if (error)
@@ -299,7 +299,7 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
     return ok;
 }
 
-bool ensureProgramDatabase(const QString &path, const QString &adminPassword, QString *notice, QString *error)
+bool ensureDatabaseFile(const QString &path, const QString &adminPassword, QString *notice, QString *error)
 {
     if (notice)
         notice->clear();
@@ -318,7 +318,7 @@ bool ensureProgramDatabase(const QString &path, const QString &adminPassword, QS
             *notice = u"数据库文件不完整（没有数据表），已改名为"_s + QFileInfo(aside).fileName() +
                       u"保存，并重新建立了数据库。"_s;
     }
-    return createProgramDatabase(path, adminPassword, error);
+    return createDatabaseFile(path, adminPassword, error);
 }
 
 bool openSharedConnection(Session &session, QString *error)
@@ -326,14 +326,14 @@ bool openSharedConnection(Session &session, QString *error)
     const DatabaseSettings settings = sessionDatabaseSettings(session);
     const QString connection = settings.isServer()
                                    ? serverConnectionString(settings)
-                                   : buildConnectionString(settings.path, session.localSettings.dbPassword);
+                                   : jetConnectionString(settings.path, session.localSettings.dbPassword);
     if (!Db::openConnection(session.connection.name(), settings, error))
         return false;
     session.connection.connectionString = connection;
     return true;
 }
 
-bool openProgramDatabase(Session &session, QString *error)
+bool startSessionDatabase(Session &session, QString *error)
 {
     if (!ensureSessionDatabase(session, nullptr, error))
         return false;

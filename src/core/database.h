@@ -7,10 +7,17 @@
 
 class Session;
 
-// Opening the program's database: connections on the SQLite file, the file of
-// a new installation, the shared connection of a session. The SQL helpers and
-// Transaction are in core/sqlhelpers.h; the server database in
-// core/serverdatabase.h.
+// Opening the program's database. The verbs keep one meaning each, here and
+// in core/serverdatabase.h:
+//   open    adds a connection on a database that is there; nothing is written.
+//   create  builds a new database where there is none; fails when one exists.
+//   ensure  makes sure a program database is there: creates it when it is
+//           missing (or, for a file, empty) and leaves one that holds data as
+//           it is; no connection is kept.
+//   start   everything the session needs before its work: ensure, open the
+//           shared connection, bring the schema up to date.
+// The SQL helpers and Transaction are in core/sqlhelpers.h; the server
+// database in core/serverdatabase.h.
 namespace Db {
 
 // Opens (adds) the connection `name` on the SQLite file at path, switches it to
@@ -35,7 +42,7 @@ bool checkpoint(const QSqlDatabase &db, QString *error = nullptr);
 // database, also when the program is ended in the middle. The file is readable
 // by its owner only, and so is its folder when this makes it. Fails (and
 // leaves no file behind) when the file exists or cannot be created.
-bool createProgramDatabase(const QString &path, const QString &adminPassword, QString *error = nullptr);
+bool createDatabaseFile(const QString &path, const QString &adminPassword, QString *error = nullptr);
 
 // For the start-up: makes sure path is the program's database. A missing file
 // is created. A file of 0 bytes or an SQLite file without any table (what an
@@ -43,11 +50,12 @@ bool createProgramDatabase(const QString &path, const QString &adminPassword, QS
 // "<name>.broken-<yyyyMMddHHmmss>" and a new database is created; notice then
 // receives the message for the user (empty otherwise). Any other file is left
 // as it is: the login reports what is wrong with it.
-bool ensureProgramDatabase(const QString &path, const QString &adminPassword, QString *notice,
-                           QString *error = nullptr);
+bool ensureDatabaseFile(const QString &path, const QString &adminPassword, QString *notice, QString *error = nullptr);
 
-// Opens the session's shared connection on data/local.db of the program folder
-// (the file must exist), sets connectionString. No schema work, nothing written.
+// Opens the session's shared connection on the session's database (the
+// SQLite file data/local.db of the program folder, which must exist, or the
+// server database of the local parameters) and sets connectionString. No
+// schema work, nothing written.
 bool openSharedConnection(Session &session, QString *error = nullptr);
 
 // Brings the schema of the session's open database up to the program's
@@ -56,7 +64,8 @@ bool openSharedConnection(Session &session, QString *error = nullptr);
 // then records the program's version as its level.
 void bringSchemaUpToDate(Session &session);
 
-// For the start-up and for tests: creates data/local.db when it is missing,
-// opens the shared connection, and brings the schema up to date when the
-// recorded schema level ("UnitInfo"/"ver") differs from softVersion.
-bool openProgramDatabase(Session &session, QString *error = nullptr);
+// For the command line and for tests (the windowed start-up takes the same
+// steps with the login in between): ensureSessionDatabase, then
+// openSharedConnection, then bringSchemaUpToDate. False with the reason when
+// the first or second step fails; the session is then not connected.
+bool startSessionDatabase(Session &session, QString *error = nullptr);

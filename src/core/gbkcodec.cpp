@@ -15,7 +15,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-namespace gbk {
+namespace Gbk {
 namespace {
 
 // One conversion descriptor per direction and thread, opened on first use.
@@ -657,4 +657,4 @@ bool writeTextFile(const QString &path, const QString &text, QString *error)
     return encodeForFile(path, text, &bytes, error) && writeFileAtomically(path, bytes, error);
 }
 
-} // namespace gbk
+} // namespace Gbk

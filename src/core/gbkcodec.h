@@ -8,7 +8,7 @@
 // kept in GBK, the code page of the offices' Windows machines. A file that starts
 // with a UTF-8 byte-order mark, or that is valid UTF-8 holding Chinese text
 // (as text editors on Linux save it), is read as UTF-8 and written back so.
-namespace gbk {
+namespace Gbk {
 
 enum class Encoding { Gbk, Utf8, Utf8Bom };
 // The encoding a file's bytes are in. GBK text practically never is valid
@@ -78,4 +78,4 @@ bool encodeForFile(const QString &path, const QString &text, QByteArray *bytes, 
 // whole and error names the file and the reason.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
-} // namespace gbk
+} // namespace Gbk

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstring>
 
-namespace gbk {
+namespace Gbk {
 
 namespace {
 
@@ -77,7 +77,7 @@ struct BlockBits
 // The classes of the 64 bytes at p, Ops::width at a time.
 template <typename Ops> [[gnu::always_inline]] inline BlockBits classify(const unsigned char *p)
 {
-    using namespace bytevectors;
+    using namespace ByteVectors;
     BlockBits b;
     for (int k = 0; k < 64 / Ops::width; ++k) {
         const auto x = Ops::load(p + Ops::width * k);
@@ -135,7 +135,7 @@ template <typename Ops>
 #ifdef QINDRAL_HAVE_AVX2
 QINDRAL_AVX2_FUNCTION bool plainPairsAvx2(const unsigned char *begin, const unsigned char *end)
 {
-    return plainPairsByBlock<bytevectors::Avx2>(begin, end);
+    return plainPairsByBlock<ByteVectors::Avx2>(begin, end);
 }
 #endif
 
@@ -150,11 +150,11 @@ bool isPlainPairs(const char *data, qsizetype size)
     if (!byBlock)
         return plainPairsByCharacter(begin, begin + size);
 #ifdef QINDRAL_HAVE_AVX2
-    if (bytevectors::hasAvx2())
+    if (ByteVectors::hasAvx2())
         return plainPairsAvx2(begin, begin + size);
 #endif
 #ifdef __SSE2__
-    return plainPairsByBlock<bytevectors::Sse2>(begin, begin + size);
+    return plainPairsByBlock<ByteVectors::Sse2>(begin, begin + size);
 #else
     return plainPairsByCharacter(begin, begin + size);
 #endif
@@ -179,4 +179,4 @@ bool startsCharacter(const char *data, qsizetype at, qsizetype known)
     return (at - from) % 2 == 0;
 }
 
-} // namespace gbk
+} // namespace Gbk

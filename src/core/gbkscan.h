@@ -4,7 +4,7 @@
 
 // Scanning the bytes of GBK text without decoding them: whether the bytes are
 // plain ASCII and GBK pairs throughout, and where their characters start.
-namespace gbk {
+namespace Gbk {
 
 // Whether decodeLines() reads the bytes as GBK made of ASCII and GBK pairs
 // throughout: then every character of the text comes from its own one or two
@@ -18,4 +18,4 @@ bool isPlainPairs(const char *data, qsizetype size);
 // before at decides.
 bool startsCharacter(const char *data, qsizetype at, qsizetype known = 0);
 
-} // namespace gbk
+} // namespace Gbk

@@ -65,8 +65,8 @@ IniDocument IniDocument::load(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.readAll();
-    const gbk::Encoding encoding = gbk::detectEncoding(bytes);
-    IniDocument doc = parse(gbk::decode(bytes, encoding));
+    const Gbk::Encoding encoding = Gbk::detectEncoding(bytes);
+    IniDocument doc = parse(Gbk::decode(bytes, encoding));
     doc.m_encoding = encoding;
     return doc;
 }
@@ -240,7 +240,7 @@ QString IniDocument::toText() const
 bool IniDocument::save(const QString &path, QString *error) const
 {
     QByteArray bytes;
-    return bytesForSave(path, &bytes, error) && gbk::writeFileAtomically(path, bytes, error);
+    return bytesForSave(path, &bytes, error) && Gbk::writeFileAtomically(path, bytes, error);
 }
 
 bool IniDocument::bytesForSave(const QString &path, QByteArray *bytes, QString *error) const
@@ -248,7 +248,7 @@ bool IniDocument::bytesForSave(const QString &path, QByteArray *bytes, QString *
     // An existing file is rewritten in its own encoding, and not at all when
     // it cannot be read without loss.
     if (QFileInfo::exists(path))
-        return gbk::encodeForFile(path, toText(), bytes, error);
-    *bytes = gbk::encode(toText(), m_encoding);
+        return Gbk::encodeForFile(path, toText(), bytes, error);
+    *bytes = Gbk::encode(toText(), m_encoding);
     return true;
 }

@@ -60,5 +60,5 @@ private:
     int findKey(int sectionLine, const QString &key) const;
 
     QList<Line> m_lines;
-    gbk::Encoding m_encoding = gbk::Encoding::Gbk;
+    Gbk::Encoding m_encoding = Gbk::Encoding::Gbk;
 };

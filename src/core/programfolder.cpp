@@ -76,7 +76,7 @@ QHash<QString, QSet<QString>> readSupersededList(const QString &file)
     QHash<QString, QSet<QString>> out;
     QFile f(file);
     QList<QPair<QString, QString>> entries;
-    if (!f.open(QIODevice::ReadOnly) || !checksumlist::parse(f.readAll(), &entries))
+    if (!f.open(QIODevice::ReadOnly) || !ChecksumList::parse(f.readAll(), &entries))
         return out;
     for (const auto &[rel, digest] : std::as_const(entries)) {
         if (QDir::isAbsolutePath(rel) || QDir::cleanPath(rel) != rel || rel.startsWith(QStringLiteral("..")))
@@ -105,7 +105,7 @@ void updateUnchanged(const QString &programFolder, const QString &shippedDir, Se
         if (!it.value().contains(sha256Hex(current.readAll())))
             continue;
         current.close();
-        if (gbk::writeFileAtomically(current.fileName(), shipped.readAll()))
+        if (Gbk::writeFileAtomically(current.fileName(), shipped.readAll()))
             result.updated.append(rel);
         else
             result.failed.append(rel);
@@ -166,7 +166,7 @@ bool looksDamaged(const QByteArray &bytes)
         return false;
     if (!last.contains('='))
         return true;
-    const QString text = gbk::decode(last);
+    const QString text = Gbk::decode(last);
     return text.contains(QChar::ReplacementCharacter);
 }
 
@@ -210,8 +210,8 @@ RepairResult repairDamaged(const QString &programFolder, const QString &shippedD
         const QByteArray bytes = current.readAll();
         current.close();
         if (!looksDamaged(bytes)) {
-            const gbk::Encoding encoding = gbk::detectEncoding(bytes);
-            if (gbk::encode(gbk::decode(bytes, encoding), encoding) != bytes)
+            const Gbk::Encoding encoding = Gbk::detectEncoding(bytes);
+            if (Gbk::encode(Gbk::decode(bytes, encoding), encoding) != bytes)
                 result.messages.append(
                     QStringLiteral("文件 %1 含有无法识别的字符，程序不会改写该文件，请检查。").arg(rel));
             continue;
@@ -229,7 +229,7 @@ RepairResult repairDamaged(const QString &programFolder, const QString &shippedD
         }
         const QString aside = path + QStringLiteral(".bad-") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
         QString error;
-        if (!QFile::copy(path, aside) || !gbk::writeFileAtomically(path, factory, &error)) {
+        if (!QFile::copy(path, aside) || !Gbk::writeFileAtomically(path, factory, &error)) {
             result.messages.append(QStringLiteral("文件 %1 为空或不完整，恢复失败：%2").arg(rel, error));
             continue;
         }

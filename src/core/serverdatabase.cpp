@@ -1,7 +1,7 @@
 #include "core/serverdatabase.h"
 
-#include "core/connectionstring.h"
 #include "core/database.h"
+#include "core/jetconnectionstring.h"
 #include "core/passwordhash.h"
 #include "core/restorejournal.h"
 #include "core/schema.h"
@@ -20,7 +20,7 @@ namespace {
 // Gives an empty server database the whole schema and the administrator
 // account, in one transaction; a database that has the table sysuser is left
 // as it is.
-bool prepareServerDatabase(const DatabaseSettings &settings, const QString &adminPassword, QString *error)
+bool ensureServerDatabase(const DatabaseSettings &settings, const QString &adminPassword, QString *error)
 {
     const QString name = u"qindral-create-"_s + QString::number(quintptr(&settings), 16);
     bool ok = Db::openConnection(name, settings, error);
@@ -73,7 +73,7 @@ DatabaseSettings settingsOfConnectionString(const QString &connectionString)
 {
     DatabaseSettings s;
     if (!connectionString.startsWith(u"Provider=PostgreSQL;"_s)) {
-        s.path = databasePathOf(connectionString);
+        s.path = jetDatabasePath(connectionString);
         return s;
     }
     s.engine = DatabaseEngine::PostgreSQL;
@@ -97,10 +97,10 @@ DatabaseSettings settingsOfConnectionString(const QString &connectionString)
 bool ensureDatabase(const DatabaseSettings &settings, const QString &adminPassword, QString *notice, QString *error)
 {
     if (!settings.isServer())
-        return ensureProgramDatabase(settings.path, adminPassword, notice, error);
+        return ensureDatabaseFile(settings.path, adminPassword, notice, error);
     if (notice)
         notice->clear();
-    return prepareServerDatabase(settings, adminPassword, error);
+    return ensureServerDatabase(settings, adminPassword, error);
 }
 
 bool ensureSessionDatabase(const Session &session, QString *notice, QString *error)

@@ -8,6 +8,10 @@
 class Session;
 class SharedConnection;
 
+// The database of an installation as its settings name it, a PostgreSQL
+// server database or the SQLite file: opening a connection on it, the
+// connection string of the server form, and the ensure steps of the start-up
+// (the verbs as in core/database.h).
 namespace Db {
 
 // Opens (adds) the connection `name` on the database the settings name: the
@@ -25,8 +29,9 @@ bool openConnection(const QString &name, const DatabaseSettings &settings, QStri
 DatabaseSettings sessionDatabaseSettings(const Session &session);
 
 // The connection string of a server database (the session keeps and passes it
-// as it does the SQLite one) and the settings inside one; an SQLite connection
-// string gives the SQLite settings with its database path.
+// as it does the SQLite one, core/jetconnectionstring.h) and the settings
+// inside either form; an SQLite connection string gives the SQLite settings
+// with its database path.
 QString serverConnectionString(const DatabaseSettings &settings);
 DatabaseSettings settingsOfConnectionString(const QString &connectionString);
 
@@ -36,7 +41,7 @@ bool ensureDatabase(const DatabaseSettings &settings, const QString &adminPasswo
                     QString *error = nullptr);
 
 // For the start-up: makes sure the session's database is the program's
-// database: the SQLite file as ensureProgramDatabase does, or on PostgreSQL
+// database: the SQLite file as ensureDatabaseFile does, or on PostgreSQL
 // the server database (which the administrator created, empty) gets the whole
 // schema and the administrator account when it has no table "sysuser" yet.
 // Before that, a restore that was interrupted is finished or undone (notice

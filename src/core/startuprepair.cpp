@@ -26,7 +26,7 @@ const QString kDatabase = u"data/local.db"_s;
 QStringList loggedBackups(const QString &programFolder)
 {
     bool ok = false;
-    const QString text = gbk::readTextFile(programFolder + u"/backuplog.txt"_s, &ok);
+    const QString text = Gbk::readTextFile(programFolder + u"/backuplog.txt"_s, &ok);
     QStringList out;
     if (!ok)
         return out;

@@ -424,7 +424,7 @@ std::optional<QString> readTextFileUnlessInUse(const QString &path)
     if (isFileInUse(key))
         return std::nullopt;
     bool ok = false;
-    const QString text = gbk::readTextFile(key, &ok);
+    const QString text = Gbk::readTextFile(key, &ok);
     if (!ok)
         return std::nullopt;
     // Kept only when the file did not change while it was read, and only when
@@ -476,5 +476,5 @@ bool directoryExists(const QString &path)
 
 bool isDoubleByteStart(const QString &text)
 {
-    return !text.isEmpty() && gbk::cellWidth(text.front()) == 2;
+    return !text.isEmpty() && Gbk::cellWidth(text.front()) == 2;
 }

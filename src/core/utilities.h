@@ -59,7 +59,7 @@ QString fileNameFromText(const QString &text, int maxBytes = 180);
 // (the caller's own open reports that).
 bool isFileInUse(const QString &path);
 // The text of a file that another program may be rewriting (as
-// gbk::readTextFile reads it), or nothing when the file is missing, cannot be
+// Gbk::readTextFile reads it), or nothing when the file is missing, cannot be
 // read or is held open for writing by another process (isFileInUse). A file
 // unchanged since this process last read it this way (same device, inode,
 // size, modification and change times, last written more than two seconds

@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace keylist {
+namespace KeyList {
 
 namespace {
 
@@ -90,7 +90,7 @@ QList<TreeNode> buildTree(const QList<Entry> &list)
 QStringList readEntryLines(const QString &path, bool *exists)
 {
     bool ok = false;
-    QString text = gbk::readTextFile(path, &ok);
+    QString text = Gbk::readTextFile(path, &ok);
     if (exists)
         *exists = ok;
     if (!ok || text.isEmpty())
@@ -107,10 +107,10 @@ QString readEntryText(const QString &path, bool *exists)
     // readEntryLines() joined with "\n", without building the list of lines
     // (the searches read megabytes of text through here).
     bool ok = false;
-    const QByteArray bytes = gbk::readFileBytes(path, &ok);
+    const QByteArray bytes = Gbk::readFileBytes(path, &ok);
     if (exists)
         *exists = ok;
-    return ok ? gbk::decodeLines(bytes) : QString();
+    return ok ? Gbk::decodeLines(bytes) : QString();
 }
 
 bool writeEntryLines(const QString &path, const QStringList &lines, QString *error)
@@ -118,12 +118,12 @@ bool writeEntryLines(const QString &path, const QStringList &lines, QString *err
     QString text;
     for (const QString &line : lines)
         text += line + u"\r\n"_s;
-    return gbk::writeTextFile(path, text, error);
+    return Gbk::writeTextFile(path, text, error);
 }
 
-} // namespace keylist
+} // namespace KeyList
 
-namespace library {
+namespace LibraryFiles {
 
 QString folderName(Library lib)
 {
@@ -190,7 +190,7 @@ QString stockAnswersFile(const QString &programFolder)
     return QDir(folder(programFolder, Library::TalkTemplates)).filePath(u"回答.txt"_s);
 }
 
-} // namespace library
+} // namespace LibraryFiles
 
 QStringList interviewerDictionarySections()
 {

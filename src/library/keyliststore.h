@@ -10,7 +10,7 @@
 // in GBK whose sections are lists, whose keys are entry numbers and whose values
 // are entry names, in file order. Every window and search of the program reads
 // and writes them through this module.
-namespace keylist {
+namespace KeyList {
 
 struct Entry
 {
@@ -59,12 +59,12 @@ bool writeEntryLines(const QString &path, const QStringList &lines, QString *err
 // The text as one string with "\n" between lines (for text boxes and searches).
 QString readEntryText(const QString &path, bool *exists = nullptr);
 
-} // namespace keylist
+} // namespace KeyList
 
 // The four libraries under the program folder.
 enum class Library { Laws, CaseGuidance, TalkTemplates, DocumentTemplates };
 
-namespace library {
+namespace LibraryFiles {
 
 QString folderName(Library lib);  // "法律法规", ...
 QString sectionName(Library lib); // "法规类别", ...
@@ -79,7 +79,7 @@ QString entryFile(const QString &programFolder, Library lib, const QString &name
 // The stock answers offered by the editor: 提问模板/回答.txt.
 QString stockAnswersFile(const QString &programFolder);
 
-} // namespace library
+} // namespace LibraryFiles
 
 // Sections of the dictionary file that hold remembered interviewer particulars
 // rather than pick lists; the dictionary window does not offer them.

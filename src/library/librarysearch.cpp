@@ -29,15 +29,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace librarysearch {
+namespace LibraryLookup {
 
 namespace {
 
-CategoryNode toCategory(const keylist::TreeNode &node)
+CategoryNode toCategory(const KeyList::TreeNode &node)
 {
     CategoryNode out{node.key, node.name, false, {}};
     out.children.reserve(node.children.size());
-    for (const keylist::TreeNode &child : node.children)
+    for (const KeyList::TreeNode &child : node.children)
         out.children.append(toCategory(child));
     return out;
 }
@@ -83,7 +83,7 @@ bool caseless(QChar c)
 // The bytes of one character in a plain GBK file.
 QByteArray characterBytes(QChar c)
 {
-    return c.unicode() < 0x80 ? QByteArray(1, static_cast<char>(c.unicode())) : gbk::encodePairs(QString(c));
+    return c.unicode() < 0x80 ? QByteArray(1, static_cast<char>(c.unicode())) : Gbk::encodePairs(QString(c));
 }
 
 // The bytes of every ASCII or GBK pair character that has a case, by the
@@ -100,7 +100,7 @@ const QHash<char16_t, QList<QByteArray>> &casedCharacters()
             add(QChar(b), QByteArray(1, static_cast<char>(b)));
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                if (const char16_t u = gbk::pairCharacter(lead, trail)) {
+                if (const char16_t u = Gbk::pairCharacter(lead, trail)) {
                     const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                     add(QChar(u), QByteArray(pair, 2));
                 }
@@ -153,11 +153,11 @@ template <typename Consider>
 QINDRAL_AVX2_FUNCTION qsizetype scanAvx2(const unsigned char *bytes, qsizetype size, qsizetype length,
                                          const EndBytes &ends, Consider &consider)
 {
-    return scanBlocks<bytevectors::Avx2>(bytes, size, length, ends, consider);
+    return scanBlocks<ByteVectors::Avx2>(bytes, size, length, ends, consider);
 }
 #endif
 
-// A needle as bytes of a plain GBK file (gbk::isPlainPairs()): for each of its
+// A needle as bytes of a plain GBK file (Gbk::isPlainPairs()): for each of its
 // characters, the bytes of every character that it matches there. Such a text
 // holds the needle at a character exactly where its bytes hold one of these
 // byte strings at the start of a character.
@@ -227,7 +227,7 @@ public:
         qsizetype count = 0;
         qsizetype next = 0; // where the next occurrence may start: a character starts there
         auto consider = [&](qsizetype at) {
-            if (at < next || !matchesAt(data + at) || !gbk::startsCharacter(data, at, next))
+            if (at < next || !matchesAt(data + at) || !Gbk::startsCharacter(data, at, next))
                 return;
             ++count;
             if (offsets)
@@ -238,12 +238,12 @@ public:
         const auto *bytes = reinterpret_cast<const unsigned char *>(data);
         if (m_ends.firsts > 0 && m_ends.lasts > 0) {
 #ifdef QINDRAL_HAVE_AVX2
-            if (bytevectors::hasAvx2())
+            if (ByteVectors::hasAvx2())
                 at = scanAvx2(bytes, size, m_length, m_ends, consider);
             else
 #endif
 #ifdef __SSE2__
-                at = scanBlocks<bytevectors::Sse2>(bytes, size, m_length, m_ends, consider);
+                at = scanBlocks<ByteVectors::Sse2>(bytes, size, m_length, m_ends, consider);
 #endif
         }
         for (; at + m_length <= size; ++at)
@@ -289,10 +289,10 @@ private:
 
 } // namespace
 
-CategoryNode categoryTree(const QString &sectionName, const QList<keylist::Entry> &list)
+CategoryNode categoryTree(const QString &sectionName, const QList<KeyList::Entry> &list)
 {
     CategoryNode root{QString(), sectionName, true, {}};
-    for (const keylist::TreeNode &top : keylist::buildTree(list)) {
+    for (const KeyList::TreeNode &top : KeyList::buildTree(list)) {
         CategoryNode node = toCategory(top);
         node.expanded = node.key != u"9"_s;
         root.children.append(node);
@@ -300,11 +300,11 @@ CategoryNode categoryTree(const QString &sectionName, const QList<keylist::Entry
     return root;
 }
 
-QStringList searchableNames(const QList<keylist::Entry> &list)
+QStringList searchableNames(const QList<KeyList::Entry> &list)
 {
     QStringList names{u"全部"_s};
     names.reserve(list.size() + 1);
-    for (const keylist::Entry &e : list)
+    for (const KeyList::Entry &e : list)
         names.append(e.value);
     return names;
 }
@@ -518,9 +518,9 @@ TextCache::Held TextCache::held(const QString &path, bool fresh)
         bool plain;
         {
             const ReadGuard guard(*file);
-            plain = gbk::isPlainPairs(file->data(), file->size());
+            plain = Gbk::isPlainPairs(file->data(), file->size());
             if (!plain)
-                item.text = gbk::decodeLines(file->bytes());
+                item.text = Gbk::decodeLines(file->bytes());
         }
         if (file->damaged()) // cut short while read
             return held(path, true);
@@ -545,7 +545,7 @@ QString TextCache::text(const QString &path)
         QString text;
         {
             const ReadGuard guard(*h.bytes);
-            text = gbk::decodeLines(h.bytes->bytes());
+            text = Gbk::decodeLines(h.bytes->bytes());
         }
         if (h.bytes->damaged())
             continue;
@@ -588,11 +588,11 @@ struct Hit::Body
             const ReadGuard guard(*bytes);
             QList<qsizetype> offsets;
             NeedleBytes(needle).find(bytes->data(), bytes->size(), &offsets);
-            decoded = gbk::decodePairLines(bytes->bytes(), offsets, &text, &positions);
+            decoded = Gbk::decodePairLines(bytes->bytes(), offsets, &text, &positions);
         }
         if (bytes->damaged() || !decoded) {
             // The file changed under the bytes: its text as it is now.
-            text = gbk::decodeLines(gbk::readFileBytes(path));
+            text = Gbk::decodeLines(Gbk::readFileBytes(path));
             positions = findOccurrences(text, needle);
         }
         bytes.reset();
@@ -690,8 +690,8 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
             return false;
         const QString &name = request.names[i];
         std::optional<Hit> hit;
-        if (!keylist::isGroupHeading(name) && !request.needle.isEmpty()) {
-            hit = searchEntry(cache, i, name, library::entryFile(request.programFolder, request.library, name),
+        if (!KeyList::isGroupHeading(name) && !request.needle.isEmpty()) {
+            hit = searchEntry(cache, i, name, LibraryFiles::entryFile(request.programFolder, request.library, name),
                               request.needle, inBytes);
         }
         {
@@ -749,8 +749,8 @@ Hit loadEntry(const QString &programFolder, Library library, const QString &name
               TextCache &cache)
 {
     const QString text =
-        keylist::isGroupHeading(name) ? QString() : cache.text(library::entryFile(programFolder, library, name));
+        KeyList::isGroupHeading(name) ? QString() : cache.text(LibraryFiles::entryFile(programFolder, library, name));
     return decodedHit(0, name, text, needle);
 }
 
-} // namespace librarysearch
+} // namespace LibraryLookup

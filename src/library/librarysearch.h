@@ -18,7 +18,7 @@ class MappedFile;
 // The search over the law and case guidance libraries: the category tree shown
 // beside the results, the search texts, finding every occurrence in an entry
 // text, and a cache of the entry texts so that a search reads each file once.
-namespace librarysearch {
+namespace LibraryLookup {
 
 // A node of the category tree; the root carries the section name and no key.
 struct CategoryNode
@@ -32,11 +32,11 @@ struct CategoryNode
 // The tree of a key list: the root (captioned with the section name, expanded),
 // the top-level groups under it (expanded, except the one with key "9") and
 // their children as the key list numbers them.
-CategoryNode categoryTree(const QString &sectionName, const QList<keylist::Entry> &list);
+CategoryNode categoryTree(const QString &sectionName, const QList<KeyList::Entry> &list);
 
 // The entries a search goes through, in order: "全部" followed by every value
 // of the list (group headings included: they have no text file).
-QStringList searchableNames(const QList<keylist::Entry> &list);
+QStringList searchableNames(const QList<KeyList::Entry> &list);
 
 // The value of a number written in Chinese numerals: 十 10, 二十七 27,
 // 一百零五 105, 一千零一 1001, 两百 200, 一百五 150 (as spoken), 一万零一
@@ -135,4 +135,4 @@ bool search(const SearchRequest &request, TextCache &cache, const std::atomic_bo
 Hit loadEntry(const QString &programFolder, Library library, const QString &name, const QString &needle,
               TextCache &cache);
 
-} // namespace librarysearch
+} // namespace LibraryLookup

@@ -232,18 +232,18 @@ QStringList signatureBlock(const PrintStyle &style, const QStringList &signature
     if (lines.isEmpty() && !style.footer_blqmmc.trimmed().isEmpty())
         lines << style.footer_blqmmc.trimmed();
     // The lines as the printed transcript puts them after its text.
-    linebreak::Settings settings;
+    LineBreak::Settings settings;
     settings.signaturePosition = u"内容尾部"_s;
     settings.signatureLines = lines;
     settings.kind = kind;
     QStringList out;
-    for (const linebreak::Line &line : linebreak::layoutContent({}, settings).content)
-        if (line.kind == linebreak::LineKind::Signature)
+    for (const LineBreak::Line &line : LineBreak::layoutContent({}, settings).content)
+        if (line.kind == LineBreak::LineKind::Signature)
             out << line.text;
     // A first line that asks for no signature is the file's own confirmation sentence.
     const bool ownSentence = !out.isEmpty() && !out.first().contains(u'签');
     if (!ownSentence)
-        out.prepend(preview::confirmationSentence(style.dyqmts).trimmed());
+        out.prepend(Preview::confirmationSentence(style.dyqmts).trimmed());
     return out;
 }
 

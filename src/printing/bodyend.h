@@ -1,13 +1,14 @@
 #pragma once
 
 #include "printing/linebreak.h"
+#include "printing/printstyle.h"
 
 #include <QList>
 #include <QString>
 
 // The end of the printed body: where the signature lines of the content stand
 // and how the text is closed against lines added after signing.
-namespace pagecompose {
+namespace PageCompose {
 
 // The body lines a page holds: the first page below its title band, later
 // pages whole (at least one line), each less the signature rows of the foot.
@@ -29,7 +30,7 @@ QString closingMark();
 //   signatures (those of the content, or the foot rows of every page when
 //   footSignatureRows > 0) holds closingMark().
 // content is the line breaker's result: text, then its blank and signature lines.
-void arrangeBodyEnd(QList<linebreak::Line> &content, const LinesPerPage &capacity, const QString &signaturePosition,
+void arrangeBodyEnd(QList<LineBreak::Line> &content, const LinesPerPage &capacity, SignaturePlace signatures,
                     int footSignatureRows, bool closeWithMark);
 
-} // namespace pagecompose
+} // namespace PageCompose

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace printing {
+namespace Printing {
 
 namespace {
 
@@ -47,11 +47,11 @@ int addBoldFont(const QString &path)
         delete keep;
         if (data.isEmpty())
             return -1;
-        fonttables::setWeightClass(data, 700);
+        FontTables::setWeightClass(data, 700);
         return QFontDatabase::addApplicationFontFromData(data);
     }
     const QByteArrayView view(reinterpret_cast<const char *>(mapped), size);
-    if (const auto os2 = fonttables::tableLocation(view, "OS/2");
+    if (const auto os2 = FontTables::tableLocation(view, "OS/2");
         os2 && os2->second >= 6 && qint64(os2->first) + 6 <= size) {
         mapped[os2->first + 4] = uchar((700 >> 8) & 0xff);
         mapped[os2->first + 5] = uchar(700 & 0xff);
@@ -71,8 +71,8 @@ QStringList addFontFile(const QString &path)
         return {};
     const QByteArray directory = file.read(12 + 16 * 64);
     bool bold = false;
-    if (const auto os2 = fonttables::tableLocation(directory, "OS/2"); os2 && file.seek(os2->first))
-        bold = fonttables::boldWithLighterWeight(file.read(std::min<quint32>(os2->second, 128)));
+    if (const auto os2 = FontTables::tableLocation(directory, "OS/2"); os2 && file.seek(os2->first))
+        bold = FontTables::boldWithLighterWeight(file.read(std::min<quint32>(os2->second, 128)));
     int id = -1;
     if (bold) {
         file.close();
@@ -155,4 +155,4 @@ QStringList bundledFontFiles(const QString &family)
     return l.files.value(family.toLower());
 }
 
-} // namespace printing
+} // namespace Printing

@@ -6,7 +6,7 @@
 // The typefaces shipped in the program's fonts folder. They are loaded into
 // the application's font database at start; the PDF writer reads the files
 // they came from, which the system's font configuration does not know.
-namespace printing {
+namespace Printing {
 
 // The fonts folder: beside the program, in its installed share folder, or
 // the build's. Empty when there is none.
@@ -24,4 +24,4 @@ int bundledFontLoads();
 // The files loaded for a family (case-insensitive), in the order loaded.
 QStringList bundledFontFiles(const QString &family);
 
-} // namespace printing
+} // namespace Printing

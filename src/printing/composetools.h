@@ -1,20 +1,17 @@
 #pragma once
 
+#include "printing/pagecompose.h"
 #include "printing/pagemodel.h"
+#include "printing/printstyle.h"
 
+#include <QPointF>
 #include <QString>
 
 // Small helpers shared by the parts of the page composition.
-namespace pagecompose {
+namespace PageCompose {
 
 // Rounding of positions: halves away from zero.
 int rounded(double value);
-// A style value as a number (fallback when empty).
-double num(const QString &value, double fallback = 0);
-bool flag(const QString &value);
-printing::FontSpec fontOf(const QString &family, const QString &size, bool bold);
-// A computed position as the style keeps it.
-QString writeBack(double value);
 
 // Text is drawn with its em box (the type size) centred in its box and the
 // baseline 0.88 em below the em's top, whatever the face declares.
@@ -27,7 +24,7 @@ inline double emOf(double points)
 // The top of a box of the given height whose text stands on baseline.
 double boxTopForBaseline(double baseline, double points, double boxHeight);
 // The baseline of a text box as it is drawn.
-double baselineOf(const printing::TextItem &box);
+double baselineOf(const Printing::TextItem &box);
 
 // The line a particulars row stands on lies this far above the bottom of its
 // boxes as placed (on the ruled line the block is snapped to for the last row),
@@ -40,11 +37,11 @@ inline double baselineAboveRowLine(double points)
 }
 
 // Text box of a title element, header or foot signature aligned across the page
-// width at top y, or placed at its left and top keys when the alignment is
-// custom. The computed left and top are written back (the top less
-// customTopOffset, the top of the band the box sits in).
-printing::TextItem alignedBox(const QString &name, const QString &text, const printing::FontSpec &font,
-                              const QString &align, QString &left, QString &top, double y, double pageWidth,
-                              double customTopOffset = 0);
+// width at top y, or placed at customAt (its top customTopOffset lower: the
+// top of the band the box sits in) when the alignment is custom. An aligned
+// box notes its rounded left and top (less customTopOffset) in placed.
+Printing::TextItem alignedBox(const QString &name, const QString &text, const Printing::FontSpec &font,
+                              StyleAlign align, QPointF customAt, double y, double pageWidth, double customTopOffset,
+                              PlacedPosition &placed);
 
-} // namespace pagecompose
+} // namespace PageCompose

@@ -15,7 +15,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace printing {
+namespace Printing {
 
 bool hasBoldFace(const QString &family)
 {
@@ -52,7 +52,7 @@ bool RawFaceChain::loadNext()
         QRawFont raw = QRawFont::fromFont(font);
         if (!raw.isValid())
             continue;
-        const bool synthetic = m_bold && fonttables::weightClass(raw) < 600;
+        const bool synthetic = m_bold && FontTables::weightClass(raw) < 600;
         if (synthetic) {
             // The face as it is: the text engines would embolden it each in
             // their own way; it is thickened here as in the PDF.
@@ -105,7 +105,7 @@ QPainterPath syntheticBoldOutline(const QPainterPath &glyph, double scale, doubl
     // below what the paper shows.
     constexpr double kGrid = 1000;
     QPainterPathStroker stroker;
-    stroker.setWidth(glyphfit::boldStroke(em) * kGrid / em);
+    stroker.setWidth(GlyphFit::boldStroke(em) * kGrid / em);
     // Mitred corners, cut where they would stand out: as round as the
     // eye sees at this width, and far fewer curves to make and to write.
     stroker.setJoinStyle(Qt::MiterJoin);
@@ -195,4 +195,4 @@ QString unprintableMessage(const QList<UnprintableChar> &chars)
     return QStringLiteral("以下字符没有可用的字体，无法打印，将印为空框：\n") + lines.join(u'\n');
 }
 
-} // namespace printing
+} // namespace Printing

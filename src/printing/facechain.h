@@ -13,7 +13,7 @@
 // pictures), in the one fallback order of fontCandidates() that the PDF
 // writer follows too: every character is drawn by the first typeface that
 // has it, in every output.
-namespace printing {
+namespace Printing {
 
 class RawFaceChain
 {
@@ -53,7 +53,7 @@ private:
     QHash<char32_t, Glyph> m_glyphs;
 };
 
-// Bold asked of a face without a bold face: the stroke of glyphfit::boldStroke()
+// Bold asked of a face without a bold face: the stroke of GlyphFit::boldStroke()
 // around the glyph (outline in em, y downwards from its origin) condensed by
 // scale, to be filled (non-zero winding) over the glyph itself; in report
 // units for an em of `em`, from the origin. Made here, the same in every
@@ -82,4 +82,4 @@ QList<UnprintableChar> unprintableCharacters(const PageModel &model);
 // The message that names them for the user; empty when there are none.
 QString unprintableMessage(const QList<UnprintableChar> &chars);
 
-} // namespace printing
+} // namespace Printing

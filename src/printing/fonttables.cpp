@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace printing::fonttables {
+namespace Printing::FontTables {
 
 namespace {
 
@@ -298,4 +298,4 @@ QString postScriptName(QByteArrayView d)
     return {};
 }
 
-} // namespace printing::fonttables
+} // namespace Printing::FontTables

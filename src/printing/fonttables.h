@@ -11,7 +11,7 @@
 
 // Reading and assembling the tables of TrueType/OpenType fonts, as far as
 // embedding a font in a PDF needs.
-namespace printing::fonttables {
+namespace Printing::FontTables {
 
 // An OpenType file made of the given tables (four-letter tag, data).
 QByteArray assembleSfnt(const QList<QPair<QByteArray, QByteArray>> &tables, bool cff);
@@ -48,4 +48,4 @@ bool setWeightClass(QByteArray &file, int weight);
 // The PostScript name (name id 6) of a 'name' table; empty when there is none.
 QString postScriptName(QByteArrayView name);
 
-} // namespace printing::fonttables
+} // namespace Printing::FontTables

@@ -11,7 +11,7 @@
 // condensed horizontally to fit, a narrower single-byte glyph is centred in
 // its cell, a narrower wide glyph keeps its place at the left. So no glyph
 // leaves the type area or touches its neighbour, whatever the face.
-namespace printing::glyphfit {
+namespace Printing::GlyphFit {
 
 inline int cells(char32_t c)
 {
@@ -72,4 +72,4 @@ inline double boldStroke(double em)
     return em / 24;
 }
 
-} // namespace printing::glyphfit
+} // namespace Printing::GlyphFit

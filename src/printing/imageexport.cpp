@@ -5,11 +5,11 @@
 
 #include <QPainter>
 
-namespace printing {
+namespace Printing {
 
 QImage renderPage(const PageModel &model, int pageIndex, double dpi)
 {
-    const QSizeF units = preview::paperUnits(model.paperMm);
+    const QSizeF units = Preview::paperUnits(model.paperMm);
     const double scale = dpi / 96.0;
     QImage image(QSize(qRound(units.width() * scale), qRound(units.height() * scale)), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
@@ -25,7 +25,7 @@ QStringList writeJpgPages(const PageModel &model, const QString &chosenFile, dou
 {
     QStringList written;
     for (int i = 0; i < model.pages.size(); ++i) {
-        const QString file = preview::jpgPageFileName(chosenFile, i + 1);
+        const QString file = Preview::jpgPageFileName(chosenFile, i + 1);
         if (!renderPage(model, i, dpi).save(file, "JPG", 92)) {
             if (error)
                 *error = QStringLiteral("无法写入文件：") + file;
@@ -36,4 +36,4 @@ QStringList writeJpgPages(const PageModel &model, const QString &chosenFile, dou
     return written;
 }
 
-} // namespace printing
+} // namespace Printing

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QStringList>
 
-namespace printing {
+namespace Printing {
 
 // A page rendered to a white image at the given resolution.
 QImage renderPage(const PageModel &model, int pageIndex, double dpi);
@@ -13,4 +13,4 @@ QImage renderPage(const PageModel &model, int pageIndex, double dpi);
 // from page 2 on. Answers the files written; error says why it stopped.
 QStringList writeJpgPages(const PageModel &model, const QString &chosenFile, double dpi, QString *error = nullptr);
 
-} // namespace printing
+} // namespace Printing

@@ -5,13 +5,14 @@
 #include <QStringList>
 
 struct PrintStyle;
+struct PrintStyleValues;
 
 // Breaking of the question/answer text into the ruled lines of the printed
 // transcript: lines are filled to the right edge, never begin with closing or
 // end with opening punctuation, and continuation lines of a question or answer
 // hang under the text after "问："/"答：". Plain code, no widgets: the caller
 // passes the paragraphs, the style values and the font metrics.
-namespace linebreak {
+namespace LineBreak {
 
 // Text metrics of the body font: H the height of a Chinese character (its em
 // size in pixels at 96 dpi), A the width of one single-byte cell.
@@ -43,8 +44,11 @@ struct Settings
     QString logFolder;          // where the error log goes; empty: no log
 };
 
-// Settings from a loaded style (metrics from thnr_size, first page lines from
-// gdnr_blsy_hs minus the particulars rows).
+// Settings from a style's values (metrics from the body font) with the given
+// lines on the first page.
+Settings settingsFromStyle(const PrintStyleValues &style, int firstPageLines);
+// Settings from a loaded style, its first page lines those of gdnr_blsy_hs
+// minus the particulars rows.
 Settings settingsFromStyle(const PrintStyle &style, int particularsRows = 1);
 
 enum class LineKind { Text, Blank, Signature };
@@ -95,4 +99,4 @@ int blankLinesBeforeSignatures(int contentLines, int firstPageLines, int signatu
 // Appends one line to the error log "yyyy-MM-dd.txt" in folder.
 bool appendBreakLog(const QString &folder, int paragraphIndex, const QString &remaining, const QString &message);
 
-} // namespace linebreak
+} // namespace LineBreak

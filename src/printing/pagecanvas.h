@@ -12,7 +12,7 @@
 // the model once, in report units from the top-left corner of the printable
 // area (the canvas places that corner at the margins), and a canvas draws it:
 // on a QPainter (screen, printer, pictures) or straight into a PDF file.
-namespace printing {
+namespace Printing {
 
 class PageCanvas
 {
@@ -46,4 +46,4 @@ public:
 // Lays out page pageIndex of the model onto the canvas.
 void paintPage(PageCanvas &canvas, const PageModel &model, int pageIndex);
 
-} // namespace printing
+} // namespace Printing

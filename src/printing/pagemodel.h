@@ -13,7 +13,7 @@
 // form, exports) is built as this model and rendered by one painting routine
 // (pagepainter.h). Positions are report units (pixels at 96 dpi) from the
 // top-left corner of the printable area; the paper and margins are millimetres.
-namespace printing {
+namespace Printing {
 
 // A font as the style names it ("仿宋", size in points); the painter maps the
 // name to an installed typeface.
@@ -98,4 +98,4 @@ struct PageModel
     QList<Page> pages;
 };
 
-} // namespace printing
+} // namespace Printing

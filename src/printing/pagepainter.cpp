@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace printing {
+namespace Printing {
 
 namespace {
 
@@ -132,10 +132,10 @@ public:
             const RawFaceChain::Glyph g = m_chain->find(c);
             if (g.face < 0) {
                 flush();
-                drawFrame(glyphfit::missingFrame(c, left, baseline, m_em));
+                drawFrame(GlyphFit::missingFrame(c, left, baseline, m_em));
                 continue;
             }
-            const glyphfit::Fit fit = glyphfit::fit(c, g.advance, m_em);
+            const GlyphFit::Fit fit = GlyphFit::fit(c, g.advance, m_em);
             const QPointF origin(left + fit.offset, baseline);
             const bool bold = m_chain->syntheticBold(g.face);
             if (bold || fit.scale != 1) {
@@ -194,7 +194,7 @@ private:
 
     void drawFrame(const QRectF &frame)
     {
-        QPen pen(Qt::black, glyphfit::frameWidth(m_em));
+        QPen pen(Qt::black, GlyphFit::frameWidth(m_em));
         pen.setJoinStyle(Qt::MiterJoin);
         m_p.setPen(pen);
         m_p.setBrush(Qt::NoBrush);
@@ -224,7 +224,7 @@ void cellPositions(QStringView text, double x, double em, const QList<double> &e
         const bool low = text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate();
         out[i] = low ? out[i - 1] : x;
         if (!low)
-            x += glyphfit::cellWidth(text[i].unicode(), em);
+            x += GlyphFit::cellWidth(text[i].unicode(), em);
         x += extra.value(i);
     }
 }
@@ -235,7 +235,7 @@ void layTextItem(PageCanvas &c, const TextItem &t, QList<double> &cells)
         return;
     c.setFont(t.font);
     const double em = emOf(t.font);
-    const double w = glyphfit::textWidth(t.text, em);
+    const double w = GlyphFit::textWidth(t.text, em);
     // The ideographic em box (baseline 0.88 em below its top) is centred in the
     // box, whatever ascent and descent the installed font declares: Chinese type
     // then sits in its box as it does with the Windows fonts, and stacked title
@@ -268,7 +268,7 @@ void layBodyLine(PageCanvas &c, const BodyLine &b, QList<double> &extra, QList<d
         int totalWeight = 0;
         for (qsizetype i = 0; i < b.text.size() && i < b.weights.size(); ++i)
             totalWeight += b.weights[i];
-        const double spare = std::max(0.0, b.row.width() - glyphfit::textWidth(b.text, em));
+        const double spare = std::max(0.0, b.row.width() - GlyphFit::textWidth(b.text, em));
         for (qsizetype i = 0; totalWeight > 0 && i < b.text.size() && i < b.weights.size(); ++i)
             extra[i] = spare * b.weights[i] / totalWeight;
     }
@@ -432,4 +432,4 @@ void paintPage(QPainter &p, const PageModel &model, int pageIndex)
     p.restore();
 }
 
-} // namespace printing
+} // namespace Printing

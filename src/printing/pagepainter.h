@@ -13,7 +13,7 @@ class QPaintDevice;
 // Renders pages of the page model onto any QPainter (PDF, printer, image,
 // preview). The painter's coordinates must be report units (1/96 inch) with
 // the origin at the paper's top-left corner; scaleFor() gives the factor.
-namespace printing {
+namespace Printing {
 
 // The installed typeface used for a style's font name: a font of that name
 // when one is installed, else for 宋体, 仿宋, 黑体, 楷体 (and their _GB2312 and
@@ -49,4 +49,4 @@ struct PdfWriteOptions
 bool writePdf(const PageModel &model, const QString &fileName, QString *error = nullptr,
               const PdfWriteOptions &options = {});
 
-} // namespace printing
+} // namespace Printing

@@ -24,15 +24,15 @@
 #include <memory>
 #include <vector>
 
-namespace printing {
+namespace Printing {
 
 namespace {
 
-using pdf::appendNumber;
-using pdf::FontSet;
-using pdf::PdfFile;
-using pdf::PdfFont;
-using pdf::PictureSet;
+using Pdf::appendNumber;
+using Pdf::FontSet;
+using Pdf::PdfFile;
+using Pdf::PdfFont;
+using Pdf::PictureSet;
 
 constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -54,11 +54,11 @@ struct PageContent
 // The outline, moved to origin, as a filled PDF path.
 QByteArray filledPath(const QPainterPath &outline, QPointF origin)
 {
-    pdf::ContentBuffer out;
+    Pdf::ContentBuffer out;
     auto appendPoint = [&out](double x, double y) {
-        pdf::appendNumber(out, x);
+        Pdf::appendNumber(out, x);
         out += ' ';
-        pdf::appendNumber(out, y);
+        Pdf::appendNumber(out, y);
     };
     const QPainterPath path = QTransform::fromTranslate(origin.x(), origin.y()).map(outline);
     for (int i = 0; i < path.elementCount(); ++i) {
@@ -93,7 +93,7 @@ PdfFile::Packed packContent(PageContent &page)
         filled.push_back(o.filled.get());
         size += o.before.size() + filled.back().size();
     }
-    pdf::ContentBuffer whole;
+    Pdf::ContentBuffer whole;
     whole.reserve(size);
     for (size_t i = 0; i < filled.size(); ++i) {
         whole += page.outlines[i].before;
@@ -107,7 +107,7 @@ PdfFile::Packed packContent(PageContent &page)
 class PdfCanvas final : public PageCanvas
 {
 public:
-    PdfCanvas(PdfFile &file, FontSet &fonts, PictureSet &pictures, pdf::TaskPool &pool, bool shareRuling)
+    PdfCanvas(PdfFile &file, FontSet &fonts, PictureSet &pictures, Pdf::TaskPool &pool, bool shareRuling)
         : m_file(file), m_fonts(fonts), m_pictures(pictures), m_pool(pool), m_shareRuling(shareRuling)
     {
     }
@@ -288,13 +288,13 @@ public:
                 noteMissing(c);
                 continue;
             }
-            const glyphfit::Fit fit = glyphfit::fit(c, g.advance * m_size, m_size);
+            const GlyphFit::Fit fit = GlyphFit::fit(c, g.advance * m_size, m_size);
             const double x = left + fit.offset;
             const bool ownText = !g.font->copiesAs(g.code, c);
             if (ownText) {
                 endRun();
                 m_out += "/Span <</ActualText ";
-                m_out += pdf::textString(QString::fromUcs4(&c, 1));
+                m_out += Pdf::textString(QString::fromUcs4(&c, 1));
                 m_out += ">> BDC ";
             }
             placeGlyph(g, x, baseline, fit.scale);
@@ -339,7 +339,7 @@ private:
     {
         // The form is drawn in the state of the page at the call; every
         // setting it needs is written.
-        pdf::ContentBuffer pageOut;
+        Pdf::ContentBuffer pageOut;
         std::swap(pageOut, m_out);
         const double lineWidth = m_lineWidth, dashWidth = m_dashWidth;
         const int flatCap = m_flatCap;
@@ -453,7 +453,7 @@ private:
             }
             m_run.inString = true;
         }
-        pdf::appendHex4(m_out, g.code);
+        Pdf::appendHex4(m_out, g.code);
         if (m_bold && !g.font->isBoldFace())
             m_outlined.append({g.font, g.code, QPointF(x, baseline), scale});
         m_run.pen += asWritten(g.advance * 1000) / 1000 * asWritten(m_size) * tz / 100;
@@ -475,17 +475,17 @@ private:
         if (m_chain->first()->glyph(u' ', &blank)) {
             selectFont(m_chain->first());
             m_out += "/Span <</ActualText ";
-            m_out += pdf::textString(QString::fromUcs4(&c, 1));
+            m_out += Pdf::textString(QString::fromUcs4(&c, 1));
             m_out += ">> BDC 3 Tr 1 0 0 -1 ";
             appendNumber(m_out, left);
             m_out += ' ';
             appendNumber(m_out, baseline);
             m_out += " Tm <";
-            pdf::appendHex4(m_out, blank.code);
+            Pdf::appendHex4(m_out, blank.code);
             m_out += "> Tj EMC\n";
             m_renderMode = kInvisible;
         }
-        m_missing.append(glyphfit::missingFrame(c, left, baseline, m_size));
+        m_missing.append(GlyphFit::missingFrame(c, left, baseline, m_size));
     }
 
     void drawFrames()
@@ -494,7 +494,7 @@ private:
             return;
         endText();
         m_out += "q 0 j ";
-        appendNumber(m_out, glyphfit::frameWidth(m_size));
+        appendNumber(m_out, GlyphFit::frameWidth(m_size));
         m_out += " w ";
         for (const QRectF &r : std::as_const(m_missing)) {
             appendRect(r);
@@ -595,13 +595,13 @@ private:
     PdfFile &m_file;
     FontSet &m_fonts;
     PictureSet &m_pictures;
-    pdf::TaskPool &m_pool;
+    Pdf::TaskPool &m_pool;
     std::shared_ptr<PageContent> m_page;
-    pdf::ContentBuffer m_out;
+    Pdf::ContentBuffer m_out;
     bool m_shareRuling = true;
     int m_rulingForm = 0; // object number of the form of the ruled lines
     FontSpec m_spec;
-    pdf::FontChain *m_chain = nullptr;
+    Pdf::FontChain *m_chain = nullptr;
     double m_size = 16;
     bool m_bold = false;
     bool m_inText = false;
@@ -697,7 +697,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
 
     FontSet fonts(file);
     PictureSet pictures(file);
-    pdf::TaskPool pool; // after what its jobs use: it ends them first
+    Pdf::TaskPool pool; // after what its jobs use: it ends them first
     PdfCanvas canvas(file, fonts, pictures, pool, options.shareRuledLines);
     canvas.collectUnprintable(options.unprintable);
     QByteArray mediaBox = "[0 0 ";
@@ -764,11 +764,11 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
                                   "/OutputConditionIdentifier (sRGB IEC61966-2.1) /Info (sRGB IEC61966-2.1) "
                                   "/DestOutputProfile " +
                                   QByteArray::number(profile) + " 0 R>>]>>");
-    QByteArray infoEntries = "<</Title " + pdf::textString(model.title);
+    QByteArray infoEntries = "<</Title " + Pdf::textString(model.title);
     if (!model.author.isEmpty())
-        infoEntries += " /Author " + pdf::textString(model.author);
+        infoEntries += " /Author " + Pdf::textString(model.author);
     const QByteArray date = pdfDate(now);
-    infoEntries += " /Creator " + pdf::textString(creator) + " /Producer (Qindral) /CreationDate " + date +
+    infoEntries += " /Creator " + Pdf::textString(creator) + " /Producer (Qindral) /CreationDate " + date +
                    " /ModDate " + date + ">>";
     file.writeObject(info, infoEntries);
     QCryptographicHash id(QCryptographicHash::Md5);
@@ -781,4 +781,4 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     return true;
 }
 
-} // namespace printing
+} // namespace Printing

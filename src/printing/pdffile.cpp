@@ -4,7 +4,7 @@
 #include <cmath>
 #include <libdeflate.h>
 
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 namespace {
 constexpr qsizetype kFlushSize = 1 << 20;
@@ -256,4 +256,4 @@ QByteArray nameToken(const QString &name)
     return out;
 }
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

@@ -14,7 +14,7 @@
 // The object layer of a PDF file: numbered objects and streams written
 // straight to disk as they are made, the cross-reference table at the end.
 // The file appears under its name only when finish() succeeds.
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 // Compression in the zlib format (libdeflate), one compressor and output
 // buffer for many streams.
@@ -153,4 +153,4 @@ QByteArray textString(const QString &text);
 // A name object's characters (letters and digits kept, others as #xx).
 QByteArray nameToken(const QString &name);
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

@@ -15,7 +15,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 // The whole font program of a typeface, read once per process.
 struct FontSource
@@ -23,7 +23,7 @@ struct FontSource
     QByteArray sfnt;
     bool cff = false;
     QList<quint16> cids; // CID by glyph index; empty: glyphs are addressed by index
-    fonttables::Head head;
+    FontTables::Head head;
     QString postScriptName;
     hb_blob_t *blob = nullptr;
     hb_face_t *face = nullptr;
@@ -136,7 +136,7 @@ bool openInstalledFile(const QRawFont &raw, FontSource &source)
     FcPattern *pattern = FcPatternCreate();
     const QByteArray family = raw.familyName().toUtf8();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(fonttables::weightClass(raw)));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(FontTables::weightClass(raw)));
     FcPatternAddInteger(pattern, FC_SLANT, raw.style() == QFont::StyleNormal ? FC_SLANT_ROMAN : FC_SLANT_ITALIC);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -171,7 +171,7 @@ bool assembleFromTables(const QRawFont &raw, FontSource &source)
         tables.append({tag, raw.fontTable(tag.constData())});
     if (!source.cff && (tables[8].second.isEmpty() || tables[9].second.isEmpty()))
         return false; // neither CFF nor glyf outlines: nothing to embed
-    source.sfnt = fonttables::assembleSfnt(tables, source.cff);
+    source.sfnt = FontTables::assembleSfnt(tables, source.cff);
     source.blob = hb_blob_create(source.sfnt.constData(), unsigned(source.sfnt.size()), HB_MEMORY_MODE_READONLY,
                                  nullptr, nullptr);
     source.face = hb_face_create(source.blob, 0);
@@ -183,13 +183,13 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const FontSource>> cache;
     const QString key =
-        raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(fonttables::weightClass(raw));
+        raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(FontTables::weightClass(raw));
     QMutexLocker lock(&mutex);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
 
     auto source = std::make_shared<FontSource>();
-    const auto head = fonttables::readHead(raw.fontTable("head"));
+    const auto head = FontTables::readHead(raw.fontTable("head"));
     if (!head)
         return nullptr;
     source->head = *head;
@@ -201,11 +201,11 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
         hb_blob_t *cff = hb_face_reference_table(source->face, HB_TAG('C', 'F', 'F', ' '));
         unsigned length = 0;
         const char *data = hb_blob_get_data(cff, &length);
-        source->cids = fonttables::cffGlyphCids(QByteArrayView(data, qsizetype(length)));
+        source->cids = FontTables::cffGlyphCids(QByteArrayView(data, qsizetype(length)));
         hb_blob_destroy(cff);
     }
     source->subsetFace = subsetSource(source->face, source->cff && !source->cids.isEmpty());
-    source->postScriptName = fonttables::postScriptName(raw.fontTable("name"));
+    source->postScriptName = FontTables::postScriptName(raw.fontTable("name"));
     if (source->postScriptName.isEmpty())
         source->postScriptName = QString(raw.familyName()).remove(u' ') + u'-' + raw.styleName().remove(u' ');
     cache.insert(key, source);
@@ -248,7 +248,7 @@ std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
     font.setBold(bold && hasBoldFace(family)); // a face without bold is thickened, never emboldened by Qt
     font.setKerning(false);
     QRawFont raw = QRawFont::fromFont(font);
-    if (bold && raw.isValid() && fonttables::weightClass(raw) < 600) {
+    if (bold && raw.isValid() && FontTables::weightClass(raw) < 600) {
         // A face without bold: its own outlines, which the writer thickens
         // (the text engine's emboldened ones would be thickened twice).
         font.setBold(false);
@@ -262,7 +262,7 @@ std::unique_ptr<PdfFont> PdfFont::load(const QString &family, bool bold)
     std::unique_ptr<PdfFont> f(new PdfFont);
     raw.setPixelSize(raw.unitsPerEm()); // advances in font units
     f->m_raw = raw;
-    f->m_faceWeight = fonttables::weightClass(raw);
+    f->m_faceWeight = FontTables::weightClass(raw);
     f->m_familyName = raw.familyName();
     f->m_source = std::move(source);
     return f;
@@ -394,7 +394,7 @@ PdfFont::Subset PdfFont::makeSubset() const
         mapped = mapped && g != HB_MAP_VALUE_INVALID && g <= 0xffff;
     if (mapped && cidKeyed) {
         // The codes written are the original CIDs: the subset's glyphs must keep them.
-        const QList<quint16> cids = fonttables::cffGlyphCids(program);
+        const QList<quint16> cids = FontTables::cffGlyphCids(program);
         for (auto it = newGlyph.cbegin(); it != newGlyph.cend() && mapped; ++it)
             mapped = *it < quint32(cids.size()) && cids[*it] == it.key();
     }
@@ -497,4 +497,4 @@ bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error) 
     return true;
 }
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

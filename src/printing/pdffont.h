@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 struct FontSource;
 
@@ -92,4 +92,4 @@ private:
     QMap<quint16, Used> m_used;      // by code
 };
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

@@ -6,7 +6,7 @@
 
 #include <QPainter>
 
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 FontSet::FontSet(PdfFile &file) : m_file(file) {}
 
@@ -133,4 +133,4 @@ void PictureSet::write(int number, const QImage &picture)
     m_file.writeStream(number, entries, data);
 }
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

@@ -17,7 +17,7 @@
 
 // What the pages of a PDF session, each written once: the typefaces and the
 // pictures, named in the one resource dictionary of the document.
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 class PdfFile;
 class TaskPool;
@@ -101,4 +101,4 @@ private:
     QByteArray m_entries;
 };
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace preview {
+namespace Preview {
 
 std::optional<int> clampTypedPage(const QString &typed, int pageCount)
 {
@@ -85,4 +85,4 @@ QString signatureDateLine(const QDate &endDate, const QDate &today)
     return d.toString(QStringLiteral("yyyy年M月d日")) + QStringLiteral("  ");
 }
 
-} // namespace preview
+} // namespace Preview

@@ -9,7 +9,7 @@
 
 // The rules of the print preview that need no window: page field, zoom box,
 // proposed export names and the signature panel's texts.
-namespace preview {
+namespace Preview {
 
 // The page a typed page number goes to: below 1 the first, beyond the count the
 // last. Nothing for text that is not a number.
@@ -43,4 +43,4 @@ QString jpgPageFileName(const QString &chosen, int page);
 QString confirmationSentence(const QString &styleSentence);
 QString signatureDateLine(const QDate &endDate, const QDate &today);
 
-} // namespace preview
+} // namespace Preview

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 TaskPool::TaskPool(int maxThreads)
 {
@@ -50,4 +50,4 @@ void TaskPool::work()
     }
 }
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

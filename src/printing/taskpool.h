@@ -18,7 +18,7 @@
 // given before it, never for one given after it. Threads are started as
 // jobs need them; destroying the pool runs the jobs still queued and joins
 // the threads.
-namespace printing::pdf {
+namespace Printing::Pdf {
 
 class TaskPool
 {
@@ -51,4 +51,4 @@ private:
     bool m_stop = false;
 };
 
-} // namespace printing::pdf
+} // namespace Printing::Pdf

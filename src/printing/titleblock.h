@@ -3,20 +3,20 @@
 #include "printing/pagecompose.h"
 
 // The title block of the first page: unit name lines, title, talk count and
-// the particulars block, placed from the top down. The positions it computes
-// are written back into the style.
-namespace pagecompose {
+// the particulars block, placed from the top down.
+namespace PageCompose {
 
 struct TitleBlockResult
 {
-    printing::Page page; // the block's boxes and lines
+    Printing::Page page; // the block's boxes and lines
     double bottom = 0;   // the bottom of its content
     int particularsRows = 1;
+    Placement placed; // unit name lines, title, talk count and particulars
     QStringList warnings;
 };
 
 // dryRows: the number of particulars rows of the dry run (for the spread of
 // the snap difference).
-TitleBlockResult buildTitleBlock(const Input &input, PrintStyle &style, const Snap &snap, int dryRows);
+TitleBlockResult buildTitleBlock(const Input &input, const PrintStyleValues &style, const Snap &snap, int dryRows);
 
-} // namespace pagecompose
+} // namespace PageCompose

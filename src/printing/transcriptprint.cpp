@@ -7,7 +7,7 @@ namespace {
 // The style of the kind as its files hold it (the unit name included), the
 // particulars and signature lines of its files; the caller fills in what is
 // printed.
-bool prepare(const QString &programFolder, const QString &kindName, TranscriptPages &out, pagecompose::Input &in)
+bool prepare(const QString &programFolder, const QString &kindName, TranscriptPages &out, PageCompose::Input &in)
 {
     const QString kind = kindName.trimmed().isEmpty() ? QStringLiteral("谈话笔录") : kindName.trimmed();
     if (!loadPrintStyle(programFolder, kind, out.style, false)) {
@@ -20,9 +20,9 @@ bool prepare(const QString &programFolder, const QString &kindName, TranscriptPa
     return true;
 }
 
-TranscriptPages finish(TranscriptPages out, const pagecompose::Input &in)
+TranscriptPages finish(TranscriptPages out, const PageCompose::Input &in)
 {
-    out.result = pagecompose::compose(in, out.style);
+    out.result = PageCompose::compose(in, printStyleValues(out.style));
     out.ok = out.result.ok;
     out.error = out.result.error;
     return out;
@@ -33,12 +33,12 @@ TranscriptPages finish(TranscriptPages out, const pagecompose::Input &in)
 TranscriptPages composeTranscript(const QString &programFolder, const Transcript &transcript)
 {
     TranscriptPages out;
-    pagecompose::Input in;
+    PageCompose::Input in;
     if (!prepare(programFolder, transcript.category, out, in))
         return out;
     in.variables = reportVariables(transcript);
     in.talkCount = transcript.count;
-    in.paragraphs = linebreak::splitParagraphs(transcript.bodyText());
+    in.paragraphs = LineBreak::splitParagraphs(transcript.bodyText());
     out = finish(std::move(out), in);
     out.result.model.author = transcript.recorder.name.trimmed();
     return out;
@@ -47,7 +47,7 @@ TranscriptPages composeTranscript(const QString &programFolder, const Transcript
 TranscriptPages composeBlankForm(const QString &programFolder, const QString &kind, int pages)
 {
     TranscriptPages out;
-    pagecompose::Input in;
+    PageCompose::Input in;
     if (!prepare(programFolder, kind, out, in))
         return out;
     in.blankForm = true;

@@ -16,6 +16,6 @@ QString text(int version, const QDateTime &when);
 // Puts mark on every page of model, in the foot under what the foot holds
 // already (page numbers, foot signature), over the whole width. An empty mark
 // changes nothing.
-void addToPages(printing::PageModel &model, const QString &mark);
+void addToPages(Printing::PageModel &model, const QString &mark);
 
 } // namespace VersionMark

@@ -32,12 +32,12 @@ QByteArray write(const Transcript &transcript)
     record["record"] = std::move(inner);
     // Compact (no spaces), non-ASCII as it is, invalid UTF-16 never reaches here.
     const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return gbk::encode(QString::fromStdString(line)) + "\r\n";
+    return Gbk::encode(QString::fromStdString(line)) + "\r\n";
 }
 
 std::optional<Transcript> read(const QByteArray &bytes, QString *error)
 {
-    const QString text = gbk::hasUtf8Bom(bytes) ? gbk::decode(bytes, gbk::Encoding::Utf8Bom) : gbk::decode(bytes);
+    const QString text = Gbk::hasUtf8Bom(bytes) ? Gbk::decode(bytes, Gbk::Encoding::Utf8Bom) : Gbk::decode(bytes);
     if (text.trimmed().isEmpty()) {
         setError(error, u"记录文件是空的"_s);
         return std::nullopt;

@@ -59,7 +59,7 @@ bool run(bool encrypt, const QByteArray &in, const QByteArray &key, QByteArray &
 
 QByteArray keyBytes(const QString &keyText)
 {
-    QByteArray key = gbk::encode(keyText).left(kBlock);
+    QByteArray key = Gbk::encode(keyText).left(kBlock);
     key.append(kBlock - key.size(), '\0');
     return key;
 }

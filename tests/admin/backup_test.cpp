@@ -45,7 +45,7 @@ protected:
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid());
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << qPrintable(error);
         m_db = m_session->database();
         // Committed rows that are still in the write-ahead log.
         Transaction tx(m_db);
@@ -139,24 +139,24 @@ TEST_F(Backup, CopiesTheFolderWithTheLastCommittedDatabaseWhileAWriteIsInProgres
     EXPECT_GT(steps.back().bytesTotal, 5 * 1024 * 1024);
 
     // One log line: the chosen folder with the stamp right after its separator.
-    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())), m_target.path() + u"/20260304050607\r\n"_s);
+    EXPECT_EQ(Gbk::readTextFile(path(backupLogFileName())), m_target.path() + u"/20260304050607\r\n"_s);
 }
 
 TEST_F(Backup, TheLogGetsOneLineMoreForEveryBackup)
 {
     ASSERT_EQ(backupProgramFolder(m_home, m_target.path(), kWhen).status, BackupResult::Status::Done);
     ASSERT_EQ(backupProgramFolder(m_home, m_target.path(), kWhen.addSecs(1)).status, BackupResult::Status::Done);
-    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())),
+    EXPECT_EQ(Gbk::readTextFile(path(backupLogFileName())),
               m_target.path() + u"/20260304050607\r\n"_s + m_target.path() + u"/20260304050608\r\n"_s);
     // The second copy holds the log as it was before its own line.
-    EXPECT_EQ(gbk::readTextFile(m_target.path() + u"/20260304050608/"_s + backupLogFileName()),
+    EXPECT_EQ(Gbk::readTextFile(m_target.path() + u"/20260304050608/"_s + backupLogFileName()),
               m_target.path() + u"/20260304050607\r\n"_s);
     // The same second again: the existing copy is not touched.
     const BackupResult again = backupProgramFolder(m_home, m_target.path(), kWhen);
     EXPECT_EQ(again.status, BackupResult::Status::Failed);
     EXPECT_TRUE(again.error.contains(u"已存在"_s)) << qPrintable(again.error);
     EXPECT_TRUE(QFileInfo(stampFolder() + u"/data/local.db"_s).isFile());
-    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())).count(u'\n'), 2);
+    EXPECT_EQ(Gbk::readTextFile(path(backupLogFileName())).count(u'\n'), 2);
 }
 
 TEST_F(Backup, ACancelledBackupLeavesNothing)
@@ -298,7 +298,7 @@ TEST_F(Backup, ALinkedFolderIsCopiedWithItsFilesAndALinkFurtherDownIsRefused)
     EXPECT_TRUE(fileBytes(stampFolder() + u"/backup.sha256"_s).contains("  视频照片/2026/谈话.mp4\n"));
     ASSERT_EQ(made.notes.size(), 1);
     EXPECT_TRUE(made.notes[0].contains(disk.path() + u"/recordings"_s)) << qPrintable(made.notes[0]);
-    EXPECT_TRUE(gbk::readTextFile(stampFolder() + u'/' + backupNotesFileName()).contains(u"视频照片"_s));
+    EXPECT_TRUE(Gbk::readTextFile(stampFolder() + u'/' + backupNotesFileName()).contains(u"视频照片"_s));
 
     // A link to a folder inside a folder might lead anywhere, even above itself.
     ASSERT_TRUE(QDir().mkpath(path(u"法律法规"_s)));
@@ -307,5 +307,5 @@ TEST_F(Backup, ALinkedFolderIsCopiedWithItsFilesAndALinkFurtherDownIsRefused)
     EXPECT_EQ(refused.status, BackupResult::Status::Failed);
     EXPECT_TRUE(refused.error.contains(u"法律法规/root"_s)) << qPrintable(refused.error);
     EXPECT_FALSE(QFileInfo::exists(m_target.path() + u"/20260304050608"_s));
-    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())).count(u'\n'), 1);
+    EXPECT_EQ(Gbk::readTextFile(path(backupLogFileName())).count(u'\n'), 1);
 }

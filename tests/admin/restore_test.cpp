@@ -35,7 +35,7 @@ protected:
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid());
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << qPrintable(error);
         ASSERT_TRUE(Db::exec(m_session->database(), u"insert into thxx(AJBH) values('A1'),('A2')"_s));
         writeFile(path(u"视频照片/谈话.mp4"_s), QByteArray(300000, 'v'));
         const BackupResult made = backupProgramFolder(m_home, m_target.path(), kWhen);

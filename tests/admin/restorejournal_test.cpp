@@ -73,7 +73,7 @@ protected:
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid() && m_template.isValid());
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << qPrintable(error);
         ASSERT_TRUE(Db::exec(m_session->database(), u"insert into thxx(AJBH) values('A1'),('A2')"_s));
         writeFile(path(u"视频照片/谈话.mp4"_s), QByteArray(300000, 'v'));
         const BackupResult made = backupProgramFolder(m_home, m_target.path(), kWhen);
@@ -201,7 +201,7 @@ TEST_F(RestoreJournalTest, AStartWithoutDatabaseWhileASetAsideFolderHoldsOneCrea
     EXPECT_FALSE(QFileInfo::exists(path(u"data/local.db"_s)));
     // And for whatever opens the database in the program.
     QString error;
-    EXPECT_FALSE(openProgramDatabase(restart(), &error));
+    EXPECT_FALSE(startSessionDatabase(restart(), &error));
     EXPECT_TRUE(error.contains(m_backup)) << qPrintable(error);
     EXPECT_FALSE(QFileInfo::exists(path(u"data/local.db"_s)));
 }

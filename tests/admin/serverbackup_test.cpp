@@ -39,7 +39,7 @@ protected:
         TestHome::SetUp();
         ASSERT_TRUE(m_target.isValid());
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << qPrintable(error);
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << qPrintable(error);
         ASSERT_TRUE(
             Db::exec(m_session->database(), u"insert into thxx(AJBH, thdx_xm) values('A1', '张三'), ('A2', '李四')"_s));
         writeFile(path(u"视频照片/谈话.mp4"_s), QByteArray(300000, 'v'));
@@ -106,7 +106,7 @@ TEST_F(ServerBackup, TheServerDatabaseIsBackedUpWithTheFolderAndRestoredAsItWas)
     EXPECT_EQ(steps.back().filesDone, qint64(listed.size()));
     EXPECT_EQ(steps.back().filesDone, steps.back().filesTotal);
     EXPECT_EQ(steps.back().bytesDone, steps.back().bytesTotal);
-    EXPECT_EQ(gbk::readTextFile(path(backupLogFileName())), m_target.path() + u"/20260304050607\r\n"_s);
+    EXPECT_EQ(Gbk::readTextFile(path(backupLogFileName())), m_target.path() + u"/20260304050607\r\n"_s);
 
     ASSERT_TRUE(Db::exec(m_session->database(), u"insert into thxx(AJBH, thdx_xm) values('A3', '王五')"_s));
     ASSERT_TRUE(Db::exec(m_session->database(), u"delete from thxx where AJBH = 'A1'"_s));

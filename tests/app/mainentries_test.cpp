@@ -106,7 +106,7 @@ TEST_F(LibraryEntries, ClickingALawRowKeepsTheNumberColumnInView)
     QFile list(path(u"法律法规/zdxx.ini"_s));
     ASSERT_TRUE(list.open(QIODevice::Append));
     for (int i = 1; i <= 30; ++i)
-        list.write(gbk::encode(u"%1=某某规定第%2号\r\n"_s.arg(300 + i).arg(i)));
+        list.write(Gbk::encode(u"%1=某某规定第%2号\r\n"_s.arg(300 + i).arg(i)));
     list.close();
     openMain();
     QTest::mouseClick(m_main->findChild<QToolButton *>(u"btnFLFG"_s), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "authoring/ui/answerpicker.h"
+#include "findchild.h"
 #include "qtprinters.h"
 
 #include <QListWidget>
@@ -54,7 +55,7 @@ TEST(AnswerPicker, DoubleClickInsertsAtCaretAndCloses)
     picker->showAtCaret(QRect(0, 0, 2000, 2000));
     EXPECT_TRUE(picker->isVisible());
     EXPECT_TRUE(picker->windowFlags() & Qt::WindowDoesNotAcceptFocus);
-    EXPECT_EQ(picker->findChild<QToolButton *>(QStringLiteral("btnClose"))->toolTip(), QStringLiteral("关闭"));
+    EXPECT_EQ(child<QToolButton>(picker, QStringLiteral("btnClose"))->toolTip(), QStringLiteral("关闭"));
 
     QListWidget *list = picker->list();
     const QRect item = list->visualItemRect(list->item(0));
@@ -71,7 +72,7 @@ TEST(AnswerPicker, CloseButtonClosesWithoutInserting)
     QPlainTextEdit body;
     QPointer<AnswerPicker> picker = new AnswerPicker(&body, {QStringLiteral("是。")});
     picker->show();
-    QTest::mouseClick(picker->findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(picker, QStringLiteral("btnClose")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(picker.isNull());
     EXPECT_TRUE(body.toPlainText().isEmpty());

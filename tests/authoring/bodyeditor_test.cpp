@@ -109,8 +109,8 @@ TEST_F(BodyEditorTest, FunctionKeysStartParagraphsWithTheLineIndent)
     openEditor();
     EXPECT_EQ(body()->toPlainText(), u"  "_s); // a new transcript starts with the indent
     // F1 from the header focuses the body; the line holds only the indent: no new line.
-    header()->control(u"edtAJMC"_s)->setFocus();
-    QTest::keyClick(header()->control(u"edtAJMC"_s), Qt::Key_F1);
+    box("edtAJMC")->setFocus();
+    QTest::keyClick(box("edtAJMC"), Qt::Key_F1);
     EXPECT_TRUE(body()->hasFocus());
     typeText(body(), u"你叫什么"_s);
     QTest::keyClick(body(), Qt::Key_F2);
@@ -152,13 +152,13 @@ TEST_F(BodyEditorTest, UndoRedoFindReplaceAndBookmarks)
 TEST_F(BodyEditorTest, SwitchesApplyAndAreRemembered)
 {
     openEditor();
-    auto *size = m_window->findChild<QComboBox *>(u"cmbFontSize"_s);
+    auto *size = child<QComboBox>(m_window.get(), u"cmbFontSize"_s);
     ASSERT_NE(size, nullptr);
     size->setCurrentIndex(size->findText(u"小四"_s));
     Q_EMIT size->textActivated(u"小四"_s);
     EXPECT_EQ(body()->font().pointSize(), 12);
-    auto *underline = m_window->findChild<QCheckBox *>(u"chkUnderline"_s);
-    auto *colour = m_window->findChild<QCheckBox *>(u"chkColorSplit"_s);
+    auto *underline = child<QCheckBox>(m_window.get(), u"chkUnderline"_s);
+    auto *colour = child<QCheckBox>(m_window.get(), u"chkColorSplit"_s);
     QTest::mouseClick(underline, Qt::LeftButton, {}, QPoint(4, underline->height() / 2));
     QTest::mouseClick(colour, Qt::LeftButton, {}, QPoint(4, colour->height() / 2));
     EXPECT_FALSE(body()->underline());
@@ -170,17 +170,17 @@ TEST_F(BodyEditorTest, SwitchesApplyAndAreRemembered)
     restart();
     m_session->user.number = u"admin"_s;
     openEditor();
-    size = m_window->findChild<QComboBox *>(u"cmbFontSize"_s);
+    size = child<QComboBox>(m_window.get(), u"cmbFontSize"_s);
     EXPECT_EQ(size->currentText(), u"小四"_s);
     EXPECT_EQ(body()->font().pointSize(), 12);
-    EXPECT_FALSE(m_window->findChild<QCheckBox *>(u"chkUnderline"_s)->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(m_window.get(), u"chkUnderline"_s)->isChecked());
 
     // A stored "16" names no size: nothing selected, 16 points.
     closeEditor();
     ASSERT_TRUE(writeIni(m_session->paths.unitInfoFile(), u"docInfo"_s, u"fontsize"_s, u"16"_s));
     restart();
     openEditor();
-    EXPECT_EQ(m_window->findChild<QComboBox *>(u"cmbFontSize"_s)->currentIndex(), -1);
+    EXPECT_EQ(child<QComboBox>(m_window.get(), u"cmbFontSize"_s)->currentIndex(), -1);
     EXPECT_EQ(body()->font().pointSize(), 16);
 }
 
@@ -193,11 +193,11 @@ TEST_F(BodyEditorTest, ColourSwitchColoursQuestionsAndAnswersApart)
         const auto formats = b.layout()->formats();
         return formats.isEmpty() ? QColor() : formats.first().format.foreground().color();
     };
-    ASSERT_TRUE(m_window->findChild<QCheckBox *>(u"chkColorSplit"_s)->isChecked());
+    ASSERT_TRUE(child<QCheckBox>(m_window.get(), u"chkColorSplit"_s)->isChecked());
     EXPECT_TRUE(colourOf(0).isValid());
     EXPECT_NE(colourOf(0), colourOf(1));
     EXPECT_FALSE(colourOf(2).isValid());
-    QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkColorSplit"_s), Qt::LeftButton, {}, QPoint(4, 8));
+    QTest::mouseClick(child<QCheckBox>(m_window.get(), u"chkColorSplit"_s), Qt::LeftButton, {}, QPoint(4, 8));
     EXPECT_FALSE(colourOf(0).isValid());
 }
 
@@ -408,22 +408,22 @@ TEST_F(BodyEditorTest, TimerFollowsTheEndTime)
     openEditor();
     TalkTimerWidget *timer = m_window->toolbar()->timer();
     Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
-    QTest::mouseClick(m_window->findChild<QLabel *>(u"lblKSSJ"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(m_window.get(), u"lblKSSJ"_s), Qt::LeftButton);
     ASSERT_TRUE(timer->isRunning());
     EXPECT_EQ(header()->startTime(), QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
     timer->setCounters({0, 59, 59});
     Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
-    auto *hourglass = m_window->findChild<QToolButton *>(u"btnTimer"_s);
+    auto *hourglass = child<QToolButton>(m_window.get(), u"btnTimer"_s);
     const qint64 restingIcon = hourglass->icon().cacheKey();
     timer->tick();
     EXPECT_NE(hourglass->icon().cacheKey(), restingIcon); // blinks while timing
-    EXPECT_EQ(m_window->findChild<QLabel *>(u"lblHour"_s)->text(), u"1"_s);
-    EXPECT_EQ(m_window->findChild<QLabel *>(u"lblMinute"_s)->text(), u"0"_s);
+    EXPECT_EQ(child<QLabel>(m_window.get(), u"lblHour"_s)->text(), u"1"_s);
+    EXPECT_EQ(child<QLabel>(m_window.get(), u"lblMinute"_s)->text(), u"0"_s);
     EXPECT_EQ(header()->endTime(), QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
-    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnTimer"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(m_window.get(), u"btnTimer"_s), Qt::LeftButton);
     EXPECT_FALSE(timer->isRunning());
     EXPECT_EQ(hourglass->icon().cacheKey(), restingIcon);
-    EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnTimer"_s)->toolTip(), u"点击开始计时"_s);
+    EXPECT_EQ(child<QToolButton>(m_window.get(), u"btnTimer"_s)->toolTip(), u"点击开始计时"_s);
 }
 
 TEST_F(BodyEditorTest, FullScreenEditingHidesBothPanes)
@@ -433,10 +433,10 @@ TEST_F(BodyEditorTest, FullScreenEditingHidesBothPanes)
     QTest::keyClick(body(), Qt::Key_F5);
     EXPECT_FALSE(m_window->headerPaneVisible());
     EXPECT_FALSE(m_window->templatePaneVisible());
-    EXPECT_EQ(m_window->findChild<QWidget *>(u"pnlTemplateColumn"_s)->width(), 12);
+    EXPECT_EQ(child<QWidget>(m_window.get(), u"pnlTemplateColumn"_s)->width(), 12);
     QTest::keyClick(body(), Qt::Key_F5);
     EXPECT_TRUE(m_window->headerPaneVisible());
-    EXPECT_EQ(m_window->findChild<QWidget *>(u"pnlTemplateColumn"_s)->width(), 261);
+    EXPECT_EQ(child<QWidget>(m_window.get(), u"pnlTemplateColumn"_s)->width(), 261);
 }
 
 } // namespace

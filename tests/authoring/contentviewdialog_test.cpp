@@ -1,5 +1,6 @@
 #include "authoring/ui/contentviewdialog.h"
 #include "core/database.h"
+#include "findchild.h"
 #include "testhome.h"
 
 #include <QPlainTextEdit>
@@ -8,12 +9,10 @@
 
 namespace {
 
-using ContentViewerTest = TestHome;
+using ContentViewerTest = DatabaseTestHome;
 
 TEST_F(ContentViewerTest, ViewerShowsTheChosenTranscript)
 {
-    QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
     ASSERT_TRUE(Db::exec(m_session->database(),
                          QStringLiteral("insert into thxx(AJBH, ajmc, thlx, thdx_xm, thnr, sfjm) values(?,?,?,?,?,?)"),
                          {QStringLiteral("1"), QStringLiteral("笔录'%"), QStringLiteral("询问"), QStringLiteral("李四"),
@@ -25,7 +24,7 @@ TEST_F(ContentViewerTest, ViewerShowsTheChosenTranscript)
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("问话内容查看"));
     EXPECT_TRUE(viewer.text().startsWith(QStringLiteral("笔录'%\n\n李四:询问")));
     EXPECT_TRUE(viewer.text().endsWith(QStringLiteral("问：a\n答：b")));
-    EXPECT_TRUE(viewer.findChild<QPlainTextEdit *>(QStringLiteral("memNR"))->isReadOnly());
+    EXPECT_TRUE(child<QPlainTextEdit>(&viewer, QStringLiteral("memNR"))->isReadOnly());
 }
 
 } // namespace

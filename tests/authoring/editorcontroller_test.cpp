@@ -32,16 +32,9 @@ Transcript header()
 } // namespace
 
 // The controller on a real program folder and database, without any window.
-class EditorControllerTest : public TestHome
+class EditorControllerTest : public DatabaseTestHome
 {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
-    }
-
     std::unique_ptr<EditorController> controller(const QString &id = {},
                                                  EditorRequest::Mode mode = EditorRequest::Mode::New,
                                                  const QString &user = u"admin"_s)
@@ -265,8 +258,8 @@ TEST_F(EditorControllerTest, FiveMinuteCopyKeepsCharactersThatGbkCannotHold)
         QString body;
         QByteArray expected;
     } cases[] = {
-        {u"问：甲"_s, gbk::encode(u"问：甲\r\n"_s)},
-        {u"问：𠀀"_s, gbk::encode(u"问：\r\n"_s).insert(4, QByteArray("\x95\x32\x82\x36"))},
+        {u"问：甲"_s, Gbk::encode(u"问：甲\r\n"_s)},
+        {u"问：𠀀"_s, Gbk::encode(u"问：\r\n"_s).insert(4, QByteArray("\x95\x32\x82\x36"))},
         {u"问：\uE78D"_s, QByteArray("\xEF\xBB\xBF") + u"问：\uE78D\r\n"_s.toUtf8()}, // beyond GB18030
     };
     for (const auto &tc : cases) {
@@ -276,6 +269,6 @@ TEST_F(EditorControllerTest, FiveMinuteCopyKeepsCharactersThatGbkCannotHold)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         EXPECT_EQ(bytes, tc.expected) << qPrintable(tc.body);
-        EXPECT_EQ(gbk::readTextFile(c->fiveMinuteFile()), tc.body + u"\r\n"_s);
+        EXPECT_EQ(Gbk::readTextFile(c->fiveMinuteFile()), tc.body + u"\r\n"_s);
     }
 }

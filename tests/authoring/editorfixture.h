@@ -7,12 +7,14 @@
 #include "core/clock.h"
 #include "core/database.h"
 
+#include "findchild.h"
 #include "keyinput.h"
 #include "qtprinters.h"
 #include "testhome.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,14 +22,12 @@
 
 // A program folder with its database, a logged-in user, a fixed clock and a
 // fresh run of the Enter alternation; opens editor windows as the user does.
-class EditorFixture : public TestHome
+class EditorFixture : public DatabaseTestHome
 {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = QStringLiteral("admin");
         QaAlternation::reset();
         Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
@@ -55,13 +55,27 @@ protected:
 
     QaBodyEditor *body() const { return m_window->body(); }
     HeaderPane *header() const { return m_window->header(); }
-    QPushButton *button(const char *name) const
+    // A control of the window by its name, as the user finds it.
+    template <class T = QWidget> T *box(const char *name) const { return child<T>(m_window.get(), name); }
+    QPushButton *button(const char *name) const { return box<QPushButton>(name); }
+    // The text a box of the header shows.
+    QString shown(const char *name) const
     {
-        return m_window->findChild<QPushButton *>(QString::fromLatin1(name));
+        QWidget *w = box(name);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->currentText();
+        if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            return m->toPlainText();
+        ADD_FAILURE() << name << " shows no text";
+        return {};
     }
     void typeInto(const char *control, const QString &text)
     {
-        QWidget *w = header()->control(QString::fromLatin1(control));
+        QWidget *w = box(control);
+        if (!w)
+            return;
         w->setFocus();
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->clear();

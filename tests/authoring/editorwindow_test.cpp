@@ -1,6 +1,7 @@
 // The transcript editor window: saving, numbering, loading in its modes, the
 // subject register, the checks and the recovery copy.
 #include "editorfixture.h"
+#include "modal.h"
 
 #include "authoring/recoverystore.h"
 #include "authoring/transcriptstore.h"
@@ -74,21 +75,19 @@ protected:
 TEST_F(EditorWindowTest, SaveInsertsOnceThenUpdates)
 {
     openEditor();
-    EXPECT_EQ(header()->text(u"ajmc"_s), u"关于与XX核实情况的笔录"_s);
-    EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s);
-    EXPECT_EQ(header()->text(u"thdd"_s), m_session->unit.askAddress);
+    EXPECT_EQ(shown("edtAJMC"), u"关于与XX核实情况的笔录"_s);
+    EXPECT_EQ(shown("cmbbllb"), u"谈话笔录"_s);
+    EXPECT_EQ(shown("edtTHDD"), m_session->unit.askAddress);
     // The particulars of the person hold nothing the user did not choose.
-    for (const QString &col :
-         {u"thdx_xb"_s, u"thdx_mz"_s, u"thdx_zzmm"_s, u"thdx_xl"_s, u"thdx_zj"_s, u"thdx_rddb"_s}) {
-        EXPECT_EQ(header()->text(col), QString()) << qPrintable(col);
-        EXPECT_GT(static_cast<QComboBox *>(header()->control(col))->count(), 0) << qPrintable(col);
+    for (const char *name : {"cmbXB", "cmbMZ", "cmbZZMM", "cmbXL", "cmbZJ", "edtRDDB"}) {
+        EXPECT_EQ(shown(name), QString()) << name;
+        EXPECT_GT(box<QComboBox>(name)->count(), 0) << name;
     }
-    EXPECT_EQ(static_cast<DateField *>(header()->control(u"dtCSRQ"_s))->text().trimmed(), QString());
-    auto *career = static_cast<QPlainTextEdit *>(header()->control(u"thdx_gzll"_s));
+    EXPECT_EQ(box<DateField>("dtCSRQ")->text().trimmed(), QString());
+    auto *career = box<QPlainTextEdit>("mGZLL");
     EXPECT_EQ(career->toPlainText(), QString());
     EXPECT_EQ(career->placeholderText(), u"例：2000.01-2006.09 XXXX镇办公室科员"_s);
-    EXPECT_EQ(static_cast<QPlainTextEdit *>(header()->control(u"thdx_jtcy"_s))->placeholderText(),
-              u"例：妻子 李某 XXX单位职员 133XXXXX"_s);
+    EXPECT_EQ(box<QPlainTextEdit>("mJTCYQK")->placeholderText(), u"例：妻子 李某 XXX单位职员 133XXXXX"_s);
     fillRequired();
     body()->setFocus();
     QTest::keyClick(body(), Qt::Key_Return);
@@ -139,16 +138,16 @@ TEST_F(EditorWindowTest, ChecksStopTheSaveWithFocusOnTheBox)
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"笔录名称不允许为空，请输入!"_s);
     EXPECT_TRUE(m_window->headerPaneVisible());
-    EXPECT_EQ(m_window->findChild<QToolButton *>(u"btnHeaderStrip"_s)->text(), u"<<"_s);
-    EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtAJMC"_s));
+    EXPECT_EQ(child<QToolButton>(m_window.get(), u"btnHeaderStrip"_s)->text(), u"<<"_s);
+    EXPECT_EQ(QApplication::focusWidget(), box("edtAJMC"));
     fillRequired(u"110105194912310021"_s); // a wrong check digit
     m_session->unit.idCardCheck = true;
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"末尾验证码验证不通过，请输入正确的身份证号码！"_s);
-    EXPECT_EQ(QApplication::focusWidget(), header()->control(u"edtSFZH"_s));
+    EXPECT_EQ(QApplication::focusWidget(), box("edtSFZH"));
 
     typeInto("edtSFZH", u"11010519491231002X"_s);
-    static_cast<DateField *>(header()->control(u"dtCSRQ"_s))->setDate(QDate(1950, 1, 1));
+    box<DateField>("dtCSRQ")->setDate(QDate(1950, 1, 1));
     clickSave();
     EXPECT_EQ(m_messages.lastText(), u"身份证号中的出生日期与所选择的出生日期不一致，请确认！"_s);
     EXPECT_EQ(m_messages.shown().back().icon, MsgIcon::Error);
@@ -167,14 +166,14 @@ TEST_F(EditorWindowTest, AFailedCheckShowsTheFocusedBox)
     openEditor();
     m_window->resize(1366, 768);
     QTest::qWait(0);
-    auto *scroll = m_window->findChild<QScrollArea *>(u"scrHeader"_s);
+    auto *scroll = child<QScrollArea>(m_window.get(), u"scrHeader"_s);
     ASSERT_NE(scroll, nullptr);
     auto shownInPane = [scroll](QWidget *w) {
         const QRect box(w->mapTo(scroll->viewport(), QPoint()), w->size());
         return scroll->viewport()->rect().contains(box);
     };
-    QWidget *title = header()->control(u"edtAJMC"_s);
-    QWidget *idCard = header()->control(u"edtSFZH"_s);
+    QWidget *title = box("edtAJMC");
+    QWidget *idCard = box("edtSFZH");
     ASSERT_FALSE(shownInPane(idCard)); // below the fold at this size
     typeInto("edtXM", u"张三"_s);
     clickSave();
@@ -242,27 +241,26 @@ TEST_F(EditorWindowTest, EveryBoxIsNamedByItsCaption)
         {"edtJLR_DW", u"记录人单位"_s}, {"dtKSSJ", u"开始时间"_s},  {"edtTHCS", u"谈话次数"_s},
     };
     for (const auto &[control, name] : expected)
-        EXPECT_EQ(nameOf(header()->control(QString::fromLatin1(control))), name) << control;
+        EXPECT_EQ(nameOf(box(control)), name) << control;
     // Each caption is its box's buddy (the label relation a screen reader follows).
     for (const char *control : {"edtXM", "edtTHR1", "cmbbllb"}) {
-        QAccessibleInterface *a =
-            QAccessible::queryAccessibleInterface(header()->control(QString::fromLatin1(control)));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box(control));
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->relations(QAccessible::Label).isEmpty()) << control;
     }
     // The boxes of the find dialog too.
     QTest::keyClick(body(), Qt::Key_F, Qt::ControlModifier);
-    auto *find = m_window->findChild<QDialog *>(u"dlgFindReplace"_s);
+    auto *find = child<QDialog>(m_window.get(), u"dlgFindReplace"_s);
     ASSERT_NE(find, nullptr);
     for (const char *box : {"edtFindText", "edtReplaceText"})
-        EXPECT_FALSE(nameOf(find->findChild<QLineEdit *>(QString::fromLatin1(box))).isEmpty()) << box;
+        EXPECT_FALSE(nameOf(child<QLineEdit>(find, QString::fromLatin1(box))).isEmpty()) << box;
     find->close();
     // The captions follow the kind of the transcript.
-    auto *kind = static_cast<QComboBox *>(header()->control(u"cmbbllb"_s));
+    auto *kind = box<QComboBox>("cmbbllb");
     kind->setCurrentText(u"询问笔录"_s);
     m_window->applyKind(true);
-    EXPECT_EQ(nameOf(header()->control(u"edtTHDD"_s)), u"询问地点"_s);
-    EXPECT_EQ(nameOf(header()->control(u"edtTHR1"_s)), u"第二询问人"_s);
+    EXPECT_EQ(nameOf(box("edtTHDD")), u"询问地点"_s);
+    EXPECT_EQ(nameOf(box("edtTHR1")), u"第二询问人"_s);
 }
 
 TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
@@ -275,8 +273,8 @@ TEST_F(EditorWindowTest, OptionalDatesStoreNullUnlessChecked)
     EXPECT_TRUE(scalar(u"select thdx_gzsj from thxx where AJBH=?"_s, {no}).isNull());
     EXPECT_TRUE(scalar(u"select THDX_RDSJ from RYXX"_s).isNull());
 
-    QTest::mouseClick(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s), Qt::LeftButton, {}, QPoint(4, 6));
-    static_cast<DateField *>(header()->control(u"dtRDSJ"_s))->setDate(QDate(1975, 3, 9));
+    QTest::mouseClick(child<QCheckBox>(m_window.get(), u"chkRDSJ"_s), Qt::LeftButton, {}, QPoint(4, 6));
+    box<DateField>("dtRDSJ")->setDate(QDate(1975, 3, 9));
     clickSave();
     EXPECT_EQ(Db::fromDbDateTime(scalar(u"select thdx_rdsj from thxx where AJBH=?"_s, {no})).date(), QDate(1975, 3, 9));
     EXPECT_EQ(Db::fromDbDateTime(scalar(u"select THDX_RDSJ from RYXX"_s)).date(), QDate(1975, 3, 9));
@@ -295,8 +293,8 @@ TEST_F(EditorWindowTest, KnownIdentityCardUpdatesThePersonAndFillsTheSubject)
 
     openEditor();
     typeInto("edtSFZH", u"11010519491231002X"_s); // the lookup while typing
-    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"张三"_s);
-    EXPECT_EQ(header()->text(u"thdx_jg"_s), u"北京"_s);
+    EXPECT_EQ(shown("edtXM"), u"张三"_s);
+    EXPECT_EQ(shown("edtJG"), u"北京"_s);
     EXPECT_EQ(m_window->currentPersonNo(), personNo);
     typeInto("edtJG", u"上海"_s);
     typeInto("edtAJMC", u"第二份"_s);
@@ -316,11 +314,9 @@ TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
     typeInto("edtJG", u"天津"_s);
     // The picker lists the register; the user double-clicks the person.
     bool picked = false;
-    QTimer::singleShot(0, [&picked] {
-        auto *picker = qobject_cast<PersonPickerDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(picker, nullptr);
-        auto *grid = picker->findChild<QTableView *>();
-        if (grid->model()->rowCount() != 1) {
+    onNextModal<PersonPickerDialog>([&picked](PersonPickerDialog *picker) {
+        auto *grid = child<QTableView>(picker, "grdPersons");
+        if (!grid || grid->model()->rowCount() != 1) {
             picker->reject();
             return;
         }
@@ -329,13 +325,13 @@ TEST_F(EditorWindowTest, PickedPersonFillsOnlyStoredValues)
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         picked = true;
     });
-    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSelectPerson"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(m_window.get(), u"btnSelectPerson"_s), Qt::LeftButton);
     ASSERT_TRUE(picked);
-    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"赵六"_s);
-    EXPECT_EQ(header()->text(u"thdx_sfzm"_s), u"110105194912310021"_s);
-    EXPECT_EQ(header()->text(u"thdx_jg"_s), u"天津"_s); // NULL in the register: the box keeps its text
-    EXPECT_TRUE(m_window->findChild<QCheckBox *>(u"chkRDSJ"_s)->isChecked());
-    EXPECT_EQ(static_cast<DateField *>(header()->control(u"dtRDSJ"_s))->date(), QDate(1980, 7, 1));
+    EXPECT_EQ(shown("edtXM"), u"赵六"_s);
+    EXPECT_EQ(shown("edtSFZH"), u"110105194912310021"_s);
+    EXPECT_EQ(shown("edtJG"), u"天津"_s); // NULL in the register: the box keeps its text
+    EXPECT_TRUE(child<QCheckBox>(m_window.get(), u"chkRDSJ"_s)->isChecked());
+    EXPECT_EQ(box<DateField>("dtRDSJ")->date(), QDate(1980, 7, 1));
     EXPECT_EQ(m_window->currentPersonNo(), u"110101000007"_s);
 }
 
@@ -352,8 +348,8 @@ TEST_F(EditorWindowTest, ReTalkOpensTheNextCountWithTheOpeningCarriedOver)
 
     Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(15, 45)));
     openEditor(id, EditorRequest::Mode::ReAsk);
-    EXPECT_EQ(header()->text(u"thcs"_s), u"3"_s);
-    EXPECT_FALSE(header()->control(u"edtTHCS"_s)->isEnabled());
+    EXPECT_EQ(shown("edtTHCS"), u"3"_s);
+    EXPECT_FALSE(box("edtTHCS")->isEnabled());
     EXPECT_EQ(header()->startTime(), QDateTime(QDate(2026, 3, 9), QTime(15, 45)));
     EXPECT_TRUE(m_window->currentTranscriptNo().isEmpty());
     EXPECT_EQ(body()->bodyLines(),
@@ -370,7 +366,7 @@ TEST_F(EditorWindowTest, EditModeKeepsValuesOutsideTheDictionaryAndSpecialCharac
     fillRequired();
     typeInto("edtTHR", u"赵六"_s);
     typeInto("edtXM", u"O'Neil \"100%\""_s);
-    auto *history = static_cast<QPlainTextEdit *>(header()->control(u"mGZLL"_s));
+    auto *history = box<QPlainTextEdit>("mGZLL");
     history->setPlainText(u"2000.01 '甲'\n2006.09 50%"_s);
     body()->setBodyText(u"问：他说'是'，\"100%\"\n答：好"_s);
     clickSave();
@@ -382,10 +378,9 @@ TEST_F(EditorWindowTest, EditModeKeepsValuesOutsideTheDictionaryAndSpecialCharac
 
     openEditor(id, EditorRequest::Mode::Correct);
     EXPECT_EQ(m_window->currentTranscriptNo(), no);
-    EXPECT_EQ(header()->text(u"thr"_s), u"赵六"_s);
-    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"O'Neil \"100%\""_s);
-    EXPECT_EQ(static_cast<QPlainTextEdit *>(header()->control(u"mGZLL"_s))->toPlainText(),
-              u"2000.01 '甲'\n2006.09 50%"_s);
+    EXPECT_EQ(shown("edtTHR"), u"赵六"_s);
+    EXPECT_EQ(shown("edtXM"), u"O'Neil \"100%\""_s);
+    EXPECT_EQ(box<QPlainTextEdit>("mGZLL")->toPlainText(), u"2000.01 '甲'\n2006.09 50%"_s);
     EXPECT_EQ(body()->toPlainText(), u"问：他说'是'，\"100%\"\n答：好"_s);
     clickSave();
     EXPECT_EQ(rows(u"thxx"_s), 1);
@@ -406,9 +401,9 @@ TEST_F(EditorWindowTest, RememberedInterviewerFillsOnlyTheBlockWhereTheNameIsTyp
     closeEditor();
 
     openEditor();
-    for (const char16_t *column : {u"thr_zjhm", u"thr_dwzw", u"thr_zw", u"thr1_zjhm", u"thr1_dw", u"thr1_zw",
-                                   u"jlr_zjhm", u"jlr_dwzw", u"jlr_zw"})
-        EXPECT_TRUE(header()->text(QString::fromUtf16(column)).isEmpty()) << QString::fromUtf16(column).toStdString();
+    for (const char *name : {"edtTHR_ZJHM", "edtTHR_DW", "edtTHR_ZW", "edtTHR1_ZJHM", "edtTHR1_DW", "edtTHR1_ZW",
+                             "edtJLR_ZJHM", "edtJLR_DW", "edtJLR_ZW"})
+        EXPECT_TRUE(shown(name).isEmpty()) << name;
     fillRequired(u"110105194912310038"_s);
     typeInto("edtTHR", u"孙七"_s);
     clickSave();
@@ -421,22 +416,22 @@ TEST_F(EditorWindowTest, RememberedInterviewerFillsOnlyTheBlockWhereTheNameIsTyp
 
     // Typing the remembered name still fills that block alone.
     typeInto("edtTHR1", u"李四"_s);
-    EXPECT_EQ(header()->text(u"thr1_zjhm"_s), u"JC2019001"_s);
-    EXPECT_EQ(header()->text(u"thr1_dw"_s), u"市纪委"_s);
-    EXPECT_TRUE(header()->text(u"jlr_zjhm"_s).isEmpty());
+    EXPECT_EQ(shown("edtTHR1_ZJHM"), u"JC2019001"_s);
+    EXPECT_EQ(shown("edtTHR1_DW"), u"市纪委"_s);
+    EXPECT_TRUE(shown("edtJLR_ZJHM").isEmpty());
 }
 
 TEST_F(EditorWindowTest, ReopeningShowsTheRecordedAgeUntilTheUserChangesTheBirthDate)
 {
     openEditor();
     fillRequired();
-    auto *birth = static_cast<DateField *>(header()->control(u"dtCSRQ"_s));
+    auto *birth = box<DateField>("dtCSRQ");
     QTest::mouseClick(birth, Qt::LeftButton);
     typeText(birth, u"1975.03.09"_s);
     QTest::keyClick(birth, Qt::Key_Tab);
     ASSERT_EQ(birth->date(), QDate(1975, 3, 9));
     EXPECT_EQ(birth->text(), u"1975-03-09"_s);
-    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
+    EXPECT_EQ(shown("edtNL"), u"51岁"_s);
     clickSave();
     ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
     const QString id = m_window->currentRowId();
@@ -445,21 +440,21 @@ TEST_F(EditorWindowTest, ReopeningShowsTheRecordedAgeUntilTheUserChangesTheBirth
 
     Clock::setFixed(QDateTime(QDate(2031, 6, 1), QTime(9, 0)));
     openEditor(id, EditorRequest::Mode::Correct);
-    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"51岁"_s);
+    EXPECT_EQ(shown("edtNL"), u"51岁"_s);
     typeText(body(), u"补充"_s);
     clickSave();
     ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
     EXPECT_EQ(thxx(u"thdx_nl"_s, no), u"51岁"_s);
 
     // A date the user changes gives the age of today.
-    birth = static_cast<DateField *>(header()->control(u"dtCSRQ"_s));
+    birth = box<DateField>("dtCSRQ");
     QTest::mouseClick(birth, Qt::LeftButton);
     QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
     typeText(birth, u"19760309"_s);
     QTest::keyClick(birth, Qt::Key_Return); // Enter moves on in the header, keeping the date
     EXPECT_NE(QApplication::focusWidget(), birth);
     EXPECT_EQ(birth->date(), QDate(1976, 3, 9));
-    EXPECT_EQ(header()->text(u"thdx_nl"_s), u"55岁"_s);
+    EXPECT_EQ(shown("edtNL"), u"55岁"_s);
 }
 
 TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
@@ -476,16 +471,16 @@ TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
     EXPECT_TRUE(thxx(u"thnr"_s, m_window->currentTranscriptNo()).contains(u"补充"_s));
 }
 
-TEST_F(EditorWindowTest, TypedBoxesAreTheBoxesOfTheirColumns)
+TEST_F(EditorWindowTest, TypedBoxesAreTheBoxesTheUserSees)
 {
     openEditor();
     const std::pair<QWidget *, const char *> boxes[] = {
-        {header()->kindBox(), "thlb"},  {header()->talkTypeBox(), "thlx"},     {header()->personTypeBox(), "rylx"},
-        {header()->placeBox(), "thdd"}, {header()->idCardEdit(), "thdx_sfzm"},
+        {header()->kindBox(), "cmbbllb"},  {header()->talkTypeBox(), "cmbTHLX"}, {header()->personTypeBox(), "cmbRYLX"},
+        {header()->placeBox(), "edtTHDD"}, {header()->idCardEdit(), "edtSFZH"},
     };
-    for (const auto &[box, column] : boxes) {
-        ASSERT_NE(box, nullptr) << column;
-        EXPECT_EQ(box, header()->control(QString::fromLatin1(column))) << column;
+    for (const auto &[typed, name] : boxes) {
+        ASSERT_NE(typed, nullptr) << name;
+        EXPECT_EQ(typed, box(name)) << name;
     }
 }
 
@@ -495,9 +490,9 @@ TEST_F(EditorWindowTest, KindChangeRelabelsAndSetsTypes)
     QComboBox *kind = header()->kindBox();
     kind->setCurrentIndex(kind->findText(u"询问笔录"_s));
     Q_EMIT kind->activated(kind->currentIndex());
-    EXPECT_EQ(m_window->findChild<QLabel *>(u"lblKSSJ"_s)->text(), u"（询问开始时间）"_s);
-    EXPECT_EQ(header()->text(u"thlx"_s), u"询问"_s);
-    EXPECT_EQ(header()->text(u"rylx"_s), u"举报人"_s);
+    EXPECT_EQ(child<QLabel>(m_window.get(), u"lblKSSJ"_s)->text(), u"（询问开始时间）"_s);
+    EXPECT_EQ(shown("cmbTHLX"), u"询问"_s);
+    EXPECT_EQ(shown("cmbRYLX"), u"举报人"_s);
 }
 
 TEST_F(EditorWindowTest, SaveIsAllOrNothing)
@@ -512,7 +507,7 @@ TEST_F(EditorWindowTest, SaveIsAllOrNothing)
     EXPECT_EQ(rows(u"thxx"_s), 0);
     EXPECT_TRUE(m_window->currentTranscriptNo().isEmpty());
     EXPECT_EQ(body()->toPlainText(), u"问：要保存的内容"_s);
-    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"张三"_s);
+    EXPECT_EQ(shown("edtXM"), u"张三"_s);
 
     ASSERT_TRUE(Db::exec(m_session->database(), u"alter table RYXX_gone rename to RYXX"_s));
     clickSave();
@@ -527,7 +522,7 @@ TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
     typeInto("edtXM", u"王五"_s);
     typeInto("edtSFZH", u"1"_s);
     EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因："_s));
-    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"王五"_s);
+    EXPECT_EQ(shown("edtXM"), u"王五"_s);
     closeEditor();
 
     ASSERT_TRUE(Db::exec(m_session->database(), u"alter table thxx rename to thxx_gone"_s));
@@ -536,7 +531,7 @@ TEST_F(EditorWindowTest, LoadAndLookupFailuresAreReportedAndKeepTheWindow)
     ASSERT_FALSE(m_messages.texts().isEmpty());
     EXPECT_TRUE(m_messages.texts().first().startsWith(u"连接服务器失败，错误原因："_s));
     EXPECT_TRUE(m_window->isVisible());
-    EXPECT_EQ(header()->text(u"thlb"_s), u"谈话笔录"_s); // the defaults stay
+    EXPECT_EQ(shown("cmbbllb"), u"谈话笔录"_s); // the defaults stay
 }
 
 namespace {
@@ -590,7 +585,7 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
     EXPECT_EQ(body()->toPlainText(), u"问：未保存"_s);
     // Esc in the header asks the same question.
     m_messages.queueAnswer(MsgResult::Cancel);
-    QTest::keyClick(header()->control(u"edtXM"_s), Qt::Key_Escape);
+    QTest::keyClick(box("edtXM"), Qt::Key_Escape);
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(m_messages.shown().size(), 2);
     EXPECT_TRUE(m_window->close());
@@ -599,11 +594,10 @@ TEST_F(EditorWindowTest, CloseAsksAndCancelKeepsTheWindow)
 
 TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
 {
-    ASSERT_TRUE(gbk::writeTextFile(path(u"提问模板/一般谈话.txt"_s), u"问：你是否明白？\r\n答：明白。\r\n"_s));
+    ASSERT_TRUE(Gbk::writeTextFile(path(u"提问模板/一般谈话.txt"_s), u"问：你是否明白？\r\n答：明白。\r\n"_s));
     openEditor(QString(), EditorRequest::Mode::New);
     typeBody(u"问：未保存"_s);
-    const QList<QWidget *> places{body(), header()->control(u"edtXM"_s), header()->control(u"cmbXB"_s),
-                                  button("btnSave")};
+    const QList<QWidget *> places{body(), box("edtXM"), box("cmbXB"), button("btnSave")};
     for (QWidget *place : places) {
         m_messages.clear();
         m_messages.queueAnswer(MsgResult::Cancel);
@@ -617,7 +611,7 @@ TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
 
     // An open drop-down list takes Esc for itself.
     m_messages.clear();
-    auto *sex = static_cast<QComboBox *>(header()->control(u"cmbXB"_s));
+    auto *sex = box<QComboBox>("cmbXB");
     sex->setFocus();
     sex->showPopup();
     ASSERT_TRUE(sex->view()->isVisible());
@@ -627,16 +621,16 @@ TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
     EXPECT_TRUE(m_messages.shown().isEmpty());
 
     // So does the list of proposed answers shown beside the caret.
-    QListWidget *questions = m_window->findChild<TemplatePane *>()->questions();
+    QListWidget *questions = child<TemplatePane>(m_window.get(), "pnlTemplates")->questions();
     ASSERT_EQ(questions->count(), 1);
     const QRect question = questions->visualItemRect(questions->item(0));
     QTest::mouseClick(questions->viewport(), Qt::LeftButton, {}, question.center());
     QTest::mouseDClick(questions->viewport(), Qt::LeftButton, {}, question.center());
-    AnswerPicker *picker = m_window->findChild<TemplatePane *>()->picker();
+    AnswerPicker *picker = child<TemplatePane>(m_window.get(), "pnlTemplates")->picker();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(picker->isVisible());
     QTest::keyClick(body(), Qt::Key_Escape);
-    EXPECT_EQ(m_window->findChild<TemplatePane *>()->picker(), nullptr);
+    EXPECT_EQ(child<TemplatePane>(m_window.get(), "pnlTemplates")->picker(), nullptr);
     EXPECT_TRUE(m_messages.shown().isEmpty());
     EXPECT_TRUE(m_window->isVisible());
 
@@ -652,7 +646,7 @@ TEST_F(EditorWindowTest, EscAnywhereAsksToCloseButFirstClosesAnOpenList)
 TEST_F(EditorWindowTest, SavedPickListValuesAreNotListedTwice)
 {
     auto items = [this](const char *name) {
-        auto *c = static_cast<QComboBox *>(header()->control(QString::fromLatin1(name)));
+        auto *c = box<QComboBox>(name);
         QStringList out;
         for (int i = 0; i < c->count(); ++i)
             out << c->itemText(i);
@@ -663,8 +657,8 @@ TEST_F(EditorWindowTest, SavedPickListValuesAreNotListedTwice)
     const QStringList nations = items("cmbMZ");
     ASSERT_EQ(sexes.count(u"女"_s), 1);
     fillRequired();
-    static_cast<QComboBox *>(header()->control(u"cmbXB"_s))->setCurrentText(u"女"_s);
-    auto *nation = static_cast<QComboBox *>(header()->control(u"cmbMZ"_s));
+    box<QComboBox>("cmbXB")->setCurrentText(u"女"_s);
+    auto *nation = box<QComboBox>("cmbMZ");
     nation->setFocus();
     nation->lineEdit()->selectAll();
     typeText(nation, u"汉族"_s);
@@ -681,12 +675,12 @@ TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)
 {
     installWheelNeedsFocus(*qApp); // as the program's start does
     openEditor();
-    auto *sex = static_cast<QComboBox *>(header()->control(u"cmbXB"_s));
+    auto *sex = box<QComboBox>("cmbXB");
     const QString before = sex->currentText();
-    auto *start = static_cast<QTimeEdit *>(header()->control(u"dtkssjfz"_s));
+    auto *start = box<QTimeEdit>("dtkssjfz");
     ASSERT_NE(start, nullptr);
     const QTime startBefore = start->time();
-    auto *startDate = static_cast<DateField *>(header()->control(u"dtKSSJ"_s));
+    auto *startDate = box<DateField>("dtKSSJ");
     const QDate startDateBefore = startDate->date();
 
     body()->setFocus();
@@ -709,18 +703,18 @@ TEST_F(EditorWindowTest, WheelChangesOnlyTheFieldThatHasTheFocus)
 TEST_F(EditorWindowTest, EnterMovesThroughTheHeaderExceptInTheWorkHistory)
 {
     openEditor();
-    QWidget *name = header()->control(u"edtAJMC"_s);
+    QWidget *name = box("edtAJMC");
     name->setFocus();
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_NE(QApplication::focusWidget(), name);
-    auto *history = static_cast<QPlainTextEdit *>(header()->control(u"mGZLL"_s));
+    auto *history = box<QPlainTextEdit>("mGZLL");
     history->setPlainText(u"甲"_s);
     history->setFocus();
     history->moveCursor(QTextCursor::End);
     QTest::keyClick(history, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), history);
     EXPECT_EQ(history->toPlainText(), u"甲\n"_s);
-    auto *count = static_cast<QLineEdit *>(header()->control(u"edtTHCS"_s));
+    auto *count = box<QLineEdit>("edtTHCS");
     count->setFocus();
     count->selectAll();
     QTest::keyClicks(count, u"2a3"_s);
@@ -740,7 +734,7 @@ TEST_F(EditorWindowTest, RecoveryCopyRestoresAfterACrash)
     openEditor();
     EXPECT_EQ(m_messages.lastText(), u"检测到上次未保存的笔录内容，是否恢复？"_s);
     EXPECT_EQ(body()->toPlainText(), u"问：崩溃前的最后一句"_s);
-    EXPECT_EQ(header()->text(u"thdx_xm"_s), u"李四"_s);
+    EXPECT_EQ(shown("edtXM"), u"李四"_s);
     EXPECT_TRUE(QFile::exists(copy)); // kept until saved
     closeEditor();
     EXPECT_TRUE(QFile::exists(copy)); // still not saved: kept for the next opening
@@ -772,9 +766,9 @@ TEST_F(EditorWindowTest, ClosingAtOnceKeepsTheLastWordsWhateverTheAnswer)
     EXPECT_EQ(RecoveryStore::read(copy)->bodyText(), u"问：你叫什么名字？答：张三"_s);
 
     typeBody(u"。最后一句"_s);
-    header()->control(u"edtAJMC"_s)->setFocus();
+    box("edtAJMC")->setFocus();
     m_messages.queueAnswer(MsgResult::Ok); // quit without saving
-    QTest::keyClick(header()->control(u"edtAJMC"_s), Qt::Key_Escape);
+    QTest::keyClick(box("edtAJMC"), Qt::Key_Escape);
     EXPECT_FALSE(m_window->isVisible());
     const auto kept = RecoveryStore::read(copy);
     ASSERT_TRUE(kept);
@@ -812,7 +806,7 @@ TEST_F(EditorWindowTest, RecoveryCopyIsOfferedToItsWriterOnly)
     openEditor();
     EXPECT_FALSE(m_messages.texts().contains(u"检测到上次未保存的笔录内容，是否恢复？"_s));
     EXPECT_EQ(body()->toPlainText(), QString());
-    EXPECT_EQ(header()->text(u"thdx_xm"_s), QString());
+    EXPECT_EQ(shown("edtXM"), QString());
     closeEditor();
 
     m_session->user.number = u"admin"_s;
@@ -848,7 +842,7 @@ TEST_F(EditorWindowTest, FiveMinuteCopyHoldsTheBody)
     body()->setBodyText(u"问：甲\n答：乙"_s);
     ASSERT_TRUE(m_window->writeFiveMinuteCopy());
     bool ok = false;
-    EXPECT_EQ(gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
+    EXPECT_EQ(Gbk::readTextFile(path(u"temp/5分钟保存笔录.txt"_s), &ok), u"问：甲\r\n答：乙\r\n\r\n"_s);
     EXPECT_TRUE(ok);
 }
 
@@ -864,9 +858,9 @@ TEST_F(EditorWindowTest, NarrowScreenWrapsTheToolBarAndKeepsTheTemplatePane)
     ASSERT_TRUE(w.templatePaneVisible());
 
     QWidget *bar = w.toolbar();
-    auto *fontName = bar->findChild<QWidget *>(u"cmbFontName"_s);
-    auto *redo = bar->findChild<QWidget *>(u"btnRedo"_s);
-    auto *timer = bar->findChild<QWidget *>(u"talkTimer"_s);
+    auto *fontName = child<QWidget>(bar, u"cmbFontName"_s);
+    auto *redo = child<QWidget>(bar, u"btnRedo"_s);
+    auto *timer = child<QWidget>(bar, u"talkTimer"_s);
     ASSERT_TRUE(fontName && redo && timer);
     EXPECT_GT(timer->y(), fontName->y()); // a second row
     for (QWidget *c : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

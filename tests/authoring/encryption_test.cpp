@@ -2,10 +2,11 @@
 
 #include "authoring/contentcipher.h"
 #include "authoring/transcriptbody.h"
-#include "authoring/ui/encryptionaction.h"
+#include "authoring/ui/lockpassworddialog.h"
 #include "core/cipher.h"
 #include "core/gbkcodec.h"
 #include "core/passwordhash.h"
+#include "modal.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,18 @@ namespace {
 class EncryptionTest : public EditorFixture
 {
 protected:
-    void SetUp() override
+    // Presses "加密"/"解密" and answers the password window as the user does:
+    // the password typed twice, then 确定.
+    void lockOrUnlock(const QString &password)
     {
-        EditorFixture::SetUp();
-        passwordAsker() = [this](QWidget *, const QString &instruction) -> std::optional<QString> {
-            m_instructions << instruction;
-            if (m_passwords.isEmpty())
-                return std::nullopt;
-            return m_passwords.takeFirst();
-        };
+        onNextModal<LockPasswordDialog>([this, password](LockPasswordDialog *d) {
+            m_instructions << child<QLabel>(d, "lblTS")->text();
+            for (const char *box : {"edtMM", "edtQRMM"})
+                typeText(child<QLineEdit>(d, box), password);
+            QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        });
+        QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     }
-    void TearDown() override
-    {
-        passwordAsker() = &TfrmJM_ask;
-        EditorFixture::TearDown();
-    }
-    static std::optional<QString> TfrmJM_ask(QWidget *, const QString &) { return std::nullopt; }
 
     // Makes the stored body of row id a body locked by an older installation
     // (no check value) with the password; answers the cipher text stored.
@@ -48,10 +45,9 @@ protected:
     {
         return scalar(QStringLiteral("select ") + column + QStringLiteral(" from thxx where id=?"), {id}).toString();
     }
-    QString status() const { return m_window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+    QString status() const { return child<QLabel>(m_window.get(), "lblStatus")->text(); }
 
-    QStringList m_passwords;
-    QStringList m_instructions;
+    QStringList m_instructions; // the instructions of the password windows shown
 };
 
 const QString kUnverified =
@@ -62,9 +58,12 @@ TEST_F(EncryptionTest, EmptyBodyIsRefusedWithoutAskingForAPassword)
 {
     openEditor();
     body()->setPlainText(QStringLiteral("\n\n"));
+    // A password window would hold the click until it was answered.
     QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("谈话内容不允许为空，请输入!"));
-    EXPECT_TRUE(m_instructions.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(m_window->findChild<LockPasswordDialog *>(), nullptr);
+    EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("加密"));
 }
 
 // The 5-minute copy never holds a locked body in the clear, and it is gone
@@ -75,7 +74,7 @@ TEST_F(EncryptionTest, FiveMinuteCopyHoldsNoLockedBodyAndGoesWithASaveOrAClose)
     const QString secret = QStringLiteral("问：银行卡密码？\n答：860311。");
     auto copyHoldsSecret = [&] {
         QFile f(five);
-        return f.open(QIODevice::ReadOnly) && gbk::decode(f.readAll()).contains(QStringLiteral("860311"));
+        return f.open(QIODevice::ReadOnly) && Gbk::decode(f.readAll()).contains(QStringLiteral("860311"));
     };
     openEditor();
     fillRequired();
@@ -88,16 +87,14 @@ TEST_F(EncryptionTest, FiveMinuteCopyHoldsNoLockedBodyAndGoesWithASaveOrAClose)
 
     ASSERT_TRUE(m_window->writeFiveMinuteCopy());
     ASSERT_TRUE(copyHoldsSecret());
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     ASSERT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
     EXPECT_FALSE(QFile::exists(five));
     ASSERT_TRUE(m_window->writeFiveMinuteCopy()); // the timer while locked: still no copy
     EXPECT_FALSE(QFile::exists(five));
     EXPECT_FALSE(copyHoldsSecret());
 
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     ASSERT_EQ(button("btnEncrypt")->text(), QStringLiteral("加密"));
     ASSERT_TRUE(m_window->writeFiveMinuteCopy());
     ASSERT_TRUE(copyHoldsSecret());
@@ -112,8 +109,7 @@ TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChang
     const QString id = saveWithBody(text);
     ASSERT_FALSE(id.isEmpty());
 
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     EXPECT_EQ(m_instructions.value(0), QStringLiteral("请输入6位(英文+数字)加密密码。"));
     EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
@@ -128,15 +124,13 @@ TEST_F(EncryptionTest, LockCloseReopenUnlockRestoresTheBodyAndWrongPasswordChang
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
     EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
 
-    m_passwords << QStringLiteral("ab12ce");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12ce"));
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
     EXPECT_EQ(scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString(), cipher);
     EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
     EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("解密"));
 
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     EXPECT_EQ(body()->toPlainText(), text);
     EXPECT_EQ(button("btnEncrypt")->text(), QStringLiteral("加密"));
     EXPECT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 0);
@@ -148,8 +142,7 @@ TEST_F(EncryptionTest, FollowUpTalkOfALockedBodyCarriesNothingOverAndSaysSo)
 {
     openEditor();
     const QString id = saveWithBody(QStringLiteral("问：第一问\n答：第一答\n问：你的个人情况？\n答：我叫张三"));
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     ASSERT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 1);
     const QString cipher = scalar(QStringLiteral("select thnr from thxx where id=?"), {id}).toString();
     closeEditor();
@@ -158,7 +151,7 @@ TEST_F(EncryptionTest, FollowUpTalkOfALockedBodyCarriesNothingOverAndSaysSo)
     const QString shown = body()->toPlainText();
     EXPECT_FALSE(shown.contains(cipher.left(8))) << shown.toStdString();
     EXPECT_EQ(body()->bodyLines(), QStringList{m_session->unit.talkPrefix});
-    auto *status = m_window->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    auto *status = child<QLabel>(m_window.get(), "lblStatus");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("上次谈话内容已加密，未带入本次谈话。"));
     // Read at the smallest screen the program is made for, and when longer
@@ -180,12 +173,11 @@ TEST_F(EncryptionTest, FollowUpTalkOfALockedBodyCarriesNothingOverAndSaysSo)
 
     // An unlocked body is carried over without a note.
     openEditor(id, EditorRequest::Mode::Correct);
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     ASSERT_EQ(scalar(QStringLiteral("select sfjm from thxx where id=?"), {id}).toInt(), 0);
     closeEditor();
     openEditor(id, EditorRequest::Mode::ReAsk);
-    EXPECT_TRUE(m_window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>(m_window.get(), "lblStatus")->text().isEmpty());
     EXPECT_TRUE(body()->toPlainText().contains(QStringLiteral("我叫张三")));
 }
 
@@ -196,8 +188,7 @@ TEST_F(EncryptionTest, CheckValueIsSavedWithTheLockedBodyWhicheverSaveWritesIt)
     openEditor();
     const QString text = QStringLiteral("问：你叫什么名字？\n答：张三。");
     body()->setPlainText(text);
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton); // the required particulars are missing
+    lockOrUnlock(QStringLiteral("ab12cd")); // the required particulars are missing
     EXPECT_TRUE(m_window->currentRowId().isEmpty());
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
 
@@ -215,10 +206,9 @@ TEST_F(EncryptionTest, CheckValueIsSavedWithTheLockedBodyWhicheverSaveWritesIt)
 
     closeEditor();
     openEditor(id, EditorRequest::Mode::Correct);
-    m_passwords << QStringLiteral("zz99zz") << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("zz99zz"));
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     EXPECT_EQ(body()->toPlainText(), text);
     EXPECT_TRUE(scalar(QStringLiteral("select jmyz from thxx where id=?"), {id}).isNull());
 }
@@ -257,8 +247,7 @@ TEST_F(EncryptionTest, UnlockWithoutCheckValueKeepsTheCipherTextUntilTheUserSave
     const QString cipher = lockWithoutCheckValue(id, right, seed);
 
     openEditor(id, EditorRequest::Mode::Correct);
-    m_passwords << wrong;
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(wrong);
     EXPECT_NE(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
     EXPECT_NE(body()->toPlainText(), text); // the altered text
     EXPECT_EQ(status(), kUnverified);
@@ -275,8 +264,7 @@ TEST_F(EncryptionTest, UnlockWithoutCheckValueKeepsTheCipherTextUntilTheUserSave
     // stores it, and the next lock stores a check value with it.
     openEditor(id, EditorRequest::Mode::Correct);
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
-    m_passwords << right;
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(right);
     EXPECT_EQ(body()->toPlainText(), text);
     EXPECT_EQ(status(), kUnverified);
     EXPECT_EQ(stored(QStringLiteral("thnr"), id), cipher);
@@ -286,16 +274,14 @@ TEST_F(EncryptionTest, UnlockWithoutCheckValueKeepsTheCipherTextUntilTheUserSave
     EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 0);
     EXPECT_EQ(TranscriptBody::toEditorText(stored(QStringLiteral("thnr"), id)), text);
 
-    m_passwords << right;
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(right);
     EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
     EXPECT_EQ(stored(QStringLiteral("jmyz"), id), lockCheckGcm());
     EXPECT_TRUE(isAuthenticatedLock(stored(QStringLiteral("thnr"), id)));
     closeEditor();
     // With the check value the near-miss password is refused.
     openEditor(id, EditorRequest::Mode::Correct);
-    m_passwords << wrong;
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(wrong);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
 }
@@ -310,10 +296,9 @@ TEST_F(EncryptionTest, LockAfterAnUnverifiedUnlockStoresACheckValue)
     lockWithoutCheckValue(id, QStringLiteral("ab12cd"), 7);
 
     openEditor(id, EditorRequest::Mode::Correct);
-    m_passwords << QStringLiteral("ab12cd") << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     ASSERT_EQ(body()->toPlainText(), text);
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     EXPECT_EQ(body()->toPlainText(), TranscriptBody::encryptedPlaceholder());
     EXPECT_EQ(stored(QStringLiteral("jmyz"), id), lockCheckGcm());
     EXPECT_TRUE(isAuthenticatedLock(stored(QStringLiteral("thnr"), id)));
@@ -336,17 +321,15 @@ TEST_F(EncryptionTest, OldLockWithCheckValueUnlocksAndIsLockedInTheNewFormNextTi
     ASSERT_TRUE(Db::exec(m_session->database(), QStringLiteral("update thxx set jmyz=? where id=?"), {hash, id}));
 
     openEditor(id, EditorRequest::Mode::Correct);
-    m_passwords << QStringLiteral("ab12ce") << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12ce"));
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("密码不正确，无法解密！"));
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     EXPECT_EQ(body()->toPlainText(), text);
     EXPECT_TRUE(status().isEmpty()); // the hash proves the password: stored at once
     EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 0);
     EXPECT_EQ(TranscriptBody::toEditorText(stored(QStringLiteral("thnr"), id)), text);
 
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
     EXPECT_TRUE(stored(QStringLiteral("thnr"), id).startsWith(QStringLiteral("v2$")));
     EXPECT_EQ(stored(QStringLiteral("jmyz"), id), lockCheckGcm());
@@ -361,15 +344,13 @@ TEST_F(EncryptionTest, CharactersOutsideTheNationalSetSurviveLockAndUnlock)
     const QString id = saveWithBody(text);
     ASSERT_FALSE(id.isEmpty());
 
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     ASSERT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 1);
     EXPECT_FALSE(stored(QStringLiteral("thnr"), id).contains(QStringLiteral("王")));
     closeEditor();
 
     openEditor(id, EditorRequest::Mode::Correct);
-    m_passwords << QStringLiteral("ab12cd");
-    QTest::mouseClick(button("btnEncrypt"), Qt::LeftButton);
+    lockOrUnlock(QStringLiteral("ab12cd"));
     EXPECT_EQ(body()->toPlainText(), text);
     EXPECT_EQ(stored(QStringLiteral("sfjm"), id).toInt(), 0);
     EXPECT_EQ(TranscriptBody::toEditorText(stored(QStringLiteral("thnr"), id)), text);

@@ -1,5 +1,6 @@
 #include "authoring/ui/lockpassworddialog.h"
 #include "core/messages.h"
+#include "findchild.h"
 #include "qtprinters.h"
 
 #include <QLabel>
@@ -17,11 +18,11 @@ TEST(PasswordDialog, ChecksInOrderAndAcceptsAnyNonEmptyPassword)
     ScopedMessageSink guard(&sink);
     LockPasswordDialog dialog(QStringLiteral("请输入6位(英文+数字)加密密码。"));
     dialog.show();
-    auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("edtMM"));
-    auto *confirm = dialog.findChild<QLineEdit *>(QStringLiteral("edtQRMM"));
-    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOK"));
+    auto *password = child<QLineEdit>(&dialog, QStringLiteral("edtMM"));
+    auto *confirm = child<QLineEdit>(&dialog, QStringLiteral("edtQRMM"));
+    auto *ok = child<QPushButton>(&dialog, QStringLiteral("btnOK"));
     ASSERT_TRUE(password && confirm && ok);
-    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblTS"))->text(),
+    EXPECT_EQ(child<QLabel>(&dialog, QStringLiteral("lblTS"))->text(),
               QStringLiteral("请输入6位(英文+数字)加密密码。"));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 

@@ -35,7 +35,7 @@ TEST_F(PastedTextTest, ControlCharactersAndLineBreaksOfSingleLineBoxesAreNotStor
 {
     openEditor();
     fillRequired();
-    auto *place = m_window->findChild<QComboBox *>(u"edtTHDD"_s);
+    auto *place = child<QComboBox>(m_window.get(), u"edtTHDD"_s);
     ASSERT_NE(place, nullptr);
     place->lineEdit()->selectAll();
     paste(place->lineEdit(), u"第一\r\n谈话室\x07"_s);

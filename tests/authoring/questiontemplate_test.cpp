@@ -35,7 +35,7 @@ TEST(QuestionTemplate, ParsesQuestionsAndAnswerLines)
     EXPECT_TRUE(parseQuestionTemplate(QString()).questions.isEmpty());
 
     const QString longLine = QStringLiteral("问：") + QString(800, u'长');
-    EXPECT_EQ(gbk::cellCount(parseQuestionTemplate(longLine).questions.value(0)), kMaxQuestionBytes);
+    EXPECT_EQ(Gbk::cellCount(parseQuestionTemplate(longLine).questions.value(0)), kMaxQuestionBytes);
     // A character beyond the basic plane counts 2 cells and is never cut in half.
     const QString rare = QStringLiteral("\U00020BB7");
     const QString fits = QStringLiteral("问：") + QString(kMaxQuestionBytes - 6, u'a') + rare;
@@ -112,7 +112,7 @@ TEST(QuestionTemplate, AwkwardTemplateFiles)
     QString big;
     for (int i = 0; i < 3000; ++i)
         big += QStringLiteral("问：第%1个问题？\r\n答：回答%1。\r\n").arg(i);
-    const QuestionTemplate t = parseQuestionTemplate(gbk::decode(gbk::encode(big)));
+    const QuestionTemplate t = parseQuestionTemplate(Gbk::decode(Gbk::encode(big)));
     EXPECT_EQ(t.questions.size(), 3000);
     EXPECT_EQ(t.lines.size(), 6000);
     EXPECT_EQ(answerProposals(t.lines, QStringLiteral("问：第2999个问题？"), p),

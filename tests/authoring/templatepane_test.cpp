@@ -21,12 +21,12 @@ protected:
     {
         EditorFixture::SetUp();
         // The default talk type's template.
-        ASSERT_TRUE(gbk::writeTextFile(
+        ASSERT_TRUE(Gbk::writeTextFile(
             path(QStringLiteral("提问模板/一般谈话.txt")),
             QStringLiteral("问：我们是#DWQC的工作人员，你是否明白？\r\n答：明白。\r\n答：不明白。\r\n"
                            "请如实回答。\r\n问：你还有什么要说的？\r\n")));
     }
-    TemplatePane *pane() const { return m_window->findChild<TemplatePane *>(); }
+    TemplatePane *pane() const { return box<TemplatePane>("pnlTemplates"); }
     void doubleClick(QListWidget *list, int row)
     {
         const QRect r = list->visualItemRect(list->item(row));
@@ -104,7 +104,7 @@ TEST_F(TemplatePaneTest, ApplyAsksOnlyWhenTheBodyHoldsText)
 {
     openEditor();
     body()->setPlainText(QStringLiteral("\n"));
-    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnApplyTemplate")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), QStringLiteral("btnApplyTemplate")), Qt::LeftButton);
     EXPECT_TRUE(m_messages.shown().isEmpty());
     EXPECT_TRUE(body()->toPlainText().startsWith(QStringLiteral("问：我们是")));
     EXPECT_TRUE(
@@ -112,7 +112,7 @@ TEST_F(TemplatePaneTest, ApplyAsksOnlyWhenTheBodyHoldsText)
 
     m_messages.queueAnswer(MsgResult::Cancel);
     body()->setPlainText(QStringLiteral("问：自己的问题"));
-    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnApplyTemplate")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), QStringLiteral("btnApplyTemplate")), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("真的要套用模板吗？套用后，当前输入的谈话内容将会被清除！"));
     EXPECT_EQ(body()->toPlainText(), QStringLiteral("问：自己的问题"));
 }
@@ -122,9 +122,9 @@ TEST_F(TemplatePaneTest, SaveWritesTheQuestionsOfTheBody)
     openEditor();
     body()->setPlainText(QStringLiteral("问：一？\n答：甲。\n问：二？\n答：乙。"));
     FileDialogs::queueAnswer(path(QStringLiteral("提问模板/新模板")));
-    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnSaveTemplate")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), QStringLiteral("btnSaveTemplate")), Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("保存成功"));
-    EXPECT_EQ(gbk::readTextFile(path(QStringLiteral("提问模板/新模板.txt"))),
+    EXPECT_EQ(Gbk::readTextFile(path(QStringLiteral("提问模板/新模板.txt"))),
               QStringLiteral("问：一？\r\n问：二？\r\n"));
 }
 

@@ -17,16 +17,9 @@ namespace {
 
 const QString kOwner = u"0001"_s;
 
-class TranscriptHistoryTest : public TestHome
+class TranscriptHistoryTest : public DatabaseTestHome
 {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
-    }
-
     QSqlDatabase db() { return m_session->database(); }
 
     static Transcript sample()

@@ -79,16 +79,7 @@ TEST(TranscriptNumberTest, NextAfterTheDaysHighest)
     EXPECT_EQ(TranscriptNumber::likePrefixPattern(u"a%_\\"_s), u"a\\%\\_\\\\%"_s);
 }
 
-class NumberDbTest : public TestHome
-{
-protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
-    }
-};
+using NumberDbTest = DatabaseTestHome;
 
 TEST_F(NumberDbTest, AllocationReadsOnlyTheDayAndThePrefix)
 {

@@ -182,16 +182,9 @@ TEST(TranscriptModel, ReportVariablesOfAFilledTranscript)
     EXPECT_EQ(names, wanted);
 }
 
-class TranscriptStoreTest : public TestHome
+class TranscriptStoreTest : public DatabaseTestHome
 {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        QString e;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &e)) << e.toStdString();
-    }
-
     Transcript saveAndLoad(const Transcript &t)
     {
         TranscriptStore::SaveRequest req;

@@ -56,12 +56,10 @@ TEST(TwoWriters, Writer)
     Db::closeConnection(u"writer"_s);
 }
 
-using TwoWritersTest = TestHome;
+using TwoWritersTest = DatabaseTestHome;
 
 TEST_F(TwoWritersTest, BothSaveEveryTimeAndNoNumberIsGivenTwice)
 {
-    QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
     m_session->connection.drop();
 
     QList<QProcess *> writers;

@@ -52,7 +52,7 @@ void DatabaseTestHome::SetUp()
 {
     ASSERT_NO_FATAL_FAILURE(TestHome::SetUp());
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
 }
 
 void TestHome::SetUp()

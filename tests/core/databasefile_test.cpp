@@ -76,7 +76,7 @@ TEST_F(DatabaseFileTest, FileOfAnInterruptedCreationIsSetAsideAndRebuilt)
 
         QString notice;
         QString error;
-        ASSERT_TRUE(ensureProgramDatabase(db, u"907318"_s, &notice, &error)) << error.toStdString();
+        ASSERT_TRUE(ensureDatabaseFile(db, u"907318"_s, &notice, &error)) << error.toStdString();
         EXPECT_TRUE(isCompleteDatabase(db));
         const QStringList aside = dataFolderEntries(m_home).filter(u"local.db.broken-"_s);
         ASSERT_EQ(aside.size(), 1) << dataFolderEntries(m_home).join(u' ').toStdString();
@@ -91,7 +91,7 @@ TEST_F(DatabaseFileTest, MissingIsCreatedCompleteOrForeignIsLeftAlone)
     QString notice;
     QString error;
     // Missing: created quietly, readable by its owner only.
-    ASSERT_TRUE(ensureProgramDatabase(db, u"907318"_s, &notice, &error)) << error.toStdString();
+    ASSERT_TRUE(ensureDatabaseFile(db, u"907318"_s, &notice, &error)) << error.toStdString();
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_TRUE(isCompleteDatabase(db));
     // Readable by its owner only (the bits of owner, group and others).
@@ -101,7 +101,7 @@ TEST_F(DatabaseFileTest, MissingIsCreatedCompleteOrForeignIsLeftAlone)
     EXPECT_EQ(dataFolderEntries(m_home), QStringList{u"local.db"_s});
 
     // Complete: kept as it is.
-    ASSERT_TRUE(ensureProgramDatabase(db, u"other"_s, &notice, &error));
+    ASSERT_TRUE(ensureDatabaseFile(db, u"other"_s, &notice, &error));
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_TRUE(isCompleteDatabase(db));
 
@@ -111,7 +111,7 @@ TEST_F(DatabaseFileTest, MissingIsCreatedCompleteOrForeignIsLeftAlone)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    ASSERT_TRUE(ensureProgramDatabase(db, u"907318"_s, &notice, &error));
+    ASSERT_TRUE(ensureDatabaseFile(db, u"907318"_s, &notice, &error));
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_EQ(QFileInfo(db).size(), 4096);
     EXPECT_EQ(dataFolderEntries(m_home), QStringList{u"local.db"_s});

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(IniTest, SectionsAndKeysMatchWithoutCase)
 {
-    writeRaw(gbk::encode(QStringLiteral("[UnitInfo]\r\nUnitName=某某市纪委\r\n")));
+    writeRaw(Gbk::encode(QStringLiteral("[UnitInfo]\r\nUnitName=某某市纪委\r\n")));
     EXPECT_EQ(readIni(file(), QStringLiteral("unitinfo"), QStringLiteral("UNITNAME")), QStringLiteral("某某市纪委"));
     EXPECT_EQ(readIni(file(), QStringLiteral("UnitInfo"), QStringLiteral("missing"), QStringLiteral("d")),
               QStringLiteral("d"));
@@ -83,7 +83,7 @@ TEST_F(IniTest, WriteKeepsOrderCommentsAndAppendsNewKeysAtSectionEnd)
 TEST_F(IniTest, GbkOnDiskAndUtf8BomRead)
 {
     ASSERT_TRUE(writeIni(file(), QStringLiteral("笔录类别"), QStringLiteral("1"), QStringLiteral("谈话笔录")));
-    EXPECT_EQ(readRaw(), gbk::encode(QStringLiteral("[笔录类别]\r\n1=谈话笔录\r\n")));
+    EXPECT_EQ(readRaw(), Gbk::encode(QStringLiteral("[笔录类别]\r\n1=谈话笔录\r\n")));
     EXPECT_EQ(readRaw().size(), 24); // two bytes per Chinese character
 
     writeRaw(QByteArray("\xEF\xBB\xBF") + QStringLiteral("[性别]\n1=男\n").toUtf8(), QStringLiteral("u.ini"));
@@ -109,36 +109,36 @@ TEST_F(IniTest, Utf8WithoutBomIsReadAsUtf8AndWrittenBackSo)
 
     // A library text file keeps its encoding too.
     writeRaw(QStringLiteral("第一条\n").toUtf8(), QStringLiteral("t.txt"));
-    gbk::Encoding encoding = gbk::Encoding::Gbk;
-    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("t.txt")), nullptr, &encoding), QStringLiteral("第一条\n"));
-    EXPECT_EQ(encoding, gbk::Encoding::Utf8);
-    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("t.txt")), QStringLiteral("第二条\r\n")));
+    Gbk::Encoding encoding = Gbk::Encoding::Gbk;
+    EXPECT_EQ(Gbk::readTextFile(file(QStringLiteral("t.txt")), nullptr, &encoding), QStringLiteral("第一条\n"));
+    EXPECT_EQ(encoding, Gbk::Encoding::Utf8);
+    ASSERT_TRUE(Gbk::writeTextFile(file(QStringLiteral("t.txt")), QStringLiteral("第二条\r\n")));
     EXPECT_EQ(readRaw(QStringLiteral("t.txt")), QStringLiteral("第二条\r\n").toUtf8());
 
     // GBK text that happens to be valid UTF-8 ("说谈" is two byte pairs) stays GBK.
     const struct
     {
         QByteArray bytes;
-        gbk::Encoding expected;
+        Gbk::Encoding expected;
     } cases[] = {
-        {gbk::encode(QStringLiteral("1=说谈\r\n")), gbk::Encoding::Gbk},
-        {gbk::encode(QStringLiteral("1=张三\r\n")), gbk::Encoding::Gbk},
-        {QByteArray("1=abc\r\n"), gbk::Encoding::Gbk},
-        {QStringLiteral("1=张三").toUtf8(), gbk::Encoding::Utf8},
+        {Gbk::encode(QStringLiteral("1=说谈\r\n")), Gbk::Encoding::Gbk},
+        {Gbk::encode(QStringLiteral("1=张三\r\n")), Gbk::Encoding::Gbk},
+        {QByteArray("1=abc\r\n"), Gbk::Encoding::Gbk},
+        {QStringLiteral("1=张三").toUtf8(), Gbk::Encoding::Utf8},
         {QByteArray("\xEF\xBB\xBF"
                     "1=a"),
-         gbk::Encoding::Utf8Bom},
+         Gbk::Encoding::Utf8Bom},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(gbk::detectEncoding(c.bytes), c.expected) << c.bytes.toHex().constData();
-    ASSERT_EQ(QByteArray("\xCB\xB5\xCC\xB8"), gbk::encode(QStringLiteral("说谈")));
+        EXPECT_EQ(Gbk::detectEncoding(c.bytes), c.expected) << c.bytes.toHex().constData();
+    ASSERT_EQ(QByteArray("\xCB\xB5\xCC\xB8"), Gbk::encode(QStringLiteral("说谈")));
 }
 
 TEST_F(IniTest, KeysCannotBreakTheFileApart)
 {
     // Names typed by a user become keys (remembered interviewers, places): none
     // of them may make a section line, a comment, a split key or new lines.
-    writeRaw(gbk::encode(QStringLiteral("[谈话人]\r\n张三=张三\r\n")));
+    writeRaw(Gbk::encode(QStringLiteral("[谈话人]\r\n张三=张三\r\n")));
     const struct
     {
         QString key;
@@ -177,23 +177,23 @@ TEST_F(IniTest, KeysCannotBreakTheFileApart)
 TEST(GbkCodec, RoundTripAndBadInput)
 {
     const QString text = QStringLiteral("问：谈话笔录 ABC 123，「」《》…—");
-    EXPECT_EQ(gbk::decode(gbk::encode(text)), text);
-    EXPECT_EQ(gbk::encode(QStringLiteral("张三")), QByteArray("\xD5\xC5\xC8\xFD"));
+    EXPECT_EQ(Gbk::decode(Gbk::encode(text)), text);
+    EXPECT_EQ(Gbk::encode(QStringLiteral("张三")), QByteArray("\xD5\xC5\xC8\xFD"));
     // Characters GBK cannot hold take four bytes (GB18030); invalid bytes become U+FFFD.
-    EXPECT_EQ(gbk::encode(QStringLiteral("a😀b")), QByteArray("a\x94\x39\xFC\x36"
+    EXPECT_EQ(Gbk::encode(QStringLiteral("a😀b")), QByteArray("a\x94\x39\xFC\x36"
                                                              "b"));
-    EXPECT_EQ(gbk::decode(gbk::encode(QStringLiteral("王𠇔，😀"))), QStringLiteral("王𠇔，😀"));
-    EXPECT_EQ(gbk::decode(QByteArray("a\xFF\xD5\xC5")), QStringLiteral("a\uFFFD张"));
-    EXPECT_EQ(gbk::decode(QByteArray("\xD5")), QStringLiteral("\uFFFD"));
-    EXPECT_EQ(gbk::cellCount(QStringLiteral("问：a1")), 6);
+    EXPECT_EQ(Gbk::decode(Gbk::encode(QStringLiteral("王𠇔，😀"))), QStringLiteral("王𠇔，😀"));
+    EXPECT_EQ(Gbk::decode(QByteArray("a\xFF\xD5\xC5")), QStringLiteral("a\uFFFD张"));
+    EXPECT_EQ(Gbk::decode(QByteArray("\xD5")), QStringLiteral("\uFFFD"));
+    EXPECT_EQ(Gbk::cellCount(QStringLiteral("问：a1")), 6);
     // A character beyond the basic plane (𠮷 in a name) is 2 cells, as the line breaker counts it.
-    EXPECT_EQ(gbk::cellCount(QStringLiteral("王\U00020BB7a")), 5);
+    EXPECT_EQ(Gbk::cellCount(QStringLiteral("王\U00020BB7a")), 5);
     // A text that starts with U+FEFF keeps it, in GB18030 and in UTF-8 files
     // alike: only the file's own mark is taken off.
     const QString marked = QStringLiteral("\uFEFF\uFEFF张");
-    EXPECT_EQ(gbk::decode(gbk::encode(marked)), marked);
-    EXPECT_EQ(gbk::decode(QByteArray("\xEF\xBB\xBF") + marked.toUtf8()), marked);
-    EXPECT_EQ(gbk::decode(marked.toUtf8(), gbk::Encoding::Utf8), marked);
+    EXPECT_EQ(Gbk::decode(Gbk::encode(marked)), marked);
+    EXPECT_EQ(Gbk::decode(QByteArray("\xEF\xBB\xBF") + marked.toUtf8()), marked);
+    EXPECT_EQ(Gbk::decode(marked.toUtf8(), Gbk::Encoding::Utf8), marked);
 }
 
 TEST_F(IniTest, MalformedInputReadsWhatCanBeRead)
@@ -240,14 +240,14 @@ TEST_F(IniTest, FullDiskKeepsOldFileAndReportsTheReason)
     QString old = QStringLiteral("[谈话人]\r\n");
     for (int i = 1; i <= 128; ++i)
         old += QString::number(i) + QStringLiteral("=张三") + QString::number(i) + QStringLiteral("\r\n");
-    const QByteArray oldBytes = gbk::encode(old);
+    const QByteArray oldBytes = Gbk::encode(old);
     const QString big(6000, QChar(u'李'));
     const std::function<bool(const QString &, QString *)> writers[] = {
         [&](const QString &p, QString *e) {
             return writeIni(p, QStringLiteral("谈话人"), QStringLiteral("200"), big, e);
         },
-        [&](const QString &p, QString *e) { return gbk::writeTextFile(p, big, e); },
-        [&](const QString &p, QString *e) { return gbk::writeFileAtomically(p, gbk::encode(big), e); },
+        [&](const QString &p, QString *e) { return Gbk::writeTextFile(p, big, e); },
+        [&](const QString &p, QString *e) { return Gbk::writeFileAtomically(p, Gbk::encode(big), e); },
     };
     int n = 0;
     for (const auto &write : writers) {
@@ -284,10 +284,10 @@ TEST(AtomicWrite, AFullDiskIsNamedAndTheOldFileKept)
         GTEST_SKIP() << "mounting a small disk needs root";
     const QString path = disk.filePath(QStringLiteral("谈话笔录.docx"));
     const QByteArray old(8000, 'o');
-    ASSERT_TRUE(gbk::writeFileAtomically(path, old));
+    ASSERT_TRUE(Gbk::writeFileAtomically(path, old));
     disk.fill();
     QString error;
-    EXPECT_FALSE(gbk::writeFileAtomically(path, QByteArray(64000, 'n'), &error));
+    EXPECT_FALSE(Gbk::writeFileAtomically(path, QByteArray(64000, 'n'), &error));
     EXPECT_EQ(error, QStringLiteral("无法保存文件“%1”：磁盘空间已满。原来的文件保持不变").arg(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -313,15 +313,15 @@ TEST(GbkCodec, OldGbkBytesReadExactlyAsBefore)
                 continue;
             const QByteArray bytes(in, 2);
             const QString expected = QString::fromUtf8(out, outPtr - out);
-            ASSERT_EQ(gbk::decode(bytes), expected) << bytes.toHex().constData();
-            ASSERT_EQ(gbk::encode(expected), bytes) << bytes.toHex().constData();
+            ASSERT_EQ(Gbk::decode(bytes), expected) << bytes.toHex().constData();
+            ASSERT_EQ(Gbk::encode(expected), bytes) << bytes.toHex().constData();
             ++checked;
         }
     }
     iconv_close(cd);
     EXPECT_GT(checked, 21000);
     // The single byte 0x80 is the euro sign in GBK (GB18030 has no reading for it).
-    EXPECT_EQ(gbk::decode(QByteArray("a\x80"
+    EXPECT_EQ(Gbk::decode(QByteArray("a\x80"
                                      "b")),
               QStringLiteral("a€b"));
 }
@@ -337,7 +337,7 @@ TEST(GbkCodec, LongTextsReadAsTheirPairs)
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
             const QByteArray pair(bytes, 2);
-            const QString one = gbk::decode(pair);
+            const QString one = Gbk::decode(pair);
             if (one.size() != 1 || one == QStringLiteral("\uFFFD"))
                 continue;
             all += pair + (trail % 7 ? "" : "x\r\n");
@@ -345,11 +345,11 @@ TEST(GbkCodec, LongTextsReadAsTheirPairs)
         }
     }
     ASSERT_GT(expected.size(), 21000);
-    EXPECT_EQ(gbk::decode(all), expected);
-    EXPECT_EQ(gbk::detectEncoding(all), gbk::Encoding::Gbk);
-    EXPECT_EQ(gbk::decode(all + "\xFF" + all), expected + QStringLiteral("\uFFFD") + expected);
-    EXPECT_EQ(gbk::decode(all + "\xD5"), expected + QStringLiteral("\uFFFD"));
-    EXPECT_EQ(gbk::detectEncoding(QStringLiteral("第十条　受贿").toUtf8()), gbk::Encoding::Utf8);
+    EXPECT_EQ(Gbk::decode(all), expected);
+    EXPECT_EQ(Gbk::detectEncoding(all), Gbk::Encoding::Gbk);
+    EXPECT_EQ(Gbk::decode(all + "\xFF" + all), expected + QStringLiteral("\uFFFD") + expected);
+    EXPECT_EQ(Gbk::decode(all + "\xD5"), expected + QStringLiteral("\uFFFD"));
+    EXPECT_EQ(Gbk::detectEncoding(QStringLiteral("第十条　受贿").toUtf8()), Gbk::Encoding::Utf8);
 }
 
 TEST_F(IniTest, NoCharacterIsLostInFiles)
@@ -358,15 +358,15 @@ TEST_F(IniTest, NoCharacterIsLostInFiles)
     const QString name = QStringLiteral("王𠇔，😀");
     ASSERT_TRUE(writeIni(file(), QStringLiteral("谈话人"), QStringLiteral("1"), name));
     EXPECT_EQ(readIni(file(), QStringLiteral("谈话人"), QStringLiteral("1")), name);
-    EXPECT_TRUE(readRaw().startsWith(gbk::encode(QStringLiteral("[谈话人]\r\n1=王"))));
-    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("t.txt")), name));
-    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("t.txt"))), name);
+    EXPECT_TRUE(readRaw().startsWith(Gbk::encode(QStringLiteral("[谈话人]\r\n1=王"))));
+    ASSERT_TRUE(Gbk::writeTextFile(file(QStringLiteral("t.txt")), name));
+    EXPECT_EQ(Gbk::readTextFile(file(QStringLiteral("t.txt"))), name);
 
     // A character not even GB18030 holds: the file is written in UTF-8 instead.
     const QString privateUse = QStringLiteral("甲\uE78D乙");
-    ASSERT_TRUE(gbk::writeTextFile(file(QStringLiteral("p.txt")), privateUse));
+    ASSERT_TRUE(Gbk::writeTextFile(file(QStringLiteral("p.txt")), privateUse));
     EXPECT_TRUE(readRaw(QStringLiteral("p.txt")).startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(gbk::readTextFile(file(QStringLiteral("p.txt"))), privateUse);
+    EXPECT_EQ(Gbk::readTextFile(file(QStringLiteral("p.txt"))), privateUse);
 }
 
 TEST_F(IniTest, FileThatCannotBeReadWithoutLossIsNotRewritten)
@@ -385,7 +385,7 @@ TEST_F(IniTest, FileThatCannotBeReadWithoutLossIsNotRewritten)
         EXPECT_FALSE(writeIni(file(), QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"), &error));
         EXPECT_TRUE(error.contains(QStringLiteral("无法识别"))) << qPrintable(error);
         EXPECT_EQ(readRaw(), bytes);
-        EXPECT_FALSE(gbk::writeTextFile(file(), QStringLiteral("new"), &error));
+        EXPECT_FALSE(Gbk::writeTextFile(file(), QStringLiteral("new"), &error));
         EXPECT_EQ(readRaw(), bytes);
     }
 }

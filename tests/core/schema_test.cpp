@@ -45,7 +45,7 @@ protected:
 TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
 {
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     QSqlDatabase db = m_session->database();
     ASSERT_TRUE(db.isOpen());
 
@@ -56,6 +56,8 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
     EXPECT_EQ(columnsOf(db, u"THXX_LYLX"_s),
               (QStringList{u"ID"_s, u"AJBH"_s, u"AJMC"_s, u"KSSJ"_s, u"JSSJ"_s, u"LXWJ"_s, u"YHBH"_s}));
     EXPECT_EQ(columnsOf(db, u"sysLoginFail"_s), (QStringList{u"ID"_s, u"YHBH"_s, u"DLRQ"_s, u"DLIP"_s}));
+    EXPECT_EQ(columnsOf(db, u"thxx_jym"_s), (QStringList{u"ID"_s, u"JYM"_s, u"THXX_ID"_s, u"AJBH"_s, u"BBH"_s, u"YM"_s,
+                                                         u"YMNR"_s, u"QFSJ"_s, u"QFYH"_s}));
     if (!testingOnServer()) {
         EXPECT_EQ(Db::scalar(db, u"pragma journal_mode"_s).toString(), u"wal"_s);
     }
@@ -75,7 +77,7 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
 TEST_F(SchemaTest, InitialPasswordComesFromTheSetting)
 {
     ASSERT_TRUE(writeIni(m_session->paths.localParamsFile, u"Security"_s, u"InitialPassword"_s, u"k3y-Abc"_s));
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     const QString stored =
         Db::scalar(m_session->database(), u"select YHMM from sysuser where YHBH='admin'"_s).toString();
     EXPECT_TRUE(verifyPassword(u"k3y-Abc"_s, stored));
@@ -151,7 +153,7 @@ TEST_F(SchemaTest, OldTranscriptTableGainsLaterColumnsAndTables)
 
 TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     ASSERT_TRUE(Db::exec(db, u"insert into thxx(AJBH, THDX_GZDW, THDX_RDSJ) values(?, ?, ?)"_s,
                          {u"X1"_s, u"某单位"_s, Db::toDbDate(QDate(2001, 7, 1))}));
@@ -163,9 +165,9 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
         if (step != 17)
             expectedFailures << step;
     const int steps = int(Schema::upgradeSteps().size());
-    // The check-value column and the history table are there too; the
-    // history's index is made "if not exists".
-    expectedFailures << steps - 2 << steps - 1;
+    // The check-value column, the history table and the table of check codes
+    // are there too; their indexes are made "if not exists".
+    expectedFailures << steps - 4 << steps - 3 << steps - 1;
     EXPECT_EQ(report.failedSteps, expectedFailures);
     EXPECT_EQ(Db::scalar(db, u"select THDX_GZDW from thxx where AJBH='X1'"_s).toString(), u"某单位"_s);
     EXPECT_EQ(Db::fromDbDateTime(Db::scalar(db, u"select THDX_RDSJ from thxx"_s)).date(), QDate(2001, 7, 1));
@@ -177,7 +179,7 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
 // them when it is opened.
 TEST_F(SchemaTest, DatabaseWithoutTheQueryIndexesGainsThemOnUpgradeAndAtOpen)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     const QStringList added = {u"ix_thxx_cuserno_thlb_id"_s, u"ix_thxx_cuserno_id_filter"_s};
     const QString lookup = Db::engineOf(db) == DatabaseEngine::PostgreSQL
@@ -202,7 +204,7 @@ TEST_F(SchemaTest, DatabaseWithoutTheQueryIndexesGainsThemOnUpgradeAndAtOpen)
 
     dropAll();
     ASSERT_EQ(m_session->unit.schemaVersion, m_session->softVersion);
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     db = m_session->database();
     EXPECT_EQ(present(), added);
 }
@@ -218,13 +220,14 @@ TEST_F(SchemaTest, FailingStepIsSkippedAndLaterStepsStillRun)
     EXPECT_FALSE(columnsOf(db, u"RYXX"_s).isEmpty());
     EXPECT_FALSE(columnsOf(db, u"THXX_LYLX"_s).isEmpty());
     EXPECT_FALSE(columnsOf(db, u"thxx_ls"_s).isEmpty());
+    EXPECT_FALSE(columnsOf(db, u"thxx_jym"_s).isEmpty());
 }
 
 TEST_F(SchemaTest, HistoryKeepsEveryColumnOfTheTranscripts)
 {
     // A transcript's kept version holds each of its columns, so that a copy
     // of the row by name loses nothing.
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     QStringList history = columnsOf(db, u"thxx_ls"_s);
     for (QString &c : history)
@@ -237,7 +240,7 @@ TEST_F(SchemaTest, HistoryKeepsEveryColumnOfTheTranscripts)
 
 TEST_F(SchemaTest, TransactionRollsBackUnlessCommitted)
 {
-    ASSERT_TRUE(openProgramDatabase(*m_session));
+    ASSERT_TRUE(startSessionDatabase(*m_session));
     QSqlDatabase db = m_session->database();
     {
         Transaction tx(db);
@@ -285,7 +288,7 @@ TEST_F(SchemaTest, OpeningRefusesMissingForeignAndLockedFiles)
 
     // Locked by another connection.
     ASSERT_TRUE(QFile::remove(m_session->paths.databaseFile()));
-    ASSERT_TRUE(createProgramDatabase(m_session->paths.databaseFile(), u"907318"_s, &error)) << error.toStdString();
+    ASSERT_TRUE(createDatabaseFile(m_session->paths.databaseFile(), u"907318"_s, &error)) << error.toStdString();
     ASSERT_TRUE(Db::openConnection(u"raw"_s, m_session->paths.databaseFile(), &error));
     QSqlDatabase other = QSqlDatabase::database(u"raw"_s, false);
     ASSERT_TRUE(Db::exec(other, u"begin exclusive"_s));

@@ -147,7 +147,7 @@ TEST_F(ServerDatabase, ANewServerDatabaseGetsTheSchemaOnceAndReadsNamesInAnyCase
     if (!testingOnServer())
         GTEST_SKIP() << "needs a PostgreSQL server (QINDRAL_TEST_PG_URL)";
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     QSqlDatabase db = m_session->database();
     EXPECT_EQ(Db::engineOf(db), DatabaseEngine::PostgreSQL);
     for (const QString &t :
@@ -167,7 +167,7 @@ TEST_F(ServerDatabase, ANewServerDatabaseGetsTheSchemaOnceAndReadsNamesInAnyCase
     EXPECT_FALSE(Db::exec(db, u"insert into sysuser(YHBH,YHMC) values(?,?)"_s, {u"ADMIN"_s, u"x"_s}));
     // A second start leaves the data as it is.
     m_session->connection.drop();
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(Db::scalar(m_session->database(), u"select count(*) from thxx"_s).toInt(), 1);
     EXPECT_EQ(Db::scalar(m_session->database(), u"select count(*) from sysuser"_s).toInt(), 1);
 }
@@ -187,7 +187,7 @@ TEST_F(ServerDatabase, AServerThatDoesNotAnswerGivesTheConnectionFault)
     EXPECT_FALSE(detail.isEmpty());
     EXPECT_TRUE(Db::failureReason(detail).startsWith(u"不能连接数据库服务器"_s)) << detail.toStdString();
     QString error;
-    EXPECT_FALSE(openProgramDatabase(*m_session, &error));
+    EXPECT_FALSE(startSessionDatabase(*m_session, &error));
 }
 
 // A server that goes away after the login: the windows say that the server
@@ -197,7 +197,7 @@ TEST_F(ServerDatabase, ALostServerIsNamedAsTheReasonOfAMissingConnection)
     if (!testingOnServer())
         GTEST_SKIP() << "needs a PostgreSQL server (QINDRAL_TEST_PG_URL)";
     QString error;
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_TRUE(m_session->connection.unavailableReason().isEmpty());
     QTemporaryDir noServer;
     DatabaseSettings s = settingsOfConnectionString(m_session->connection.connectionString);

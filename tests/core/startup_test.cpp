@@ -2,8 +2,8 @@
 #include "testserver.h"
 
 #include "core/cipher.h"
-#include "core/connectionstring.h"
 #include "core/gbkcodec.h"
+#include "core/jetconnectionstring.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/utilities.h"
@@ -120,10 +120,10 @@ TEST_F(StartupTest, EmptyCipherKeysMeanTheDefaultKeys)
 
 TEST(ConnectionString, FormatAndPath)
 {
-    const QString s = buildConnectionString(QStringLiteral("/p/data/local.db"), QStringLiteral("vorb"));
+    const QString s = jetConnectionString(QStringLiteral("/p/data/local.db"), QStringLiteral("vorb"));
     EXPECT_EQ(s, QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data Source=/p/data/local.db;"
                                 "Jet OLEDB:Database Password='vorb'"));
-    EXPECT_EQ(databasePathOf(s), QStringLiteral("/p/data/local.db"));
+    EXPECT_EQ(jetDatabasePath(s), QStringLiteral("/p/data/local.db"));
 }
 
 TEST(ProgramBinary, SeedsAFreshProgramFolderWithoutOverwriting)
@@ -172,7 +172,7 @@ TEST_F(StartupTest, EmptyOrCutIniFilesAreRestoredFromTheirFactoryCopies)
     };
     const QByteArray factoryDictionary = read(QStringLiteral("sys/zdxx_mr.ini"));
     ASSERT_FALSE(factoryDictionary.isEmpty());
-    const QByteArray cutDictionary = gbk::encode(QStringLiteral("[谈话人]\r\n1=张三\r\n2"));
+    const QByteArray cutDictionary = Gbk::encode(QStringLiteral("[谈话人]\r\n1=张三\r\n2"));
     write(QStringLiteral("sys/zdxx.ini"), cutDictionary);
     write(QStringLiteral("sys/dwsz.ini"), QByteArray());               // shipped copy only
     write(QStringLiteral("sys/dysz_gdnr.ini"), QByteArray(300, '\0')); // zero-filled after a crash

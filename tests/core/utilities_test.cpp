@@ -58,7 +58,7 @@ TEST(Cipher, RoundTripsForRandomTextsKeysAndSeeds)
     QByteArray all;
     for (int b = 1; b < 256; ++b)
         all.append(static_cast<char>(b));
-    const QString text = gbk::decode(all.left(0x7F)); // ASCII part: bytes map to themselves
+    const QString text = Gbk::decode(all.left(0x7F)); // ASCII part: bytes map to themselves
     for (int seed = 0; seed < 256; ++seed)
         ASSERT_EQ(
             decryptText(encryptTextWithSeed(text, QStringLiteral("pewtermarsh"), seed), QStringLiteral("pewtermarsh")),
@@ -300,7 +300,7 @@ TEST(FileInUse, ReadUnlessInUseRereadsOnlyChangedFiles)
         f.flush();
         ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime));
     };
-    write(gbk::encode(QStringLiteral("问：甲")), 10);
+    write(Gbk::encode(QStringLiteral("问：甲")), 10);
 
     QProcess writer;
     auto holdOpen = [&writer, &path] {
@@ -320,10 +320,10 @@ TEST(FileInUse, ReadUnlessInUseRereadsOnlyChangedFiles)
     writer.kill();
     writer.waitForFinished();
 
-    write(gbk::encode(QStringLiteral("答：乙")), 10); // same size and time, other text
+    write(Gbk::encode(QStringLiteral("答：乙")), 10); // same size and time, other text
     EXPECT_EQ(readTextFileUnlessInUse(path), QStringLiteral("答：乙"));
     holdOpen();
-    write(gbk::encode(QStringLiteral("答：丙丁")), 5);
+    write(Gbk::encode(QStringLiteral("答：丙丁")), 5);
     EXPECT_FALSE(readTextFileUnlessInUse(path).has_value()); // changed while a writer holds it
     writer.kill();
     writer.waitForFinished();

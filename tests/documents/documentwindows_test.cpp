@@ -730,9 +730,9 @@ TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
     EXPECT_EQ(docxTexts(copied), QStringList{u"#THDX_XM"_s});
     click(w, u"btnEdit"_s);
     EXPECT_FALSE(choose->isVisible());
-    const QString index = library::indexFile(m_home, Library::DocumentTemplates);
-    const QString section = library::sectionName(Library::DocumentTemplates);
-    EXPECT_EQ(keylist::readList(index, section).last().value, u"CS06其他文书.docx"_s);
+    const QString index = LibraryFiles::indexFile(m_home, Library::DocumentTemplates);
+    const QString section = LibraryFiles::sectionName(Library::DocumentTemplates);
+    EXPECT_EQ(KeyList::readList(index, section).last().value, u"CS06其他文书.docx"_s);
 
     // A file of that name already in the folder is kept, not overwritten.
     ASSERT_EQ(writeDocx(source, paragraph(u"新内容"_s)), QString());
@@ -748,11 +748,11 @@ TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
     m_messages.queueAnswer(MsgResult::Ok);
     click(w, u"btnDelete"_s);
     EXPECT_FALSE(QFile::exists(path(u"呈报模板/立案决定书.docx"_s)));
-    EXPECT_EQ(keylist::readList(index, section).first().value, u"谈话通知书.docx"_s);
+    EXPECT_EQ(KeyList::readList(index, section).first().value, u"谈话通知书.docx"_s);
     EXPECT_EQ(rows(), 1);
 
     click(w, u"btnBrowse"_s);
-    EXPECT_EQ(m_opened, QStringList{library::folder(m_home, Library::DocumentTemplates)});
+    EXPECT_EQ(m_opened, QStringList{LibraryFiles::folder(m_home, Library::DocumentTemplates)});
 }
 
 TEST_F(DocumentWindows, RequestReloadsItsTemplateListAfterTheManagementWindow)

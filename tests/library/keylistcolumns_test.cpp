@@ -56,7 +56,7 @@ protected:
 
 TEST_F(KeyListColumns, ASubclassGetsTheColumnsOfItsSetupWithTheirCells)
 {
-    ASSERT_TRUE(gbk::writeTextFile(path(u"tagged.ini"_s), u"[标签]\r\n1=红\r\n2=绿\r\n"_s));
+    ASSERT_TRUE(Gbk::writeTextFile(path(u"tagged.ini"_s), u"[标签]\r\n1=红\r\n2=绿\r\n"_s));
     TaggedListDialog w(*m_session);
     auto *grid = findControl<QTableView>(&w, u"grdList"_s);
     ASSERT_NE(grid, nullptr);

@@ -106,7 +106,7 @@ TEST_F(KeyListWindow, LawWindowAddsLawWithItsTextAndRefusesDuplicates)
     EXPECT_EQ(m_window->state(), RecordBrowserDialog::State::Browse);
     EXPECT_EQ(column(0).last(), u"104"_s); // appended at the end of the section
     EXPECT_EQ(fileBytes(u"法律法规/中华人民共和国公务员法.txt"_s),
-              gbk::encode(u"第一条　为了规范公务员的管理。\r\n第二条　本法所称公务员。\r\n"_s));
+              Gbk::encode(u"第一条　为了规范公务员的管理。\r\n第二条　本法所称公务员。\r\n"_s));
     // Browsing to it shows its text.
     selectRow(u"101"_s);
     EXPECT_TRUE(text()->toPlainText().contains(u"第一条"_s));
@@ -135,7 +135,7 @@ TEST_F(KeyListWindow, EditSavesChangedTextAndAcceptsDuplicateNames)
     add(u"4"_s, u"函询谈话"_s, u"问：你收到函询了吗？\n答：收到了。"_s);
     const QString rel = u"提问模板/函询谈话.txt"_s;
     const QByteArray written = fileBytes(rel);
-    ASSERT_EQ(written, gbk::encode(u"问：你收到函询了吗？\r\n答：收到了。\r\n"_s));
+    ASSERT_EQ(written, Gbk::encode(u"问：你收到函询了吗？\r\n答：收到了。\r\n"_s));
 
     // Saving again with the text unchanged leaves the file byte for byte.
     selectRow(u"4"_s);
@@ -148,7 +148,7 @@ TEST_F(KeyListWindow, EditSavesChangedTextAndAcceptsDuplicateNames)
     click(u"btnEdit"_s);
     text()->setPlainText(u"问：另一个问题\n答：好的。"_s);
     click(u"btnEdit"_s);
-    EXPECT_EQ(fileBytes(rel), gbk::encode(u"问：另一个问题\r\n答：好的。\r\n"_s));
+    EXPECT_EQ(fileBytes(rel), Gbk::encode(u"问：另一个问题\r\n答：好的。\r\n"_s));
     selectRow(u"4"_s);
     EXPECT_EQ(text()->toPlainText(), u"问：另一个问题\n答：好的。"_s);
 
@@ -245,7 +245,7 @@ TEST_F(KeyListWindow, DictionaryOffersPickListsOnlyAndWritesToTheChosenCategory)
 
 TEST_F(KeyListWindow, BrokenListFilesOpenWithWhatTheyHold)
 {
-    ASSERT_TRUE(gbk::writeTextFile(path(u"类案指导/zdxx.ini"_s),
+    ASSERT_TRUE(Gbk::writeTextFile(path(u"类案指导/zdxx.ini"_s),
                                    u"垃圾行\r\n[典型类案]\r\n1=【甲】\r\n无等号\r\n101=某案\r\n101=重复\r\n"_s));
     open<CaseGuidanceDialog>();
     EXPECT_EQ(column(0), (QStringList{u"1"_s, u"101"_s}));

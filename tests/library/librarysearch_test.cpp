@@ -16,7 +16,7 @@
 #include <random>
 
 using namespace Qt::StringLiterals;
-using namespace librarysearch;
+using namespace LibraryLookup;
 
 namespace {
 
@@ -162,9 +162,9 @@ TEST(FindOccurrences, LatinWithoutRegardToCaseChineseExactly)
             << c.text.toStdString() << " / " << c.needle.toStdString();
 }
 
-QList<keylist::Entry> entries(const QList<QPair<QString, QString>> &pairs)
+QList<KeyList::Entry> entries(const QList<QPair<QString, QString>> &pairs)
 {
-    QList<keylist::Entry> out;
+    QList<KeyList::Entry> out;
     for (const auto &p : pairs)
         out.append({p.first, p.second});
     return out;
@@ -218,12 +218,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(QDir(m_dir.path()).mkpath(library::folderName(Library::Laws)));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(LibraryFiles::folderName(Library::Laws)));
     }
-    QString entryPath(const QString &name) const { return library::entryFile(m_dir.path(), Library::Laws, name); }
+    QString entryPath(const QString &name) const { return LibraryFiles::entryFile(m_dir.path(), Library::Laws, name); }
     void writeEntry(const QString &name, const QString &text) const
     {
-        ASSERT_TRUE(gbk::writeTextFile(entryPath(name), text));
+        ASSERT_TRUE(Gbk::writeTextFile(entryPath(name), text));
     }
     SearchRequest request(const QStringList &names, const QString &needle) const
     {
@@ -303,7 +303,7 @@ TEST_F(LibraryFolder, CacheReadsEachFileOnceUntilItChanges)
 TEST(DecodeLines, ReadsAsTheDecoderThenTurnsLineEnds)
 {
     auto reference = [](const QByteArray &bytes) {
-        QString text = gbk::decode(bytes, gbk::detectEncoding(bytes));
+        QString text = Gbk::decode(bytes, Gbk::detectEncoding(bytes));
         text.replace(u"\r\n"_s, u"\n"_s);
         text.replace(u'\r', u'\n');
         if (text.endsWith(u'\n'))
@@ -311,18 +311,18 @@ TEST(DecodeLines, ReadsAsTheDecoderThenTurnsLineEnds)
         return text;
     };
     const QByteArray cases[] = {
-        gbk::encode(u"甲\r\r\n乙\n\r丙\r"_s),
-        gbk::encode(u"第一条\r\n\r\n"_s),
+        Gbk::encode(u"甲\r\r\n乙\n\r丙\r"_s),
+        Gbk::encode(u"第一条\r\n\r\n"_s),
         QByteArray("plain ASCII\r\n"),
         QByteArray("\r"),
         QByteArray(),
-        QByteArray("\xFF") + gbk::encode(u"受贿\r\n"_s),
-        gbk::encode(u"受贿"_s) + QByteArray("\xCA"), // a lead byte cut off at the end
+        QByteArray("\xFF") + Gbk::encode(u"受贿\r\n"_s),
+        Gbk::encode(u"受贿"_s) + QByteArray("\xCA"), // a lead byte cut off at the end
         QByteArray("\xEF\xBB\xBF") + u"第一条\r\n"_s.toUtf8(),
         u"第一条\r第二条"_s.toUtf8(),
     };
     for (const QByteArray &bytes : cases)
-        EXPECT_EQ(gbk::decodeLines(bytes), reference(bytes)) << bytes.toHex().toStdString();
+        EXPECT_EQ(Gbk::decodeLines(bytes), reference(bytes)) << bytes.toHex().toStdString();
 }
 
 // Byte strings that are GBK text, most of them with one fault put in: a byte
@@ -370,14 +370,14 @@ TEST(PlainPairs, AgreeWithTheDecoderAndKnowWhereCharactersStart)
     for (const QByteArray &bytes : gbkSamples()) {
         QString text;
         QList<qsizetype> positions;
-        const bool decoded = gbk::decodePairLines(bytes, {}, &text, &positions);
+        const bool decoded = Gbk::decodePairLines(bytes, {}, &text, &positions);
         // With the widest vectors the processor has, and with SSE2 alone.
         for (const bool avx2 : {true, false}) {
-            bytevectors::avx2Allowed() = avx2;
-            ASSERT_EQ(gbk::isPlainPairs(bytes.constData(), bytes.size()), decoded)
+            ByteVectors::avx2Allowed() = avx2;
+            ASSERT_EQ(Gbk::isPlainPairs(bytes.constData(), bytes.size()), decoded)
                 << bytes.toHex().toStdString() << (avx2 ? "" : " (SSE2)");
         }
-        bytevectors::avx2Allowed() = true;
+        ByteVectors::avx2Allowed() = true;
         ++(decoded ? plain : faulty);
         if (!decoded)
             continue;
@@ -393,9 +393,9 @@ TEST(PlainPairs, AgreeWithTheDecoderAndKnowWhereCharactersStart)
             qsizetype known = std::max<qsizetype>(at - 9, 0);
             while (!starts[known])
                 --known;
-            ASSERT_EQ(gbk::startsCharacter(bytes.constData(), at, 0), starts[at])
+            ASSERT_EQ(Gbk::startsCharacter(bytes.constData(), at, 0), starts[at])
                 << bytes.toHex().toStdString() << " at " << at;
-            ASSERT_EQ(gbk::startsCharacter(bytes.constData(), at, known), starts[at])
+            ASSERT_EQ(Gbk::startsCharacter(bytes.constData(), at, known), starts[at])
                 << bytes.toHex().toStdString() << " at " << at << " from " << known;
         }
     }
@@ -420,31 +420,31 @@ TEST_F(LibraryFolder, BytesMatchOnlyWhereACharacterStarts)
 {
     // 受贿 is CA DC BB DF in GBK: DC BB, the trail of 受 and the lead of 贿, is
     // a character of its own. 丂 is 81 40: its trail byte is "@".
-    const QString straddling = gbk::decode(QByteArray("\xDC\xBB"));
+    const QString straddling = Gbk::decode(QByteArray("\xDC\xBB"));
     ASSERT_EQ(straddling.size(), 1);
-    ASSERT_EQ(gbk::encode(straddling), QByteArray("\xDC\xBB"));
+    ASSERT_EQ(Gbk::encode(straddling), QByteArray("\xDC\xBB"));
     const struct
     {
         QByteArray bytes;
         QString needle;
         QList<qsizetype> positions;
     } cases[] = {
-        {gbk::encode(u"受贿"_s), straddling, {}},
-        {gbk::encode(u"受贿"_s + straddling), straddling, {2}},
-        {gbk::encode(u"丂丂"_s), u"@"_s, {}},
-        {gbk::encode(u"丂@丂"_s), u"@"_s, {1}},
-        {gbk::encode(u"受贿x"_s), u"贿X"_s, {1}},
+        {Gbk::encode(u"受贿"_s), straddling, {}},
+        {Gbk::encode(u"受贿"_s + straddling), straddling, {2}},
+        {Gbk::encode(u"丂丂"_s), u"@"_s, {}},
+        {Gbk::encode(u"丂@丂"_s), u"@"_s, {1}},
+        {Gbk::encode(u"受贿x"_s), u"贿X"_s, {1}},
         // Searched exactly, each occurrence after the previous one.
-        {gbk::encode(u"贪污贪污贪"_s), u"贪污贪"_s, {0}},
-        {gbk::encode(u"第11111条"_s), u"11"_s, {1, 3}},
+        {Gbk::encode(u"贪污贪污贪"_s), u"贪污贪"_s, {0}},
+        {Gbk::encode(u"第11111条"_s), u"11"_s, {1, 3}},
         // Bytes that are no GBK text are decoded and searched all the same.
-        {QByteArray("\xFF") + gbk::encode(u"受贿"_s), u"受贿"_s, {1}},
+        {QByteArray("\xFF") + Gbk::encode(u"受贿"_s), u"受贿"_s, {1}},
         // After a lone lead byte the pairs fall the other way.
-        {QByteArray("\x81") + gbk::encode(u"受贿"_s), straddling, {1}},
+        {QByteArray("\x81") + Gbk::encode(u"受贿"_s), straddling, {1}},
         {u"第十条 受贿"_s.toUtf8(), u"受贿"_s, {4}},
         {QByteArray("\xEF\xBB\xBF") + u"受贿"_s.toUtf8(), u"受贿"_s, {0}},
         // Line ends are read as one "\n" before positions are counted.
-        {gbk::encode(u"甲\r\n乙\r丙\n受贿\r\n"_s), u"受贿"_s, {6}},
+        {Gbk::encode(u"甲\r\n乙\r丙\n受贿\r\n"_s), u"受贿"_s, {6}},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -458,13 +458,13 @@ TEST_F(LibraryFolder, BytesMatchOnlyWhereACharacterStarts)
         ASSERT_EQ(hits.size(), c.positions.isEmpty() ? 0 : 1) << name.toStdString();
         if (!hits.isEmpty()) {
             EXPECT_EQ(hits[0].positions(), c.positions) << name.toStdString();
-            EXPECT_EQ(hits[0].text(), keylist::readEntryText(entryPath(name))) << name.toStdString();
+            EXPECT_EQ(hits[0].text(), KeyList::readEntryText(entryPath(name))) << name.toStdString();
         }
         // Whether the text was decoded or its bytes kept, showing the entry
         // gives the same text and occurrences.
         const Hit shown = loadEntry(m_dir.path(), Library::Laws, name, c.needle, cache);
         EXPECT_EQ(shown.positions(), c.positions) << name.toStdString();
-        EXPECT_EQ(shown.text(), keylist::readEntryText(entryPath(name))) << name.toStdString();
+        EXPECT_EQ(shown.text(), KeyList::readEntryText(entryPath(name))) << name.toStdString();
         EXPECT_EQ(cache.fileReads(), 1) << name.toStdString();
     }
 }
@@ -507,7 +507,7 @@ TEST_F(LibraryFolder, SearchInTheBytesFindsWhatTheTextSearchFinds)
     // Texts of characters whose GBK bytes look like one another: letters in
     // both cases (also as trail bytes, as in 丂 = 81 40 "@"), a character made
     // of the trail of 受 and the lead of 贿, full-width letters, line ends.
-    const QString straddling = gbk::decode(QByteArray("\xDC\xBB"));
+    const QString straddling = Gbk::decode(QByteArray("\xDC\xBB"));
     const QStringList alphabet{u"a"_s,  u"A"_s,  u"b"_s,  u"@"_s, u"1"_s,  u"受"_s,   u"贿"_s, straddling,
                                u"丂"_s, u"ａ"_s, u"Ｂ"_s, u"Ⅻ"_s, u"，"_s, u"\r\n"_s, u"\n"_s, u"\r"_s};
     std::mt19937 random(3);
@@ -524,7 +524,7 @@ TEST_F(LibraryFolder, SearchInTheBytesFindsWhatTheTextSearchFinds)
         // Some files large enough to be mapped rather than read.
         writeEntry(names.last(), pick(20 + static_cast<int>(random() % 60)) +
                                      (i % 4 == 0 ? QString(9000, u'文') + pick(30) : QString()));
-        texts.append(keylist::readEntryText(entryPath(names.last())));
+        texts.append(KeyList::readEntryText(entryPath(names.last())));
     }
     QStringList needles{u"@"_s, u"A"_s, u"aB"_s, u"ａb"_s, u"ⅻ"_s, u"@丂"_s};
     for (int i = 0; i < 40; ++i) {
@@ -536,7 +536,7 @@ TEST_F(LibraryFolder, SearchInTheBytesFindsWhatTheTextSearchFinds)
     // With the widest vectors the processor has, and with SSE2 alone.
     for (const bool avx2 : {true, false}) {
         SCOPED_TRACE(avx2 ? "widest vectors" : "SSE2");
-        bytevectors::avx2Allowed() = avx2;
+        ByteVectors::avx2Allowed() = avx2;
         for (const QString &needle : needles) {
             QMap<int, QList<qsizetype>> expected;
             for (int i = 0; i < texts.size(); ++i) {
@@ -553,7 +553,7 @@ TEST_F(LibraryFolder, SearchInTheBytesFindsWhatTheTextSearchFinds)
             EXPECT_EQ(found, expected) << needle.toStdString();
         }
     }
-    bytevectors::avx2Allowed() = true;
+    ByteVectors::avx2Allowed() = true;
     EXPECT_EQ(cache.fileReads(), names.size());
 }
 
@@ -570,7 +570,7 @@ TEST_F(LibraryFolder, FileCutShortWhileHeldIsReadAnew)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.resize(gbk::encode(u"受贿文"_s).size()));
+        ASSERT_TRUE(f.resize(Gbk::encode(u"受贿文"_s).size()));
     }
     // The tab shows the file as it is now, its hits counted there.
     EXPECT_EQ(hits[0].text(), u"受贿文"_s);

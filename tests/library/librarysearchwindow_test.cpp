@@ -56,11 +56,11 @@ protected:
     }
     void writeList(const QString &folder, const QString &section, const QString &lines) const
     {
-        ASSERT_TRUE(gbk::writeTextFile(path(folder + u"/zdxx.ini"_s), u"["_s + section + u"]\r\n"_s + lines));
+        ASSERT_TRUE(Gbk::writeTextFile(path(folder + u"/zdxx.ini"_s), u"["_s + section + u"]\r\n"_s + lines));
     }
     void writeText(const QString &file, const QString &text) const
     {
-        ASSERT_TRUE(gbk::writeTextFile(path(file), text));
+        ASSERT_TRUE(Gbk::writeTextFile(path(file), text));
     }
     LibrarySearchWindow *open(LibrarySearchWindow::Kind kind = LibrarySearchWindow::Kind::Laws)
     {

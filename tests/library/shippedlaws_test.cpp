@@ -13,7 +13,7 @@
 #include <atomic>
 
 using namespace Qt::StringLiterals;
-using namespace librarysearch;
+using namespace LibraryLookup;
 
 namespace {
 
@@ -72,11 +72,11 @@ TEST(ShippedLaws, EveryListedLawIsWholeGbkTextWithItsArticlesInOrderAndFoundByNu
         {u"中国共产党廉洁自律准则"_s, 1, 8, {}, u"8"_s, u"廉洁齐家，自觉带头树立良好家风。"_s},
     };
     const QString home = shippedDataDir();
-    const QList<keylist::Entry> list =
-        keylist::readList(library::indexFile(home, Library::Laws), library::sectionName(Library::Laws));
+    const QList<KeyList::Entry> list =
+        KeyList::readList(LibraryFiles::indexFile(home, Library::Laws), LibraryFiles::sectionName(Library::Laws));
     QStringList listed;
-    for (const keylist::Entry &e : list) {
-        if (!keylist::isGroupHeading(e.value))
+    for (const KeyList::Entry &e : list) {
+        if (!KeyList::isGroupHeading(e.value))
             listed.append(e.value);
     }
     QStringList inTable;
@@ -87,14 +87,14 @@ TEST(ShippedLaws, EveryListedLawIsWholeGbkTextWithItsArticlesInOrderAndFoundByNu
     TextCache cache;
     for (const ShippedLaw &law : laws) {
         SCOPED_TRACE(law.name.toStdString());
-        const QString file = library::entryFile(home, Library::Laws, law.name);
+        const QString file = LibraryFiles::entryFile(home, Library::Laws, law.name);
         bool read = false;
-        const QByteArray bytes = gbk::readFileBytes(file, &read);
+        const QByteArray bytes = Gbk::readFileBytes(file, &read);
         ASSERT_TRUE(read);
-        EXPECT_EQ(gbk::detectEncoding(bytes), gbk::Encoding::Gbk);
+        EXPECT_EQ(Gbk::detectEncoding(bytes), Gbk::Encoding::Gbk);
         EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n")) << "lines end in CR LF";
-        const QString text = gbk::decode(bytes, gbk::Encoding::Gbk);
-        EXPECT_EQ(gbk::encodePairs(text), bytes) << "every character is a GBK character";
+        const QString text = Gbk::decode(bytes, Gbk::Encoding::Gbk);
+        EXPECT_EQ(Gbk::encodePairs(text), bytes) << "every character is a GBK character";
         EXPECT_TRUE(text.startsWith(law.name.section(u'（', 0, 0)));
         // Under the title: that the text is for reference, and the version it follows.
         const QStringList head = text.split(u"\r\n"_s).mid(0, 4);

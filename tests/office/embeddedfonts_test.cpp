@@ -27,7 +27,7 @@ TEST(EmbeddedOfficeFonts, TheEmbeddedEngineDrawsOfficialNamesWithTheShippedFaces
 {
     if (!LokRuntime::unavailableReason().isEmpty() || LokRuntime::isRunning())
         GTEST_SKIP() << "LibreOfficeKit is not available here, or was started before the fonts were registered";
-    const QString fonts = printing::bundledFontsDir(QCoreApplication::applicationDirPath());
+    const QString fonts = Printing::bundledFontsDir(QCoreApplication::applicationDirPath());
     if (fonts.isEmpty() || !QFile::exists(QDir(fonts).filePath(u"FandolFang-Regular.otf"_s)))
         GTEST_SKIP() << "the Fandol typefaces were not built in";
     QTemporaryDir dir;

@@ -34,7 +34,7 @@ protected:
         m_office = OfficeConvert::findProgram();
         if (m_office.isEmpty())
             GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-        m_fonts = printing::bundledFontsDir(QCoreApplication::applicationDirPath());
+        m_fonts = Printing::bundledFontsDir(QCoreApplication::applicationDirPath());
         ASSERT_TRUE(m_work.isValid());
         QDir(m_work.path()).mkpath(u"docx"_s);
     }

@@ -44,7 +44,7 @@ QString matchedFace(const char *family)
 // is named in the environment.
 TEST(OfficeFonts, RegisteredFacesServeTheOfficialNamesHereAndInChildren)
 {
-    const QString fonts = printing::bundledFontsDir(QCoreApplication::applicationDirPath());
+    const QString fonts = Printing::bundledFontsDir(QCoreApplication::applicationDirPath());
     if (fonts.isEmpty() || !QFile::exists(QDir(fonts).filePath(u"FandolFang-Regular.otf"_s)))
         GTEST_SKIP() << "the Fandol typefaces were not built in";
     QTemporaryDir config;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using namespace printing;
+using namespace Printing;
 
 // The end of the printed text: the signature lines stay with text on their
 // page, and empty lines between the text and the signatures are closed.
@@ -69,7 +69,7 @@ TEST_F(BodyEndTest, SignaturesNeverStandAloneAndTheTextIsClosed)
                         EXPECT_EQ(signaturePage, -1) << "text after the signatures";
                     } else if (isSignature(line)) {
                         ++signaturesOnPage;
-                    } else if (line.text == pagecompose::closingMark()) {
+                    } else if (line.text == PageCompose::closingMark()) {
                         ++marks;
                         ASSERT_GT(i, 0);
                         EXPECT_TRUE(isText(page.body[i - 1])) << "the mark follows the last line of text";
@@ -109,7 +109,7 @@ TEST_F(BodyEndTest, TheSwitchAndTheSignatureOnEveryPage)
     TranscriptPages p = compose(5);
     const QList<BodyLine> *body = &p.result.model.pages.last().body;
     ASSERT_GT(body->size(), 6);
-    EXPECT_EQ(body->at(5).text, pagecompose::closingMark());
+    EXPECT_EQ(body->at(5).text, PageCompose::closingMark());
     EXPECT_FALSE(body->at(5).justify);
     EXPECT_EQ(body->at(5).row.top(), body->at(4).row.bottom());
 
@@ -129,7 +129,7 @@ TEST_F(BodyEndTest, TheSwitchAndTheSignatureOnEveryPage)
         int marks = 0;
         for (const Page &page : p.result.model.pages)
             for (const BodyLine &line : page.body)
-                marks += line.text == pagecompose::closingMark() ? 1 : 0;
+                marks += line.text == PageCompose::closingMark() ? 1 : 0;
         const QList<BodyLine> &last = p.result.model.pages.last().body;
         const qsizetype textOnLast = std::count_if(last.begin(), last.end(), isText);
         const bool full = textOnLast == (p.result.model.pages.size() == 1 ? firstPage - 4 : 22 - 4);
@@ -138,7 +138,7 @@ TEST_F(BodyEndTest, TheSwitchAndTheSignatureOnEveryPage)
             qsizetype at = 0;
             while (isText(last[at]))
                 ++at;
-            EXPECT_EQ(last[at].text, pagecompose::closingMark());
+            EXPECT_EQ(last[at].text, PageCompose::closingMark());
         }
     }
 

@@ -47,7 +47,7 @@ TEST_F(CliTest, LayoutPrintsTheLinesTheFootAndTheMetrics)
 {
     // A GBK body: the first answer fills more than one line.
     const QString body = write(
-        u"body.txt"_s, gbk::encode(u"问：你好吗？\r\n答：我很好。"_s + QString(30, QChar(0x597D)) + u"\r\n\r\n"_s));
+        u"body.txt"_s, Gbk::encode(u"问：你好吗？\r\n答：我很好。"_s + QString(30, QChar(0x597D)) + u"\r\n\r\n"_s));
     QString out;
     ASSERT_EQ(run({u"layout"_s, u"--home"_s, m_home, body}, &out), 0);
     const QStringList lines = out.split(u'\n');
@@ -102,7 +102,7 @@ TEST_F(CliTest, PdfFromAGb2312Record)
 {
     const QString xml = u"<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Record><THLB>讯问笔录</THLB><THCS>2</THCS>"
                         u"<THDX_XM>张三</THDX_XM><THNR>问：你叫什么名字？\r\n答：张三。</THNR></Record>"_s;
-    const QString record = write(u"r.xml"_s, gbk::encode(xml));
+    const QString record = write(u"r.xml"_s, Gbk::encode(xml));
     QString out, err;
     ASSERT_EQ(run({u"pdf"_s, u"--home"_s, m_home, u"--record"_s, record, path(u"r.pdf"_s)}, &out, &err), 0)
         << err.toStdString();
@@ -124,8 +124,8 @@ TEST_F(CliTest, PdfTitleFromRecordsInEachEncoding)
         {"utf-8 declared", utf8Declared.toUtf8()},
         {"utf-8 with a byte order mark", "\xEF\xBB\xBF" + utf8Declared.toUtf8()},
         {"utf-8 without a declaration", body.toUtf8()},
-        {"gbk declared", gbk::encode(gbkDeclared)},
-        {"gbk undeclared", gbk::encode(u"<?xml version=\"1.0\"?>"_s + body)},
+        {"gbk declared", Gbk::encode(gbkDeclared)},
+        {"gbk undeclared", Gbk::encode(u"<?xml version=\"1.0\"?>"_s + body)},
     };
     // 讯问笔录 as the PDF writes a text string: UTF-16 in hexadecimal.
     const QByteArray title = "/Title <FEFF8BAF95EE7B145F55>";

@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace printing;
+using namespace Printing;
 
 namespace {
 

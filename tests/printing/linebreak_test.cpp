@@ -15,7 +15,7 @@
 
 #include <memory>
 
-using namespace linebreak;
+using namespace LineBreak;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -316,7 +316,7 @@ TEST(LineBreak, ErrorLogLine)
     Clock::reset();
     QFile f(QDir(dir.path()).filePath(u"2026-03-04.txt"_s));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(gbk::decode(f.readAll()),
+    EXPECT_EQ(Gbk::decode(f.readAll()),
               u"2026-03-04 09:05:06[07]3-剩余文字 boom\r\n2026-03-04 09:05:06[07]4-x again\r\n"_s);
 }
 

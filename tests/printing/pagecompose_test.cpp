@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
-using namespace printing;
+using namespace Printing;
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     EXPECT_DOUBLE_EQ(first.text(u"thcs_3"_s)->rect.right(), pw);
     EXPECT_EQ(first.text(u"thcs_1"_s)->rect.top(), title->rect.bottom());
     // The centred positions are written back.
-    EXPECT_EQ(p.style.dwmc_left, QString::number(qRound(pw / 2) - qRound(10 * 29 / 2.0)));
-    EXPECT_EQ(p.style.blmc_top, u"41"_s);
+    EXPECT_EQ(p.result.placed.unitName.left, qRound(pw / 2) - qRound(10 * 29 / 2.0));
+    EXPECT_EQ(p.result.placed.title.top, 41);
 
     // Particulars: 谈话人 and 记录人 share a row; 被谈话人 starts a new one and the
     // value box before it reaches the right edge.
@@ -123,13 +123,13 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     EXPECT_EQ(first.body.first().row.top(), s);
     EXPECT_EQ(underline->from.x(), last->rect.left());
     EXPECT_EQ(underline->to.x(), pw);
-    EXPECT_DOUBLE_EQ(pagecompose::baselineOf(*last), pagecompose::baselineOf(*first.text(u"thdx_gzdwzwa5_0"_s)));
-    EXPECT_GE(s - pagecompose::baselineOf(*last), 0.25 * pagecompose::emOf(last->font.points));
+    EXPECT_DOUBLE_EQ(PageCompose::baselineOf(*last), PageCompose::baselineOf(*first.text(u"thdx_gzdwzwa5_0"_s)));
+    EXPECT_GE(s - PageCompose::baselineOf(*last), 0.25 * PageCompose::emOf(last->font.points));
     EXPECT_LE(last->rect.bottom(), s); // the white box does not hide the ruled line
     // The first page holds every ruled row below the band.
     const int rowsBelow = int(ruledLinePositions().size() - 1 - ruledLinePositions().indexOf(int(s)));
     EXPECT_EQ(p.result.firstPageLines, rowsBelow);
-    EXPECT_EQ(p.style.gdnr_blsy_hs, QString::number(rowsBelow + 5));
+    EXPECT_EQ(p.result.placed.firstPageRows, rowsBelow + 5);
 }
 
 TEST_F(PageComposeTest, BodyLinesSitInTheRuledRowsAndSignaturesEndTheLastPage)
@@ -200,7 +200,7 @@ TEST_F(PageComposeTest, PageNumbersInEachStyleAndPosition)
         if (!c.texts.isEmpty()) {
             EXPECT_DOUBLE_EQ(right, 605);
             EXPECT_TRUE(page.line(u"footer_ym_l"_s));
-            EXPECT_EQ(p.style.footer_ym_top, QString::number(int(c.top - 854)));
+            EXPECT_EQ(p.result.placed.pageNumbers.top, int(c.top - 854));
         }
     }
 }
@@ -251,7 +251,7 @@ TEST_F(PageComposeTest, SignatureOnEveryPageTakesTheLastRows)
     setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
     const TranscriptPages p = compose(sampleValues(12));
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.style.footer_ym_top, u"180"_s); // 4 x 40 + 20
+    EXPECT_EQ(p.result.placed.pageNumbers.top, 180); // 4 x 40 + 20
     for (const Page &page : p.result.model.pages) {
         ASSERT_GE(page.body.size(), 4);
         EXPECT_EQ(page.body.back().text, u"记录人签名：　　　　　　　年　　月　　日"_s);
@@ -285,7 +285,7 @@ TEST_F(PageComposeTest, ShippedSignatureLinesSignForEveryoneAtTheEndOfTheText)
         EXPECT_EQ(printed, expected) << kind.toStdString();
         EXPECT_EQ(body.back().row.bottom(), 854);
         for (const QString &line : expected)
-            EXPECT_LE(pagecompose::textWidth(line, sizeNamePoints(p.style.thnr_size)), 605);
+            EXPECT_LE(PageCompose::textWidth(line, sizeNamePoints(p.style.thnr_size)), 605);
     }
 }
 
@@ -362,16 +362,16 @@ TEST_F(PageComposeTest, PdfCarriesTheTitleAndTheText)
 class PageComposeFormTest : public PageComposeTest
 {
 protected:
-    pagecompose::Result composeBlank(int pages, PrintStyle &style)
+    PageCompose::Result composeBlank(int pages, PrintStyle &style)
     {
         EXPECT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, style, false));
-        pagecompose::Input in;
+        PageCompose::Input in;
         in.particulars = readParticulars(m_home, style.suffix);
         in.signatureLines = readSignatureLines(m_home, style.suffix);
         in.programFolder = m_home;
         in.blankForm = true;
         in.blankPages = pages;
-        return pagecompose::compose(in, style);
+        return PageCompose::compose(in, printStyleValues(style));
     }
     void hideParticulars()
     {
@@ -397,7 +397,7 @@ TEST_F(PageComposeFormTest, BlankFormFillsItsPagesWithBlankRows)
         SCOPED_TRACE(c.signaturePosition.toStdString() + " x" + std::to_string(c.pages));
         setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, c.signaturePosition);
         PrintStyle style;
-        const pagecompose::Result r = composeBlank(c.pages, style);
+        const PageCompose::Result r = composeBlank(c.pages, style);
         ASSERT_TRUE(r.ok);
         const auto &pages = r.model.pages;
         ASSERT_EQ(pages.size(), c.pages);
@@ -452,7 +452,7 @@ TEST_F(PageComposeFormTest, WithoutShownParticularsAnEmptyBoxKeepsTheBandOnARule
     EXPECT_GT(band, filler->rect.top() - 20);
     EXPECT_EQ(filler->rect.bottom(), ruled[bandLine + 1] + 2);
     EXPECT_EQ(first.body.first().row.top(), band);
-    EXPECT_EQ(p.style.gdnr_blsy_hs, QString::number(p.result.firstPageLines + 1));
+    EXPECT_EQ(p.result.placed.firstPageRows, p.result.firstPageLines + 1);
 }
 
 TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
@@ -492,8 +492,8 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
         EXPECT_EQ(signature->rect.top(), 854 + 15);
         EXPECT_EQ(signature->rect.width(), 605);
     }
-    EXPECT_EQ(p.style.footer_blqm_top, u"15"_s);
-    EXPECT_EQ(p.style.footer_blqm_left, u"0"_s);
+    EXPECT_EQ(p.result.placed.footSignature.top, 15);
+    EXPECT_EQ(p.result.placed.footSignature.left, 0);
 
     // Under signature rows on every page the foot signature follows them.
     setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
@@ -504,7 +504,7 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
     EXPECT_TRUE(p.result.model.backgroundImage.isEmpty());
     for (const Page &page : p.result.model.pages)
         EXPECT_EQ(page.text(u"footer_qm1"_s)->rect.top(), ruledLinePositions()[18] + 4 * 40 + 20);
-    EXPECT_EQ(p.style.footer_blqm_top, u"180"_s);
+    EXPECT_EQ(p.result.placed.footSignature.top, 180);
 }
 
 TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)
@@ -556,7 +556,7 @@ TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRows
         EXPECT_EQ(value->font.points < nominal, c.shrunk);
         EXPECT_GE(value->font.points, 12);
         const TextItem *label = first.text(u"thdx_gzdwzwa5_0"_s);
-        EXPECT_DOUBLE_EQ(pagecompose::baselineOf(*value), pagecompose::baselineOf(*label));
+        EXPECT_DOUBLE_EQ(PageCompose::baselineOf(*value), PageCompose::baselineOf(*label));
         QString all;
         double lineY = 0;
         for (int k = 0; k <= c.rowsAdded; ++k) {
@@ -568,13 +568,13 @@ TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRows
             EXPECT_EQ(box->font, value->font);
             EXPECT_EQ(box->rect.left(), value->rect.left());
             EXPECT_EQ(box->rect.width(), value->rect.width());
-            EXPECT_LE(pagecompose::textWidth(box->text, box->font.points), box->rect.width());
+            EXPECT_LE(PageCompose::textWidth(box->text, box->font.points), box->rect.width());
             EXPECT_EQ(line->from.y(), line->to.y());
             if (k > 0) {
                 EXPECT_EQ(line->from.y(), lineY + 40);
             }
             lineY = line->from.y();
-            EXPECT_GE(lineY - pagecompose::baselineOf(*box), 0.25 * pagecompose::emOf(nominal));
+            EXPECT_GE(lineY - PageCompose::baselineOf(*box), 0.25 * PageCompose::emOf(nominal));
         }
         EXPECT_FALSE(first.text(u"thdx_gzdwzwa5_1_"_s + QString::number(c.rowsAdded + 2)));
         EXPECT_EQ(all, c.unit + u' ' + c.post);
@@ -621,13 +621,13 @@ TEST_F(PageComposeTest, ValueUnderlinesLieBelowTheDescenders)
     const TextItem *value = first.text(u"thdx_xma4_1"_s);
     const LineItem *line = first.line(u"thdx_xml_l4"_s);
     ASSERT_TRUE(value && line);
-    const QRawFont face(files.first(), pagecompose::emOf(value->font.points));
+    const QRawFont face(files.first(), PageCompose::emOf(value->font.points));
     ASSERT_TRUE(face.isValid());
     double lowest = 0;
     for (quint32 glyph : face.glyphIndexesForString(value->text))
         lowest = std::max(lowest, face.pathForGlyph(glyph).boundingRect().bottom());
-    EXPECT_GT(lowest, 0.1 * pagecompose::emOf(value->font.points)); // the face does reach below the baseline
-    EXPECT_GE(line->from.y() - pagecompose::baselineOf(*value), lowest + 1);
+    EXPECT_GT(lowest, 0.1 * PageCompose::emOf(value->font.points)); // the face does reach below the baseline
+    EXPECT_GE(line->from.y() - PageCompose::baselineOf(*value), lowest + 1);
 }
 
 // "第 2 页 共 2 页": the words, the numbers and the gaps between them even,
@@ -650,8 +650,8 @@ TEST_F(PageComposeTest, PageNumbersAreEvenlySpacedAndUnderlinedUnderTheNumbers)
         const TextItem *box = page.text(name);
         ASSERT_TRUE(box) << name.toStdString();
         const QString ink = box->text.trimmed();
-        const double leading = pagecompose::textWidth(box->text.left(box->text.indexOf(ink)), box->font.points);
-        const double w = pagecompose::textWidth(ink, box->font.points);
+        const double leading = PageCompose::textWidth(box->text.left(box->text.indexOf(ink)), box->font.points);
+        const double w = PageCompose::textWidth(ink, box->font.points);
         const double left =
             box->align == Align::Center ? box->rect.center().x() - w / 2 : box->rect.left() + 1 + leading;
         EXPECT_LE(left + w, box->rect.right()) << name.toStdString();
@@ -661,7 +661,7 @@ TEST_F(PageComposeTest, PageNumbersAreEvenlySpacedAndUnderlinedUnderTheNumbers)
     for (qsizetype i = 1; i < runs.size(); ++i)
         gaps << runs[i].left - runs[i - 1].right;
     for (double gap : gaps) {
-        EXPECT_GE(gap, 0.4 * pagecompose::emOf(page.text(u"curpage"_s)->font.points));
+        EXPECT_GE(gap, 0.4 * PageCompose::emOf(page.text(u"curpage"_s)->font.points));
         EXPECT_NEAR(gap, gaps.first(), 1.5);
     }
     const LineItem *under = page.line(u"footer_ym_l"_s);

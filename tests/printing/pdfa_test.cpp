@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace printing;
+using namespace Printing;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace printing;
+using namespace Printing;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(PdfExportTest, NumbersAreWrittenAsPdfExpects)
     };
     for (const auto &[value, text] : cases) {
         QByteArray out;
-        pdf::appendNumber(out, value);
+        Pdf::appendNumber(out, value);
         EXPECT_EQ(out, text) << value;
     }
 }
@@ -207,11 +207,11 @@ TEST(PdfExportTest, CffGlyphTableReadsWholeAndDamagedPrograms)
     const QByteArray cff = raw.fontTable("CFF ");
     if (cff.isEmpty())
         GTEST_SKIP() << "the 宋体 stand-in has no CFF outlines here";
-    const QList<quint16> cids = fonttables::cffGlyphCids(cff);
+    const QList<quint16> cids = FontTables::cffGlyphCids(cff);
     ASSERT_GT(cids.size(), 1000);
     EXPECT_EQ(cids[0], 0);
     for (qsizetype cut : {0, 1, 3, 4, 10, 50, 100, 1000, 5000})
-        EXPECT_TRUE(fonttables::cffGlyphCids(QByteArrayView(cff).first(std::min(cut, cff.size()))).isEmpty());
+        EXPECT_TRUE(FontTables::cffGlyphCids(QByteArrayView(cff).first(std::min(cut, cff.size()))).isEmpty());
 }
 
 namespace {

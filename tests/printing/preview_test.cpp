@@ -41,22 +41,22 @@ TEST(PreviewLogic, PageFieldZoomBoxAndNames)
         std::optional<int> page;
     } pages[] = {{"0", 5, 1}, {"3", 5, 3}, {"99", 5, 5}, {"", 5, std::nullopt}, {"99999999999", 5, 5}};
     for (const PageCase &c : pages)
-        EXPECT_EQ(preview::clampTypedPage(QString::fromLatin1(c.typed), c.count), c.page) << c.typed;
+        EXPECT_EQ(Preview::clampTypedPage(QString::fromLatin1(c.typed), c.count), c.page) << c.typed;
 
-    EXPECT_EQ(preview::parseZoom(QStringLiteral(" 150 % ")), 1.5);
-    EXPECT_EQ(preview::parseZoom(QStringLiteral("页宽")), std::nullopt);
-    EXPECT_EQ(preview::parseZoom(QStringLiteral("0%")), std::nullopt);
-    EXPECT_EQ(preview::zoomText(1.254), QStringLiteral("125%"));
+    EXPECT_EQ(Preview::parseZoom(QStringLiteral(" 150 % ")), 1.5);
+    EXPECT_EQ(Preview::parseZoom(QStringLiteral("页宽")), std::nullopt);
+    EXPECT_EQ(Preview::parseZoom(QStringLiteral("0%")), std::nullopt);
+    EXPECT_EQ(Preview::zoomText(1.254), QStringLiteral("125%"));
 
     const QDateTime now(QDate(2026, 12, 14), QTime(10, 30));
-    EXPECT_EQ(preview::exportBaseName(QStringLiteral(" 关于与张三核实情况的笔录 "), QStringLiteral("张三"),
+    EXPECT_EQ(Preview::exportBaseName(QStringLiteral(" 关于与张三核实情况的笔录 "), QStringLiteral("张三"),
                                       QStringLiteral("2"), now),
               QStringLiteral("关于与张三核实情况的笔录-张三第2次202612141030"));
-    EXPECT_EQ(preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 1), QStringLiteral("/x/a.jpg"));
-    EXPECT_EQ(preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 3), QStringLiteral("/x/a_3.jpg"));
-    EXPECT_EQ(preview::signatureDateLine(QDate(2026, 3, 9), QDate(2026, 12, 14)), QStringLiteral("2026年3月9日  "));
-    EXPECT_EQ(preview::signatureDateLine(QDate(), QDate(2026, 12, 14)), QStringLiteral("2026年12月14日  "));
-    EXPECT_EQ(preview::confirmationSentence(QString()), QStringLiteral("以上笔录我已看过，与我所说的相符。"));
+    EXPECT_EQ(Preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 1), QStringLiteral("/x/a.jpg"));
+    EXPECT_EQ(Preview::jpgPageFileName(QStringLiteral("/x/a.jpg"), 3), QStringLiteral("/x/a_3.jpg"));
+    EXPECT_EQ(Preview::signatureDateLine(QDate(2026, 3, 9), QDate(2026, 12, 14)), QStringLiteral("2026年3月9日  "));
+    EXPECT_EQ(Preview::signatureDateLine(QDate(), QDate(2026, 12, 14)), QStringLiteral("2026年12月14日  "));
+    EXPECT_EQ(Preview::confirmationSentence(QString()), QStringLiteral("以上笔录我已看过，与我所说的相符。"));
 }
 
 class PreviewTest : public TestHome
@@ -126,12 +126,12 @@ TEST_F(PreviewTest, PageWidthFitsWhateverTheZoomWas)
 {
     auto w = open({false, longTranscript(), {}, 1});
     PagePreview *view = w->preview();
-    const QSizeF paper = preview::paperUnits(w->pages().result.model.paperMm);
+    const QSizeF paper = Preview::paperUnits(w->pages().result.model.paperMm);
     for (const QString &before : {QStringLiteral("25%"), QStringLiteral("200%")}) {
         w->applyZoomText(before);
         w->applyZoomText(QStringLiteral("页宽"));
         EXPECT_NEAR(view->zoom() * paper.width(), view->viewport()->width() - 32, 1.0);
-        EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("cmbZoom"))->currentText(), preview::zoomText(view->zoom()));
+        EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("cmbZoom"))->currentText(), Preview::zoomText(view->zoom()));
     }
     w->applyZoomText(QStringLiteral("整页"));
     EXPECT_LE(view->zoom() * paper.height(), view->viewport()->height() - 32 + 1.0);
@@ -174,7 +174,7 @@ TEST_F(PreviewTest, UnitNameIsTheStyleFilesReadAtEachPreview)
     v.category = QStringLiteral("询问笔录");
     auto w = open({false, v, {}, 1});
     const auto unitLine = [&] {
-        const printing::TextItem *t = w->pages().result.model.pages.value(0).text(QStringLiteral("dwmc"));
+        const Printing::TextItem *t = w->pages().result.model.pages.value(0).text(QStringLiteral("dwmc"));
         return t ? t->text : QString();
     };
     EXPECT_EQ(unitLine(), QStringLiteral("某某县监察委员会"));
@@ -199,6 +199,40 @@ TEST_F(PreviewTest, UnitNameIsTheStyleFilesReadAtEachPreview)
     EXPECT_EQ(readIni(kindStyle, QStringLiteral("单位名称设置"), QStringLiteral("dwmc")),
               QStringLiteral("某某区监察委员会"));
     EXPECT_EQ(unitLine(), QStringLiteral("某某区监察委员会"));
+}
+
+// The style window opened from the preview shows where the preview placed the
+// title elements (the unit name centred, the particulars block below the
+// title) and saves those positions and the first page's rows with the style.
+TEST_F(PreviewTest, StyleWindowShowsAndSavesThePositionsOfThePreview)
+{
+    auto w = open({false, longTranscript(), {}, 1});
+    ASSERT_TRUE(w->pages().ok) << w->pages().error.toStdString();
+    const PageCompose::Placement placed = w->pages().result.placed;
+    ASSERT_TRUE(placed.unitName.left && placed.particulars.top && placed.firstPageRows);
+    const QString style = path(QStringLiteral("sys/dysz.ini"));
+    ASSERT_EQ(readIni(style, QStringLiteral("单位名称设置"), QStringLiteral("dwmc_left")), QStringLiteral("0"));
+    ASSERT_NE(*placed.unitName.left, 0);
+
+    QString shownLeft, shownTop;
+    onNextModal<QWidget>([&](QWidget *window) {
+        auto *left = window->findChild<QLineEdit *>(QStringLiteral("edt_dwmc_left"));
+        auto *top = window->findChild<QLineEdit *>(QStringLiteral("edt_gdnr_top"));
+        ASSERT_TRUE(left && top);
+        shownLeft = left->text();
+        shownTop = top->text();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        if (window->isVisible())
+            window->close();
+    });
+    auto *toolBar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    QTest::mouseClick(toolBar->widgetForAction(w->findChild<QAction *>(QStringLiteral("btnStyle"))), Qt::LeftButton);
+    EXPECT_EQ(shownLeft, QString::number(*placed.unitName.left));
+    EXPECT_EQ(shownTop, QString::number(*placed.particulars.top));
+    EXPECT_EQ(readIni(style, QStringLiteral("单位名称设置"), QStringLiteral("dwmc_left")),
+              QString::number(*placed.unitName.left));
+    EXPECT_EQ(readIni(style, QStringLiteral("其他设置"), QStringLiteral("gdnr_blsy_hs")),
+              QString::number(*placed.firstPageRows));
 }
 
 TEST_F(PreviewTest, FindMovesToThePageOfTheText)
@@ -256,9 +290,9 @@ TEST_F(PreviewTest, RenderedPageHasTheRuledLinesWhereThePositionsSay)
 {
     const TranscriptPages t = composeTranscript(m_home, longTranscript());
     ASSERT_TRUE(t.ok);
-    const printing::PageModel &m = t.result.model;
+    const Printing::PageModel &m = t.result.model;
     ASSERT_GE(m.pages.size(), 2);
-    const QImage page = printing::renderPage(m, 1, 96);
+    const QImage page = Printing::renderPage(m, 1, 96);
     const double left = m.marginsMm.left() * 96 / 25.4;
     const double top = m.marginsMm.top() * 96 / 25.4;
     const int x = qRound(left + m.pageWidth - 1);

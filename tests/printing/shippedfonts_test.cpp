@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace printing;
+using namespace Printing;
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST(ShippedFontsTest, BoldTextTakesTheBoldFaceAndRegularTextTheRegularOne)
         const QRawFont r = QRawFont::fromFont(regular), b = QRawFont::fromFont(bold);
         EXPECT_EQ(r.styleName(), u"Regular"_s) << family.toStdString();
         EXPECT_EQ(b.styleName(), u"Bold"_s) << family.toStdString();
-        EXPECT_LT(fonttables::weightClass(r), 600);
-        EXPECT_GE(fonttables::weightClass(b), 600);
+        EXPECT_LT(FontTables::weightClass(r), 600);
+        EXPECT_GE(FontTables::weightClass(b), 600);
     }
     // 仿宋 and 楷体 have no bold face: their bold is drawn.
     QFont fang(u"FandolFang"_s);

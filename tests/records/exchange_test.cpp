@@ -95,7 +95,7 @@ protected:
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
         m_session->user.number = u"admin"_s;
     }
 
@@ -149,8 +149,8 @@ TEST_F(ExchangeTest, XmlRecordIsGb2312WithElementsInTableOrderAndReadsBackValida
     EXPECT_TRUE(xml.contains("<THDX_GZSJ/>")) << "a NULL date is an empty element";
 
     // GB2312 bytes for 朱; 镕 and 𠀀 (not in GB2312) as character references; CR kept as &#13;.
-    EXPECT_TRUE(xml.contains(gbk::encode(u"朱"_s)));
-    EXPECT_FALSE(gbk::decode(xml).contains(u"镕"_s));
+    EXPECT_TRUE(xml.contains(Gbk::encode(u"朱"_s)));
+    EXPECT_FALSE(Gbk::decode(xml).contains(u"镕"_s));
     EXPECT_TRUE(xml.contains("&#38229;") || xml.contains("&#x9555;")) << "镕 as a reference";
     EXPECT_TRUE(xml.contains("&#131072;") || xml.contains("&#x20000;")) << "𠀀 as a reference";
     EXPECT_TRUE(xml.contains("&#13;"));
@@ -209,9 +209,9 @@ TEST_F(ExchangeTest, WithoutSchemaALaterDuplicateElementOverridesAndUnknownOnesA
 {
     QString error;
     const auto t = RecordXml::read("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Record><AJMC>" +
-                                       gbk::encode(u"旧"_s) + "</AJMC><XYZ>1</XYZ><AJMC>" + gbk::encode(u"新"_s) +
+                                       Gbk::encode(u"旧"_s) + "</AJMC><XYZ>1</XYZ><AJMC>" + Gbk::encode(u"新"_s) +
                                        "</AJMC><THDX_RDSJ></THDX_RDSJ><THKSSJ>2026-12-01 08:00:00</THKSSJ><THNR>" +
-                                       gbk::encode(u"问：一\r\n答：二"_s) + "</THNR></Record>",
+                                       Gbk::encode(u"问：一\r\n答：二"_s) + "</THNR></Record>",
                                    {}, &error);
     ASSERT_TRUE(t) << error.toStdString();
     EXPECT_EQ(t->title, u"新"_s);
@@ -235,12 +235,12 @@ TEST_F(ExchangeTest, JsonRecordIsOneGbkLineInKeyOrderReadByNlohmannAndPython)
     EXPECT_EQ(bytes.count('\n'), 1);
     EXPECT_EQ(bytes.count('\r'), 1);
     EXPECT_TRUE(bytes.startsWith(R"({"record":{"AJBH":")"));
-    EXPECT_TRUE(bytes.contains(gbk::encode(u"第一谈话室"_s)));
-    EXPECT_TRUE(bytes.contains(gbk::encode(u"\\\"你好\\\""_s)));
+    EXPECT_TRUE(bytes.contains(Gbk::encode(u"第一谈话室"_s)));
+    EXPECT_TRUE(bytes.contains(Gbk::encode(u"\\\"你好\\\""_s)));
     EXPECT_TRUE(bytes.contains(R"(C:\\temp\\a.txt)"));
     EXPECT_TRUE(bytes.contains(R"(\r\n)"));
 
-    const auto doc = nlohmann::ordered_json::parse(gbk::decode(bytes).toStdString());
+    const auto doc = nlohmann::ordered_json::parse(Gbk::decode(bytes).toStdString());
     QStringList keys;
     for (auto it = doc["record"].begin(); it != doc["record"].end(); ++it) {
         keys << QString::fromStdString(it.key());
@@ -495,7 +495,7 @@ TEST_F(ExchangeTest, CommandLineExportsAndImportsWithASummaryPerFile)
     EXPECT_TRUE(lines[2].contains(u"导入成功"_s)) << lines[2].toStdString();
 
     restart();
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(rowCount(), 3);
 }
 
@@ -530,7 +530,7 @@ TEST_F(ExchangeTest, CommandLineReportsEachImportAsItIsCommitted)
     EXPECT_TRUE(QString::fromUtf8(output).startsWith(bl + u": 导入成功 "_s)) << output.toStdString();
 
     restart();
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(rowCount(), 2);
 }
 

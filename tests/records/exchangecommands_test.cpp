@@ -42,7 +42,7 @@ protected:
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15)));
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
         m_session->user.number = u"admin"_s;
         m_windows = std::make_unique<ProgramWindows>(*m_session);
         setShellOpenHandler([this](const QString &p) {

@@ -180,14 +180,14 @@ TEST_F(HistoryDialogTest, PrintsAKeptVersionMarkedInTheFootOfEveryPage)
     auto *preview = dialog.findChild<PrintPreviewDialog *>();
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(preview->pages().ok) << preview->pages().error.toStdString();
-    const printing::PageModel &model = preview->pages().result.model;
+    const Printing::PageModel &model = preview->pages().result.model;
     ASSERT_FALSE(model.pages.isEmpty());
     QString body;
-    for (const printing::Page &page : model.pages) {
-        const printing::TextItem *mark = page.text(u"version_mark"_s);
+    for (const Printing::Page &page : model.pages) {
+        const Printing::TextItem *mark = page.text(u"version_mark"_s);
         ASSERT_NE(mark, nullptr) << page.number;
         EXPECT_EQ(mark->text, u"历史版本 第1版 2026-03-09 11:20"_s);
-        for (const printing::BodyLine &line : page.body)
+        for (const Printing::BodyLine &line : page.body)
             body += line.text;
     }
     // The version as it was: the first sentence, the first place.

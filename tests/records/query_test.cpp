@@ -67,7 +67,7 @@ protected:
         TestHome::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         QString error;
-        ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+        ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
         m_session->user.number = QStringLiteral("admin");
     }
 
@@ -392,7 +392,7 @@ TEST_F(QueryTest, ServerDatabaseGainsTheTrigramIndexesAtOpen)
     QString error;
     ASSERT_TRUE(Db::exec(m_session->database(), QStringLiteral("drop index ix_thxx_ajmc_trgm"), {}, &error))
         << error.toStdString();
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_EQ(indexes(), both);
 
     // An object of the extension's name already there: it cannot be created.
@@ -401,7 +401,7 @@ TEST_F(QueryTest, ServerDatabaseGainsTheTrigramIndexesAtOpen)
           "create function show_trgm(text) returns text[] language sql immutable as 'select array[$1]'"})
         ASSERT_TRUE(Db::exec(m_session->database(), QString::fromLatin1(sql), {}, &error)) << error.toStdString();
     EXPECT_TRUE(indexes().isEmpty());
-    ASSERT_TRUE(openProgramDatabase(*m_session, &error)) << error.toStdString();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
     EXPECT_TRUE(indexes().isEmpty());
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
     auto w = openWindow();

@@ -1,3 +1,4 @@
+#include "findchild.h"
 #include "keyinput.h"
 #include "testhome.h"
 
@@ -5,7 +6,6 @@
 #include "app/mainwindow.h"
 #include "app/programwindows.h"
 #include "authoring/ui/contentviewdialog.h"
-#include "authoring/ui/headerpane.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/ui/shellopen.h"
@@ -111,7 +111,7 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
     EXPECT_EQ(editor->parentWidget(), &main);
     EXPECT_EQ(editor->mode(), EditorRequest::Mode::Correct);
     EXPECT_EQ(editor->currentRowId(), id);
-    EXPECT_EQ(editor->header()->text(QStringLiteral("ajmc")), title);
+    EXPECT_EQ(child<QLineEdit>(editor.data(), "edtAJMC")->text(), title);
 
     // The open editor is brought forward as it is, not reloaded on another row.
     const QRect other = grid->visualRect(page->resultModel()->index(0, 0));

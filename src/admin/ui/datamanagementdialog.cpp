@@ -243,7 +243,7 @@ void DataManagementDialog::loadBackupList()
     if (!QFileInfo::exists(log))
         return;
     m_backupList->clear();
-    const QStringList lines = gbk::readTextFile(log).split(u'\n');
+    const QStringList lines = Gbk::readTextFile(log).split(u'\n');
     for (QString line : lines) {
         line.remove(u'\r');
         if (!line.trimmed().isEmpty())

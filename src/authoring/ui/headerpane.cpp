@@ -104,64 +104,61 @@ void HeaderPane::renameBoxes()
         n.box->setAccessibleName(n.before + (n.owner ? caption(n.owner) : QString()) + caption(n.label) + n.after);
 }
 
-QWidget *HeaderPane::addField(QGridLayout *grid, int row, const QString &label, const QString &column,
-                              const QString &name, Kind kind, int maxLength, const QString &hint,
-                              const QString &section)
+void HeaderPane::addField(const QString &column, Box box, const QString &section)
 {
-    QWidget *parent = grid->parentWidget();
-    QWidget *w = nullptr;
-    switch (kind) {
-    case Kind::Text: {
-        auto *e = new QLineEdit(parent);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        connect(e, &QLineEdit::textChanged, this, &HeaderPane::changed);
-        w = e;
-        break;
-    }
-    case Kind::List:
-    case Kind::Combo: {
-        auto *c = new QComboBox(parent);
-        c->setEditable(kind == Kind::Combo);
-        if (kind == Kind::Combo && maxLength > 0)
-            c->lineEdit()->setMaxLength(maxLength);
-        connect(c, &QComboBox::currentTextChanged, this, &HeaderPane::changed);
-        w = c;
-        break;
-    }
-    case Kind::Memo: {
-        auto *m = new QPlainTextEdit(parent);
-        m->setTabChangesFocus(true);
-        m->setMaximumHeight(maxLength > 100 ? 90 : 46);
-        connect(m, &QPlainTextEdit::textChanged, this, [this, m, maxLength] {
-            if (maxLength > 0 && m->document()->characterCount() - 1 > maxLength) {
-                QTextCursor c = m->textCursor();
-                c.movePosition(QTextCursor::End);
-                c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor,
-                               m->document()->characterCount() - 1 - maxLength);
-                c.removeSelectedText();
-            }
-            Q_EMIT changed();
-        });
-        w = m;
-        break;
-    }
-    }
-    w->setObjectName(name);
+    const TranscriptFields::Field *stored = TranscriptFields::byColumn(column);
+    Q_ASSERT(stored && stored->kind == TranscriptFields::Kind::Text);
+    if (!stored)
+        return;
+    m_fields.append({stored, box, section});
+}
+
+QLabel *HeaderPane::addRow(QGridLayout *grid, int row, const QString &label, const QString &column, Box box,
+                           const QString &hint, const QString &section)
+{
+    QWidget *w = std::visit([](QWidget *b) { return b; }, box);
     if (!hint.isEmpty())
         w->setToolTip(hint);
     w->installEventFilter(this);
+    QLabel *caption = nullptr;
     if (!label.isEmpty()) {
-        QLabel *l = makeLabel(label, parent);
-        m_labels.insert(name, l);
-        grid->addWidget(l, row, 0);
-        nameBox(w, l);
+        caption = makeLabel(label, grid->parentWidget());
+        grid->addWidget(caption, row, 0);
+        nameBox(w, caption);
     }
     grid->addWidget(w, row, 1, 1, 2);
-    m_byColumn.insert(column, static_cast<int>(m_fields.size()));
-    m_byName.insert(name, static_cast<int>(m_fields.size()));
-    m_fields.append({column, name, kind, w, section});
-    return w;
+    addField(column, box, section);
+    return caption;
+}
+
+QLineEdit *HeaderPane::addLine(QGridLayout *grid, int row, const QString &label, const QString &column,
+                               const QString &name, int maxLength, const QString &hint, QLabel **caption)
+{
+    auto *e = new QLineEdit(grid->parentWidget());
+    e->setObjectName(name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    connect(e, &QLineEdit::textChanged, this, &HeaderPane::changed);
+    QLabel *l = addRow(grid, row, label, column, e, hint);
+    if (caption)
+        *caption = l;
+    return e;
+}
+
+QComboBox *HeaderPane::addList(QGridLayout *grid, int row, const QString &label, const QString &column,
+                               const QString &name, bool editable, int maxLength, const QString &hint,
+                               const QString &section, QLabel **caption)
+{
+    auto *c = new QComboBox(grid->parentWidget());
+    c->setObjectName(name);
+    c->setEditable(editable);
+    if (editable && maxLength > 0)
+        c->lineEdit()->setMaxLength(maxLength);
+    connect(c, &QComboBox::currentTextChanged, this, &HeaderPane::changed);
+    QLabel *l = addRow(grid, row, label, column, c, hint, section);
+    if (caption)
+        *caption = l;
+    return c;
 }
 
 QWidget *HeaderPane::buildTalkGroup()
@@ -169,38 +166,34 @@ QWidget *HeaderPane::buildTalkGroup()
     auto *box = new QGroupBox(u"笔录基本信息"_s, this);
     auto *grid = new QGridLayout(box);
     int r = 0;
-    addField(grid, r++, u"笔录类别:"_s, u"thlb"_s, u"cmbbllb"_s, Kind::List, 0, {}, u"笔录类别"_s);
-    addField(grid, r++, u"人员类型:"_s, u"rylx"_s, u"cmbRYLX"_s, Kind::List, 0, {}, u"人员类型"_s);
-    addField(grid, r++, u"谈话类型:"_s, u"thlx"_s, u"cmbTHLX"_s, Kind::List, 0, {});
-    m_labels.insert(u"lblTHLX"_s, m_labels.value(u"cmbTHLX"_s));
+    m_kind = addList(grid, r++, u"笔录类别:"_s, u"thlb"_s, u"cmbbllb"_s, false, 0, {}, u"笔录类别"_s);
+    m_personType = addList(grid, r++, u"人员类型:"_s, u"rylx"_s, u"cmbRYLX"_s, false, 0, {}, u"人员类型"_s);
+    m_talkType = addList(grid, r++, u"谈话类型:"_s, u"thlx"_s, u"cmbTHLX"_s, false, 0, {}, {}, &m_captions.talkType);
 
     // "第" n "次谈话"
     auto *countRow = new QWidget(box);
     auto *cl = new QHBoxLayout(countRow);
     cl->setContentsMargins(0, 0, 0, 0);
-    auto *countLabel = makeLabel(u"谈话次数:"_s, box);
-    m_labels.insert(u"lblTHCS"_s, countLabel);
-    grid->addWidget(countLabel, r, 0);
+    m_captions.count = makeLabel(u"谈话次数:"_s, box);
+    grid->addWidget(m_captions.count, r, 0);
     cl->addWidget(new QLabel(u"第"_s, countRow));
     m_count = new QLineEdit(countRow);
     m_count->setObjectName(u"edtTHCS"_s);
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_count));
     m_count->installEventFilter(this);
-    nameBox(m_count, countLabel);
+    nameBox(m_count, m_captions.count);
     connect(m_count, &QLineEdit::textChanged, this, &HeaderPane::changed);
     cl->addWidget(m_count);
-    auto *after = new QLabel(u"次谈话"_s, countRow);
-    m_labels.insert(u"lblTHCS2"_s, after);
-    cl->addWidget(after);
+    m_captions.countUnit = new QLabel(u"次谈话"_s, countRow);
+    cl->addWidget(m_captions.countUnit);
     grid->addWidget(countRow, r++, 1, 1, 2);
-    m_byColumn.insert(u"thcs"_s, static_cast<int>(m_fields.size()));
-    m_byName.insert(u"edtTHCS"_s, static_cast<int>(m_fields.size()));
-    m_fields.append({u"thcs"_s, u"edtTHCS"_s, Kind::Text, m_count, {}});
+    addField(u"thcs"_s, m_count, {});
 
-    addField(grid, r++, u"笔录名称:"_s, u"ajmc"_s, u"edtAJMC"_s, Kind::Text, 0, u"格式：关于与张三核实情况的笔录"_s);
-    if (QLabel *l = m_labels.value(u"edtAJMC"_s))
-        markRequired(l);
+    QLabel *titleCaption = nullptr;
+    m_title = addLine(grid, r++, u"笔录名称:"_s, u"ajmc"_s, u"edtAJMC"_s, 0, u"格式：关于与张三核实情况的笔录"_s,
+                      &titleCaption);
+    markRequired(titleCaption);
 
     auto timeRow = [&](const QString &label, const QString &caption, const QString &captionName, DateField **d,
                        const QString &dn, QTimeEdit **t, const QString &tn) {
@@ -226,14 +219,16 @@ QWidget *HeaderPane::buildTalkGroup()
         cap->setObjectName(captionName);
         cap->setCursor(Qt::PointingHandCursor);
         cap->installEventFilter(this);
-        m_labels.insert(captionName, cap);
         grid->addWidget(cap, r++, 1, 1, 2);
+        return cap;
     };
-    timeRow(u"开始时间:"_s, u"（谈话开始时间）"_s, u"lblKSSJ"_s, &m_startDate, u"dtKSSJ"_s, &m_startTime,
-            u"dtkssjfz"_s);
-    timeRow(u"结束时间:"_s, u"（谈话结束时间）"_s, u"lblJSSJ"_s, &m_endDate, u"dtJSSJ"_s, &m_endTime, u"dtjssjfz"_s);
+    m_captions.startTime = timeRow(u"开始时间:"_s, u"（谈话开始时间）"_s, u"lblKSSJ"_s, &m_startDate, u"dtKSSJ"_s,
+                                   &m_startTime, u"dtkssjfz"_s);
+    m_captions.endTime = timeRow(u"结束时间:"_s, u"（谈话结束时间）"_s, u"lblJSSJ"_s, &m_endDate, u"dtJSSJ"_s,
+                                 &m_endTime, u"dtjssjfz"_s);
 
-    addField(grid, r++, u"谈话地点:"_s, u"thdd"_s, u"edtTHDD"_s, Kind::Combo, 64, {}, u"谈话地点"_s);
+    m_place =
+        addList(grid, r++, u"谈话地点:"_s, u"thdd"_s, u"edtTHDD"_s, true, 64, {}, u"谈话地点"_s, &m_captions.place);
     struct Person
     {
         QString label, col, name, certCol, certName, unitCol, unitName, postCol, postName, hint;
@@ -246,33 +241,29 @@ QWidget *HeaderPane::buildTalkGroup()
         {u"记 录 人:"_s, u"jlr"_s, u"edtJLR"_s, u"jlr_zjhm"_s, u"edtJLR_ZJHM"_s, u"jlr_dwzw"_s, u"edtJLR_DW"_s,
          u"jlr_zw"_s, u"edtJLR_ZW"_s, u"系统会自动记录历史记录人信息"_s},
     };
-    for (const Person &p : people) {
-        auto *c = qobject_cast<QComboBox *>(
-            addField(grid, r++, p.label, p.col, p.name, Kind::Combo, 64, p.hint, u"谈话人"_s));
-        Q_ASSERT(c);
+    QLabel *owners[std::size(people)] = {};
+    for (size_t i = 0; i < std::size(people); ++i) {
+        const Person &p = people[i];
+        Official &o = m_officials[i];
+        o.name = addList(grid, r++, p.label, p.col, p.name, true, 64, p.hint, u"谈话人"_s, &owners[i]);
         // The second interviewer has the first one's caption.
-        const QString ordinal = p.col == u"thr1"_s ? u"第二"_s : QString();
-        QLabel *owner = m_labels.value(p.name);
+        const QString ordinal = i == 1 ? u"第二"_s : QString();
         m_named.last().before = ordinal;
-        const QString col = p.col;
-        connect(c, &QComboBox::currentTextChanged, this, [this, col] { interviewerChanged(col); });
-        addField(grid, r++, u"证件号码:"_s, p.certCol, p.certName, Kind::Text, 64, u"请输入执法证件号码。"_s);
-        addField(grid, r++, u"单    位:"_s, p.unitCol, p.unitName, Kind::Text, 100,
-                 u"请输入谈话人/询问人/讯问人工作单位。"_s);
-        addField(grid, r++, u"职    务:"_s, p.postCol, p.postName, Kind::Text, 100,
-                 u"请输入谈话人/询问人/讯问人职务。"_s);
-        for (qsizetype i = m_named.size() - 3; i < m_named.size(); ++i) {
-            m_named[i].owner = owner;
-            m_named[i].before = ordinal;
+        connect(o.name, &QComboBox::currentTextChanged, this, [this, i] { interviewerChanged(m_officials[i]); });
+        o.certificate = addLine(grid, r++, u"证件号码:"_s, p.certCol, p.certName, 64, u"请输入执法证件号码。"_s);
+        o.unit =
+            addLine(grid, r++, u"单    位:"_s, p.unitCol, p.unitName, 100, u"请输入谈话人/询问人/讯问人工作单位。"_s);
+        o.post = addLine(grid, r++, u"职    务:"_s, p.postCol, p.postName, 100, u"请输入谈话人/询问人/讯问人职务。"_s);
+        for (qsizetype n = m_named.size() - 3; n < m_named.size(); ++n) {
+            m_named[n].owner = owners[i];
+            m_named[n].before = ordinal;
         }
     }
-    m_labels.insert(u"lblTHR"_s, m_labels.value(u"edtTHR"_s));
-    m_labels.insert(u"lblTHR1"_s, m_labels.value(u"edtTHR1"_s));
-    m_labels.insert(u"lblTHDD"_s, m_labels.value(u"edtTHDD"_s));
+    m_captions.interviewer = owners[0];
+    m_captions.secondInterviewer = owners[1];
 
-    QComboBox *kind = kindBox();
-    connect(kind, &QComboBox::activated, this, [this, kind] { Q_EMIT kindChosen(kind->currentText()); });
-    connect(talkTypeBox(), &QComboBox::currentTextChanged, this, [this](const QString &t) {
+    connect(m_kind, &QComboBox::activated, this, [this] { Q_EMIT kindChosen(m_kind->currentText()); });
+    connect(m_talkType, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (!m_filling)
             Q_EMIT talkTypeChosen(t);
     });
@@ -310,44 +301,63 @@ QWidget *HeaderPane::buildSubjectGroup()
     connect(m_person, &PersonFields::pickRequested, this, &HeaderPane::pickPersonRequested);
     for (const auto &[part, col] : columns) {
         QWidget *w = m_person->control(part);
-        const PersonFields::Kind k = m_person->kind(part);
-        const Kind kind = k == PersonFields::Kind::List    ? Kind::List
-                          : k == PersonFields::Kind::Combo ? Kind::Combo
-                          : k == PersonFields::Kind::Memo  ? Kind::Memo
-                                                           : Kind::Text;
-        if (QLabel *l = m_person->label(part)) {
-            m_labels.insert(w->objectName(), l);
-            nameBox(w, l);
-        }
-        m_byColumn.insert(QString::fromUtf16(col), static_cast<int>(m_fields.size()));
-        m_byName.insert(w->objectName(), static_cast<int>(m_fields.size()));
-        m_fields.append({QString::fromUtf16(col), w->objectName(), kind, w, m_person->section(part)});
-        if (auto *e = qobject_cast<QLineEdit *>(w))
+        // The person's boxes are lines, pick lists or memos; a box of another
+        // type would show nothing and is left out of the table.
+        std::optional<Box> typed;
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
             connect(e, &QLineEdit::textChanged, this, &HeaderPane::changed);
-        else if (auto *c = qobject_cast<QComboBox *>(w))
+            typed = e;
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
             connect(c, &QComboBox::currentTextChanged, this, &HeaderPane::changed);
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            typed = c;
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
             connect(m, &QPlainTextEdit::textChanged, this, &HeaderPane::changed);
+            typed = m;
+        }
+        Q_ASSERT(typed);
+        if (!typed)
+            continue;
+        if (QLabel *l = m_person->label(part))
+            nameBox(w, l);
+        addField(QString::fromUtf16(col), *typed, m_person->section(part));
+        auto *line = std::get_if<QLineEdit *>(&*typed);
+        auto *memo = std::get_if<QPlainTextEdit *>(&*typed);
+        if (part == Part::Name && line)
+            m_subjectName = *line;
+        else if (part == Part::IdCard && line)
+            m_idCard = *line;
+        else if (part == Part::Age && line)
+            m_age = *line;
+        else if (part == Part::Career && memo)
+            m_career = *memo;
+        else if (part == Part::Family && memo)
+            m_family = *memo;
     }
+    Q_ASSERT(m_subjectName && m_idCard && m_age && m_career && m_family);
     for (QWidget *w : m_person->inputs())
         w->installEventFilter(this);
 
     m_birth = m_person->date(Part::BirthDate);
     connect(m_birth, &DateField::dateChanged, this, &HeaderPane::updateAge);
     connect(m_birth, &DateField::dateChanged, this, &HeaderPane::changed);
-    connect(idCardEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
+    connect(m_idCard, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!m_filling && !t.trimmed().isEmpty())
             Q_EMIT idCardEdited(t.trimmed());
     });
     nameBox(m_birth, m_person->label(Part::BirthDate));
     // The nationality is kept without a box of its own on the form.
     m_person->control(Part::Nationality)->setAccessibleName(u"国籍"_s);
-    for (const Part part : {Part::WorkDate, Part::PartyDate}) {
+    const std::tuple<Part, DateField **, QCheckBox **> optional[] = {
+        {Part::WorkDate, &m_workDate, &m_workKnown},
+        {Part::PartyDate, &m_partyDate, &m_partyKnown},
+    };
+    for (const auto &[part, date, known] : optional) {
         DateField *d = m_person->date(part);
         QCheckBox *c = m_person->check(part);
         nameBox(d, m_person->label(part));
         nameBox(c, m_person->label(part), nullptr, {}, u"已知"_s);
-        m_optional.insert(d->objectName(), {d, c});
+        *date = d;
+        *known = c;
         connect(d, &DateField::dateChanged, this, &HeaderPane::updateAge);
         connect(d, &DateField::dateChanged, this, &HeaderPane::changed);
         connect(c, &QCheckBox::toggled, this, &HeaderPane::changed);

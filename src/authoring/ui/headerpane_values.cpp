@@ -72,14 +72,6 @@ void showInCombo(QComboBox *c, const QString &value)
     }
 }
 
-// The widget of a field as the type its kind gives it.
-template <typename T> T *checkedCast(QWidget *w)
-{
-    auto *t = qobject_cast<T *>(w);
-    Q_ASSERT(t);
-    return t;
-}
-
 void applyDefault(QComboBox *c, const QString &def)
 {
     if (!c)
@@ -94,126 +86,84 @@ void applyDefault(QComboBox *c, const QString &def)
 
 } // namespace
 
-QWidget *HeaderPane::control(const QString &nameOrColumn) const
+QString HeaderPane::kind() const
 {
-    if (m_byName.contains(nameOrColumn))
-        return m_fields[m_byName.value(nameOrColumn)].widget;
-    if (m_byColumn.contains(nameOrColumn))
-        return m_fields[m_byColumn.value(nameOrColumn)].widget;
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_startDate), static_cast<QWidget *>(m_startTime), static_cast<QWidget *>(m_endDate),
-          static_cast<QWidget *>(m_endTime), static_cast<QWidget *>(m_birth)})
-        if (w->objectName() == nameOrColumn)
-            return w;
-    if (m_optional.contains(nameOrColumn))
-        return m_optional.value(nameOrColumn).first;
+    return m_kind->currentText();
+}
+
+QString HeaderPane::talkType() const
+{
+    return m_talkType->currentText();
+}
+
+void HeaderPane::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void HeaderPane::setCount(const QString &count)
+{
+    m_count->setText(count);
+}
+
+QString HeaderPane::value(const Box &box)
+{
+    return std::visit(
+        [](auto *b) -> QString {
+            using T = std::remove_pointer_t<decltype(b)>;
+            if constexpr (std::is_same_v<T, QLineEdit>)
+                return b->text();
+            else if constexpr (std::is_same_v<T, QComboBox>)
+                return b->currentText();
+            else
+                return fromMemo(b->toPlainText());
+        },
+        box);
+}
+
+void HeaderPane::setValue(const Box &box, const QString &v)
+{
+    std::visit(
+        [&v](auto *b) {
+            using T = std::remove_pointer_t<decltype(b)>;
+            if constexpr (std::is_same_v<T, QLineEdit>)
+                b->setText(v);
+            else if constexpr (std::is_same_v<T, QComboBox>)
+                showInCombo(b, v);
+            else
+                b->setPlainText(toMemo(v));
+        },
+        box);
+}
+
+const HeaderPane::Field *HeaderPane::field(QStringView column) const
+{
+    for (const Field &f : m_fields)
+        if (f.stored->column.compare(column, Qt::CaseInsensitive) == 0)
+            return &f;
     return nullptr;
 }
 
-template <typename T> T *HeaderPane::box(const QString &name) const
+void HeaderPane::setColumnText(QStringView column, const QString &v)
 {
-    auto *w = qobject_cast<T *>(control(name));
-    Q_ASSERT(w);
-    return w;
-}
-
-QComboBox *HeaderPane::kindBox() const
-{
-    return box<QComboBox>(u"cmbbllb"_s);
-}
-
-QComboBox *HeaderPane::talkTypeBox() const
-{
-    return box<QComboBox>(u"cmbTHLX"_s);
-}
-
-QComboBox *HeaderPane::personTypeBox() const
-{
-    return box<QComboBox>(u"cmbRYLX"_s);
-}
-
-QComboBox *HeaderPane::placeBox() const
-{
-    return box<QComboBox>(u"edtTHDD"_s);
-}
-
-QLineEdit *HeaderPane::idCardEdit() const
-{
-    return box<QLineEdit>(u"edtSFZH"_s);
-}
-
-QLabel *HeaderPane::caption(const QString &name) const
-{
-    QLabel *l = m_labels.value(name);
-    Q_ASSERT(l);
-    return l;
-}
-
-QString HeaderPane::value(const Field &f) const
-{
-    switch (f.kind) {
-    case Kind::Text:
-        if (auto *e = checkedCast<QLineEdit>(f.widget))
-            return e->text();
-        break;
-    case Kind::List:
-    case Kind::Combo:
-        if (auto *c = checkedCast<QComboBox>(f.widget))
-            return c->currentText();
-        break;
-    case Kind::Memo:
-        if (auto *m = checkedCast<QPlainTextEdit>(f.widget))
-            return fromMemo(m->toPlainText());
-        break;
-    }
-    return {};
-}
-
-void HeaderPane::setValue(const Field &f, const QString &v)
-{
-    switch (f.kind) {
-    case Kind::Text:
-        if (auto *e = checkedCast<QLineEdit>(f.widget))
-            e->setText(v);
-        break;
-    case Kind::List:
-    case Kind::Combo:
-        if (auto *c = checkedCast<QComboBox>(f.widget))
-            showInCombo(c, v);
-        break;
-    case Kind::Memo:
-        if (auto *m = checkedCast<QPlainTextEdit>(f.widget))
-            m->setPlainText(toMemo(v));
-        break;
-    }
-}
-
-QString HeaderPane::text(const QString &column) const
-{
-    return m_byColumn.contains(column) ? value(m_fields[m_byColumn.value(column)]) : QString();
-}
-
-void HeaderPane::setText(const QString &column, const QString &v)
-{
-    if (m_byColumn.contains(column))
-        setValue(m_fields[m_byColumn.value(column)], v);
+    if (const Field *f = field(column))
+        setValue(f->box, v);
 }
 
 void HeaderPane::fillLists()
 {
     const IniDocument dictionary = IniDocument::load(m_session.paths.dictionaryFile());
     for (const Field &f : m_fields) {
-        if (f.kind != Kind::List && f.kind != Kind::Combo)
+        auto *const *list = std::get_if<QComboBox *>(&f.box);
+        if (!list)
             continue;
-        auto *c = checkedCast<QComboBox>(f.widget);
-        if (!c)
-            continue;
+        QComboBox *c = *list;
         QStringList items;
-        if (f.column == u"thlx"_s)
+        if (c == m_talkType)
             items = DictionarySource::values(m_session.paths.filePath(u"提问模板/zdxx.ini"_s), u"谈话类型"_s);
         else if (!f.section.isEmpty())
             items = dictionaryValues(dictionary, f.section);
-        if (f.column == u"thlb"_s && items.isEmpty())
+        if (c == m_kind && items.isEmpty())
             items = {u"谈话笔录"_s, u"讯问笔录"_s, u"询问笔录"_s};
         c->clear();
         c->addItems(items);
@@ -224,29 +174,35 @@ void HeaderPane::fillForNewTranscript()
 {
     m_filling = true;
     fillLists();
-    const std::pair<const char16_t *, const char16_t *> defaults[] = {
-        {u"cmbbllb", u"谈话笔录"}, {u"cmbRYLX", u"当事人"}, {u"cmbTHLX", u"一般谈话"},
-        {u"edtTHR", u""},          {u"edtTHR1", u""},       {u"edtJLR", u""},
+    const std::pair<QComboBox *, const char16_t *> defaults[] = {
+        {m_kind, u"谈话笔录"},      {m_personType, u"当事人"},  {m_talkType, u"一般谈话"},
+        {m_officials[0].name, u""}, {m_officials[1].name, u""}, {m_officials[2].name, u""},
     };
-    for (const auto &[name, def] : defaults)
-        applyDefault(box<QComboBox>(QString::fromUtf16(name)), QString::fromUtf16(def));
+    for (const auto &[box, def] : defaults)
+        applyDefault(box, QString::fromUtf16(def));
     // The particulars of the person start without a choice and without a birth
     // date; the history memos show their examples as placeholders only.
     m_person->clearChoices();
-    placeBox()->setEditText(m_session.unit.askAddress);
+    m_place->setEditText(m_session.unit.askAddress);
     m_count->setText(u"1"_s);
     const QDateTime now = Clock::now();
     setTimes(now, now);
-    setText(u"thdx_gzll"_s, QString());
-    setText(u"thdx_jtcy"_s, QString());
+    m_career->clear();
+    m_family->clear();
     m_filling = false;
 }
 
-void HeaderPane::setOptionalDate(const QString &name, const std::optional<QDate> &d)
+void HeaderPane::setOptionalDate(DateField *date, QCheckBox *known, const std::optional<QDate> &d)
 {
-    const auto pair = m_optional.value(name);
-    pair.first->setDate(d ? *d : QDate());
-    pair.second->setChecked(d.has_value());
+    date->setDate(d ? *d : QDate());
+    known->setChecked(d.has_value());
+}
+
+std::optional<QDate> HeaderPane::optionalDate(const DateField *date, const QCheckBox *known)
+{
+    if (known->isChecked() && date->date().isValid())
+        return date->date();
+    return std::nullopt;
 }
 
 void HeaderPane::setTimes(const QDateTime &start, const QDateTime &end)
@@ -295,33 +251,32 @@ bool HeaderPane::countEditable() const
 void HeaderPane::showTranscript(const Transcript &t, bool withTimes)
 {
     m_filling = true;
+    // The count is the editor's to give: the loaded one or the next.
     for (const Field &f : m_fields)
-        if (f.column != u"thcs"_s)
-            setValue(f, TranscriptFields::text(t, f.column));
+        if (f.box != Box(m_count))
+            setValue(f.box, f.stored->value<QString>(t));
     if (withTimes)
         setTimes(t.start, t.end);
     else
         setTimes(Clock::now(), Clock::now());
     m_person->setDateValue(PersonFields::Part::BirthDate, t.subject.birthDate);
-    setOptionalDate(u"dtRDSJ"_s, t.subject.partyDate);
-    setOptionalDate(u"dtGZSJ"_s, t.subject.workDate);
+    setOptionalDate(m_partyDate, m_partyKnown, t.subject.partyDate);
+    setOptionalDate(m_workDate, m_workKnown, t.subject.workDate);
     m_filling = false;
 }
 
 Transcript HeaderPane::transcript(Texts texts) const
 {
     Transcript t;
-    for (const Field &f : m_fields)
-        TranscriptFields::setText(t, f.column, texts == Texts::Trimmed ? value(f).trimmed() : value(f));
+    for (const Field &f : m_fields) {
+        const QString v = value(f.box);
+        f.stored->value<QString>(t) = texts == Texts::Trimmed ? v.trimmed() : v;
+    }
     t.start = startTime();
     t.end = endTime();
     t.subject.birthDate = m_person->dateValue(PersonFields::Part::BirthDate);
-    const auto party = m_optional.value(u"dtRDSJ"_s);
-    const auto work = m_optional.value(u"dtGZSJ"_s);
-    if (party.second->isChecked() && party.first->date().isValid())
-        t.subject.partyDate = party.first->date();
-    if (work.second->isChecked() && work.first->date().isValid())
-        t.subject.workDate = work.first->date();
+    t.subject.partyDate = optionalDate(m_partyDate, m_partyKnown);
+    t.subject.workDate = optionalDate(m_workDate, m_workKnown);
     return t;
 }
 
@@ -329,11 +284,11 @@ void HeaderPane::showPerson(const SubjectRecord::Found &person)
 {
     m_filling = true;
     for (auto it = person.text.cbegin(); it != person.text.cend(); ++it)
-        setText(it.key(), it.value());
+        setColumnText(it.key(), it.value());
     if (person.birthDate)
         m_person->setDateValue(PersonFields::Part::BirthDate, *person.birthDate);
-    setOptionalDate(u"dtRDSJ"_s, person.partyDate);
-    setOptionalDate(u"dtGZSJ"_s, person.workDate);
+    setOptionalDate(m_partyDate, m_partyKnown, person.partyDate);
+    setOptionalDate(m_workDate, m_workKnown, person.workDate);
     m_filling = false;
     // The register's age dates from when the person was written: the picked
     // birth date gives the age of today.
@@ -344,20 +299,27 @@ void HeaderPane::showPerson(const SubjectRecord::Found &person)
 void HeaderPane::relabel(const QString &kind)
 {
     const TranscriptKind::Labels l = TranscriptKind::labels(kind);
-    const std::pair<const char16_t *, const QString *> texts[] = {
-        {u"lblTHCS", &l.count},      {u"lblTHCS2", &l.countUnit},  {u"lblTHLX", &l.type},
-        {u"lblKSSJ", &l.startTime},  {u"lblJSSJ", &l.endTime},     {u"lblTHDD", &l.place},
-        {u"lblTHR", &l.interviewer}, {u"lblTHR1", &l.interviewer},
+    const std::pair<QLabel *, const QString *> texts[] = {
+        {m_captions.count, &l.count},
+        {m_captions.countUnit, &l.countUnit},
+        {m_captions.talkType, &l.type},
+        {m_captions.startTime, &l.startTime},
+        {m_captions.endTime, &l.endTime},
+        {m_captions.place, &l.place},
+        {m_captions.interviewer, &l.interviewer},
+        {m_captions.secondInterviewer, &l.interviewer},
     };
-    for (const auto &[name, text] : texts)
-        if (QLabel *label = caption(QString::fromUtf16(name)))
-            label->setText(*text);
+    for (const auto &[label, text] : texts)
+        label->setText(*text);
     renameBoxes();
 }
 
-void HeaderPane::focusField(const QString &column)
+void HeaderPane::focusField(SaveCheck::Field field)
 {
-    QWidget *w = control(column);
+    QWidget *w = field == SaveCheck::Field::TranscriptName ? static_cast<QWidget *>(m_title)
+                 : field == SaveCheck::Field::SubjectName  ? m_subjectName
+                 : field == SaveCheck::Field::IdCard       ? m_idCard
+                                                           : nullptr;
     if (!w)
         return;
     w->setFocus(Qt::OtherFocusReason);
@@ -368,24 +330,22 @@ void HeaderPane::focusField(const QString &column)
     m_scroll->ensureWidgetVisible(w);
 }
 
-void HeaderPane::interviewerChanged(const QString &nameColumn)
+void HeaderPane::interviewerChanged(const Official &official)
 {
     // Filling the pick lists or showing a stored header moves the name boxes
     // too; only a name the user chooses brings its remembered particulars.
     if (m_filling)
         return;
-    const QString name = text(nameColumn).trimmed();
+    const QString name = official.name->currentText().trimmed();
     if (name.isEmpty())
         return;
     const auto p = DictionaryHistory::interviewerParticulars(m_session.paths.dictionaryFile(), name);
-    const QString prefix = nameColumn;
-    const QString unitColumn = prefix == u"thr"_s ? u"thr_dwzw"_s : prefix == u"thr1"_s ? u"thr1_dw"_s : u"jlr_dwzw"_s;
     if (!p.certificateNo.isEmpty())
-        setText(prefix + u"_zjhm"_s, p.certificateNo);
+        official.certificate->setText(p.certificateNo);
     if (!p.unit.isEmpty())
-        setText(unitColumn, p.unit);
+        official.unit->setText(p.unit);
     if (!p.post.isEmpty())
-        setText(prefix + u"_zw"_s, p.post);
+        official.post->setText(p.post);
 }
 
 void HeaderPane::updateAge()
@@ -394,20 +354,20 @@ void HeaderPane::updateAge()
     // changes gives the age of today.
     if (m_filling)
         return;
-    setText(u"thdx_nl"_s, ageText(Clock::now(), m_person->dateValue(PersonFields::Part::BirthDate)));
+    m_age->setText(ageText(Clock::now(), m_person->dateValue(PersonFields::Part::BirthDate)));
 }
 
 bool HeaderPane::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress &&
-        (watched == m_labels.value(u"lblKSSJ"_s) || watched == m_labels.value(u"lblJSSJ"_s))) {
+        (watched == m_captions.startTime || watched == m_captions.endTime)) {
         Q_EMIT timeCaptionClicked();
         return true;
     }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched != control(u"mGZLL"_s)) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched != m_career) {
         if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view() && c->view()->isVisible())
             return QWidget::eventFilter(watched, event);
         focusNextChild();

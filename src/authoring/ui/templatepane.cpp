@@ -223,7 +223,7 @@ void TemplatePane::saveTemplate()
     for (const QString &q : questions)
         out += q + QStringLiteral("\r\n");
     QString error;
-    if (!gbk::writeTextFile(file, out, &error)) {
+    if (!Gbk::writeTextFile(file, out, &error)) {
         showFailure(error);
         return;
     }

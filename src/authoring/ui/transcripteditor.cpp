@@ -8,6 +8,7 @@
 #include "authoring/ui/editorhost.h"
 #include "authoring/ui/encryptionaction.h"
 #include "authoring/ui/headerpane.h"
+#include "authoring/ui/lockpassworddialog.h"
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/readaloud.h"
 #include "authoring/ui/talktimerwidget.h"
@@ -53,6 +54,31 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text)
     b->setObjectName(name);
     return b;
 }
+
+// The editor's body as the lock command sees it.
+class EditorBody final : public LockableBody
+{
+public:
+    explicit EditorBody(TranscriptEditor &editor) : m_editor(editor) {}
+
+    QString shownText() const override { return m_editor.body()->toPlainText(); }
+    bool isLocked() const override { return m_editor.contentEncrypted() != 0; }
+    QString cipherText() const override { return m_editor.cipherText(); }
+    QString lockCheck() const override { return m_editor.lockCheck(); }
+    std::optional<QString> askPassword(const QString &instruction) override
+    {
+        return LockPasswordDialog::ask(&m_editor, instruction);
+    }
+    void setEncryptedBody(const QString &cipherText, const QString &lockCheck) override
+    {
+        m_editor.setEncryptedBody(cipherText, lockCheck);
+    }
+    void setPlainBody(const QString &text, bool verified) override { m_editor.setPlainBody(text, verified); }
+    bool saveSilently() override { return m_editor.saveTranscript(false); }
+
+private:
+    TranscriptEditor &m_editor;
+};
 
 } // namespace
 
@@ -200,7 +226,11 @@ QWidget *TranscriptEditor::buildBottomBar()
         if (m_links && saveTranscript(false))
             m_links->openRecording(*this, m_controller->transcriptNo());
     });
-    connect(m_encryptButton, &QPushButton::clicked, this, [this] { lockOrUnlockBody(*this); });
+    connect(m_encryptButton, &QPushButton::clicked, this, [this] {
+        closeAnswerPicker();
+        EditorBody body(*this);
+        lockOrUnlockBody(body);
+    });
     connect(print, &QPushButton::clicked, this, &TranscriptEditor::print);
     connect(save, &QPushButton::clicked, this, [this] { saveTranscript(true); });
     return bar;
@@ -235,10 +265,10 @@ void TranscriptEditor::create()
         loadTranscript();
     } else {
         m_body->insertAtCaret(m_session.unit.talkPrefix);
-        m_header->setText(u"ajmc"_s, u"关于与XX核实情况的笔录"_s);
-        m_header->relabel(m_header->text(u"thlb"_s));
+        m_header->setTitle(u"关于与XX核实情况的笔录"_s);
+        m_header->relabel(m_header->kind());
     }
-    m_templates->loadTemplate(m_header->text(u"thlx"_s));
+    m_templates->loadTemplate(m_header->talkType());
     m_toolbar->applyStoredSettings();
     m_body->document()->setModified(false);
     m_controller->setLoading(false);

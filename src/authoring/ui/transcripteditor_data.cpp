@@ -4,6 +4,7 @@
 
 #include "authoring/subjectrecord.h"
 #include "authoring/transcriptbody.h"
+#include "authoring/transcripthistory.h"
 #include "authoring/transcriptkind.h"
 #include "authoring/ui/editorhost.h"
 #include "authoring/ui/headerpane.h"
@@ -79,7 +80,7 @@ void TranscriptEditor::offerRecovery()
     m_controller->setLoading(true);
     m_controller->restore(*copy);
     m_header->showTranscript(s.transcript, true);
-    m_header->setText(u"thcs"_s, s.transcript.count);
+    m_header->setCount(s.transcript.count);
     m_header->setCountEditable(s.countEditable);
     m_header->relabel(s.transcript.category);
     m_body->setBodyText(m_controller->isLocked() ? TranscriptBody::encryptedPlaceholder() : s.bodyText());
@@ -105,7 +106,7 @@ void TranscriptEditor::loadTranscript()
     if (!loaded->countEditable)
         m_header->setCountEditable(false);
     m_header->showTranscript(loaded->transcript, loaded->withTimes);
-    m_header->setText(u"thcs"_s, loaded->countText);
+    m_header->setCount(loaded->countText);
     applyKind(false);
 
     m_body->setBodyText(QString());
@@ -127,24 +128,24 @@ void TranscriptEditor::loadTranscript()
 
 void TranscriptEditor::applyKind(bool userChange)
 {
-    const QString kind = m_header->text(u"thlb"_s);
+    const QString kind = m_header->kind();
     m_header->relabel(kind);
     if (!userChange)
         return;
     const TranscriptKind::Types t = TranscriptKind::typesForKind(kind);
     if (t.talkType.isEmpty())
         return;
-    const QString before = m_header->text(u"thlx"_s);
+    const QString before = m_header->talkType();
     selectComboText(m_header->talkTypeBox(), t.talkType);
     selectComboText(m_header->personTypeBox(), t.personType);
     // A changed talk type has already run talkTypeChanged() through the header's signal.
-    if (m_header->text(u"thlx"_s) == before)
+    if (m_header->talkType() == before)
         talkTypeChanged(before);
 }
 
 void TranscriptEditor::talkTypeChanged(const QString &type)
 {
-    const QString person = TranscriptKind::personTypeForTalkTypeChange(m_header->text(u"thlb"_s));
+    const QString person = TranscriptKind::personTypeForTalkTypeChange(m_header->kind());
     if (!person.isEmpty())
         selectComboText(m_header->personTypeBox(), person);
     if (!type.isEmpty())
@@ -211,10 +212,7 @@ bool TranscriptEditor::saveTranscript(bool showSuccess)
         else
             showMessage({u"提示"_s, check.message, check.icon, MsgButtons::Ok});
         showCheckFailure();
-        const char16_t *column = check.field == SaveCheck::Field::TranscriptName ? u"ajmc"
-                                 : check.field == SaveCheck::Field::SubjectName  ? u"thdx_xm"
-                                                                                 : u"thdx_sfzm";
-        m_header->focusField(QString::fromUtf16(column));
+        m_header->focusField(check.field);
         return false;
     }
 
@@ -269,7 +267,11 @@ void TranscriptEditor::print()
     // placeholder line the editor shows.
     Transcript transcript = m_header->transcript();
     transcript.paragraphs = bodyLines();
-    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1},
+    // What is printed is the stored current version: its pages carry its check codes.
+    transcript.rowId = currentRowId();
+    const int version =
+        transcript.rowId.isEmpty() ? 0 : TranscriptHistory::currentVersion(m_session.database(), transcript.rowId);
+    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1, version},
                                m_links ? m_links->wordExporter() : nullptr, this);
     preview.exec();
 }

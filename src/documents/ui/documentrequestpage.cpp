@@ -102,10 +102,11 @@ void DocumentRequestPage::reloadTemplates()
         m_templates->removeButton(b);
         delete b;
     }
-    const auto list = keylist::readList(library::indexFile(m_session.paths.programFolder, Library::DocumentTemplates),
-                                        library::sectionName(Library::DocumentTemplates));
+    const auto list =
+        KeyList::readList(LibraryFiles::indexFile(m_session.paths.programFolder, Library::DocumentTemplates),
+                          LibraryFiles::sectionName(Library::DocumentTemplates));
     int index = 0;
-    for (const keylist::Entry &e : list) {
+    for (const KeyList::Entry &e : list) {
         auto *radio = new QRadioButton(e.value, m_templateGroup);
         radio->setObjectName(u"rbTemplate%1"_s.arg(index));
         m_templates->addButton(radio, index);

@@ -60,7 +60,7 @@ DocumentTemplateDialog::DocumentTemplateDialog(Session &session, QWidget *parent
 
 QString DocumentTemplateDialog::folder() const
 {
-    return library::folder(session().paths.programFolder, Library::DocumentTemplates);
+    return LibraryFiles::folder(session().paths.programFolder, Library::DocumentTemplates);
 }
 
 void DocumentTemplateDialog::showCurrentRow(int row)

@@ -18,7 +18,7 @@ QStringList dictionaryCategories(const QString &dictionaryFile)
 {
     QStringList out;
     const QStringList hidden = interviewerDictionarySections();
-    for (const QString &s : keylist::sectionNames(dictionaryFile)) {
+    for (const QString &s : KeyList::sectionNames(dictionaryFile)) {
         bool skip = false;
         for (const QString &h : hidden)
             skip = skip || s.compare(h, Qt::CaseInsensitive) == 0;

@@ -72,12 +72,12 @@ void KeyListDialog::buildColumns()
 
 QString KeyListDialog::listFile() const
 {
-    return m_setup.library ? library::indexFile(session().paths.programFolder, *m_setup.library) : QString();
+    return m_setup.library ? LibraryFiles::indexFile(session().paths.programFolder, *m_setup.library) : QString();
 }
 
 QString KeyListDialog::listSection() const
 {
-    return m_setup.library ? library::sectionName(*m_setup.library) : QString();
+    return m_setup.library ? LibraryFiles::sectionName(*m_setup.library) : QString();
 }
 
 QString KeyListDialog::targetSection() const
@@ -93,7 +93,7 @@ QString KeyListDialog::rowSection(int row) const
 
 QString KeyListDialog::entryFilePath(const QString &name) const
 {
-    return m_setup.library ? library::entryFile(session().paths.programFolder, *m_setup.library, name) : QString();
+    return m_setup.library ? LibraryFiles::entryFile(session().paths.programFolder, *m_setup.library, name) : QString();
 }
 
 bool KeyListDialog::loadList()
@@ -102,7 +102,7 @@ bool KeyListDialog::loadList()
     const QString section = listSection();
     if (section.trimmed().isEmpty())
         return true;
-    for (const auto &e : keylist::readList(listFile(), section)) {
+    for (const auto &e : KeyList::readList(listFile(), section)) {
         QList<QStandardItem *> cells{new QStandardItem(e.key), new QStandardItem(e.value)};
         fillExtraCells(cells);
         for (QStandardItem *c : cells)
@@ -125,7 +125,7 @@ void KeyListDialog::showCurrentRow(int row)
         m_textEdit->clear();
         const QString file = has ? entryFilePath(m_nameEdit->text()) : QString();
         if (!file.isEmpty() && QFile::exists(file))
-            m_textEdit->setPlainText(keylist::readEntryText(file));
+            m_textEdit->setPlainText(KeyList::readEntryText(file));
     }
 }
 
@@ -174,13 +174,13 @@ bool KeyListDialog::saveRecord()
         m_nameEdit->setFocus();
         return false;
     }
-    if (state() == State::Insert && keylist::containsKeyOrValue(keylist::readList(listFile(), section), number, name)) {
+    if (state() == State::Insert && KeyList::containsKeyOrValue(KeyList::readList(listFile(), section), number, name)) {
         showMessage({u"提示"_s, m_setup.duplicateMessage, MsgIcon::Error, MsgButtons::Ok});
         m_numberEdit->setFocus();
         return false;
     }
     QString error;
-    if (!keylist::writeEntry(listFile(), section, number, name, &error)) {
+    if (!KeyList::writeEntry(listFile(), section, number, name, &error)) {
         showFailure(error);
         return false;
     }
@@ -188,9 +188,9 @@ bool KeyListDialog::saveRecord()
     // file is left byte for byte as it is.
     const QString text = m_textEdit ? m_textEdit->toPlainText() : QString();
     if (m_textEdit && !entryFile.isEmpty() &&
-        (!QFile::exists(entryFile) || keylist::readEntryText(entryFile) != text)) {
+        (!QFile::exists(entryFile) || KeyList::readEntryText(entryFile) != text)) {
         const QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
-        if (!keylist::writeEntryLines(entryFile, lines, &error)) {
+        if (!KeyList::writeEntryLines(entryFile, lines, &error)) {
             showFailure(error);
             return false;
         }
@@ -207,7 +207,7 @@ bool KeyListDialog::deleteRecord()
     if ((m_setup.confirmDelete || m_setup.library) && !confirmDelete(m_setup.nameTitle, m_nameEdit->text(), number))
         return false;
     QString error;
-    if (!keylist::deleteEntry(listFile(), rowSection(currentRow()), number, &error)) {
+    if (!KeyList::deleteEntry(listFile(), rowSection(currentRow()), number, &error)) {
         showFailure(error);
         return false;
     }

@@ -27,7 +27,7 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
-using namespace librarysearch;
+using namespace LibraryLookup;
 
 namespace {
 
@@ -211,9 +211,9 @@ void LibrarySearchWindow::buildForm()
 
 void LibrarySearchWindow::buildTree()
 {
-    const QString section = library::sectionName(library());
-    const CategoryNode root =
-        categoryTree(section, keylist::readList(library::indexFile(m_session.paths.programFolder, library()), section));
+    const QString section = LibraryFiles::sectionName(library());
+    const CategoryNode root = categoryTree(
+        section, KeyList::readList(LibraryFiles::indexFile(m_session.paths.programFolder, library()), section));
     m_tree->clear();
     auto *top = new QTreeWidgetItem(m_tree, {root.name});
     top->setData(0, kRootRole, true);
@@ -277,9 +277,10 @@ void LibrarySearchWindow::startSearch()
         return;
     }
     const QString folder = m_session.paths.programFolder;
-    const QString section = library::sectionName(library());
+    const QString section = LibraryFiles::sectionName(library());
     SearchRequest request{folder, library(),
-                          searchableNames(keylist::readList(library::indexFile(folder, library()), section)), needle};
+                          searchableNames(KeyList::readList(LibraryFiles::indexFile(folder, library()), section)),
+                          needle};
 
     m_cancel = std::make_shared<std::atomic_bool>(false);
     m_inbox = std::make_shared<Inbox>();

@@ -55,7 +55,7 @@ public:
     // Shows the entry of a tree node without children (the double-click).
     void showEntry(QTreeWidgetItem *item);
     SearchResultPane *results() const { return m_results; }
-    librarysearch::TextCache &cache() { return *m_cache; }
+    LibraryLookup::TextCache &cache() { return *m_cache; }
 
 Q_SIGNALS:
     // A search ended: completed, or cancelled.
@@ -76,7 +76,7 @@ private:
 
     Session &m_session;
     const Kind m_kind;
-    std::unique_ptr<librarysearch::TextCache> m_cache;
+    std::unique_ptr<LibraryLookup::TextCache> m_cache;
 
     QLineEdit *m_textEdit = nullptr;
     QLabel *m_textLabel = nullptr;
@@ -98,7 +98,7 @@ private:
     struct Inbox
     {
         QMutex mutex;
-        QList<librarysearch::Hit> hits;
+        QList<LibraryLookup::Hit> hits;
         std::atomic<int> done{0};
         std::atomic<int> total{0};
         std::atomic_bool finished{false};
@@ -107,7 +107,7 @@ private:
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic_bool> m_cancel;
     std::shared_ptr<Inbox> m_inbox;
-    QList<librarysearch::Hit> m_pending; // taken from the inbox, not yet shown
+    QList<LibraryLookup::Hit> m_pending; // taken from the inbox, not yet shown
     QTimer *m_drainTimer = nullptr;
     QString m_lastEntry; // the entry last double-clicked in the tree
 };

@@ -135,12 +135,12 @@ void SearchResultPane::clear()
     m_view->hide();
 }
 
-void SearchResultPane::addHit(const librarysearch::Hit &hit)
+void SearchResultPane::addHit(const LibraryLookup::Hit &hit)
 {
     addHits({hit});
 }
 
-void SearchResultPane::addHits(const QList<librarysearch::Hit> &hits)
+void SearchResultPane::addHits(const QList<LibraryLookup::Hit> &hits)
 {
     if (hits.isEmpty())
         return;
@@ -155,7 +155,7 @@ void SearchResultPane::addHits(const QList<librarysearch::Hit> &hits)
     const bool first = m_tabs->count() == 0;
     {
         const QSignalBlocker block(m_tabs);
-        for (const librarysearch::Hit &hit : hits) {
+        for (const LibraryLookup::Hit &hit : hits) {
             m_hits.append(hit);
             static_cast<ResultTabBar *>(m_tabs)->addMeasuredTab(tabCaption(hit));
         }
@@ -172,7 +172,7 @@ int SearchResultPane::count() const
     return m_tabs->count();
 }
 
-QString SearchResultPane::tabCaption(const librarysearch::Hit &hit)
+QString SearchResultPane::tabCaption(const LibraryLookup::Hit &hit)
 {
     QString caption = u"  "_s + hit.name;
     if (hit.count > 0)
@@ -218,7 +218,7 @@ void SearchResultPane::showHitAt(qsizetype at, qsizetype length)
     m_view->setTextCursor(c);
 }
 
-std::unique_ptr<QTextDocument> SearchResultPane::buildDocument(const librarysearch::Hit &hit) const
+std::unique_ptr<QTextDocument> SearchResultPane::buildDocument(const LibraryLookup::Hit &hit) const
 {
     auto doc = std::make_unique<QTextDocument>();
     QFont font(u"宋体"_s);
@@ -267,7 +267,7 @@ void SearchResultPane::selectHit(bool forward)
     const int tab = m_tabs->currentIndex();
     if (tab < 0 || tab >= m_hits.size() || m_hits[tab].positions().isEmpty())
         return;
-    const librarysearch::Hit &hit = m_hits[tab];
+    const LibraryLookup::Hit &hit = m_hits[tab];
     const QTextCursor current = m_view->textCursor();
     const qsizetype from = current.hasSelection() ? current.selectionStart() : current.position();
     const auto &p = hit.positions();

@@ -29,13 +29,13 @@ public:
     // Starts an empty tab set in place of the previous results.
     void clear();
     // Adds a tab; the first one added becomes the active tab.
-    void addHit(const librarysearch::Hit &hit);
+    void addHit(const LibraryLookup::Hit &hit);
     // Adds a tab for each hit, in order, laying the tabs out once.
-    void addHits(const QList<librarysearch::Hit> &hits);
+    void addHits(const QList<LibraryLookup::Hit> &hits);
     int count() const;
     QTabBar *tabBar() const { return m_tabs; }
     QTextEdit *view() const { return m_view; }
-    const librarysearch::Hit &hit(int tab) const { return m_hits.at(tab); }
+    const LibraryLookup::Hit &hit(int tab) const { return m_hits.at(tab); }
 
     void selectNextHit();
     void selectPreviousHit();
@@ -44,14 +44,14 @@ public:
     void addHitShortcuts(QWidget *scope);
 
     // The caption of an entry's tab.
-    static QString tabCaption(const librarysearch::Hit &hit);
+    static QString tabCaption(const LibraryLookup::Hit &hit);
 
 private:
     void showTab(int tab);
     void selectHit(bool forward);
     // Selects the hit at at and scrolls it into view.
     void showHitAt(qsizetype at, qsizetype length);
-    std::unique_ptr<QTextDocument> buildDocument(const librarysearch::Hit &hit) const;
+    std::unique_ptr<QTextDocument> buildDocument(const LibraryLookup::Hit &hit) const;
 
     // The tab bar sits in a frame of its own height, so that it can be taken
     // out of sight while tabs are added or removed (a hidden tab bar lays
@@ -60,6 +60,6 @@ private:
     QTabBar *m_tabs = nullptr;
     QTextEdit *m_view = nullptr;
     QTextDocument *m_blank = nullptr;
-    QList<librarysearch::Hit> m_hits;
+    QList<LibraryLookup::Hit> m_hits;
     QHash<int, QTextDocument *> m_documents; // by tab, owned
 };

@@ -18,7 +18,7 @@ PagePreview::PagePreview(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(40);
 }
 
-void PagePreview::setModel(const printing::PageModel *model)
+void PagePreview::setModel(const Printing::PageModel *model)
 {
     m_model = model;
     m_highlight = QRectF();
@@ -35,7 +35,7 @@ int PagePreview::pageCount() const
 QSizeF PagePreview::paperPixels() const
 {
     const QSizeF mm = m_model ? m_model->paperMm : QSizeF(210, 297);
-    return preview::paperUnits(mm) * m_zoom;
+    return Preview::paperUnits(mm) * m_zoom;
 }
 
 QRect PagePreview::pageRect(int page) const
@@ -72,7 +72,7 @@ void PagePreview::goToPage(int page)
 void PagePreview::setZoom(double zoom)
 {
     const int page = currentPage();
-    m_zoom = preview::clampZoom(zoom);
+    m_zoom = Preview::clampZoom(zoom);
     updateScrollBars();
     if (page > 0)
         goToPage(page);
@@ -81,14 +81,14 @@ void PagePreview::setZoom(double zoom)
 
 void PagePreview::fitWidth()
 {
-    const QSizeF paper = preview::paperUnits(m_model ? m_model->paperMm : QSizeF(210, 297));
-    setZoom(preview::fitWidthZoom(viewport()->width() - 2 * kGap, paper));
+    const QSizeF paper = Preview::paperUnits(m_model ? m_model->paperMm : QSizeF(210, 297));
+    setZoom(Preview::fitWidthZoom(viewport()->width() - 2 * kGap, paper));
 }
 
 void PagePreview::fitPage()
 {
-    const QSizeF paper = preview::paperUnits(m_model ? m_model->paperMm : QSizeF(210, 297));
-    setZoom(preview::fitPageZoom(QSizeF(viewport()->width() - 2 * kGap, viewport()->height() - 2 * kGap), paper));
+    const QSizeF paper = Preview::paperUnits(m_model ? m_model->paperMm : QSizeF(210, 297));
+    setZoom(Preview::fitPageZoom(QSizeF(viewport()->width() - 2 * kGap, viewport()->height() - 2 * kGap), paper));
 }
 
 void PagePreview::setHighlight(int page, const QRectF &rect)
@@ -137,7 +137,7 @@ void PagePreview::paintEvent(QPaintEvent *event)
         painter.setClipRect(r);
         painter.translate(r.topLeft());
         painter.scale(m_zoom, m_zoom);
-        printing::paintPage(painter, *m_model, page - 1);
+        Printing::paintPage(painter, *m_model, page - 1);
         if (page == m_highlightPage && !m_highlight.isEmpty()) {
             const QPointF origin(m_model->marginsMm.left() * 96 / 25.4, m_model->marginsMm.top() * 96 / 25.4);
             painter.fillRect(m_highlight.translated(origin), QColor(255, 230, 0, 110));

@@ -13,7 +13,7 @@ class PagePreview : public QAbstractScrollArea
 public:
     explicit PagePreview(QWidget *parent = nullptr);
 
-    void setModel(const printing::PageModel *model);
+    void setModel(const Printing::PageModel *model);
     int pageCount() const;
     // 1-based; the page at the top of the view.
     int currentPage() const;
@@ -43,7 +43,7 @@ private:
     void updateScrollBars();
     void notifyPage();
 
-    const printing::PageModel *m_model = nullptr;
+    const Printing::PageModel *m_model = nullptr;
     double m_zoom = 1.0;
     int m_lastPage = 0;
     int m_highlightPage = 0;

@@ -28,6 +28,12 @@ public:
     void exportJpgAs(QWidget *parent) const;
 
     void print(QWidget *parent);
+    // Prints pages from..to (1-based) as the print dialog left the printer. A
+    // printer that prints to a PDF file gets the program's own PDF of those
+    // pages: the same glyphs as the PDF export, and text that copies and
+    // reads back as printed (the printer's PDF output maps some characters'
+    // glyphs to other characters and drops those outside the BMP).
+    bool printTo(QPrinter &printer, int from, int to) const;
     void pageSetup(QWidget *parent);
     void browseExportFolder() const;
 
@@ -35,6 +41,10 @@ private:
     // Names the characters that no typeface has and where they stand, and
     // asks whether to go on; true when there are none.
     bool confirmPrintable() const;
+    // Registers the check codes of pages from..to as issued before they go
+    // out; false (after saying why) when pages due a code cannot be coded or
+    // registered: a page is never printed with a code nobody can look up.
+    bool issueCheckCodes(int from, int to) const;
     QString exportFolder() const;
     QString proposedName(const QString &extension) const;
 

@@ -8,6 +8,7 @@
 #include "core/utilities.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
+#include "printing/printstylesave.h"
 #include "printing/ui/pagepreview.h"
 #include "printing/ui/printstyledialog.h"
 #include "printing/ui/signaturepanel.h"
@@ -191,12 +192,12 @@ void PrintPreviewDialog::buildToolBar()
     connect(browse, &QAction::triggered, this, [this] { m_export.browseExportFolder(); });
     connect(find, &QAction::triggered, this, &PrintPreviewDialog::findAskedText);
     connect(zoomIn, &QAction::triggered, this, [this] {
-        m_preview->setZoom(m_preview->zoom() + preview::kZoomStep);
-        m_zoomBox->setCurrentText(preview::zoomText(m_preview->zoom()));
+        m_preview->setZoom(m_preview->zoom() + Preview::kZoomStep);
+        m_zoomBox->setCurrentText(Preview::zoomText(m_preview->zoom()));
     });
     connect(zoomOut, &QAction::triggered, this, [this] {
-        m_preview->setZoom(m_preview->zoom() - preview::kZoomStep);
-        m_zoomBox->setCurrentText(preview::zoomText(m_preview->zoom()));
+        m_preview->setZoom(m_preview->zoom() - Preview::kZoomStep);
+        m_zoomBox->setCurrentText(Preview::zoomText(m_preview->zoom()));
     });
     connect(m_zoomBox, &QComboBox::textActivated, this, &PrintPreviewDialog::applyZoomText);
     connect(fullScreen, &QAction::triggered, this, &PrintPreviewDialog::toggleFullScreen);
@@ -262,12 +263,21 @@ void PrintPreviewDialog::recompose()
         showTableMessage(24, m_pages.error);
     } else {
         VersionMark::addToPages(m_pages.result.model, m_footMark);
+        if (!m_source.blank) {
+            const Transcript &t = m_source.transcript;
+            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.style.footer_jym.trimmed() == u"1",
+                                                  m_session.paths.programFolder, t.rowId, t.number, m_source.version);
+            // Said once, not again at every composition of the same pages.
+            if (!m_pages.checkCodes.error.isEmpty() && m_pages.checkCodes.error != m_codeErrorShown)
+                showMessage({QStringLiteral("提示"), m_pages.checkCodes.error, MsgIcon::Error, MsgButtons::Ok});
+            m_codeErrorShown = m_pages.checkCodes.error;
+        }
         m_preview->setModel(&m_pages.result.model);
     }
     // The blank form has no end date: its panel shows today's date.
-    m_signaturePanel->setSentence(preview::confirmationSentence(m_pages.style.dyqmts));
+    m_signaturePanel->setSentence(Preview::confirmationSentence(m_pages.style.dyqmts));
     m_signaturePanel->setDateLine(
-        preview::signatureDateLine(m_source.blank ? QDate() : m_source.transcript.end.date(), Clock::today()));
+        Preview::signatureDateLine(m_source.blank ? QDate() : m_source.transcript.end.date(), Clock::today()));
     fillSidePanes();
     refreshIndicator();
 }
@@ -294,7 +304,7 @@ void PrintPreviewDialog::drawThumbnails(bool shown)
     for (int i = 0; i < m_thumbnails->count(); ++i) {
         QListWidgetItem *item = m_thumbnails->item(i);
         if (item->icon().isNull())
-            item->setIcon(QPixmap::fromImage(printing::renderPage(m_pages.result.model, i, 18)));
+            item->setIcon(QPixmap::fromImage(Printing::renderPage(m_pages.result.model, i, 18)));
     }
 }
 
@@ -321,7 +331,7 @@ void PrintPreviewDialog::refreshIndicator()
 
 void PrintPreviewDialog::goToTypedPage()
 {
-    const auto page = preview::clampTypedPage(m_pageEdit->text(), m_preview->pageCount());
+    const auto page = Preview::clampTypedPage(m_pageEdit->text(), m_preview->pageCount());
     if (!page)
         return;
     m_preview->goToPage(*page);
@@ -335,9 +345,9 @@ void PrintPreviewDialog::applyZoomText(const QString &text)
         m_preview->fitWidth();
     else if (text == QStringLiteral("整页"))
         m_preview->fitPage();
-    else if (const auto zoom = preview::parseZoom(text))
+    else if (const auto zoom = Preview::parseZoom(text))
         m_preview->setZoom(*zoom);
-    m_zoomBox->setCurrentText(preview::zoomText(m_preview->zoom()));
+    m_zoomBox->setCurrentText(Preview::zoomText(m_preview->zoom()));
     refreshIndicator();
 }
 
@@ -379,7 +389,7 @@ bool PrintPreviewDialog::findText(const QString &text)
     int startPage = std::max(1, m_findPage ? m_findPage : m_preview->currentPage());
     int startItem = m_findPage ? m_findItem + 1 : 0;
     for (int p = startPage; p <= pages.size(); ++p, startItem = 0) {
-        const printing::Page &page = pages[p - 1];
+        const Printing::Page &page = pages[p - 1];
         const int texts = static_cast<int>(page.texts.size());
         for (int i = startItem; i < texts + page.body.size(); ++i) {
             const bool isText = i < texts;
@@ -411,7 +421,7 @@ void PrintPreviewDialog::findAskedText()
 
 void PrintPreviewDialog::editStyle()
 {
-    PrintStyle style = m_pages.style;
+    PrintStyle style = styleAsPlaced(m_pages.style, m_pages.result.placed);
     PrintStyleDialog window(m_session.paths.programFolder, style, this);
     if (window.exec() == QDialog::Accepted)
         recompose();

@@ -1,16 +1,16 @@
-#include "core/connectionstring.h"
+#include "core/jetconnectionstring.h"
 
 namespace {
 const QString kSourceKey = QStringLiteral("Data Source=");
 }
 
-QString buildConnectionString(const QString &databasePath, const QString &password)
+QString jetConnectionString(const QString &databasePath, const QString &password)
 {
     return QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password='%2'")
         .arg(databasePath, password);
 }
 
-QString databasePathOf(const QString &connectionString)
+QString jetDatabasePath(const QString &connectionString)
 {
     const qsizetype at = connectionString.indexOf(kSourceKey);
     if (at < 0)
