@@ -621,6 +621,61 @@ private:
     double m_dashWidth = 0;
 };
 
+// The objects of the pages in the order laid out: each page is put together
+// and compressed on the pool while the next ones are laid out, and written a
+// fixed number of pages later, so that the file is the same however fast the
+// threads are.
+class PageQueue
+{
+public:
+    PageQueue(PdfFile &file, Pdf::TaskPool &pool, QByteArray pageHead)
+        : m_file(file), m_pool(pool), m_pageHead(std::move(pageHead))
+    {
+    }
+
+    void add(std::shared_ptr<PageContent> content)
+    {
+        Pending p;
+        p.content = m_file.reserve();
+        p.page = m_file.reserve();
+        p.data = m_pool.run([content = std::move(content)] { return packContent(*content); });
+        m_kids += QByteArray::number(p.page) + " 0 R ";
+        m_pending.push_back(std::move(p));
+        if (m_pending.size() > kPagesAhead)
+            writeOldest();
+    }
+    void writeAll()
+    {
+        while (!m_pending.empty())
+            writeOldest();
+    }
+    // "12 0 R 14 0 R ..." for the pages tree.
+    const QByteArray &kids() const { return m_kids; }
+
+private:
+    static constexpr size_t kPagesAhead = 16;
+
+    void writeOldest()
+    {
+        Pending &p = m_pending.front();
+        m_file.writeStream(p.content, {}, p.data.get());
+        m_file.writeObject(p.page, m_pageHead + QByteArray::number(p.content) + " 0 R>>");
+        m_pending.pop_front();
+    }
+
+    struct Pending
+    {
+        int content = 0;
+        int page = 0;
+        std::future<PdfFile::Packed> data;
+    };
+    PdfFile &m_file;
+    Pdf::TaskPool &m_pool;
+    QByteArray m_pageHead;
+    std::deque<Pending> m_pending;
+    QByteArray m_kids;
+};
+
 // The offset from UTC of a time, as "+08'00'" (PDF) or "+08:00" (XMP).
 QByteArray utcOffset(const QDateTime &t, const char *separator, const char *end)
 {
@@ -707,48 +762,24 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     mediaBox += ']';
     const QByteArray pageHead = "<</Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /Resources " +
                                 QByteArray::number(resources) + " 0 R /MediaBox " + mediaBox + " /Contents ";
-    QByteArray kids;
+    PageQueue pages(file, pool, pageHead);
     const qsizetype pageCount = std::max<qsizetype>(1, model.pages.size()); // an empty model: one blank page
-    // Each page is put together and compressed on the pool while the next
-    // ones are laid out, and written a fixed number of pages later, so that
-    // the file is the same however fast the threads are.
-    struct Pending
-    {
-        int content = 0;
-        int page = 0;
-        std::future<PdfFile::Packed> data;
-    };
-    std::deque<Pending> pending;
-    auto writeOldest = [&] {
-        Pending &p = pending.front();
-        file.writeStream(p.content, {}, p.data.get());
-        file.writeObject(p.page, pageHead + QByteArray::number(p.content) + " 0 R>>");
-        pending.pop_front();
-    };
-    constexpr qsizetype kPagesAhead = 16;
     for (qsizetype i = 0; i < pageCount; ++i) {
         canvas.beginPage(model);
         paintPage(canvas, model, int(i));
-        Pending p;
-        p.content = file.reserve();
-        p.page = file.reserve();
-        p.data = pool.run([content = canvas.finishPage()] { return packContent(*content); });
-        kids += QByteArray::number(p.page) + " 0 R ";
-        pending.push_back(std::move(p));
-        if (pending.size() > kPagesAhead)
-            writeOldest();
+        pages.add(canvas.finishPage());
     }
     if (!fonts.unreadable().isEmpty()) // text would be missing from the pages
         return fail(QStringLiteral("没有可用的字体：") + fonts.unreadable().join(u'、'));
     fonts.startSubsets(pool);
-    while (!pending.empty())
-        writeOldest();
+    pages.writeAll();
     QString why;
     if (!fonts.writeObjects(&why))
         return fail(why);
     file.writeObject(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts.resourceEntries() +
                                     ">> /XObject <<" + pictures.resourceEntries() + canvas.formEntries() + ">>>>");
-    file.writeObject(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + ">>");
+    file.writeObject(pageTree,
+                     "<</Type /Pages /Kids [" + pages.kids() + "] /Count " + QByteArray::number(pageCount) + ">>");
     // The archive's form, PDF/A-2b: metadata, the sRGB output intent, an identifier.
     const QDateTime now = QDateTime::currentDateTime();
     const QString creator = QStringLiteral("Qindral; fonts: ") + fontMappingNote(model);
