@@ -415,6 +415,7 @@ PrintStyleValues printStyleValues(const PrintStyle &s)
                               s.footer_ym_bold);
     v.pageNumberParts = pageNumberPartsOf(s.footer_ym_gs);
     v.pageNumberPlace = pageNumberPlaceOf(s.footer_ym_wz);
+    v.checkCodes = isOne(s.footer_jym);
 
     v.lineChars = s.print_line_zs;
     v.breakVariant = s.print_zwhyys.trimmed().isEmpty() ? QStringLiteral("2") : s.print_zwhyys.trimmed();

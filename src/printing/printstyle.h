@@ -129,6 +129,7 @@ struct PrintStyleValues
     StyleElement pageNumbers;       // footer_ym_*: left, top and font
     PageNumberParts pageNumberParts = PageNumberParts::PageAndTotal;
     PageNumberPlace pageNumberPlace = PageNumberPlace::BottomRight;
+    bool checkCodes = false; // footer_jym: a check code in every page's foot
 
     // The unit information file's flags, as the line breaker takes them.
     QString lineChars; // print_line_zs
