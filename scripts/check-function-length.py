@@ -36,7 +36,6 @@ KNOWN_LONG = {
     "src/authoring/questiontemplate.cpp: QString proposalFromAnswer(QString a, const TalkParticulars &p)",
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildSubjectGroup()",
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildTalkGroup()",
-    "src/printing/pdffont.cpp: bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error)",
     "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
     "src/printing/ui/printpreviewdialog.cpp: void PrintPreviewDialog::buildToolBar()",
     "src/printing/ui/printstyledialog.cpp: PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)",
