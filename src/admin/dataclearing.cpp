@@ -16,9 +16,10 @@ bool clearTranscripts(const QSqlDatabase &db, QString *error)
             *error = tx.error();
         return false;
     }
-    // The test data goes with its kept versions.
+    // The test data goes with its kept versions and the check codes of its printed pages.
     if (!Db::exec(tx.database(), u"delete from thxx "_s, {}, error) ||
-        !Db::exec(tx.database(), u"delete from thxx_ls"_s, {}, error))
+        !Db::exec(tx.database(), u"delete from thxx_ls"_s, {}, error) ||
+        !Db::exec(tx.database(), u"delete from thxx_jym"_s, {}, error))
         return false;
     return tx.commit(error);
 }

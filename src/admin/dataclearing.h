@@ -5,7 +5,8 @@
 
 struct ProgramPaths;
 
-// Deletes every transcript (table thxx, with its kept versions in thxx_ls)
+// Deletes every transcript (table thxx, with its kept versions in thxx_ls and
+// the check codes of its printed pages in thxx_jym)
 // inside one transaction; persons, documents, recordings and users stay. On
 // failure nothing is deleted.
 bool clearTranscripts(const QSqlDatabase &db, QString *error = nullptr);

@@ -27,8 +27,8 @@ namespace {
 using CliOutput::err;
 using CliOutput::out;
 
-// The session on the program folder with its database open and the user
-// checked; nullptr after reporting why not.
+} // namespace
+
 std::unique_ptr<Session> openSession(const ExchangeArgs &a)
 {
     if (!QFileInfo(a.home).isDir()) {
@@ -66,8 +66,6 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
     session->user.number = no.toString().trimmed();
     return session;
 }
-
-} // namespace
 
 QString programFolderMissingMessage(const QString &home)
 {

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class Session;
+
 // qindral-cli export / import: transcripts as record files, for batch work.
 struct ExchangeArgs
 {
@@ -13,6 +17,10 @@ struct ExchangeArgs
     QString format;
     QStringList files;
 };
+
+// The session on the program folder with its database open and the user
+// checked; nullptr after reporting why not.
+std::unique_ptr<Session> openSession(const ExchangeArgs &args);
 
 // The reason when the program folder found is not there.
 QString programFolderMissingMessage(const QString &home);

@@ -3,6 +3,7 @@
 //   qindral-cli pdf [--home DIR] --record RECORD.xml OUT.pdf
 //   qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import [--home DIR] --user U FILE.BL...
+//   qindral-cli verify [--home DIR] --user U FILE.pdf...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
@@ -15,6 +16,7 @@
 #include "exchangecommands.h"
 #include "office/officefonts.h"
 #include "output.h"
+#include "pdfverifycommand.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -44,6 +47,7 @@ int usage()
         "       qindral-cli import [--home DIR] --user U FILE.BL...\n"
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
+        "       qindral-cli verify [--home DIR] --user U FILE.pdf...\n"
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
@@ -253,6 +257,12 @@ int main(int argc, char **argv)
     if (a.command == u"export" || a.command == u"import") {
         const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
         return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);
+    }
+    if (a.command == u"verify") {
+        const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
+        if (e.files.isEmpty() || !std::all_of(e.files.cbegin(), e.files.cend(), PdfVerifyCommand::isPdfArgument))
+            return usage();
+        return PdfVerifyCommand::run(e);
     }
     if (a.command == u"keygen")
         return generateUpdateKey(a.files);

@@ -70,8 +70,8 @@ QVariant forColumn(const QVariant &v, const QSqlField &field)
 
 QStringList tables()
 {
-    return {u"sysuser"_s, u"sysLog"_s,  u"sysLoginFail"_s, u"RYXX"_s,
-            u"thxx"_s,    u"thxx_ls"_s, u"WSBG"_s,         u"THXX_LYLX"_s};
+    return {u"sysuser"_s, u"sysLog"_s,   u"sysLoginFail"_s, u"RYXX"_s,     u"thxx"_s,
+            u"thxx_ls"_s, u"thxx_jym"_s, u"WSBG"_s,         u"THXX_LYLX"_s};
 }
 
 Result copy(const DatabaseSettings &from, const DatabaseSettings &to, const QString &adminPassword,

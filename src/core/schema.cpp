@@ -53,6 +53,19 @@ QStringList historyStatements(bool ifMissing = false)
     };
 }
 
+// One row per check code issued for a printed page: the page as coded (its
+// transcript, version, number and text), when and by whom it was printed.
+QStringList checkCodeStatements(bool ifMissing = false)
+{
+    return {
+        u"create table "_s + (ifMissing ? u"if not exists "_s : QString()) + u"thxx_jym(id "_s + kKey +
+            u",jym varchar(255) not null,thxx_id integer not null,AJBH varchar(255),bbh integer not null,"
+            "ym integer not null,ymnr text,qfsj datetime,qfyh varchar(255))"_s,
+        // A code is issued once, however often its page is printed.
+        u"create unique index if not exists ix_thxx_jym_jym on thxx_jym(jym)"_s,
+    };
+}
+
 QString sysuserTable()
 {
     // User numbers compare without regard to letter case, as the user numbers
@@ -146,6 +159,7 @@ QStringList creationStatements()
                     ryxxTable(), wsbgTable(),    lylxTable()};
     all += indexStatements();
     all += historyStatements();
+    all += checkCodeStatements();
     return all;
 }
 
@@ -182,6 +196,9 @@ QList<UpgradeStep> upgradeSteps()
     // The kept versions of every transcript.
     for (const QString &sql : historyStatements())
         steps.append({{sql}});
+    // The check codes issued for printed pages.
+    for (const QString &sql : checkCodeStatements())
+        steps.append({{sql}});
     return steps;
 }
 
@@ -197,7 +214,7 @@ void ensureIndexes(const QSqlDatabase &db)
     // A database whose schema level is already the program's but which has
     // no history yet (one copied in from an older installation) gets it here:
     // a save that changes a transcript cannot do without it.
-    for (const QString &sql : historyStatements(true))
+    for (const QString &sql : historyStatements(true) + checkCodeStatements(true))
         Db::exec(db, Db::schemaStatement(Db::engineOf(db), sql));
 }
 

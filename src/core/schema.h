@@ -37,7 +37,8 @@ struct UpgradeReport
 
 // Creates the indexes of the current schema that db lacks (a database made
 // by this version before an index was added to it), and the history table
-// thxx_ls when it is missing. Cheap when all are there.
+// thxx_ls and the table of issued check codes thxx_jym when they are missing.
+// Cheap when all are there.
 void ensureIndexes(const QSqlDatabase &db);
 
 // Brings the schema of db up to date. Every step is tried; a failing step is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/pagecodes.h"
 #include "printing/pagecompose.h"
 #include "printing/reportvalues.h"
 
@@ -10,8 +11,9 @@ struct TranscriptPages
 {
     bool ok = false;
     QString error;
-    PrintStyle style; // with the positions written back
+    PrintStyle style; // as its files hold it; where the elements went is in result.placed
     PageCompose::Result result;
+    PageCodes::CodedPages checkCodes; // the pages' check codes, when they carry them
 };
 
 // The style is read afresh from its files at every call, so the unit name

@@ -1,5 +1,7 @@
 #include "subjects/capturedevices.h"
 
+#include "subjects/captureerrors.h"
+
 #include <gst/gst.h>
 
 #include <cstdlib>
@@ -52,7 +54,7 @@ bool ensureGstreamer(QString *error)
         if (gst_init_check(nullptr, nullptr, &err)) {
             started = true;
         } else {
-            failure = err ? QString::fromUtf8(err->message) : u"GStreamer"_s;
+            failure = withDetail(u"GStreamer无法初始化"_s, err ? QString::fromUtf8(err->message) : QString());
             g_clear_error(&err);
         }
     }

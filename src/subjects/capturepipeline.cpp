@@ -1,5 +1,7 @@
 #include "subjects/capturepipeline.h"
 
+#include "subjects/captureerrors.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -102,28 +104,45 @@ bool fromFileSink(GstMessage *message)
     return GST_MESSAGE_SRC(message) && QByteArray(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) == "file";
 }
 
-// The reason of an error message. The file's errors are told in Chinese:
-// GStreamer's own texts are English and name no cause the user can mend.
+// Which part of the pipeline an error message comes from.
+CaptureErrorSource messageSource(GstMessage *message)
+{
+    if (fromFileSink(message))
+        return CaptureErrorSource::File;
+    if (!GST_IS_ELEMENT(GST_MESSAGE_SRC(message)))
+        return CaptureErrorSource::Pipeline;
+    GstElementFactory *factory = gst_element_get_factory(GST_ELEMENT(GST_MESSAGE_SRC(message)));
+    const char *klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    const QByteArray kind(klass ? klass : "");
+    if (kind.contains("Source") && kind.contains("Video"))
+        return CaptureErrorSource::Video;
+    if (kind.contains("Source") && kind.contains("Audio"))
+        return CaptureErrorSource::Audio;
+    return CaptureErrorSource::Pipeline;
+}
+
+CaptureErrorDomain errorDomain(const GError *err)
+{
+    if (err->domain == GST_CORE_ERROR)
+        return CaptureErrorDomain::Core;
+    if (err->domain == GST_LIBRARY_ERROR)
+        return CaptureErrorDomain::Library;
+    if (err->domain == GST_RESOURCE_ERROR)
+        return CaptureErrorDomain::Resource;
+    if (err->domain == GST_STREAM_ERROR)
+        return CaptureErrorDomain::Stream;
+    return CaptureErrorDomain::Other;
+}
+
+// The reason of an error message, told in Chinese with GStreamer's own text after it.
 QString messageText(GstMessage *message)
 {
     GError *err = nullptr;
     gchar *debug = nullptr;
     gst_message_parse_error(message, &err, &debug);
-    QString text = err ? QString::fromUtf8(err->message) : u"采集失败"_s;
-    if (err && err->domain == GST_RESOURCE_ERROR && fromFileSink(message)) {
-        switch (err->code) {
-        case GST_RESOURCE_ERROR_NO_SPACE_LEFT:
-            text = u"磁盘已满，录像文件无法继续写入"_s;
-            break;
-        case GST_RESOURCE_ERROR_OPEN_WRITE:
-        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
-            text = u"无法创建录像文件（文件夹不可写或文件名无效）"_s;
-            break;
-        default:
-            text = u"录像文件无法继续写入（磁盘已满或文件超出允许的大小）"_s;
-            break;
-        }
-    }
+    const QString text =
+        err ? captureErrorText(errorDomain(err), err->code, messageSource(message), QString::fromUtf8(err->message))
+            : u"采集失败"_s;
     g_clear_error(&err);
     g_free(debug);
     return text;
@@ -190,7 +209,7 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
     GstElement *pipeline = gst_parse_launch(pipelineDescription(record, aac).constData(), &err);
     if (!pipeline || err) {
         if (error)
-            *error = err ? QString::fromUtf8(err->message) : u"无法建立采集管道"_s;
+            *error = withDetail(u"无法建立采集管道"_s, err ? QString::fromUtf8(err->message) : QString());
         g_clear_error(&err);
         if (pipeline)
             gst_object_unref(pipeline);

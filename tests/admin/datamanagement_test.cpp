@@ -48,6 +48,8 @@ protected:
         ASSERT_TRUE(Db::exec(m_db, u"insert into WSBG(XH, RYBH, WJM) values('1','110101001','呈批表')"_s));
         ASSERT_TRUE(Db::exec(m_db, u"insert into THXX_LYLX(AJBH, LXWJ) values('A1','a.mp4')"_s));
         ASSERT_TRUE(Db::exec(m_db, u"insert into thxx_ls(thxx_id, bbh, AJBH, czlx) values(1, 1, 'A1', '修改')"_s));
+        ASSERT_TRUE(Db::exec(
+            m_db, u"insert into thxx_jym(jym, thxx_id, AJBH, bbh, ym) values('ABCDEFGHJKMN', 1, 'A1', 1, 1)"_s));
         ASSERT_TRUE(Db::exec(m_db, u"insert into sysuser(YHBH, YHMC) values('zs','张三')"_s));
         // The office has changed its dictionary since the start.
         QFile dict(path(u"sys/zdxx.ini"_s));
@@ -126,7 +128,8 @@ TEST_F(DataWindow, ClearingDeletesOnlyTranscriptsRestoresTheFactoryDictionaryAnd
     EXPECT_EQ(m_messages.texts(), (QStringList{u"真的要清除吗，清除后当前数据将会被删除？"_s,
                                                u"清除成功！系统将关闭，关闭后请重新登录系统!"_s}));
     EXPECT_EQ(rows(u"thxx"_s), 0);
-    EXPECT_EQ(rows(u"thxx_ls"_s), 0); // the test data's kept versions go with it
+    EXPECT_EQ(rows(u"thxx_ls"_s), 0);  // the test data's kept versions go with it
+    EXPECT_EQ(rows(u"thxx_jym"_s), 0); // and the codes of its printed pages
     expectOthersKept();
     EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), m_factoryDictionary);
     EXPECT_EQ(m_endRequests, 1);
@@ -159,6 +162,7 @@ TEST_F(DataWindow, AFailedDeleteKeepsEveryTranscriptAndReportsTheReason)
     EXPECT_FALSE(m_messages.texts().contains(u"清除成功！系统将关闭，关闭后请重新登录系统!"_s));
     EXPECT_EQ(rows(u"thxx"_s), 3);
     EXPECT_EQ(rows(u"thxx_ls"_s), 1);
+    EXPECT_EQ(rows(u"thxx_jym"_s), 1);
     expectOthersKept();
     EXPECT_EQ(fileBytes(path(u"sys/zdxx.ini"_s)), m_factoryDictionary);
     EXPECT_EQ(m_endRequests, 1);

@@ -1,3 +1,4 @@
+#include "core/ui/interfacefont.h"
 #include "printing/bundledfonts.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The typefaces the program ships, loaded as the program loads them.
     Printing::loadBundledFonts(QApplication::applicationDirPath());
+    // The windows draw in the faces the program chooses for them.
+    installInterfaceFont();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

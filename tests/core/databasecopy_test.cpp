@@ -65,6 +65,10 @@ protected:
                              "values(?,?,?,?,?,?,?,?,?,?,?)"_s,
                              {2, 1, u"2026-03-09 11:00:00"_s, u"admin"_s, QString(), u"删除"_s, u"11010120260309002"_s,
                               u"关于与张三谈话的笔录"_s, u"QUJDRA=="_s, 1, u"admin"_s}));
+        EXPECT_TRUE(Db::exec(db,
+                             u"insert into thxx_jym(jym,thxx_id,AJBH,bbh,ym,ymnr,qfsj,qfyh) values(?,?,?,?,?,?,?,?)"_s,
+                             {u"ABCDEFGHJKMN"_s, 1, u"11010120260309001"_s, 1, 1, u"问：你叫什么\n答：张三。"_s,
+                              u"2026-03-09 10:40:00"_s, u"admin"_s}));
         EXPECT_TRUE(Db::exec(db, u"insert into RYXX(RYBH,THDX_XM,THDX_SFZM) values(?,?,?)"_s,
                              {u"1101010000001"_s, u"张三"_s, u"11010519491231002X"_s}));
         EXPECT_TRUE(Db::exec(db, u"insert into WSBG(XH,RYBH,WJM,WJNR) values(?,?,?,?)"_s,
@@ -128,8 +132,9 @@ TEST_F(DatabaseCopyTest, AllRowsArriveWithTheirIdsAndATargetWithDataIsRefused)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last().rowsDone, seen.last().rowsTotal);
-    EXPECT_EQ(seen.last().rowsTotal, 2 + 2 + 1 + 1 + 1 + 1);            // sysuser, thxx, thxx_ls, RYXX, WSBG, sysLog
-    EXPECT_TRUE(contents(target).join(u'\n').contains(u"czlx=删除"_s)); // the kept version came along
+    EXPECT_EQ(seen.last().rowsTotal, 2 + 2 + 1 + 1 + 1 + 1 + 1); // sysuser, thxx, thxx_ls, thxx_jym, RYXX, WSBG, sysLog
+    EXPECT_TRUE(contents(target).join(u'\n').contains(u"czlx=删除"_s));        // the kept version came along
+    EXPECT_TRUE(contents(target).join(u'\n').contains(u"jym=ABCDEFGHJKMN"_s)); // and the issued code
     for (const DatabaseCopy::TableCount &c : r.counts)
         EXPECT_EQ(c.source, c.target) << c.table.toStdString();
     const QStringList copied = contents(target);

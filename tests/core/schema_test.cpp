@@ -56,6 +56,8 @@ TEST_F(SchemaTest, NewInstallationHasWholeSchemaAndAdministrator)
     EXPECT_EQ(columnsOf(db, u"THXX_LYLX"_s),
               (QStringList{u"ID"_s, u"AJBH"_s, u"AJMC"_s, u"KSSJ"_s, u"JSSJ"_s, u"LXWJ"_s, u"YHBH"_s}));
     EXPECT_EQ(columnsOf(db, u"sysLoginFail"_s), (QStringList{u"ID"_s, u"YHBH"_s, u"DLRQ"_s, u"DLIP"_s}));
+    EXPECT_EQ(columnsOf(db, u"thxx_jym"_s), (QStringList{u"ID"_s, u"JYM"_s, u"THXX_ID"_s, u"AJBH"_s, u"BBH"_s, u"YM"_s,
+                                                         u"YMNR"_s, u"QFSJ"_s, u"QFYH"_s}));
     if (!testingOnServer()) {
         EXPECT_EQ(Db::scalar(db, u"pragma journal_mode"_s).toString(), u"wal"_s);
     }
@@ -163,9 +165,9 @@ TEST_F(SchemaTest, UpToDateDatabaseKeepsItsRowsAndEveryAddStepIsIgnored)
         if (step != 17)
             expectedFailures << step;
     const int steps = int(Schema::upgradeSteps().size());
-    // The check-value column and the history table are there too; the
-    // history's index is made "if not exists".
-    expectedFailures << steps - 2 << steps - 1;
+    // The check-value column, the history table and the table of check codes
+    // are there too; their indexes are made "if not exists".
+    expectedFailures << steps - 4 << steps - 3 << steps - 1;
     EXPECT_EQ(report.failedSteps, expectedFailures);
     EXPECT_EQ(Db::scalar(db, u"select THDX_GZDW from thxx where AJBH='X1'"_s).toString(), u"某单位"_s);
     EXPECT_EQ(Db::fromDbDateTime(Db::scalar(db, u"select THDX_RDSJ from thxx"_s)).date(), QDate(2001, 7, 1));
@@ -218,6 +220,7 @@ TEST_F(SchemaTest, FailingStepIsSkippedAndLaterStepsStillRun)
     EXPECT_FALSE(columnsOf(db, u"RYXX"_s).isEmpty());
     EXPECT_FALSE(columnsOf(db, u"THXX_LYLX"_s).isEmpty());
     EXPECT_FALSE(columnsOf(db, u"thxx_ls"_s).isEmpty());
+    EXPECT_FALSE(columnsOf(db, u"thxx_jym"_s).isEmpty());
 }
 
 TEST_F(SchemaTest, HistoryKeepsEveryColumnOfTheTranscripts)

@@ -339,6 +339,24 @@ TEST_F(StyleWindowTest, ClosingTheTextIsASwitchThatSaysWhatItDoes)
     EXPECT_EQ(m_style.thnr_yxkb, u"0"_s);
 }
 
+TEST_F(StyleWindowTest, CheckCodeSwitchIsShippedOffAndSaysWhatItDoes)
+{
+    auto *codes = find<QCheckBox>(u"chk_footer_jym"_s);
+    ASSERT_TRUE(codes);
+    EXPECT_FALSE(codes->isChecked());
+    EXPECT_EQ(mainValue(u"页脚设置"_s, u"footer_jym"_s), u"0"_s);
+    auto *note = find<QLabel>(u"lblJymNote"_s);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(u"校验码"_s));
+    QTest::mouseClick(codes, Qt::LeftButton, {}, QPoint(5, codes->height() / 2));
+    click(u"btnSave"_s);
+    EXPECT_EQ(mainValue(u"页脚设置"_s, u"footer_jym"_s), u"1"_s);
+    PrintStyle reloaded;
+    ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, reloaded));
+    EXPECT_EQ(reloaded.footer_jym, u"1"_s);
+}
+
 // The same screen at 125 % scaling: the window has 1/1.25 as many pixels of
 // its own. Every field shows whole without scrolling sideways.
 TEST_F(StyleWindowTest, FitsA1366By768ScreenAt125PercentWithoutScrollingSideways)
@@ -349,7 +367,8 @@ TEST_F(StyleWindowTest, FitsA1366By768ScreenAt125PercentWithoutScrollingSideways
     auto *scroll = find<QScrollArea>(u"scrStyle"_s);
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
-    for (const QString &name : {u"chk_header_syxs"_s, u"chk_footer_ym_bold"_s, u"chk_thnr_yxkb"_s, u"btnGJSZ"_s}) {
+    for (const QString &name : {u"chk_header_syxs"_s, u"chk_footer_ym_bold"_s, u"chk_thnr_yxkb"_s, u"btnGJSZ"_s,
+                                u"chk_footer_jym"_s, u"lblJymNote"_s}) {
         QWidget *w = m_window->findChild<QWidget *>(name);
         ASSERT_TRUE(w) << name.toStdString();
         const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());

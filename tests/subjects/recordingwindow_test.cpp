@@ -313,11 +313,13 @@ TEST_F(RecordingWindowTest, ACameraLostWhileRecordingKeepsAndEntersWhatWasRecord
     runFor(1500);
     CameraPipeline *pipe = m_window->panel(1)->pipeline();
     const QString file = pipe->recordingFile();
-    pipe->simulateSourceFailure(u"设备已断开"_s);
+    pipe->simulateSourceFailure(u"Could not read from resource."_s);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 10000));
     EXPECT_FALSE(pipe->isRecording());
     ASSERT_EQ(m_messages.texts().size(), 1) << qPrintable(m_messages.texts().join(u'\n'));
-    EXPECT_EQ(m_messages.lastText(), u"连接服务器失败，错误原因：设备已断开\n已录下的部分已保存并登记："_s + file);
+    EXPECT_EQ(m_messages.lastText(), u"连接服务器失败，错误原因：摄像头没有送来数据，可能已被拔出或断开"_s
+                                     u"（Could not read from resource.）\n已录下的部分已保存并登记："_s +
+                                         file);
     const QList<LylxRow> stored = rows();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().lxwj, file);
@@ -334,11 +336,11 @@ TEST_F(RecordingWindowTest, OneCameraLostWhileBothRecordEntersBothRecordingsBefo
     ASSERT_TRUE(QTest::qWaitFor([&] { return healthy->counters().encodedFrames >= 30; }, 20000));
     const QString lostFile = lost->recordingFile();
     const QString healthyFile = healthy->recordingFile();
-    lost->simulateSourceFailure(u"设备已断开"_s);
+    lost->simulateSourceFailure(u"Could not read from resource."_s);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 20000));
     EXPECT_TRUE(healthy->isIdle());
     ASSERT_EQ(m_messages.texts().size(), 1);
-    EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因：设备已断开"_s));
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"连接服务器失败，错误原因：摄像头没有送来数据"_s));
     QStringList files;
     for (const LylxRow &row : rows())
         files << row.lxwj;
@@ -371,10 +373,11 @@ TEST_F(RecordingWindowTest, DISABLED_RecordsOntoAFullDisk)
     // The user interface keeps running while the file fills up.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 60000));
     ASSERT_EQ(m_messages.texts().size(), 1);
-    EXPECT_EQ(m_messages.lastText(),
-              u"连接服务器失败，错误原因：录像文件无法继续写入（磁盘已满或文件超出允许的大小）\n"_s
-              u"已录下的部分已保存并登记："_s +
-                  file);
+    // GStreamer's own text of the failed write follows the reason.
+    EXPECT_TRUE(m_messages.lastText().startsWith(
+        u"连接服务器失败，错误原因：录像文件无法继续写入（磁盘已满或文件超出允许的大小）（"_s))
+        << qPrintable(m_messages.lastText());
+    EXPECT_TRUE(m_messages.lastText().endsWith(u"）\n已录下的部分已保存并登记："_s + file));
     const QList<LylxRow> stored = rows();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().lxwj, file);

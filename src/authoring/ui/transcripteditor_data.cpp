@@ -4,6 +4,7 @@
 
 #include "authoring/subjectrecord.h"
 #include "authoring/transcriptbody.h"
+#include "authoring/transcripthistory.h"
 #include "authoring/transcriptkind.h"
 #include "authoring/ui/editorhost.h"
 #include "authoring/ui/headerpane.h"
@@ -266,7 +267,11 @@ void TranscriptEditor::print()
     // placeholder line the editor shows.
     Transcript transcript = m_header->transcript();
     transcript.paragraphs = bodyLines();
-    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1},
+    // What is printed is the stored current version: its pages carry its check codes.
+    transcript.rowId = currentRowId();
+    const int version =
+        transcript.rowId.isEmpty() ? 0 : TranscriptHistory::currentVersion(m_session.database(), transcript.rowId);
+    PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1, version},
                                m_links ? m_links->wordExporter() : nullptr, this);
     preview.exec();
 }

@@ -1,5 +1,6 @@
 #include "core/ui/application.h"
 
+#include "core/ui/interfacefont.h"
 #include "core/ui/labelbuddies.h"
 #include "core/ui/messageboxsink.h"
 #include "core/ui/wheelneedsfocus.h"
@@ -26,6 +27,7 @@ void setUpApplication(QApplication &app)
         else
             delete translator;
     }
+    installInterfaceFont();
     installWheelNeedsFocus(app);
     installLabelBuddies(app);
     static MessageBoxSink sink;

@@ -61,6 +61,8 @@ DocumentQueryPage::DocumentQueryPage(Session &session, DocumentViewFactory viewF
     setObjectName(u"TfrmCQBG_WSCX"_s);
     setWindowTitle(u"文书查询"_s);
     auto *outer = new QVBoxLayout(this);
+    // The page sits in the main window's own framed page area.
+    outer->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"pgcQuery"_s);
     m_tabs->addTab(buildPersonTab(), u"按人员查"_s);

@@ -1,6 +1,5 @@
 #include "documents/ui/documentwindow.h"
 
-#include "core/clock.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
 #include "core/messages.h"
@@ -11,9 +10,9 @@
 #include "documents/documentfill.h"
 #include "documents/documentstore.h"
 #include "documents/ui/documentnamedialog.h"
+#include "documents/ui/documenttoolbar.h"
 #include "documents/ui/documentview.h"
-#include "library/keyliststore.h"
-#include "office/embeddeddocument.h"
+#include "documents/ui/documentwork.h"
 #include "office/officeconvert.h"
 #include "subjects/persons.h"
 
@@ -27,70 +26,21 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
-#include <QSpacerItem>
-#include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::function<bool()> &wordProcessorProbe()
-{
-    static std::function<bool()> probe;
-    return probe;
-}
-
-// A program that can edit the file outside the window: WPS or LibreOffice.
-bool wordProcessorInstalled()
-{
-    if (wordProcessorProbe())
-        return wordProcessorProbe()();
-    for (const QString &name : {u"wps"_s, u"soffice"_s, u"libreoffice"_s})
-        if (!QStandardPaths::findExecutable(name).isEmpty())
-            return true;
-    return false;
-}
-
 const QString kFileFilter = u"文件 (*.doc *.docx *.wps)"_s;
-
-// Runs work (a conversion by LibreOffice, which may take long) in a thread of
-// its own while a note says so and the windows keep painting. The converter
-// cannot be stopped half-way: the note has no cancel button.
-void runWithNote(QWidget *parent, const std::function<void()> &work)
-{
-    QProgressDialog note(u"正在转换文档格式，请稍候…"_s, QString(), 0, 0, parent ? parent->window() : nullptr);
-    note.setObjectName(u"convertNote"_s);
-    note.setWindowTitle(u"请稍候"_s);
-    note.setCancelButton(nullptr);
-    note.setWindowModality(Qt::ApplicationModal);
-    note.setAutoClose(false);
-    note.reset();
-    // A quick conversion shows no note.
-    QTimer later;
-    later.setSingleShot(true);
-    QObject::connect(&later, &QTimer::timeout, &note, &QWidget::show);
-    later.start(300);
-    QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-}
-constexpr int kToolBarHalf = 318;
 
 } // namespace
 
 void DocumentWindow::setWordProcessorProbe(std::function<bool()> probe)
 {
-    wordProcessorProbe() = std::move(probe);
+    DocumentWork::setWordProcessorProbe(std::move(probe));
 }
 
 DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory, QWidget *parent)
@@ -99,26 +49,8 @@ DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory
     setObjectName(u"TfrmCQBG_ole"_s);
     setWindowTitle(u"文书呈请"_s);
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    m_leftSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    bar->addSpacerItem(m_leftSpacer);
-    auto button = [this, bar](const QString &name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-        return b;
-    };
-    m_openButton = button(u"tbOpen"_s, u"打开"_s, QString());
-    m_openButton->hide();
-    m_storeButton = button(u"tbSaveDB"_s, u"存储"_s, u"保存后的文书报告在‘文书查询’里查看。"_s);
-    m_saveAsButton = button(u"tbSaveAs"_s, u"另存为"_s, u"将文书另存为文件"_s);
-    m_printButton = button(u"tbPrint"_s, u"打印"_s, u"按文档的版面打印文书 (Ctrl+P)"_s);
-    m_printButton->hide();
-    m_closeButton = button(u"tbClose"_s, u"关闭"_s, u"关闭窗口"_s);
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    m_toolBar = new DocumentToolBar(this);
+    outer->addWidget(m_toolBar);
 
     auto *noteLine = new QHBoxLayout;
     m_noteLabel = new QLabel(this);
@@ -141,11 +73,11 @@ DocumentWindow::DocumentWindow(Session &session, DocumentViewFactory viewFactory
 
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentWindow::workFileChanged);
-    connect(m_storeButton, &QPushButton::clicked, this, &DocumentWindow::storeDocument);
-    connect(m_saveAsButton, &QPushButton::clicked, this, &DocumentWindow::saveAsFile);
-    connect(m_closeButton, &QPushButton::clicked, this, &DocumentWindow::close);
+    connect(m_toolBar->storeButton(), &QPushButton::clicked, this, &DocumentWindow::storeDocument);
+    connect(m_toolBar->saveAsButton(), &QPushButton::clicked, this, &DocumentWindow::saveAsFile);
+    connect(m_toolBar->closeButton(), &QPushButton::clicked, this, &DocumentWindow::close);
     connect(m_externalButton, &QPushButton::clicked, this, &DocumentWindow::editExternally);
-    connect(m_printButton, &QPushButton::clicked, this, &DocumentWindow::printDocument);
+    connect(m_toolBar->printButton(), &QPushButton::clicked, this, &DocumentWindow::printDocument);
     // As in a word processor: Ctrl+S stores, Ctrl+P prints.
     auto *storeKey = new QShortcut(QKeySequence::Save, this);
     connect(storeKey, &QShortcut::activated, this, &DocumentWindow::storeDocument);
@@ -161,9 +93,7 @@ DocumentWindow::~DocumentWindow()
 
 void DocumentWindow::resizeEvent(QResizeEvent *event)
 {
-    m_leftSpacer->changeSize(std::max(0, width() / 2 - kToolBarHalf), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    if (layout())
-        layout()->invalidate();
+    m_toolBar->placeFor(width());
     QDialog::resizeEvent(event);
 }
 
@@ -284,15 +214,13 @@ bool DocumentWindow::openTemplate(const QString &templateName, const QString &pe
         return false;
     }
     const QString programFolder = m_session.paths.programFolder;
-    QString file = QDir(LibraryFiles::folder(programFolder, Library::DocumentTemplates)).filePath(templateName);
-    if (!QFileInfo(file).isFile())
-        file = templateName;
-    if (templateName.isEmpty() || !QFileInfo(file).isFile()) {
+    const QString file = DocumentWork::templateFile(programFolder, templateName);
+    if (file.isEmpty()) {
         showFailure(u"文件不存在!"_s);
         return false;
     }
     QString docx;
-    runWithNote(this, [&docx, &file, &error, programFolder] {
+    DocumentWork::runWithNote(this, [&docx, &file, &error, programFolder] {
         docx = OfficeConvert::cachedDocx(file, QDir(programFolder).filePath(u"temp/converted"_s), &error);
     });
     if (docx.isEmpty()) {
@@ -301,13 +229,10 @@ bool DocumentWindow::openTemplate(const QString &templateName, const QString &pe
     }
     if (!prepareWorkFolder())
         return false;
-    const QString base = QFileInfo(DocumentFill::proposedDocumentName(templateName)).completeBaseName();
-    m_workFile = m_workDir->filePath((base.isEmpty() ? u"文书"_s : base) + u".docx"_s);
-    DocumentFill::Context context{m_session.unit, DocumentFill::secondUnitName(programFolder), Clock::today()};
-    if (QString why = DocumentFill::fillTemplate(docx, DocumentFill::replacements(found ? &person : nullptr, context),
-                                                 m_workFile);
-        !why.isEmpty()) {
-        showFailure(why);
+    m_workFile =
+        DocumentWork::fillTemplate(m_session, templateName, docx, found ? &person : nullptr, m_workDir->path(), &error);
+    if (m_workFile.isEmpty()) {
+        showFailure(error);
         return false;
     }
     return showDocument();
@@ -332,21 +257,13 @@ bool DocumentWindow::openStored(const QString &documentNumber, const QString &pe
     m_documentName = doc.wjm;
     m_referenceNumber = doc.wh;
     m_remark = doc.bz;
-    EmbeddedDocument::Content content;
-    if (!EmbeddedDocument::decode(doc.wjnr, &content, &error)) {
+    if (!prepareWorkFolder())
+        return false;
+    m_workFile = DocumentWork::writeStored(doc, m_workDir->path(), &error);
+    if (m_workFile.isEmpty()) {
         showFailure(error);
         return false;
     }
-    if (!prepareWorkFolder())
-        return false;
-    const QString base = QFileInfo(doc.wjm).completeBaseName();
-    m_workFile = m_workDir->filePath((base.isEmpty() ? u"文书"_s : base) + EmbeddedDocument::extension(content.kind));
-    QFile out(m_workFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content.bytes) != content.bytes.size()) {
-        showFailure(out.errorString());
-        return false;
-    }
-    out.close();
     return showDocument();
 }
 
@@ -359,7 +276,7 @@ bool DocumentWindow::showDocument()
         // The embedded editor reads .docx: an old Word document is converted first.
         const QString docx = m_workFile + u'x';
         QString why;
-        runWithNote(this, [&why, &docx, this] { why = OfficeConvert::toDocx(m_workFile, docx); });
+        DocumentWork::runWithNote(this, [&why, &docx, this] { why = OfficeConvert::toDocx(m_workFile, docx); });
         if (why.isEmpty())
             m_workFile = docx;
         else {
@@ -374,12 +291,12 @@ bool DocumentWindow::showDocument()
         connect(m_view, &DocumentView::saveFinished, this, &DocumentWindow::viewSaved);
         connect(m_view, &DocumentView::modified, this, [this] { m_unstored = true; });
         m_area->layout()->addWidget(m_view);
-        m_printButton->setVisible(m_view->canPrint());
+        m_toolBar->printButton()->setVisible(m_view->canPrint());
         m_view->show();
         m_view->setFocus();
         return true;
     }
-    if (!wordProcessorInstalled()) {
+    if (!DocumentWork::wordProcessorInstalled()) {
         showFailure(u"请先安装最新 WPS 软件!"_s);
         return false;
     }
@@ -434,8 +351,8 @@ void DocumentWindow::showSaving(bool saving)
     if (saving == m_savingShown)
         return;
     m_savingShown = saving;
-    m_storeButton->setEnabled(!saving);
-    m_saveAsButton->setEnabled(!saving);
+    m_toolBar->storeButton()->setEnabled(!saving);
+    m_toolBar->saveAsButton()->setEnabled(!saving);
     m_noteLabel->setText(saving ? u"正在保存…"_s : QString());
     m_noteLabel->setVisible(saving);
     if (saving)
@@ -501,8 +418,6 @@ bool DocumentWindow::storeBytes(const QString &name, const QByteArray &bytes, QS
         showFailure(error.isEmpty() ? u"文书内容为空"_s : error);
         return false;
     }
-    const auto kind =
-        EmbeddedDocument::looksLikeZip(bytes) ? EmbeddedDocument::Kind::Docx : EmbeddedDocument::Kind::Doc;
     StoredDocument doc;
     doc.xh = m_documentNumber;
     doc.rybh = m_personNumber;
@@ -510,16 +425,11 @@ bool DocumentWindow::storeBytes(const QString &name, const QByteArray &bytes, QS
     doc.yhbh = m_session.user.number;
     doc.wh = m_referenceNumber;
     doc.bz = m_remark;
-    doc.wjnr = EmbeddedDocument::encode({kind, bytes}, &error);
-    if (doc.wjnr.isEmpty()) {
-        showFailure(error);
-        return false;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool stored = DocumentStore::store(m_session.database(), doc, Clock::today(), &error);
+    const bool stored = DocumentWork::store(m_session, doc, bytes, &error);
     QApplication::restoreOverrideCursor();
     if (!stored) {
-        showFailure(Db::failureReason(error));
+        showFailure(error);
         return false;
     }
     m_documentNumber = doc.xh;
@@ -535,15 +445,7 @@ void DocumentWindow::saveAsFile()
     const QString extension = u'.' + QFileInfo(m_workFile).suffix();
     const QString folder = QDir(m_session.paths.programFolder).filePath(u"文书另存文件"_s);
     QDir().mkpath(folder);
-    // A stored document is named by its own name, a template's by its file
-    // name cleared of its catalogue letters and numbers; a document
-    // extension at the end of the name is not repeated.
-    QString proposed = DocumentFill::proposedFileName(m_templateName, Clock::now(), extension);
-    if (!m_documentName.isEmpty()) {
-        static const QRegularExpression documentSuffix(u"\\.(docx?|wps)$"_s, QRegularExpression::CaseInsensitiveOption);
-        const QString base = QString(m_documentName).remove(documentSuffix).replace(u'/', u'_').replace(u'\\', u'_');
-        proposed = base + Clock::now().toString(u"yyyyMMddHHmmss"_s) + extension;
-    }
+    const QString proposed = DocumentWork::proposedCopyName(m_templateName, m_documentName, extension);
     const QString target =
         FileDialogs::getSaveFileName(this, u"另存为"_s, QDir(folder).filePath(proposed), kFileFilter, false);
     if (target.isEmpty())

@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 
+class DocumentToolBar;
 class DocumentView;
 class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
-class QSpacerItem;
 class Session;
 
 // Form TfrmCQBG_ole (文书呈请)
@@ -104,14 +104,9 @@ private:
     QString m_workFile;
     DocumentView *m_view = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
-    QSpacerItem *m_leftSpacer = nullptr;
+    DocumentToolBar *m_toolBar = nullptr;
     QLabel *m_noteLabel = nullptr;
     QPushButton *m_externalButton = nullptr;
-    QPushButton *m_openButton = nullptr;
-    QPushButton *m_storeButton = nullptr;
-    QPushButton *m_saveAsButton = nullptr;
-    QPushButton *m_closeButton = nullptr;
-    QPushButton *m_printButton = nullptr;
     QWidget *m_area = nullptr;
     BytesHandler m_afterSave;
     bool m_closeWhenSaved = false;

@@ -51,9 +51,25 @@ bool PreviewExport::confirmPrintable() const
                         MsgButtons::YesNo}) == MsgResult::Yes;
 }
 
+bool PreviewExport::issueCheckCodes(int from, int to) const
+{
+    const PageCodes::CodedPages &codes = m_pages.checkCodes;
+    if (!codes.error.isEmpty()) {
+        showMessage({QStringLiteral("提示"), codes.error, MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    QString error;
+    if (!PageCodes::record(m_session.database(), codes, from, to, m_session.user.number, Clock::now(), &error)) {
+        showFailure(QStringLiteral("无法登记本次打印的校验码：") + error);
+        return false;
+    }
+    return true;
+}
+
 bool PreviewExport::exportPdf(const QString &fileName) const
 {
-    if (!m_pages.ok || !confirmPrintable())
+    const int pageCount = static_cast<int>(m_pages.result.model.pages.size());
+    if (!m_pages.ok || !confirmPrintable() || !issueCheckCodes(1, pageCount))
         return false;
     QString error;
     if (!Printing::writePdf(m_pages.result.model, fileName, &error)) {
@@ -65,7 +81,8 @@ bool PreviewExport::exportPdf(const QString &fileName) const
 
 QStringList PreviewExport::exportJpg(const QString &fileName) const
 {
-    if (!m_pages.ok || !confirmPrintable())
+    const int pageCount = static_cast<int>(m_pages.result.model.pages.size());
+    if (!m_pages.ok || !confirmPrintable() || !issueCheckCodes(1, pageCount))
         return {};
     QString error;
     const QStringList written = Printing::writeJpgPages(m_pages.result.model, fileName, 200, &error);
@@ -118,6 +135,8 @@ bool PreviewExport::printTo(QPrinter &printer, int from, int to) const
     const Printing::PageModel &model = m_pages.result.model;
     from = std::max(from, 1);
     to = std::min(to, int(model.pages.size()));
+    if (!issueCheckCodes(from, to))
+        return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         Printing::PageModel chosen = model;
         chosen.pages = model.pages.mid(from - 1, std::max(0, to - from + 1));

@@ -41,6 +41,10 @@ private:
     // Names the characters that no typeface has and where they stand, and
     // asks whether to go on; true when there are none.
     bool confirmPrintable() const;
+    // Registers the check codes of pages from..to as issued before they go
+    // out; false (after saying why) when pages due a code cannot be coded or
+    // registered: a page is never printed with a code nobody can look up.
+    bool issueCheckCodes(int from, int to) const;
     QString exportFolder() const;
     QString proposedName(const QString &extension) const;
 

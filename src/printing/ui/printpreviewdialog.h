@@ -29,6 +29,10 @@ struct PreviewSource
     Transcript transcript;
     QString kind; // the blank form's kind
     int blankPages = 1;
+    // The version of the stored transcript that is printed (0: not a stored
+    // version, such as a blank form): with the style's check codes on, every
+    // page carries the code of this version.
+    int version = 0;
 };
 
 // Form TfrmDYYL (打印预览)
@@ -86,6 +90,7 @@ private:
     Session &m_session;
     PreviewSource m_source;
     QString m_footMark;
+    QString m_codeErrorShown;
     WordExporter *m_wordExporter = nullptr;
     TranscriptPages m_pages;
     PreviewExport m_export;

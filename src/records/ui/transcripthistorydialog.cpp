@@ -201,6 +201,7 @@ void TranscriptHistoryDialog::printChosen()
     }
     PreviewSource source;
     source.transcript = *chosen;
+    source.version = m_versions[row].number;
     // The version as it is laid out by the style in force; no Word export,
     // which would carry no mark.
     auto *preview = new PrintPreviewDialog(m_session, source, nullptr, this);

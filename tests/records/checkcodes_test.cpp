@@ -1,0 +1,289 @@
+// The check codes of printed pages: issued when a stored transcript is
+// exported, read back from the PDF and looked up.
+#include "testhome.h"
+
+#include "authoring/transcripthistory.h"
+#include "authoring/transcriptstore.h"
+#include "core/database.h"
+#include "core/utilities.h"
+#include "printing/checkcode.h"
+#include "printing/pagecodes.h"
+#include "printing/pagetext.h"
+#include "printing/ui/printpreviewdialog.h"
+#include "records/codeverify.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CheckCodesTest : public DatabaseTestHome
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
+        m_session->user.number = u"zhang"_s;
+        ASSERT_TRUE(Db::exec(m_session->database(), u"insert into sysuser(YHBH,YHMC,SFYX) values(?,?,1),(?,?,1)"_s,
+                             {u"zhang"_s, u"张三"_s, u"li"_s, u"李四"_s}));
+        m_transcript.title = u"关于与王五核实情况的笔录"_s;
+        m_transcript.category = u"谈话笔录"_s;
+        m_transcript.start = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
+        m_transcript.end = QDateTime(QDate(2026, 3, 9), QTime(10, 0));
+        m_transcript.subject.name = u"王五"_s;
+        for (int i = 1; i <= 30; ++i)
+            m_transcript.paragraphs << u"问：第%1个问题，请你如实说明有关情况。"_s.arg(i)
+                                    << u"答：这是第%1个回答，情况属实，没有隐瞒。"_s.arg(i);
+        m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(10, 5)));
+    }
+
+    Transcript save(Transcript t, const QDateTime &when)
+    {
+        TranscriptStore::SaveRequest req;
+        req.transcript = t;
+        req.update = !t.rowId.isEmpty();
+        req.adminNo = u"110101"_s;
+        req.loginUserNo = u"zhang"_s;
+        req.now = when;
+        const auto out = TranscriptStore::save(m_session->database(), req);
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        t.rowId = out.id;
+        t.number = out.transcriptNo;
+        return t;
+    }
+
+    void switchCodes(bool on)
+    {
+        ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), u"页脚设置"_s, u"footer_jym"_s, on ? u"1"_s : u"0"_s));
+    }
+
+    // Exports the transcript as it is stored now, as version `version`.
+    QString exportPdf(const QString &name, int version)
+    {
+        PreviewSource source;
+        source.transcript = m_transcript;
+        source.version = version;
+        PrintPreviewDialog preview(*m_session, source);
+        const QString file = path(name);
+        EXPECT_TRUE(preview.exportPdf(file)) << m_messages.texts().join(u'\n').toStdString();
+        return file;
+    }
+
+    // The codes printed in the PDF, one per page in page order ("" for a page without one).
+    static QStringList codesIn(const QString &pdf)
+    {
+        QProcess p;
+        p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        static const QRegularExpression code(u"校验码([2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4})"_s);
+        QStringList out;
+        for (QString &page : pages) {
+            // pdftotext spaces the half-cell characters apart.
+            const auto m = code.match(page.remove(u' '));
+            out << (m.hasMatch() ? m.captured(1) : QString());
+        }
+        return out;
+    }
+
+    qlonglong issuedRows()
+    {
+        return Db::scalar(m_session->database(), u"select count(*) from thxx_jym"_s).toLongLong();
+    }
+
+    QByteArray secret() { return *CheckCode::installationSecret(m_home); }
+
+    CodeVerify::Result lookUp(const QString &typed, const QString &user = u"zhang"_s)
+    {
+        return CodeVerify::lookUp(m_session->database(), secret(), typed, user);
+    }
+
+    Transcript m_transcript;
+};
+
+} // namespace
+
+TEST_F(CheckCodesTest, ACodeReadBackFromThePdfNamesTranscriptVersionAndPage)
+{
+    switchCodes(true);
+    {
+        // A preview alone issues nothing.
+        PreviewSource source;
+        source.transcript = m_transcript;
+        source.version = 1;
+        PrintPreviewDialog preview(*m_session, source);
+        ASSERT_GE(preview.pages().checkCodes.pages.size(), 2);
+    }
+    EXPECT_EQ(issuedRows(), 0);
+
+    const QStringList codes = codesIn(exportPdf(u"first.pdf"_s, 1));
+    ASSERT_GE(codes.size(), 2);
+    EXPECT_EQ(issuedRows(), codes.size());
+    for (int i = 0; i < codes.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_FALSE(codes[i].isEmpty());
+        // Typed from paper: lower case, with blanks.
+        const CodeVerify::Result r = lookUp(u" "_s + codes[i].toLower().replace(u'-', u' ') + u" "_s);
+        ASSERT_TRUE(r.known) << CodeVerify::describe(r).toStdString();
+        EXPECT_EQ(r.transcriptNo, m_transcript.number);
+        EXPECT_EQ(r.transcriptId, m_transcript.rowId);
+        EXPECT_EQ(r.title, m_transcript.title);
+        EXPECT_EQ(r.version, 1);
+        EXPECT_EQ(r.page, i + 1);
+        EXPECT_EQ(r.issuedBy, u"zhang"_s);
+        EXPECT_TRUE(r.current);
+        EXPECT_TRUE(CheckCode::coveredText(r.pageText).contains(u"第%1页"_s.arg(i + 1))) << r.pageText.toStdString();
+        EXPECT_FALSE(r.pageText.contains(u"校验码"_s)); // the code does not cover itself
+    }
+    EXPECT_TRUE(lookUp(codes[0]).pageText.contains(u"王五"_s));
+    EXPECT_EQ(CodeVerify::describe(lookUp(codes[0])).section(u'\n', 0, 0),
+              u"校验码 "_s + codes[0] + u"：有效，是该笔录的当前版本。"_s);
+
+    // The same pages again issue no new codes.
+    EXPECT_EQ(codesIn(exportPdf(u"again.pdf"_s, 1)), codes);
+    EXPECT_EQ(issuedRows(), codes.size());
+
+    // After a correction the first print is an older version.
+    m_transcript.paragraphs[0] = u"问：第1个问题，请你如实说明你所知道的情况。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    const CodeVerify::Result old = lookUp(codes[0]);
+    ASSERT_TRUE(old.known);
+    EXPECT_FALSE(old.current);
+    EXPECT_EQ(old.version, 1);
+    EXPECT_EQ(old.currentVersion, 2);
+    EXPECT_EQ(CodeVerify::verdict(old), u"有效，但不是当前版本：笔录在打印后已修改，当前为第2版。"_s);
+    const QStringList second = codesIn(exportPdf(u"second.pdf"_s, 2));
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(second[0], codes[0]);
+    EXPECT_TRUE(lookUp(second[0]).current);
+}
+
+TEST_F(CheckCodesTest, ACodeOfAnotherInstallationOrAnEditedRowIsUnknown)
+{
+    switchCodes(true);
+    const QStringList codes = codesIn(exportPdf(u"first.pdf"_s, 1));
+    ASSERT_FALSE(codes.isEmpty());
+
+    // Another program folder has a secret of its own: the codes printed here mean nothing there.
+    QTemporaryDir other;
+    const auto otherSecret = CheckCode::installationSecret(other.path());
+    ASSERT_TRUE(otherSecret.has_value());
+    ASSERT_NE(*otherSecret, secret());
+    EXPECT_FALSE(CodeVerify::lookUp(m_session->database(), *otherSecret, codes[0], u"zhang"_s).known);
+
+    // A register row made with another secret, or whose page text was edited, proves nothing.
+    const QString text = u"第1页 伪造的页面"_s;
+    const QString forged = CheckCode::code(*otherSecret, m_transcript.number, 1, 1, text);
+    ASSERT_TRUE(Db::exec(
+        m_session->database(),
+        u"insert into thxx_jym(jym,thxx_id,AJBH,bbh,ym,ymnr,qfsj,qfyh) values(?,?,?,1,1,?,?,?)"_s,
+        {forged, m_transcript.rowId.toLongLong(), m_transcript.number, text, u"2026-03-09 12:00:00"_s, u"zhang"_s}));
+    ASSERT_TRUE(Db::exec(m_session->database(), u"update thxx_jym set ymnr=ymnr || '又' where jym=?"_s,
+                         {CheckCode::fromTyped(codes[1])}));
+    for (const QString &code : {forged, codes[1]}) {
+        const CodeVerify::Result r = lookUp(code);
+        EXPECT_FALSE(r.known) << code.toStdString();
+        EXPECT_TRUE(r.pageText.isEmpty());
+        EXPECT_TRUE(CodeVerify::verdict(r).startsWith(u"未知的校验码"_s));
+    }
+    EXPECT_TRUE(lookUp(codes[0]).known);
+    // Not the form of a code at all (0, O, 1 and I are not in the alphabet).
+    const CodeVerify::Result typo = lookUp(u"ABCD-EFGH-JK0O"_s);
+    EXPECT_TRUE(typo.code.isEmpty());
+    EXPECT_TRUE(CodeVerify::describe(typo).startsWith(u"校验码 “ABCD-EFGH-JK0O”：不是校验码。"_s));
+}
+
+TEST_F(CheckCodesTest, AnotherUserLearnsOnlyWhetherTheCodeIsValidAndCurrent)
+{
+    switchCodes(true);
+    const QStringList codes = codesIn(exportPdf(u"first.pdf"_s, 1));
+    ASSERT_FALSE(codes.isEmpty());
+
+    const CodeVerify::Result other = lookUp(codes[0], u"li"_s);
+    EXPECT_TRUE(other.known);
+    EXPECT_TRUE(other.current);
+    EXPECT_FALSE(other.particularsShown);
+    EXPECT_TRUE(other.pageText.isEmpty());
+    EXPECT_TRUE(other.transcriptNo.isEmpty());
+    EXPECT_TRUE(other.title.isEmpty());
+    const QString shown = CodeVerify::describe(other);
+    EXPECT_FALSE(shown.contains(m_transcript.title)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"问：第1个问题"_s));
+    EXPECT_FALSE(shown.contains(m_transcript.number));
+
+    const CodeVerify::Result admin = lookUp(codes[0], u"admin"_s);
+    EXPECT_TRUE(admin.particularsShown);
+    EXPECT_TRUE(admin.pageText.contains(u"问：第1个问题"_s));
+
+    // Deleted: still known, no longer current; the owner still sees what was printed.
+    QString error;
+    ASSERT_TRUE(TranscriptHistory::remove(m_session->database(), m_transcript.rowId, u"zhang"_s,
+                                          QDateTime(QDate(2026, 3, 10), QTime(9, 0)), &error))
+        << error.toStdString();
+    const CodeVerify::Result gone = lookUp(codes[0]);
+    EXPECT_TRUE(gone.known);
+    EXPECT_FALSE(gone.transcriptExists);
+    EXPECT_FALSE(gone.current);
+    EXPECT_EQ(gone.title, m_transcript.title);
+    EXPECT_TRUE(gone.pageText.contains(u"问：第1个问题"_s));
+    EXPECT_EQ(CodeVerify::verdict(gone), u"有效，但该笔录已删除。"_s);
+    EXPECT_FALSE(lookUp(codes[0], u"li"_s).current);
+}
+
+TEST_F(CheckCodesTest, WithTheSwitchOffOrForABlankFormThePagesCarryNoCode)
+{
+    const QStringList codes = codesIn(exportPdf(u"off.pdf"_s, 1));
+    ASSERT_FALSE(codes.isEmpty());
+    for (const QString &c : codes)
+        EXPECT_TRUE(c.isEmpty()) << c.toStdString();
+    EXPECT_EQ(issuedRows(), 0);
+
+    switchCodes(true);
+    PreviewSource blank;
+    blank.blank = true;
+    blank.kind = u"谈话笔录"_s;
+    PrintPreviewDialog form(*m_session, blank);
+    ASSERT_TRUE(form.pages().ok);
+    EXPECT_TRUE(form.pages().checkCodes.pages.isEmpty());
+    for (const Printing::Page &page : form.pages().result.model.pages)
+        EXPECT_EQ(page.text(PageText::checkCodeItemName()), nullptr);
+
+    // A draft that was never stored has no id: no code.
+    Transcript draft = m_transcript;
+    draft.rowId.clear();
+    PrintPreviewDialog unsaved(*m_session, PreviewSource{false, draft, {}, 1, 0});
+    ASSERT_TRUE(unsaved.pages().ok);
+    EXPECT_TRUE(unsaved.pages().checkCodes.pages.isEmpty());
+    EXPECT_TRUE(unsaved.exportPdf(path(u"draft.pdf"_s)));
+    EXPECT_EQ(issuedRows(), 0);
+}
+
+TEST_F(CheckCodesTest, PagesDueACodeAreNotWrittenWhenTheSecretIsDamaged)
+{
+    switchCodes(true);
+    QFile key(CheckCode::secretFile(m_home));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("not a secret\n");
+    key.close();
+    PreviewSource source;
+    source.transcript = m_transcript;
+    source.version = 1;
+    PrintPreviewDialog preview(*m_session, source);
+    ASSERT_TRUE(preview.pages().ok);
+    EXPECT_TRUE(preview.pages().checkCodes.pages.isEmpty());
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"无法生成校验码："_s)) << m_messages.lastText().toStdString();
+    EXPECT_FALSE(preview.exportPdf(path(u"uncoded.pdf"_s)));
+    EXPECT_EQ(m_messages.texts().size(), 2); // said again when the pages would go out
+    EXPECT_EQ(m_messages.lastText(), m_messages.texts().first());
+    EXPECT_FALSE(QFile::exists(path(u"uncoded.pdf"_s)));
+    EXPECT_EQ(issuedRows(), 0);
+}
