@@ -18,12 +18,13 @@ struct ExchangeArgs
     QStringList files;
 };
 
-// The session on the program folder with its database open and the user
-// checked; nullptr after reporting why not.
-std::unique_ptr<Session> openSession(const ExchangeArgs &args);
-
 // The reason when the program folder found is not there.
 QString programFolderMissingMessage(const QString &home);
+
+// The session on the program folder with its database open and the user
+// checked (no user when none is given and userRequired is false); nullptr
+// after reporting why not.
+std::unique_ptr<Session> openSession(const ExchangeArgs &args, bool userRequired = true);
 
 // export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 int exportTranscript(const ExchangeArgs &args);

@@ -3,8 +3,9 @@
 //   qindral-cli pdf [--home DIR] --record RECORD.xml OUT.pdf
 //   qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import [--home DIR] --user U FILE.BL...
-//   qindral-cli verify [--home DIR] --user U FILE.pdf...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
+//   qindral-cli verify [--home DIR] [--user U] CODE...
+//   qindral-cli verify [--home DIR] --user U FILE.pdf...
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
 // else the executable's folder.
@@ -22,6 +23,7 @@
 #include "printing/transcriptprint.h"
 #include "recordreader.h"
 #include "updatecommands.h"
+#include "verifycommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,8 +49,9 @@ int usage()
         "       qindral-cli import [--home DIR] --user U FILE.BL...\n"
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
-        "       qindral-cli verify [--home DIR] --user U FILE.pdf...\n"
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
+        "       qindral-cli verify [--home DIR] [--user U] CODE...\n"
+        "       qindral-cli verify [--home DIR] --user U FILE.pdf...\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
     return 2;
@@ -259,10 +262,14 @@ int main(int argc, char **argv)
         return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);
     }
     if (a.command == u"verify") {
-        const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
-        if (e.files.isEmpty() || !std::all_of(e.files.cbegin(), e.files.cend(), PdfVerifyCommand::isPdfArgument))
-            return usage();
-        return PdfVerifyCommand::run(e);
+        // The pages of PDF files, or the codes typed from paper.
+        if (std::any_of(a.files.cbegin(), a.files.cend(), PdfVerifyCommand::isPdfArgument)) {
+            const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
+            if (!std::all_of(e.files.cbegin(), e.files.cend(), PdfVerifyCommand::isPdfArgument))
+                return usage();
+            return PdfVerifyCommand::run(e);
+        }
+        return verifyCodes(VerifyArgs{a.home, a.user, a.files});
     }
     if (a.command == u"keygen")
         return generateUpdateKey(a.files);
