@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -415,6 +416,7 @@ PrintStyleValues printStyleValues(const PrintStyle &s)
                               s.footer_ym_bold);
     v.pageNumberParts = pageNumberPartsOf(s.footer_ym_gs);
     v.pageNumberPlace = pageNumberPlaceOf(s.footer_ym_wz);
+    v.checkCodes = isOne(s.footer_jym);
 
     v.lineChars = s.print_line_zs;
     v.breakVariant = s.print_zwhyys.trimmed().isEmpty() ? QStringLiteral("2") : s.print_zwhyys.trimmed();
@@ -491,6 +493,7 @@ ParticularsItem parseParticularsItem(const QString &value)
     }
     item.valid = dash >= 0;
     item.widthText = dash >= 0 ? body.mid(dash + 1).trimmed() : QString();
+    item.width = std::max(0.0, styleNumber(item.widthText, 0));
     return item;
 }
 

@@ -134,6 +134,7 @@ TEST_F(PrintStyleTest, StoredTextsReadIntoTypedValues)
         {u"笔录内容设置",   u"thnr_sj",      u"无",      [](const V &v) { return v.indent == BodyIndent::None; }, "no indent"},
         {u"页脚设置",       u"footer_ym_gs", u"9",       [](const V &v) { return v.pageNumberParts == PageNumberParts::None; }, "no page numbers"},
         {u"页脚设置",       u"footer_ym_wz", u"左下角",  [](const V &v) { return v.pageNumberPlace == PageNumberPlace::BottomRight; }, "unknown corner"},
+        {u"页脚设置",       u"footer_jym",   u" 1 ",     [](const V &v) { return v.checkCodes; }, "check codes"},
         // clang-format on
     };
     for (const auto &c : cases) {

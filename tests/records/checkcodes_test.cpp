@@ -1,5 +1,6 @@
 // The check codes of printed pages: issued when a stored transcript is
 // exported, read back from the PDF and looked up.
+#include "modal.h"
 #include "testhome.h"
 
 #include "app/mainentries.h"
@@ -7,6 +8,7 @@
 #include "app/programwindows.h"
 #include "authoring/transcripthistory.h"
 #include "authoring/transcriptstore.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/utilities.h"
 #include "printing/checkcode.h"
@@ -47,6 +49,8 @@ protected:
         m_transcript.start = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
         m_transcript.end = QDateTime(QDate(2026, 3, 9), QTime(10, 0));
         m_transcript.subject.name = u"王五"_s;
+        m_transcript.subject.idCardNo = u"11010519491231002X"_s;
+        m_transcript.place = u"谈话室"_s;
         for (int i = 1; i <= 30; ++i)
             m_transcript.paragraphs << u"问：第%1个问题，请你如实说明有关情况。"_s.arg(i)
                                     << u"答：这是第%1个回答，情况属实，没有隐瞒。"_s.arg(i);
@@ -340,9 +344,11 @@ TEST_F(CheckCodesTest, CheckCodeWindowTypedIntoLikeAUser)
     EXPECT_TRUE(detail->toPlainText().contains(u"版本：第1版　页码：第1页"_s));
     EXPECT_TRUE(detail->toPlainText().contains(u"王五"_s));
 
-    // The keyboard reaches the list (past the button): the second row shows the second page.
+    // The keyboard reaches the list (past the buttons): the second row shows the second page.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->findChild<QPushButton *>(u"btnCheck"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->findChild<QPushButton *>(u"btnOpenPdf"_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_Down);
@@ -419,4 +425,37 @@ TEST(CheckCodeTyping, PastedTextIsSplitIntoCodes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(CodeVerify::splitTyped(c.typed), c.codes) << c.typed.toStdString();
+}
+
+TEST_F(CheckCodesTest, TheEditorPrintsItsStoredCurrentVersionWithItsCodes)
+{
+    switchCodes(true);
+    // A correction makes the stored transcript its second version.
+    m_transcript.paragraphs[1] = u"答：这是第1个回答，情况属实。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    ProgramWindows windows(*m_session);
+    TranscriptEditor *editor = windows.openEditor({m_transcript.rowId, EditorRequest::Mode::Correct});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    PageCodes::CodedPages printed;
+    bool exported = false;
+    onNextModal<PrintPreviewDialog>([&](PrintPreviewDialog *preview) {
+        printed = preview->pages().checkCodes;
+        exported = preview->exportPdf(path(u"editor.pdf"_s));
+        preview->reject();
+    });
+    QTest::mouseClick(editor->findChild<QPushButton *>(u"btnPrint"_s), Qt::LeftButton);
+    ASSERT_TRUE(exported) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(printed.transcriptId, m_transcript.rowId);
+    EXPECT_EQ(printed.transcriptNo, m_transcript.number);
+    EXPECT_EQ(printed.version, 2);
+    const QStringList codes = codesIn(path(u"editor.pdf"_s));
+    ASSERT_FALSE(codes.isEmpty());
+    const CodeVerify::Result r = lookUp(codes[0]);
+    ASSERT_TRUE(r.known);
+    EXPECT_EQ(r.version, 2);
+    EXPECT_TRUE(r.current);
+    EXPECT_TRUE(r.pageText.contains(u"答：这是第1个回答，情况属实。"_s)) << r.pageText.toStdString();
+    m_messages.queueAnswer(MsgResult::Ok);
+    editor->close();
 }

@@ -265,7 +265,7 @@ void PrintPreviewDialog::recompose()
         VersionMark::addToPages(m_pages.result.model, m_footMark);
         if (!m_source.blank) {
             const Transcript &t = m_source.transcript;
-            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.style.footer_jym.trimmed() == u"1",
+            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.values.checkCodes,
                                                   m_session.paths.programFolder, t.rowId, t.number, m_source.version);
             // Said once, not again at every composition of the same pages.
             if (!m_pages.checkCodes.error.isEmpty() && m_pages.checkCodes.error != m_codeErrorShown)
