@@ -192,7 +192,9 @@ QWidget *DocumentQueryPage::buildDocumentTab()
     g->addWidget(m_fromDate, 0, 5);
     g->addWidget(m_toCheck, 0, 6);
     g->addWidget(m_toDate, 0, 7);
-    g->addWidget(new QLabel(u"显示前："_s, group), 1, 0);
+    auto *countLabel = new QLabel(u"显示前："_s, group);
+    countLabel->setBuddy(m_countEdit);
+    g->addWidget(countLabel, 1, 0);
     // The count reads as one phrase with its unit, the button right after it.
     auto *countRow = new QHBoxLayout;
     countRow->addWidget(m_countEdit);
