@@ -131,7 +131,7 @@ QWidget *ProgramWindows::makeTranscriptQueryPage(QWidget *parent)
     });
     QObject::connect(page, &TranscriptQueryPage::folderRequested, page, [](const QString &folder) {
         QDir().mkpath(folder);
-        openWithDefaultProgram(folder);
+        openForUser(folder);
     });
     QObject::connect(page, &TranscriptQueryPage::recordingsRequested, page,
                      [this](const QString &, const QString &transcriptNo) { openRecordingList(transcriptNo); });
