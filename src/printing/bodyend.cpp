@@ -75,7 +75,7 @@ QString closingMark()
     return QStringLiteral("（以下空白）");
 }
 
-void arrangeBodyEnd(QList<Line> &content, const LinesPerPage &capacity, const QString &signaturePosition,
+void arrangeBodyEnd(QList<Line> &content, const LinesPerPage &capacity, SignaturePlace signatures,
                     int footSignatureRows, bool closeWithMark)
 {
     // The breaker's end: the signature lines, and the blank lines it put
@@ -83,14 +83,14 @@ void arrangeBodyEnd(QList<Line> &content, const LinesPerPage &capacity, const QS
     qsizetype textEnd = content.size();
     while (textEnd > 0 && content[textEnd - 1].kind == LineKind::Signature)
         --textEnd;
-    const QList<Line> signatures = content.mid(textEnd);
+    const QList<Line> signatureLines = content.mid(textEnd);
     while (textEnd > 0 && content[textEnd - 1].kind == LineKind::Blank)
         --textEnd;
     QList<Line> text = content.mid(0, textEnd);
 
-    const QString position = signaturePosition.trimmed();
-    if (!signatures.isEmpty() && (position == u"末页尾部" || position == u"内容尾部")) {
-        if (placeContentSignatures(text, signatures, capacity, position == u"末页尾部", closeWithMark))
+    const bool lastPage = signatures == SignaturePlace::LastPageFoot;
+    if (!signatureLines.isEmpty() && (lastPage || signatures == SignaturePlace::AfterContent)) {
+        if (placeContentSignatures(text, signatureLines, capacity, lastPage, closeWithMark))
             content = text;
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/linebreak.h"
+#include "printing/printstyle.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +30,7 @@ QString closingMark();
 //   signatures (those of the content, or the foot rows of every page when
 //   footSignatureRows > 0) holds closingMark().
 // content is the line breaker's result: text, then its blank and signature lines.
-void arrangeBodyEnd(QList<LineBreak::Line> &content, const LinesPerPage &capacity, const QString &signaturePosition,
+void arrangeBodyEnd(QList<LineBreak::Line> &content, const LinesPerPage &capacity, SignaturePlace signatures,
                     int footSignatureRows, bool closeWithMark);
 
 } // namespace PageCompose

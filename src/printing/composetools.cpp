@@ -14,48 +14,27 @@ int rounded(double value)
     return int(std::lround(value));
 }
 
-double num(const QString &value, double fallback)
-{
-    return styleNumber(value, fallback);
-}
-
-bool flag(const QString &value)
-{
-    return value.trimmed() == u"1";
-}
-
-FontSpec fontOf(const QString &family, const QString &size, bool bold)
-{
-    return FontSpec{family.trimmed(), sizeNamePoints(size), bold};
-}
-
-QString writeBack(double value)
-{
-    return QString::number(rounded(value));
-}
-
-TextItem alignedBox(const QString &name, const QString &text, const FontSpec &font, const QString &align, QString &left,
-                    QString &top, double y, double pageWidth, double customTopOffset)
+TextItem alignedBox(const QString &name, const QString &text, const FontSpec &font, StyleAlign align, QPointF customAt,
+                    double y, double pageWidth, double customTopOffset, PlacedPosition &placed)
 {
     TextItem box{name, {}, text, font, Align::Left, true};
     const double height = textHeight(font.points);
     const double width = textWidth(text, font.points);
-    const QString mode = align.trimmed();
-    if (mode == u"自定义") {
-        box.rect = QRectF(num(left), num(top) + customTopOffset, width + 2, height);
+    if (align == StyleAlign::Custom) {
+        box.rect = QRectF(customAt.x(), customAt.y() + customTopOffset, width + 2, height);
         return box;
     }
     box.rect = QRectF(0, y, pageWidth, height);
-    if (mode == u"居左") {
-        left = QStringLiteral("0");
-    } else if (mode == u"居右") {
+    if (align == StyleAlign::Left) {
+        placed.left = 0;
+    } else if (align == StyleAlign::Right) {
         box.align = Align::Right;
-        left = writeBack(pageWidth - (width + 2));
+        placed.left = rounded(pageWidth - (width + 2));
     } else {
         box.align = Align::Center;
-        left = QString::number(rounded(pageWidth / 2) - rounded(width / 2));
+        placed.left = rounded(pageWidth / 2) - rounded(width / 2);
     }
-    top = writeBack(y - customTopOffset);
+    placed.top = rounded(y - customTopOffset);
     return box;
 }
 

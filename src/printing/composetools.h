@@ -1,7 +1,10 @@
 #pragma once
 
+#include "printing/pagecompose.h"
 #include "printing/pagemodel.h"
+#include "printing/printstyle.h"
 
+#include <QPointF>
 #include <QString>
 
 // Small helpers shared by the parts of the page composition.
@@ -9,12 +12,6 @@ namespace PageCompose {
 
 // Rounding of positions: halves away from zero.
 int rounded(double value);
-// A style value as a number (fallback when empty).
-double num(const QString &value, double fallback = 0);
-bool flag(const QString &value);
-Printing::FontSpec fontOf(const QString &family, const QString &size, bool bold);
-// A computed position as the style keeps it.
-QString writeBack(double value);
 
 // Text is drawn with its em box (the type size) centred in its box and the
 // baseline 0.88 em below the em's top, whatever the face declares.
@@ -40,11 +37,11 @@ inline double baselineAboveRowLine(double points)
 }
 
 // Text box of a title element, header or foot signature aligned across the page
-// width at top y, or placed at its left and top keys when the alignment is
-// custom. The computed left and top are written back (the top less
-// customTopOffset, the top of the band the box sits in).
+// width at top y, or placed at customAt (its top customTopOffset lower: the
+// top of the band the box sits in) when the alignment is custom. An aligned
+// box notes its rounded left and top (less customTopOffset) in placed.
 Printing::TextItem alignedBox(const QString &name, const QString &text, const Printing::FontSpec &font,
-                              const QString &align, QString &left, QString &top, double y, double pageWidth,
-                              double customTopOffset = 0);
+                              StyleAlign align, QPointF customAt, double y, double pageWidth, double customTopOffset,
+                              PlacedPosition &placed);
 
 } // namespace PageCompose

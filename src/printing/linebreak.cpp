@@ -319,24 +319,34 @@ Metrics metricsForPoints(double points)
     return m;
 }
 
-Settings settingsFromStyle(const PrintStyle &style, int particularsRows)
+Settings settingsFromStyle(const PrintStyleValues &style, int firstPageLines)
 {
     Settings s;
-    s.pageWidth = int(std::lround(styleNumber(style.pagewidth, 604)));
-    s.lineChars = style.print_line_zs;
-    s.variant = style.print_zwhyys.trimmed().isEmpty() ? QStringLiteral("2") : style.print_zwhyys.trimmed();
-    s.bold = style.thnr_bold.trimmed() != u"0";
-    s.indent = style.thnr_sj;
-    s.signaturePosition = style.thnr_qm_wz;
-    s.noStart = style.print_bdfh;
-    s.noEnd = style.print_bdfh_;
-    s.closing = style.print_yfh;
-    s.opening = style.print_zfh1;
-    s.filler = style.print_fgf.isEmpty() ? QChar(u'`') : style.print_fgf.at(0);
-    s.metrics = metricsForPoints(sizeNamePoints(style.thnr_size));
-    s.firstPageLines = int(std::lround(styleNumber(style.gdnr_blsy_hs, 20))) - particularsRows;
+    s.pageWidth = int(std::lround(style.pageWidth));
+    s.lineChars = style.lineChars;
+    s.variant = style.breakVariant;
+    s.bold = style.bodyFont.bold;
+    s.indent = style.indent == BodyIndent::Hanging     ? QStringLiteral("悬挂缩进")
+               : style.indent == BodyIndent::FirstLine ? QStringLiteral("首行缩进")
+                                                       : QStringLiteral("无");
+    // Any name other than these appends the signature lines after the text.
+    static const char16_t *const places[] = {u"不显示", u"内容尾部", u"末页尾部", u"每页尾部", u"其他"};
+    s.signaturePosition = QString::fromUtf16(places[int(style.signatures)]);
+    s.noStart = style.noStart;
+    s.noEnd = style.noEnd;
+    s.closing = style.closing;
+    s.opening = style.opening;
+    s.filler = style.filler;
+    s.metrics = metricsForPoints(style.bodyFont.points);
+    s.firstPageLines = firstPageLines;
     s.kind = style.kind;
     return s;
+}
+
+Settings settingsFromStyle(const PrintStyle &style, int particularsRows)
+{
+    const PrintStyleValues values = printStyleValues(style);
+    return settingsFromStyle(values, int(std::lround(values.firstPageRows)) - particularsRows);
 }
 
 int Line::fillerCount() const

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 struct PrintStyle;
+struct PrintStyleValues;
 
 // Breaking of the question/answer text into the ruled lines of the printed
 // transcript: lines are filled to the right edge, never begin with closing or
@@ -43,8 +44,11 @@ struct Settings
     QString logFolder;          // where the error log goes; empty: no log
 };
 
-// Settings from a loaded style (metrics from thnr_size, first page lines from
-// gdnr_blsy_hs minus the particulars rows).
+// Settings from a style's values (metrics from the body font) with the given
+// lines on the first page.
+Settings settingsFromStyle(const PrintStyleValues &style, int firstPageLines);
+// Settings from a loaded style, its first page lines those of gdnr_blsy_hs
+// minus the particulars rows.
 Settings settingsFromStyle(const PrintStyle &style, int particularsRows = 1);
 
 enum class LineKind { Text, Blank, Signature };

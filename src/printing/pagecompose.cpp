@@ -40,9 +40,9 @@ FirstPageBody firstPageBody(double titleBandHeight, const QList<int> &ruled)
 // The rows of every page's foot that hold the signature lines: as many as
 // there are lines (leaving one row for the text) when the signature is on
 // every page, none otherwise.
-int signatureRowsPerPage(const PrintStyle &style, const QStringList &signatureLines)
+int signatureRowsPerPage(const PrintStyleValues &style, const QStringList &signatureLines)
 {
-    if (style.thnr_qm_wz.trimmed() != u"每页尾部")
+    if (style.signatures != SignaturePlace::EveryPageFoot)
         return 0;
     return std::min<int>(int(signatureLines.size()), kLinesPerPage - 1);
 }
@@ -76,25 +76,19 @@ LineBreak::Result blankFormLines(int pages, const LinesPerPage &capacity, const 
     return lines;
 }
 
-// The body broken into lines (blank lines for the blank form). Reads
-// gdnr_blsy_hs, so runs after the first page's lines are written back.
-LineBreak::Result bodyLines(const Input &input, const PrintStyle &style, int particularsRows,
+// The body broken into lines (blank lines for the blank form), firstPageRows
+// of them on the first page.
+LineBreak::Result bodyLines(const Input &input, const PrintStyleValues &style, int firstPageRows,
                             const LinesPerPage &capacity, int signatureRows)
 {
-    LineBreak::Settings settings = LineBreak::settingsFromStyle(style, particularsRows);
+    LineBreak::Settings settings = LineBreak::settingsFromStyle(style, firstPageRows);
     settings.signatureLines = input.signatureLines;
     settings.logFolder = input.programFolder;
     if (input.blankForm)
         return blankFormLines(input.blankPages, capacity, settings.metrics, input.signatureLines, signatureRows);
     LineBreak::Result lines = LineBreak::layoutContent(input.paragraphs, settings);
-    arrangeBodyEnd(lines.content, capacity, style.thnr_qm_wz, signatureRows, flag(style.thnr_yxkb));
+    arrangeBodyEnd(lines.content, capacity, style.signatures, signatureRows, style.closingMark);
     return lines;
-}
-
-Ruling rulingOf(const PrintStyle &style)
-{
-    const QString ruling = style.thnr_gs.trimmed();
-    return ruling == u"空白" ? Ruling::None : ruling == u"带虚线" ? Ruling::Dashed : Ruling::Solid;
 }
 
 // The picture of the ruled lines in the program folder, when it is there.
@@ -113,22 +107,17 @@ void attachRulingPicture(PageModel &model, const QString &programFolder)
 
 // A model without pages: paper margins (centimetres in the style), width,
 // ruled lines and their background.
-PageModel emptyModel(const PrintStyle &style, const QList<int> &ruled, double pageWidth, const QString &programFolder)
+PageModel emptyModel(const PrintStyleValues &style, const QList<int> &ruled, double pageWidth,
+                     const QString &programFolder)
 {
     PageModel model;
-    model.marginsMm = QMarginsF(num(style.leftmargin) * 10, num(style.topmargin) * 10, num(style.rightmargin) * 10,
-                                num(style.bottommargin) * 10);
+    model.marginsMm = style.marginsCm * 10;
     model.pageWidth = pageWidth;
     model.ruledPositions = ruled;
-    model.title = style.blmc;
-    model.ruling = rulingOf(style);
+    model.title = style.title.text;
+    model.ruling = style.ruling;
     attachRulingPicture(model, programFolder);
     return model;
-}
-
-FontSpec bodyFontOf(const PrintStyle &style)
-{
-    return fontOf(style.thnr_font, style.thnr_size, style.thnr_bold.trimmed() != u"0");
 }
 
 QRectF ruledRow(const QList<int> &ruled, int row, double pageWidth)
@@ -202,17 +191,19 @@ void layBodyLines(QList<Page> &pages, const QList<LineBreak::Line> &lines, int f
     }
 }
 
-// The foot of every page: its top (the ruled line above the signature rows)
-// and the signature rows above the foot's furniture.
+// The foot of every page: its top (the ruled line above the signature rows),
+// the signature rows above the foot's furniture, and the left of the rules
+// (that of the particulars block as placed).
 struct PageFoot
 {
     int signatureRows = 0;
     double top = kRuledPageHeight;
+    double ruleLeft = 0;
 };
 
 // The signature lines in the last ruled rows and the rule under them.
 void placeSignatureRows(Page &page, const QList<LineBreak::Line> &signatures, const PageFoot &foot,
-                        const QString &ruleLeft, const QList<int> &ruled, double pageWidth, const FontSpec &font)
+                        const QList<int> &ruled, double pageWidth, const FontSpec &font)
 {
     for (int i = 0; i < foot.signatureRows && i < signatures.size(); ++i) {
         const int row = kLinesPerPage - foot.signatureRows + i;
@@ -220,55 +211,56 @@ void placeSignatureRows(Page &page, const QList<LineBreak::Line> &signatures, co
     }
     if (foot.signatureRows > 0) {
         const double y = foot.top + foot.signatureRows * 40 + 7;
-        const double x = num(ruleLeft);
+        const double x = foot.ruleLeft;
         page.lines.append({QStringLiteral("footer_line"), {x, y}, {x + pageWidth, y}, 2});
     }
 }
 
 // The page header above later pages, and above the first page (with a rule
 // under it) when the style asks for it.
-void placeHeader(Page &page, PrintStyle &style, double pageWidth)
+void placeHeader(Page &page, const PrintStyleValues &style, const PageFoot &foot, double pageWidth,
+                 PlacedPosition &placed)
 {
-    if (style.header.trimmed().isEmpty())
+    const StyleElement &header = style.header;
+    if (header.text.trimmed().isEmpty())
         return;
-    const FontSpec font = fontOf(style.header_font, style.header_size, flag(style.header_bold));
-    const double height = textHeight(font.points);
+    const double height = textHeight(header.font.points);
+    const QPointF customAt(header.left, header.top);
     if (page.number > 1) {
-        page.texts.append(alignedBox(QStringLiteral("header1"), style.header.trimmed(), font, style.header_align,
-                                     style.header_left, style.header_top, -height - 5, pageWidth));
-    } else if (flag(style.header_syxs)) {
-        const TextItem box =
-            alignedBox(QStringLiteral("title_header1"), style.header.trimmed(), font, style.header_align,
-                       style.header_left, style.header_top, -height - 8, pageWidth);
+        page.texts.append(alignedBox(QStringLiteral("header1"), header.text.trimmed(), header.font, header.align,
+                                     customAt, -height - 5, pageWidth, 0, placed));
+    } else if (style.headerOnFirstPage) {
+        const TextItem box = alignedBox(QStringLiteral("title_header1"), header.text.trimmed(), header.font,
+                                        header.align, customAt, -height - 8, pageWidth, 0, placed);
         const double ruleY = box.rect.bottom() + 2;
-        const double x = num(style.gdnr_left);
+        const double x = foot.ruleLeft;
         page.texts.append(box);
         page.lines.append({QStringLiteral("title_header1_line"), {x, ruleY}, {x + pageWidth, ruleY}, 3});
     }
 }
 
-// The foot signature, 15 units below the foot's top (at footer_blqm_top under
-// the signature rows).
-void placeFootSignature(Page &page, PrintStyle &style, const PageFoot &foot, double pageWidth)
+// The foot signature, 15 units below the foot's top (at footTop under the
+// signature rows, where a custom one stands at its left and footTop).
+void placeFootSignature(Page &page, const StyleElement &signature, const PageFoot &foot, double footTop,
+                        double pageWidth, PlacedPosition &placed)
 {
-    if (style.footer_blqmmc.trimmed().isEmpty())
+    if (signature.text.trimmed().isEmpty())
         return;
-    const FontSpec font = fontOf(style.footer_blqm_font, style.footer_blqm_size, flag(style.footer_blqm_bold));
-    const double top = foot.signatureRows > 0 ? foot.top + num(style.footer_blqm_top) : foot.top + 15;
-    page.texts.append(alignedBox(QStringLiteral("footer_qm1"), style.footer_blqmmc.trimmed(), font,
-                                 style.footer_blqm_align, style.footer_blqm_left, style.footer_blqm_top, top, pageWidth,
-                                 foot.top));
+    const double top = foot.signatureRows > 0 ? foot.top + footTop : foot.top + 15;
+    page.texts.append(alignedBox(QStringLiteral("footer_qm1"), signature.text.trimmed(), signature.font,
+                                 signature.align, {signature.left, footTop}, top, pageWidth, foot.top, placed));
 }
 
 // " 第" n "页" and/or " 共" total "页" flush right in the foot, the numbers
-// underlined; the resulting position is written back.
-void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankForm, const PageFoot &foot,
-                      double pageWidth)
+// underlined. A custom position (and any under signature rows) is that of
+// spot when not 0; spot then takes the rounded position used, for the next page.
+void placePageNumbers(Page &page, const PrintStyleValues &style, int pageCount, bool blankForm, const PageFoot &foot,
+                      double pageWidth, QPointF &spot)
 {
-    const QString format = style.footer_ym_gs.trimmed();
-    if (format != u"3" && format != u"1" && format != u"2")
+    const PageNumberParts parts = style.pageNumberParts;
+    if (parts == PageNumberParts::None)
         return;
-    const FontSpec font = fontOf(style.footer_ym_font, style.footer_ym_size, flag(style.footer_ym_bold));
+    const FontSpec font = style.pageNumbers.font;
     const double height = textHeight(font.points);
     const double numberWidth = 32;
     struct Piece
@@ -279,11 +271,11 @@ void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankFo
     QList<Piece> pieces;
     const QString pageNumber = blankForm ? QString() : QString::number(page.number);
     const QString pageTotal = blankForm ? QString() : QString::number(pageCount);
-    if (format != u"2")
+    if (parts != PageNumberParts::Total)
         pieces << Piece{QStringLiteral("footer_ym_1"), QStringLiteral(" 第"), false}
                << Piece{QStringLiteral("curpage"), pageNumber, true}
                << Piece{QStringLiteral("footer_ym_2_"), QStringLiteral("页"), false};
-    if (format != u"1")
+    if (parts != PageNumberParts::Page)
         pieces << Piece{QStringLiteral("footer_ym_3"), QStringLiteral(" 共"), false}
                << Piece{QStringLiteral("tolpage"), pageTotal, true}
                << Piece{QStringLiteral("footer_ym_4"), QStringLiteral("页"), false};
@@ -296,19 +288,17 @@ void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankFo
     for (const Piece &piece : pieces)
         width += widthOf(piece);
 
-    const QString where = style.footer_ym_wz.trimmed();
     double x = pageWidth - width;
     double topInFoot = 15;
-    if (where == u"自定义" || foot.signatureRows > 0) {
-        if (num(style.footer_ym_top) != 0)
-            topInFoot = num(style.footer_ym_top);
-        if (num(style.footer_ym_left) != 0)
-            x = num(style.footer_ym_left);
-    } else if (where == u"右上角") {
+    if (style.pageNumberPlace == PageNumberPlace::Custom || foot.signatureRows > 0) {
+        if (spot.y() != 0)
+            topInFoot = spot.y();
+        if (spot.x() != 0)
+            x = spot.x();
+    } else if (style.pageNumberPlace == PageNumberPlace::TopRight) {
         topInFoot = -915;
     }
-    style.footer_ym_left = writeBack(x);
-    style.footer_ym_top = writeBack(topInFoot);
+    spot = QPointF(rounded(x), rounded(topInFoot));
 
     const double y = foot.top + topInFoot;
     int underlines = 0;
@@ -326,23 +316,30 @@ void placePageNumbers(Page &page, PrintStyle &style, int pageCount, bool blankFo
     }
 }
 
-// Header, signature rows, foot signature and page numbers of every page.
-void placePageFurniture(QList<Page> &pages, PrintStyle &style, const QList<LineBreak::Line> &signatures,
-                        int signatureRows, bool blankForm, const QList<int> &ruled, double pageWidth)
+// Header, signature rows, foot signature and page numbers of every page. Under
+// signature rows the foot signature and the page numbers stand below them.
+void placePageFurniture(QList<Page> &pages, const PrintStyleValues &style, const QList<LineBreak::Line> &signatures,
+                        const PageFoot &foot, bool blankForm, const QList<int> &ruled, double pageWidth,
+                        Placement &placed)
 {
-    const PageFoot foot{signatureRows, double(ruled[kLinesPerPage - signatureRows])};
-    if (signatureRows > 0) {
-        style.footer_blqm_top = QString::number(signatureRows * 40 + 20);
-        style.footer_ym_top = QString::number(signatureRows * 40 + 20);
+    double footSignatureTop = style.footSignature.top;
+    QPointF pageNumberSpot(style.pageNumbers.left, style.pageNumbers.top);
+    if (foot.signatureRows > 0) {
+        const int belowRows = foot.signatureRows * 40 + 20;
+        footSignatureTop = belowRows;
+        pageNumberSpot.setY(belowRows);
+        placed.footSignature.top = belowRows;
+        placed.pageNumbers.top = belowRows;
     }
-    const FontSpec bodyFont = bodyFontOf(style);
     const int pageCount = int(pages.size());
     for (Page &page : pages) {
-        placeSignatureRows(page, signatures, foot, style.gdnr_left, ruled, pageWidth, bodyFont);
-        placeHeader(page, style, pageWidth);
-        placeFootSignature(page, style, foot, pageWidth);
-        placePageNumbers(page, style, pageCount, blankForm, foot, pageWidth);
+        placeSignatureRows(page, signatures, foot, ruled, pageWidth, style.bodyFont);
+        placeHeader(page, style, foot, pageWidth, placed.header);
+        placeFootSignature(page, style.footSignature, foot, footSignatureTop, pageWidth, placed.footSignature);
+        placePageNumbers(page, style, pageCount, blankForm, foot, pageWidth, pageNumberSpot);
     }
+    if (style.pageNumberParts != PageNumberParts::None && !pages.isEmpty())
+        placed.pageNumbers = {rounded(pageNumberSpot.x()), rounded(pageNumberSpot.y())};
 }
 
 } // namespace
@@ -364,30 +361,30 @@ double textWidth(const QString &text, double points)
     return cells * textHeight(points) / 2.0;
 }
 
-Result composePages(const Input &input, PrintStyle &style, const Snap &snap)
+Result composePages(const Input &input, const PrintStyleValues &style, const Snap &snap)
 {
     Result result;
-    const QStringList notNumbers = invalidNumericValues(style);
-    if (!notNumbers.isEmpty()) {
-        result.error = QStringLiteral("打印样式中以下参数应为数字：") + notNumbers.join(QStringLiteral("，"));
+    if (!style.notNumbers.isEmpty()) {
+        result.error = QStringLiteral("打印样式中以下参数应为数字：") + style.notNumbers.join(QStringLiteral("，"));
         return result;
     }
     const QList<int> &ruled = ruledLinePositions();
-    const double pageWidth = num(style.pagewidth, 604);
+    const double pageWidth = style.pageWidth;
 
     const TitleBlockResult title = buildTitleBlock(input, style, snap, snap.rows);
     const double contentBottom = title.bottom;
     result.particularsRows = title.particularsRows;
+    result.placed = title.placed;
     result.warnings = title.warnings;
 
     result.titleBandHeight = snap.ruledLine > 0 ? snap.ruledLine : contentBottom;
     const FirstPageBody firstBody = firstPageBody(result.titleBandHeight, ruled);
     result.firstPageLines = firstBody.rows;
-    style.gdnr_blsy_hs = QString::number(firstBody.rows + result.particularsRows);
+    result.placed.firstPageRows = firstBody.rows + result.particularsRows;
 
     const int signatureRows = signatureRowsPerPage(style, input.signatureLines);
     const LinesPerPage capacity = linesPerPage(firstBody.rows, signatureRows);
-    result.lines = bodyLines(input, style, result.particularsRows, capacity, signatureRows);
+    result.lines = bodyLines(input, style, firstBody.rows, capacity, signatureRows);
 
     result.model = emptyModel(style, ruled, pageWidth, input.programFolder);
     Page first = title.page;
@@ -395,17 +392,19 @@ Result composePages(const Input &input, PrintStyle &style, const Snap &snap)
     first.ruledFrom = std::min(firstBody.firstRow, kLinesPerPage);
     result.model.pages.append(first);
     layBodyLines(result.model.pages, result.lines.content, firstBody.firstRow, capacity, ruled, pageWidth,
-                 bodyFontOf(style));
-    placePageFurniture(result.model.pages, style, result.lines.foot, signatureRows, input.blankForm, ruled, pageWidth);
+                 style.bodyFont);
+    const PageFoot foot{signatureRows, double(ruled[kLinesPerPage - signatureRows]),
+                        double(result.placed.particulars.left.value_or(0))};
+    placePageFurniture(result.model.pages, style, result.lines.foot, foot, input.blankForm, ruled, pageWidth,
+                       result.placed);
     result.ok = true;
     return result;
 }
 
-Result composePagesAuto(const Input &input, PrintStyle &style)
+Result composePagesAuto(const Input &input, const PrintStyleValues &style)
 {
-    // Dry run on a copy: the height of the title band and the particulars rows.
-    PrintStyle dryStyle = style;
-    const TitleBlockResult dryRun = buildTitleBlock(input, dryStyle, Snap{}, 1);
+    // Dry run: the height of the title band and the particulars rows.
+    const TitleBlockResult dryRun = buildTitleBlock(input, style, Snap{}, 1);
     const double bandHeight = dryRun.bottom;
     Snap snap;
     const QList<int> &ruled = ruledLinePositions();
@@ -421,9 +420,9 @@ Result composePagesAuto(const Input &input, PrintStyle &style)
     return composePages(input, style, snap);
 }
 
-Result compose(const Input &input, PrintStyle &style)
+Result compose(const Input &input, const PrintStyleValues &style)
 {
-    if (style.gdnr_align.trimmed() == u"自定义")
+    if (style.particularsCustom)
         return composePages(input, style, Snap{});
     return composePagesAuto(input, style);
 }

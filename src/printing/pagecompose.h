@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Composition of the printed transcript: the first page's title block (unit
 // name, title, talk count, particulars snapped to the ruled lines), the body
-// broken into ruled lines, page header, foot signature and page numbers. The
-// computed positions are written back into the style.
+// broken into ruled lines, page header, foot signature and page numbers. What
+// it computes (positions, the rows of the first page) comes back in the result.
 namespace PageCompose {
 
 struct Input
@@ -37,6 +39,22 @@ struct Snap
     int rows = 1;          // particulars rows of the dry run: delta is spread over them
 };
 
+// A position the composition chose for an element, rounded to units; an
+// element placed at its own left and top keeps those (nothing noted).
+struct PlacedPosition
+{
+    std::optional<int> left;
+    std::optional<int> top;
+};
+
+// Where the elements of the style went, as the style window shows them.
+struct Placement
+{
+    PlacedPosition unitName, secondUnitName, title, talkCount, particulars, header, footSignature, pageNumbers;
+    // The first page's rows below the title band, the particulars rows included.
+    std::optional<int> firstPageRows;
+};
+
 struct Result
 {
     bool ok = false;
@@ -46,6 +64,7 @@ struct Result
     int particularsRows = 1;
     int firstPageLines = 0;
     double titleBandHeight = 0;
+    Placement placed;
     QStringList warnings;
 };
 
@@ -56,11 +75,11 @@ double textHeight(double points);
 double textWidth(const QString &text, double points);
 
 // Composes with the snap values given (all 0 for custom placement).
-Result composePages(const Input &input, PrintStyle &style, const Snap &snap = {});
+Result composePages(const Input &input, const PrintStyleValues &style, const Snap &snap = {});
 // Automatic placement: a dry run of the title block finds the snap values,
 // then composePages runs with them.
-Result composePagesAuto(const Input &input, PrintStyle &style);
-// composePagesAuto or composePages as gdnr_align says.
-Result compose(const Input &input, PrintStyle &style);
+Result composePagesAuto(const Input &input, const PrintStyleValues &style);
+// composePagesAuto or composePages as the particulars' placement says.
+Result compose(const Input &input, const PrintStyleValues &style);
 
 } // namespace PageCompose

@@ -87,8 +87,10 @@ bool readDocument(std::unique_ptr<Poppler::Document> doc, QList<PdfPage> *pages,
 bool readPages(const QString &fileName, QList<PdfPage> *pages, QString *error)
 {
     quietReader();
+    if (!QFileInfo(fileName).isFile())
+        return fail(error, u"文件%1不存在。"_s.arg(fileName));
     QFile f(fileName);
-    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly))
         return fail(error, u"无法打开文件%1：%2"_s.arg(fileName, f.errorString()));
     return readPagesFromData(f.readAll(), pages, error);
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,102 +25,104 @@ using P = PrintStyle;
 QList<PrintStyleKey> buildStyleKeys()
 {
     using namespace StyleSection;
+    // clang-format off
     return {
-        KEY(Page, leftmargin, u"0", T::Decimal),
-        KEY(Page, topmargin, u"0", T::Decimal),
-        KEY(Page, rightmargin, u"0", T::Decimal),
-        KEY(Page, bottommargin, u"0", T::Decimal),
-        KEY(Page, pagewidth, u"604", T::Integer),
-        KEY(Page, pageheight, u"854", T::Integer),
+        KEY(Page,        leftmargin,        u"0",             T::Decimal),
+        KEY(Page,        topmargin,         u"0",             T::Decimal),
+        KEY(Page,        rightmargin,       u"0",             T::Decimal),
+        KEY(Page,        bottommargin,      u"0",             T::Decimal),
+        KEY(Page,        pagewidth,         u"604",           T::Integer),
+        KEY(Page,        pageheight,        u"854",           T::Integer),
 
-        KEY(Unit, dwmc, u"", T::Text),
-        KEY(Unit, dwmc_align, u"居中", T::Alignment),
-        KEY(Unit, dwmc_left, u"0", T::Integer),
-        KEY(Unit, dwmc_top, u"0", T::Integer),
-        KEY(Unit, dwmc_jj, u"0", T::Integer),
-        KEY(Unit, dwmc_font, u"黑体", T::FontName),
-        KEY(Unit, dwmc_size, u"二号", T::SizeName),
-        KEY(Unit, dwmc_bold, u"1", T::Flag),
-        KEY(Unit, dwmc1, u"", T::Text),
-        KEY(Unit, dwmc1_align, u"居中", T::Alignment),
-        KEY(Unit, dwmc1_left, u"0", T::Integer),
-        KEY(Unit, dwmc1_top, u"0", T::Integer),
-        KEY(Unit, dwmc1_jj, u"0", T::Integer),
-        KEY(Unit, dwmc1_font, u"黑体", T::FontName),
-        KEY(Unit, dwmc1_size, u"二号", T::SizeName),
-        KEY(Unit, dwmc1_bold, u"1", T::Flag),
+        KEY(Unit,        dwmc,              u"",              T::Text),
+        KEY(Unit,        dwmc_align,        u"居中",          T::Alignment),
+        KEY(Unit,        dwmc_left,         u"0",             T::Integer),
+        KEY(Unit,        dwmc_top,          u"0",             T::Integer),
+        KEY(Unit,        dwmc_jj,           u"0",             T::Integer),
+        KEY(Unit,        dwmc_font,         u"黑体",          T::FontName),
+        KEY(Unit,        dwmc_size,         u"二号",          T::SizeName),
+        KEY(Unit,        dwmc_bold,         u"1",             T::Flag),
+        KEY(Unit,        dwmc1,             u"",              T::Text),
+        KEY(Unit,        dwmc1_align,       u"居中",          T::Alignment),
+        KEY(Unit,        dwmc1_left,        u"0",             T::Integer),
+        KEY(Unit,        dwmc1_top,         u"0",             T::Integer),
+        KEY(Unit,        dwmc1_jj,          u"0",             T::Integer),
+        KEY(Unit,        dwmc1_font,        u"黑体",          T::FontName),
+        KEY(Unit,        dwmc1_size,        u"二号",          T::SizeName),
+        KEY(Unit,        dwmc1_bold,        u"1",             T::Flag),
 
-        KEY(Title, blmc, nullptr, T::Text),
-        KEY(Title, blmc_align, u"居中", T::Alignment),
-        KEY(Title, blmc_left, u"0", T::Integer),
-        KEY(Title, blmc_top, u"0", T::Integer),
-        KEY(Title, blmc_jj, u"0", T::Integer),
-        KEY(Title, blmc_font, u"仿宋", T::FontName),
-        KEY(Title, blmc_size, u"三号", T::SizeName),
-        KEY(Title, blmc_bold, u"1", T::Flag),
-        KEY(Title, blmc_topline, u"0", T::Integer),
-        KEY(Title, blmc_topline_top, u"0", T::Integer),
+        KEY(Title,       blmc,              nullptr,          T::Text),
+        KEY(Title,       blmc_align,        u"居中",          T::Alignment),
+        KEY(Title,       blmc_left,         u"0",             T::Integer),
+        KEY(Title,       blmc_top,          u"0",             T::Integer),
+        KEY(Title,       blmc_jj,           u"0",             T::Integer),
+        KEY(Title,       blmc_font,         u"仿宋",          T::FontName),
+        KEY(Title,       blmc_size,         u"三号",          T::SizeName),
+        KEY(Title,       blmc_bold,         u"1",             T::Flag),
+        KEY(Title,       blmc_topline,      u"0",             T::Integer),
+        KEY(Title,       blmc_topline_top,  u"0",             T::Integer),
 
-        KEY(Count, thcs_style, u"阿拉伯数字[1]", T::Choice),
-        KEY(Count, thcs_align, u"居右", T::Alignment),
-        KEY(Count, thcs_left, u"0", T::Integer),
-        KEY(Count, thcs_top, u"0", T::Integer),
-        KEY(Count, thcs_jj, u"0", T::Integer),
-        KEY(Count, thcs_font, u"宋体", T::FontName),
-        KEY(Count, thcs_size, u"四号", T::SizeName),
-        KEY(Count, thcs_bold, u"0", T::Flag),
+        KEY(Count,       thcs_style,        u"阿拉伯数字[1]", T::Choice),
+        KEY(Count,       thcs_align,        u"居右",          T::Alignment),
+        KEY(Count,       thcs_left,         u"0",             T::Integer),
+        KEY(Count,       thcs_top,          u"0",             T::Integer),
+        KEY(Count,       thcs_jj,           u"0",             T::Integer),
+        KEY(Count,       thcs_font,         u"宋体",          T::FontName),
+        KEY(Count,       thcs_size,         u"四号",          T::SizeName),
+        KEY(Count,       thcs_bold,         u"0",             T::Flag),
 
-        KEY(Particulars, gdnr_align, u"自动编排", T::Choice),
-        KEY(Particulars, gdnr_left, u"0", T::Integer),
-        KEY(Particulars, gdnr_top, u"0", T::Integer),
-        KEY(Particulars, gdnr_font, u"仿宋", T::FontName),
-        KEY(Particulars, gdnr_size, u"三号", T::SizeName),
-        KEY(Particulars, gdnr_bold, u"1", T::Flag),
-        KEY(Particulars, gdnr_linespace, u"40", T::Integer),
-        KEY(Particulars, gdnr_topline, u"0", T::Integer),
-        KEY(Particulars, gdnr_topline_top, u"0", T::Integer),
+        KEY(Particulars, gdnr_align,        u"自动编排",      T::Choice),
+        KEY(Particulars, gdnr_left,         u"0",             T::Integer),
+        KEY(Particulars, gdnr_top,          u"0",             T::Integer),
+        KEY(Particulars, gdnr_font,         u"仿宋",          T::FontName),
+        KEY(Particulars, gdnr_size,         u"三号",          T::SizeName),
+        KEY(Particulars, gdnr_bold,         u"1",             T::Flag),
+        KEY(Particulars, gdnr_linespace,    u"40",            T::Integer),
+        KEY(Particulars, gdnr_topline,      u"0",             T::Integer),
+        KEY(Particulars, gdnr_topline_top,  u"0",             T::Integer),
 
-        KEY(Content, thnr_font, u"仿宋", T::FontName),
-        KEY(Content, thnr_size, u"三号", T::SizeName),
-        KEY(Content, thnr_bold, u"0", T::Flag),
-        KEY(Content, thnr_gs, u"带实线", T::Choice),
-        KEY(Content, thnr_sj, u"悬挂缩进", T::Choice),
-        KEY(Content, thnr_qm_wz, u"不显示", T::Choice),
-        KEY(Content, thnr_hs, u"22", T::Integer),
-        KEY(Content, thnr_linespace, u"29", T::Integer),
-        KEY(Content, thnr_yxkb, u"1", T::Flag),
+        KEY(Content,     thnr_font,         u"仿宋",          T::FontName),
+        KEY(Content,     thnr_size,         u"三号",          T::SizeName),
+        KEY(Content,     thnr_bold,         u"0",             T::Flag),
+        KEY(Content,     thnr_gs,           u"带实线",        T::Choice),
+        KEY(Content,     thnr_sj,           u"悬挂缩进",      T::Choice),
+        KEY(Content,     thnr_qm_wz,        u"不显示",        T::Choice),
+        KEY(Content,     thnr_hs,           u"22",            T::Integer),
+        KEY(Content,     thnr_linespace,    u"29",            T::Integer),
+        KEY(Content,     thnr_yxkb,         u"1",             T::Flag),
 
-        KEY(Header, header, u"", T::Text),
-        KEY(Header, header_align, u"居右", T::Alignment),
-        KEY(Header, header_left, u"0", T::Integer),
-        KEY(Header, header_top, u"0", T::Integer),
-        KEY(Header, header_font, u"宋体", T::FontName),
-        KEY(Header, header_size, u"小四", T::SizeName),
-        KEY(Header, header_bold, u"0", T::Flag),
-        KEY(Header, header_syxs, u"0", T::Flag),
+        KEY(Header,      header,            u"",              T::Text),
+        KEY(Header,      header_align,      u"居右",          T::Alignment),
+        KEY(Header,      header_left,       u"0",             T::Integer),
+        KEY(Header,      header_top,        u"0",             T::Integer),
+        KEY(Header,      header_font,       u"宋体",          T::FontName),
+        KEY(Header,      header_size,       u"小四",          T::SizeName),
+        KEY(Header,      header_bold,       u"0",             T::Flag),
+        KEY(Header,      header_syxs,       u"0",             T::Flag),
 
-        KEY(Footer, footer_blqmmc, u"", T::Text),
-        KEY(Footer, footer_blqm_align, u"居左", T::Alignment),
-        KEY(Footer, footer_blqm_left, u"0", T::Integer),
-        KEY(Footer, footer_blqm_top, u"0", T::Integer),
-        KEY(Footer, footer_blqm_font, u"仿宋", T::FontName),
-        KEY(Footer, footer_blqm_size, u"四号", T::SizeName),
-        KEY(Footer, footer_blqm_bold, u"0", T::Flag),
-        KEY(Footer, footer_ym_gs, u"3", T::Choice),
-        KEY(Footer, footer_ym_wz, u"右下角", T::Choice),
-        KEY(Footer, footer_ym_left, u"0", T::Integer),
-        KEY(Footer, footer_ym_top, u"0", T::Integer),
-        KEY(Footer, footer_ym_font, u"宋体", T::FontName),
-        KEY(Footer, footer_ym_size, u"四号", T::SizeName),
-        KEY(Footer, footer_ym_bold, u"0", T::Flag),
-        KEY(Footer, footer_height, u"40", T::Integer),
-        KEY(Footer, footer_fgx, u"0", T::Integer),
-        KEY(Footer, footer_jym, u"0", T::Flag),
+        KEY(Footer,      footer_blqmmc,     u"",              T::Text),
+        KEY(Footer,      footer_blqm_align, u"居左",          T::Alignment),
+        KEY(Footer,      footer_blqm_left,  u"0",             T::Integer),
+        KEY(Footer,      footer_blqm_top,   u"0",             T::Integer),
+        KEY(Footer,      footer_blqm_font,  u"仿宋",          T::FontName),
+        KEY(Footer,      footer_blqm_size,  u"四号",          T::SizeName),
+        KEY(Footer,      footer_blqm_bold,  u"0",             T::Flag),
+        KEY(Footer,      footer_ym_gs,      u"3",             T::Choice),
+        KEY(Footer,      footer_ym_wz,      u"右下角",        T::Choice),
+        KEY(Footer,      footer_ym_left,    u"0",             T::Integer),
+        KEY(Footer,      footer_ym_top,     u"0",             T::Integer),
+        KEY(Footer,      footer_ym_font,    u"宋体",          T::FontName),
+        KEY(Footer,      footer_ym_size,    u"四号",          T::SizeName),
+        KEY(Footer,      footer_ym_bold,    u"0",             T::Flag),
+        KEY(Footer,      footer_height,     u"40",            T::Integer),
+        KEY(Footer,      footer_fgx,        u"0",             T::Integer),
+        KEY(Footer,      footer_jym,        u"0",             T::Flag),
 
-        KEY(Other, dyqmts, u"", T::Text),
-        KEY(Other, gdnr_blsy_hs, u"20", T::Integer),
-        KEY(Other, dcthnrqz, u"0", T::Flag),
+        KEY(Other,       dyqmts,            u"",              T::Text),
+        KEY(Other,       gdnr_blsy_hs,      u"20",            T::Integer),
+        KEY(Other,       dcthnrqz,          u"0",             T::Flag),
     };
+    // clang-format on
 }
 
 QList<PrintStyleKey> buildFlagKeys()
@@ -274,6 +277,159 @@ void readPrintFlags(const IniDocument &ini, PrintStyle &style)
     style.lineWidth = 2 * int(styleNumber(style.print_line_zs, 56));
 }
 
+namespace {
+
+// A numeric key's value; blank text gives the key's default.
+double numberOf(const PrintStyle &style, QString PrintStyle::*field)
+{
+    for (const auto &k : printStyleKeys())
+        if (k.field == field)
+            return styleNumber(style.*field, styleNumber(str(k.defaultValue), 0));
+    return styleNumber(style.*field, 0);
+}
+
+bool isOne(const QString &value)
+{
+    return value.trimmed() == u"1";
+}
+
+// The alignment names; any other name stands as otherName does.
+StyleAlign alignOf(const QString &value, StyleAlign otherName)
+{
+    const QString t = value.trimmed();
+    if (t == u"居左")
+        return StyleAlign::Left;
+    if (t == u"居中")
+        return StyleAlign::Center;
+    if (t == u"居右")
+        return StyleAlign::Right;
+    if (t == u"自定义")
+        return StyleAlign::Custom;
+    return otherName;
+}
+
+Printing::FontSpec fontOf(const QString &family, const QString &size, bool bold)
+{
+    return Printing::FontSpec{family.trimmed(), sizeNamePoints(size), bold};
+}
+
+StyleElement elementOf(const PrintStyle &s, const QString &text, const QString &align, QString PrintStyle::*left,
+                       QString PrintStyle::*top, const QString &font, const QString &size, const QString &bold,
+                       StyleAlign otherName = StyleAlign::Center)
+{
+    return StyleElement{text, alignOf(align, otherName), numberOf(s, left), numberOf(s, top),
+                        fontOf(font, size, isOne(bold))};
+}
+
+CountNumerals countNumeralsOf(const QString &value)
+{
+    const QString t = value.trimmed();
+    return t == u"不显示"         ? CountNumerals::Hidden
+           : t == u"中文数字[一]" ? CountNumerals::Chinese
+                                  : CountNumerals::Arabic;
+}
+
+Printing::Ruling rulingOf(const QString &value)
+{
+    const QString t = value.trimmed();
+    return t == u"空白" ? Printing::Ruling::None : t == u"带虚线" ? Printing::Ruling::Dashed : Printing::Ruling::Solid;
+}
+
+BodyIndent indentOf(const QString &value)
+{
+    const QString t = value.trimmed();
+    return t == u"悬挂缩进" ? BodyIndent::Hanging : t == u"首行缩进" ? BodyIndent::FirstLine : BodyIndent::None;
+}
+
+SignaturePlace signaturePlaceOf(const QString &value)
+{
+    const QString t = value.trimmed();
+    if (t.isEmpty() || t == u"不显示")
+        return SignaturePlace::Hidden;
+    if (t == u"内容尾部")
+        return SignaturePlace::AfterContent;
+    if (t == u"末页尾部")
+        return SignaturePlace::LastPageFoot;
+    if (t == u"每页尾部")
+        return SignaturePlace::EveryPageFoot;
+    return SignaturePlace::Appended;
+}
+
+PageNumberParts pageNumberPartsOf(const QString &value)
+{
+    const QString t = value.trimmed();
+    return t == u"3"   ? PageNumberParts::PageAndTotal
+           : t == u"1" ? PageNumberParts::Page
+           : t == u"2" ? PageNumberParts::Total
+                       : PageNumberParts::None;
+}
+
+PageNumberPlace pageNumberPlaceOf(const QString &value)
+{
+    const QString t = value.trimmed();
+    return t == u"自定义"   ? PageNumberPlace::Custom
+           : t == u"右上角" ? PageNumberPlace::TopRight
+                            : PageNumberPlace::BottomRight;
+}
+
+} // namespace
+
+PrintStyleValues printStyleValues(const PrintStyle &s)
+{
+    using P = PrintStyle;
+    PrintStyleValues v;
+    v.marginsCm = QMarginsF(numberOf(s, &P::leftmargin), numberOf(s, &P::topmargin), numberOf(s, &P::rightmargin),
+                            numberOf(s, &P::bottommargin));
+    v.pageWidth = numberOf(s, &P::pagewidth);
+
+    v.unitName = elementOf(s, s.dwmc, s.dwmc_align, &P::dwmc_left, &P::dwmc_top, s.dwmc_font, s.dwmc_size, s.dwmc_bold);
+    v.secondUnitName =
+        elementOf(s, s.dwmc1, s.dwmc1_align, &P::dwmc1_left, &P::dwmc1_top, s.dwmc1_font, s.dwmc1_size, s.dwmc1_bold);
+    v.title = elementOf(s, s.blmc, s.blmc_align, &P::blmc_left, &P::blmc_top, s.blmc_font, s.blmc_size, s.blmc_bold);
+    v.titleRule = numberOf(s, &P::blmc_topline);
+    v.titleRuleTop = numberOf(s, &P::blmc_topline_top);
+    v.talkCount = elementOf(s, {}, s.thcs_align, &P::thcs_left, &P::thcs_top, s.thcs_font, s.thcs_size, s.thcs_bold,
+                            StyleAlign::Right);
+    v.countNumerals = countNumeralsOf(s.thcs_style);
+
+    v.particularsCustom = s.gdnr_align.trimmed() == u"自定义";
+    v.particularsLeft = numberOf(s, &P::gdnr_left);
+    v.particularsTop = numberOf(s, &P::gdnr_top);
+    v.particularsFont = fontOf(s.gdnr_font, s.gdnr_size, isOne(s.gdnr_bold));
+    v.particularsLineSpace = numberOf(s, &P::gdnr_linespace);
+    v.particularsRule = numberOf(s, &P::gdnr_topline);
+    v.particularsRuleTop = numberOf(s, &P::gdnr_topline_top);
+    v.firstPageRows = numberOf(s, &P::gdnr_blsy_hs);
+
+    v.bodyFont = fontOf(s.thnr_font, s.thnr_size, s.thnr_bold.trimmed() != u"0");
+    v.ruling = rulingOf(s.thnr_gs);
+    v.indent = indentOf(s.thnr_sj);
+    v.signatures = signaturePlaceOf(s.thnr_qm_wz);
+    v.closingMark = isOne(s.thnr_yxkb);
+
+    v.header = elementOf(s, s.header, s.header_align, &P::header_left, &P::header_top, s.header_font, s.header_size,
+                         s.header_bold);
+    v.headerOnFirstPage = isOne(s.header_syxs);
+    v.footSignature = elementOf(s, s.footer_blqmmc, s.footer_blqm_align, &P::footer_blqm_left, &P::footer_blqm_top,
+                                s.footer_blqm_font, s.footer_blqm_size, s.footer_blqm_bold);
+    v.pageNumbers = elementOf(s, {}, {}, &P::footer_ym_left, &P::footer_ym_top, s.footer_ym_font, s.footer_ym_size,
+                              s.footer_ym_bold);
+    v.pageNumberParts = pageNumberPartsOf(s.footer_ym_gs);
+    v.pageNumberPlace = pageNumberPlaceOf(s.footer_ym_wz);
+    v.checkCodes = isOne(s.footer_jym);
+
+    v.lineChars = s.print_line_zs;
+    v.breakVariant = s.print_zwhyys.trimmed().isEmpty() ? QStringLiteral("2") : s.print_zwhyys.trimmed();
+    v.noStart = s.print_bdfh;
+    v.noEnd = s.print_bdfh_;
+    v.closing = s.print_yfh;
+    v.opening = s.print_zfh1;
+    v.filler = s.print_fgf.isEmpty() ? QChar(u'`') : s.print_fgf.at(0);
+    v.kind = s.kind;
+    v.notNumbers = invalidNumericValues(s);
+    return v;
+}
+
 bool loadPrintStyle(const QString &programFolder, const QString &kind, PrintStyle &style, bool reportMissing)
 {
     const QString mainFile = styleFilePath(programFolder, {});
@@ -337,6 +493,7 @@ ParticularsItem parseParticularsItem(const QString &value)
     }
     item.valid = dash >= 0;
     item.widthText = dash >= 0 ? body.mid(dash + 1).trimmed() : QString();
+    item.width = std::max(0.0, styleNumber(item.widthText, 0));
     return item;
 }
 

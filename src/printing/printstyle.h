@@ -1,14 +1,19 @@
 #pragma once
 
+#include "printing/pagemodel.h"
+
 #include <QList>
+#include <QMarginsF>
 #include <QString>
 #include <QStringList>
 
 class IniDocument;
 
 // The print style of a transcript: margins, unit-name lines, title, talk count,
-// particulars block, body text, page header and foot. Every value is kept as the
-// text read from the style files; numbers are converted where they are used.
+// particulars block, body text, page header and foot, every key as the text the
+// style files hold (the defaults filled in). The style window shows and saves
+// this text as it is; the page composition reads PrintStyleValues, the same
+// keys converted once.
 struct PrintStyle
 {
     // 页面设置
@@ -58,6 +63,89 @@ struct PrintStyle
     // Width of a body line in single-byte cells, 2 x print_line_zs (computed at load).
     int lineWidth = 112;
 };
+
+// How a text element stands across the page width, or at its own left and top.
+enum class StyleAlign { Left, Center, Right, Custom };
+// The talk count: "第" number "次" in Arabic or Chinese numerals, or not printed.
+enum class CountNumerals { Arabic, Chinese, Hidden };
+// Where the signature lines of the content stand: nowhere, after the text
+// (内容尾部), in the last rows of the last page (末页尾部), in the foot of every
+// page (每页尾部), or appended after the text for any other stored name.
+enum class SignaturePlace { Hidden, AfterContent, LastPageFoot, EveryPageFoot, Appended };
+// The indent of a question or answer: 悬挂缩进, 首行缩进 or none.
+enum class BodyIndent { None, Hanging, FirstLine };
+// The page numbers of the foot (footer_ym_gs 3, 1, 2): " 第n页 共m页", " 第n页", " 共m页", or none.
+enum class PageNumberParts { PageAndTotal, Page, Total, None };
+// Where the page numbers stand (footer_ym_wz): bottom right, top right, or at their own left and top.
+enum class PageNumberPlace { BottomRight, TopRight, Custom };
+
+// A text element of the style (unit name lines, title, talk count, header, foot
+// signature, page numbers): its text as stored, placement, left and top in
+// units and font.
+struct StyleElement
+{
+    QString text;
+    StyleAlign align = StyleAlign::Center;
+    double left = 0;
+    double top = 0;
+    Printing::FontSpec font;
+};
+
+// The print style as the composition reads it: every key it uses converted
+// once (lengths in units, margins in centimetres, sizes in points, the choices
+// as enums).
+struct PrintStyleValues
+{
+    QMarginsF marginsCm;
+    double pageWidth = 604;
+
+    StyleElement unitName;       // dwmc
+    StyleElement secondUnitName; // dwmc1
+    StyleElement title;          // blmc
+    double titleRule = 0;        // blmc_topline: thickness of the rule above the title, 0 none
+    double titleRuleTop = 0;     // blmc_topline_top, 0: below what stands above
+    // thcs: the words in the title's boldness, the number in the count's own.
+    StyleElement talkCount;
+    CountNumerals countNumerals = CountNumerals::Arabic;
+
+    bool particularsCustom = false; // gdnr_align 自定义 (else automatic)
+    double particularsLeft = 0;
+    double particularsTop = 0;
+    Printing::FontSpec particularsFont;
+    double particularsLineSpace = 40;
+    double particularsRule = 0; // gdnr_topline
+    double particularsRuleTop = 0;
+    double firstPageRows = 20; // gdnr_blsy_hs
+
+    Printing::FontSpec bodyFont; // bold unless thnr_bold is "0"
+    Printing::Ruling ruling = Printing::Ruling::Solid;
+    BodyIndent indent = BodyIndent::Hanging;
+    SignaturePlace signatures = SignaturePlace::Hidden;
+    bool closingMark = true; // thnr_yxkb
+
+    StyleElement header;
+    bool headerOnFirstPage = false; // header_syxs
+    StyleElement footSignature;     // footer_blqm*
+    StyleElement pageNumbers;       // footer_ym_*: left, top and font
+    PageNumberParts pageNumberParts = PageNumberParts::PageAndTotal;
+    PageNumberPlace pageNumberPlace = PageNumberPlace::BottomRight;
+    bool checkCodes = false; // footer_jym: a check code in every page's foot
+
+    // The unit information file's flags, as the line breaker takes them.
+    QString lineChars; // print_line_zs
+    QString breakVariant;
+    QString noStart, noEnd, closing, opening;
+    QChar filler = u'`';
+
+    QString kind;
+    // The numeric keys whose values are not numbers, as "key=value": a style
+    // with any of them is not composed.
+    QStringList notNumbers;
+};
+
+// The typed values of a style read by loadPrintStyle(). A number that is blank
+// takes its key's default; one that is not a number is listed in notNumbers.
+PrintStyleValues printStyleValues(const PrintStyle &style);
 
 // What a value holds; used by the checks and the style window.
 enum class StyleValueType { Text, Integer, Decimal, Flag, Alignment, FontName, SizeName, Choice };
@@ -135,6 +223,7 @@ struct ParticularsItem
     QString field;       // between the first "{" and the following "}"
     QString trailing;    // after the last "}" up to "-"
     QString widthText;   // after the first "-"
+    double width = 0;    // widthText in units (0 when it is no number or below 0)
     bool valid = true;   // false when the item has no "-"
     bool braced = false; // the value has a field in braces (before the width)
     bool labelFirst() const { return !label.isEmpty() || field.isEmpty(); }

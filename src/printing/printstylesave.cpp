@@ -286,6 +286,30 @@ bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKin
     return true;
 }
 
+PrintStyle styleAsPlaced(PrintStyle style, const PageCompose::Placement &placed)
+{
+    using P = PrintStyle;
+    const auto put = [&style](const PageCompose::PlacedPosition &at, QString P::*left, QString P::*top) {
+        if (at.left)
+            style.*left = QString::number(*at.left);
+        if (at.top)
+            style.*top = QString::number(*at.top);
+    };
+    // clang-format off
+    put(placed.unitName,       &P::dwmc_left,        &P::dwmc_top);
+    put(placed.secondUnitName, &P::dwmc1_left,       &P::dwmc1_top);
+    put(placed.title,          &P::blmc_left,        &P::blmc_top);
+    put(placed.talkCount,      &P::thcs_left,        &P::thcs_top);
+    put(placed.particulars,    &P::gdnr_left,        &P::gdnr_top);
+    put(placed.header,         &P::header_left,      &P::header_top);
+    put(placed.footSignature,  &P::footer_blqm_left, &P::footer_blqm_top);
+    put(placed.pageNumbers,    &P::footer_ym_left,   &P::footer_ym_top);
+    // clang-format on
+    if (placed.firstPageRows)
+        style.gdnr_blsy_hs = QString::number(*placed.firstPageRows);
+    return style;
+}
+
 bool restoreFactoryStyle(const QString &programFolder, PrintStyle &style, QStringList *particulars)
 {
     const QString factory = QDir(programFolder).filePath(QStringLiteral("sys/dysz_mr.ini"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/pagecompose.h"
 #include "printing/printstyle.h"
 
 #include <QList>
@@ -25,6 +26,11 @@ bool isPositionKey(const PrintStyleKey &key);
 // the reason when a file could not be written.
 bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKind, const QList<ParticularsItem> &items,
                     const QList<bool> &shown, QString *error);
+
+// The style as the style window shows it after a preview: the positions the
+// composition chose for the elements it placed (rounded units) in their keys,
+// and the first page's rows in gdnr_blsy_hs.
+PrintStyle styleAsPlaced(PrintStyle style, const PageCompose::Placement &placed);
 
 // Reads the factory copy sys/dysz_mr.ini into style (the 85 rule applied) and
 // the factory particulars list; false when the factory file is missing.

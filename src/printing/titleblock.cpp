@@ -35,14 +35,15 @@ private:
 };
 
 // The title block of the first page: unit name lines, title, talk count and
-// the particulars block, placed from the top down. The positions it computes
-// are written back into the style.
+// the particulars block, placed from the top down. The positions it chooses
+// are noted in placed().
 class TitleBlock
 {
 public:
-    TitleBlock(const Input &input, PrintStyle &style, const Snap &snap) : m_input(input), m_style(style), m_snap(snap)
+    TitleBlock(const Input &input, const PrintStyleValues &style, const Snap &snap)
+        : m_input(input), m_style(style), m_snap(snap)
     {
-        m_pageWidth = num(style.pagewidth, 604);
+        m_pageWidth = style.pageWidth;
     }
 
     // Builds the block; answers the bottom of its content. dryRows: the number
@@ -51,21 +52,18 @@ public:
     {
         m_y = 0;
         m_bottom = 0;
-        placeTitleElement(QStringLiteral("dwmc"), m_style.dwmc, m_style.dwmc_align, m_style.dwmc_left, m_style.dwmc_top,
-                          m_style.dwmc_font, m_style.dwmc_size, m_style.dwmc_bold);
-        placeTitleElement(QStringLiteral("dwmc1"), m_style.dwmc1, m_style.dwmc1_align, m_style.dwmc1_left,
-                          m_style.dwmc1_top, m_style.dwmc1_font, m_style.dwmc1_size, m_style.dwmc1_bold);
-        if (num(m_style.blmc_topline) != 0) {
-            placeRule(QStringLiteral("blmc_line"), m_style.blmc_topline, m_style.blmc_topline_top, 8);
+        placeTitleElement(QStringLiteral("dwmc"), m_style.unitName, m_placed.unitName);
+        placeTitleElement(QStringLiteral("dwmc1"), m_style.secondUnitName, m_placed.secondUnitName);
+        if (m_style.titleRule != 0) {
+            placeRule(QStringLiteral("blmc_line"), m_style.titleRule, m_style.titleRuleTop, 8);
             m_y += 16;
-        } else if (m_y > 0 && !m_style.blmc.trimmed().isEmpty()) {
+        } else if (m_y > 0 && !m_style.title.text.trimmed().isEmpty()) {
             m_y += kUnitNameToTitleGap; // the title does not touch the unit name above it
         }
-        placeTitleElement(QStringLiteral("blmc"), m_style.blmc, m_style.blmc_align, m_style.blmc_left, m_style.blmc_top,
-                          m_style.blmc_font, m_style.blmc_size, m_style.blmc_bold);
+        placeTitleElement(QStringLiteral("blmc"), m_style.title, m_placed.title);
         placeTalkCount();
-        if (num(m_style.gdnr_topline) != 0) {
-            placeRule(QStringLiteral("gdnr_line"), m_style.gdnr_topline, m_style.gdnr_topline_top, 3);
+        if (m_style.particularsRule != 0) {
+            placeRule(QStringLiteral("gdnr_line"), m_style.particularsRule, m_style.particularsRuleTop, 3);
             m_y += 8;
         }
         placeParticulars(dryRows);
@@ -73,6 +71,7 @@ public:
     }
 
     int particularsRows() const { return m_rows; }
+    const Placement &placed() const { return m_placed; }
     const Page &page() const { return m_page; }
     QStringList warnings() const { return m_warnings; }
 
@@ -89,48 +88,46 @@ private:
     // Space between the unit name lines and the title under them.
     static constexpr double kUnitNameToTitleGap = 12;
 
-    void placeTitleElement(const QString &name, const QString &text, const QString &align, QString &left, QString &top,
-                           const QString &font, const QString &size, const QString &bold)
+    void placeTitleElement(const QString &name, const StyleElement &element, PlacedPosition &placed)
     {
-        if (text.trimmed().isEmpty())
+        if (element.text.trimmed().isEmpty())
             return;
-        const TextItem box =
-            alignedBox(name, text.trimmed(), fontOf(font, size, flag(bold)), align, left, top, m_y, m_pageWidth);
-        top = writeBack(box.rect.top());
+        const TextItem box = alignedBox(name, element.text.trimmed(), element.font, element.align,
+                                        {element.left, element.top}, m_y, m_pageWidth, 0, placed);
+        placed.top = rounded(box.rect.top());
         m_y = box.rect.bottom();
         extendBottom(box.rect);
         m_page.texts.append(box);
     }
 
-    // A rule across the page width at its top key, or gap units below y when
-    // that is 0.
-    void placeRule(const QString &name, const QString &thickness, const QString &topKey, double gap)
+    // A rule across the page width at its own top, or gap units below y when
+    // that is 0; it starts at the particulars' left as the style holds it.
+    void placeRule(const QString &name, double thickness, double ruleTop, double gap)
     {
-        const double top = num(topKey) != 0 ? num(topKey) : m_y + gap;
-        const double left = num(m_style.gdnr_left);
-        m_page.lines.append({name, {left, top}, {left + m_pageWidth, top}, num(thickness)});
+        const double top = ruleTop != 0 ? ruleTop : m_y + gap;
+        const double left = m_style.particularsLeft;
+        m_page.lines.append({name, {left, top}, {left + m_pageWidth, top}, thickness});
     }
 
     // "第", the underlined number and "次", 2 units apart.
     void placeTalkCount()
     {
-        const QString style = m_style.thcs_style.trimmed();
-        if (style == u"不显示")
+        const StyleElement &count = m_style.talkCount;
+        if (m_style.countNumerals == CountNumerals::Hidden)
             return;
         QString number = m_input.talkCount.trimmed();
         if (m_input.blankForm) {
             number = QStringLiteral("  ");
-        } else if (style == u"中文数字[一]") {
+        } else if (m_style.countNumerals == CountNumerals::Chinese) {
             bool ok = false;
             const double value = number.toDouble(&ok);
             if (ok)
                 number = numberToChinese(value);
         }
-        const QString align = m_style.thcs_align.trimmed();
-        const bool custom = align == u"自定义";
+        const bool custom = count.align == StyleAlign::Custom;
         if (custom)
             number = u' ' + number + u' ';
-        const double points = sizeNamePoints(m_style.thcs_size);
+        const double points = count.font.points;
         const double height = textHeight(points);
         const QString before = QStringLiteral("第"), after = QStringLiteral("次");
         const double beforeWidth = textWidth(before, points) + 2;
@@ -139,17 +136,17 @@ private:
         const double total = beforeWidth + 2 + numberWidth + 2 + afterWidth;
         double x = 0, y = m_y;
         if (custom) {
-            x = num(m_style.thcs_left);
-            y = num(m_style.thcs_top);
-        } else if (align == u"居中") {
+            x = count.left;
+            y = count.top;
+        } else if (count.align == StyleAlign::Center) {
             x = m_pageWidth / 2 - textWidth(before + number + after, points) / 2 - 7;
-        } else if (align == u"居左") {
+        } else if (count.align == StyleAlign::Left) {
             x = 0;
         } else {
             x = m_pageWidth - total;
         }
-        const FontSpec words = fontOf(m_style.thcs_font, m_style.thcs_size, flag(m_style.blmc_bold));
-        const FontSpec digits = fontOf(m_style.thcs_font, m_style.thcs_size, flag(m_style.thcs_bold));
+        const FontSpec words{count.font.family, points, m_style.title.font.bold};
+        const FontSpec digits = count.font;
         const double numberLeft = x + beforeWidth + 2;
         const double afterLeft = numberLeft + numberWidth + 2;
         m_page.texts.append(
@@ -160,8 +157,7 @@ private:
             {QStringLiteral("thcs_3"), QRectF(afterLeft, y, afterWidth, height), after, words, Align::Left, true});
         m_page.lines.append(
             {QStringLiteral("thcsl_l1"), {numberLeft, y + height}, {numberLeft + numberWidth, y + height}, 1});
-        m_style.thcs_left = writeBack(x);
-        m_style.thcs_top = writeBack(y);
+        m_placed.talkCount = {rounded(x), rounded(y)};
         m_y = y + height;
         extendBottom(QRectF(x, y, total, height));
     }
@@ -203,18 +199,17 @@ private:
     }
 
     // Where the block starts: under what is placed so far, or at gdnr_left and
-    // gdnr_top (when not 0) with custom placement. The rounded start is written back.
+    // gdnr_top (when not 0) with custom placement. The rounded start is noted.
     QPointF particularsStart()
     {
         double x = 0, y = m_y;
-        if (m_style.gdnr_align.trimmed() == u"自定义") {
-            if (num(m_style.gdnr_left) != 0)
-                x = num(m_style.gdnr_left);
-            if (num(m_style.gdnr_top) != 0)
-                y = num(m_style.gdnr_top);
+        if (m_style.particularsCustom) {
+            if (m_style.particularsLeft != 0)
+                x = m_style.particularsLeft;
+            if (m_style.particularsTop != 0)
+                y = m_style.particularsTop;
         }
-        m_style.gdnr_left = writeBack(x);
-        m_style.gdnr_top = writeBack(y);
+        m_placed.particulars = {rounded(x), rounded(y)};
         return {x, y};
     }
 
@@ -236,16 +231,15 @@ private:
 
     double labelWidth(const QString &label) const
     {
-        return label.isEmpty() ? 0.0 : textWidth(label, sizeNamePoints(m_style.gdnr_size)) + 2;
+        return label.isEmpty() ? 0.0 : textWidth(label, m_style.particularsFont.points) + 2;
     }
-
-    static double valueWidth(const ParticularsItem &item) { return std::max(0.0, num(item.widthText, 0)); }
 
     // The value box of an item: its field expanded (empty on the blank form),
     // aligned as the item says; its font is fitted to the final box later.
     TextItem valueBox(const ParticularsItem &item, const QString &name) const
     {
-        TextItem box{name, {}, {}, fontOf(m_style.gdnr_font, m_style.gdnr_size, false), Align::Justify, true};
+        const FontSpec font{m_style.particularsFont.family, m_style.particularsFont.points, false};
+        TextItem box{name, {}, {}, font, Align::Justify, true};
         if (!m_input.blankForm)
             box.text = expandField(item.field, m_input.variables);
         const QChar letter = item.alignment;
@@ -351,7 +345,8 @@ private:
         const QList<ParticularsItem> items = shownParticulars();
         const QPointF start = particularsStart();
         double x = start.x(), y = start.y();
-        const double rowLeft = num(m_style.gdnr_left);
+        // Further rows start at the rounded left of the block.
+        const double rowLeft = *m_placed.particulars.left;
         const RowSpread spread(m_snap.delta, dryRows);
         m_rows = 1;
 
@@ -360,8 +355,8 @@ private:
             return;
         }
 
-        const double lineSpace = num(m_style.gdnr_linespace, 40);
-        const FontSpec labelFont = fontOf(m_style.gdnr_font, m_style.gdnr_size, flag(m_style.gdnr_bold));
+        const double lineSpace = m_style.particularsLineSpace;
+        const FontSpec labelFont = m_style.particularsFont;
 
         QList<PlacedItem> placed;
         int rowsBelow = 0; // rows taken below the current row by wrapped values
@@ -371,7 +366,7 @@ private:
             const double top = y + rounded(lineSpace / 2) + spread.extra(row);
             const QString label = labelOf(item);
             const double labelW = labelWidth(label);
-            const double valueW = valueWidth(item);
+            const double valueW = item.width;
             const QString names = item.fieldNames().join(QString());
             const QString index = QString::number(i);
 
@@ -405,7 +400,7 @@ private:
             bool rowEnds = false;
             if (!last) {
                 const ParticularsItem &next = items[i + 1];
-                const double nextWidth = labelWidth(labelOf(next)) + valueWidth(next);
+                const double nextWidth = labelWidth(labelOf(next)) + next.width;
                 rowEnds = x + nextWidth > m_pageWidth;
             }
             if (last || rowEnds) {
@@ -457,7 +452,7 @@ private:
     // particulars still fits below it on the page.
     void settleOnRowLines(const QList<PlacedItem> &placed)
     {
-        const double labelPoints = sizeNamePoints(m_style.gdnr_size);
+        const double labelPoints = m_style.particularsFont.points;
         for (const PlacedItem &entry : placed) {
             for (int index : boxesOf(entry)) {
                 TextItem &box = m_page.texts[index];
@@ -466,7 +461,7 @@ private:
                     boxTopForBaseline(line - baselineAboveRowLine(labelPoints), box.font.points, box.rect.height()));
                 m_bottom = std::max(m_bottom, line + kLineBelowBox);
                 const bool value = index != entry.labelIndex;
-                if (value && entry.hasField && line + num(m_style.gdnr_linespace, 40) <= kRuledPageHeight) {
+                if (value && entry.hasField && line + m_style.particularsLineSpace <= kRuledPageHeight) {
                     const qsizetype k = entry.continuations.indexOf(index) + 1; // 0: the value's first row
                     const QString name =
                         k == 0 ? entry.underlineName : entry.underlineName + u'_' + QString::number(k + 1);
@@ -477,25 +472,27 @@ private:
     }
 
     const Input &m_input;
-    PrintStyle &m_style;
+    const PrintStyleValues &m_style;
     Snap m_snap;
     double m_pageWidth = 604;
     double m_y = 0;
     double m_bottom = 0;
     int m_rows = 1;
     Page m_page;
+    Placement m_placed;
     QStringList m_warnings;
 };
 
 } // namespace
 
-TitleBlockResult buildTitleBlock(const Input &input, PrintStyle &style, const Snap &snap, int dryRows)
+TitleBlockResult buildTitleBlock(const Input &input, const PrintStyleValues &style, const Snap &snap, int dryRows)
 {
     TitleBlock block(input, style, snap);
     TitleBlockResult result;
     result.bottom = block.build(dryRows);
     result.page = block.page();
     result.particularsRows = block.particularsRows();
+    result.placed = block.placed();
     result.warnings = block.warnings();
     return result;
 }

@@ -71,7 +71,9 @@ QStringList splitTyped(const QString &typed)
         QString pending;    // the characters of the code being read
         QStringList pieces; // its pieces as typed
         auto flush = [&] {
-            if (pending.size() % kCodeLength == 0 && !pending.isEmpty()) {
+            if (pending.size() == kCodeLength) {
+                out << pieces.join(u' ');
+            } else if (pending.size() % kCodeLength == 0 && !pending.isEmpty()) {
                 for (qsizetype i = 0; i < pending.size(); i += kCodeLength)
                     out << pending.mid(i, kCodeLength);
             } else if (!pieces.isEmpty()) {

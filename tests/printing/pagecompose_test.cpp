@@ -91,8 +91,8 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     EXPECT_DOUBLE_EQ(first.text(u"thcs_3"_s)->rect.right(), pw);
     EXPECT_EQ(first.text(u"thcs_1"_s)->rect.top(), title->rect.bottom());
     // The centred positions are written back.
-    EXPECT_EQ(p.style.dwmc_left, QString::number(qRound(pw / 2) - qRound(10 * 29 / 2.0)));
-    EXPECT_EQ(p.style.blmc_top, u"41"_s);
+    EXPECT_EQ(p.result.placed.unitName.left, qRound(pw / 2) - qRound(10 * 29 / 2.0));
+    EXPECT_EQ(p.result.placed.title.top, 41);
 
     // Particulars: 谈话人 and 记录人 share a row; 被谈话人 starts a new one and the
     // value box before it reaches the right edge.
@@ -129,7 +129,7 @@ TEST_F(PageComposeTest, FirstPageTitleBlockInOrderAndSnappedToTheRuledLines)
     // The first page holds every ruled row below the band.
     const int rowsBelow = int(ruledLinePositions().size() - 1 - ruledLinePositions().indexOf(int(s)));
     EXPECT_EQ(p.result.firstPageLines, rowsBelow);
-    EXPECT_EQ(p.style.gdnr_blsy_hs, QString::number(rowsBelow + 5));
+    EXPECT_EQ(p.result.placed.firstPageRows, rowsBelow + 5);
 }
 
 TEST_F(PageComposeTest, BodyLinesSitInTheRuledRowsAndSignaturesEndTheLastPage)
@@ -200,7 +200,7 @@ TEST_F(PageComposeTest, PageNumbersInEachStyleAndPosition)
         if (!c.texts.isEmpty()) {
             EXPECT_DOUBLE_EQ(right, 605);
             EXPECT_TRUE(page.line(u"footer_ym_l"_s));
-            EXPECT_EQ(p.style.footer_ym_top, QString::number(int(c.top - 854)));
+            EXPECT_EQ(p.result.placed.pageNumbers.top, int(c.top - 854));
         }
     }
 }
@@ -251,7 +251,7 @@ TEST_F(PageComposeTest, SignatureOnEveryPageTakesTheLastRows)
     setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
     const TranscriptPages p = compose(sampleValues(12));
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.style.footer_ym_top, u"180"_s); // 4 x 40 + 20
+    EXPECT_EQ(p.result.placed.pageNumbers.top, 180); // 4 x 40 + 20
     for (const Page &page : p.result.model.pages) {
         ASSERT_GE(page.body.size(), 4);
         EXPECT_EQ(page.body.back().text, u"记录人签名：　　　　　　　年　　月　　日"_s);
@@ -371,7 +371,7 @@ protected:
         in.programFolder = m_home;
         in.blankForm = true;
         in.blankPages = pages;
-        return PageCompose::compose(in, style);
+        return PageCompose::compose(in, printStyleValues(style));
     }
     void hideParticulars()
     {
@@ -452,7 +452,7 @@ TEST_F(PageComposeFormTest, WithoutShownParticularsAnEmptyBoxKeepsTheBandOnARule
     EXPECT_GT(band, filler->rect.top() - 20);
     EXPECT_EQ(filler->rect.bottom(), ruled[bandLine + 1] + 2);
     EXPECT_EQ(first.body.first().row.top(), band);
-    EXPECT_EQ(p.style.gdnr_blsy_hs, QString::number(p.result.firstPageLines + 1));
+    EXPECT_EQ(p.result.placed.firstPageRows, p.result.firstPageLines + 1);
 }
 
 TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
@@ -492,8 +492,8 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
         EXPECT_EQ(signature->rect.top(), 854 + 15);
         EXPECT_EQ(signature->rect.width(), 605);
     }
-    EXPECT_EQ(p.style.footer_blqm_top, u"15"_s);
-    EXPECT_EQ(p.style.footer_blqm_left, u"0"_s);
+    EXPECT_EQ(p.result.placed.footSignature.top, 15);
+    EXPECT_EQ(p.result.placed.footSignature.left, 0);
 
     // Under signature rows on every page the foot signature follows them.
     setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
@@ -504,7 +504,7 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
     EXPECT_TRUE(p.result.model.backgroundImage.isEmpty());
     for (const Page &page : p.result.model.pages)
         EXPECT_EQ(page.text(u"footer_qm1"_s)->rect.top(), ruledLinePositions()[18] + 4 * 40 + 20);
-    EXPECT_EQ(p.style.footer_blqm_top, u"180"_s);
+    EXPECT_EQ(p.result.placed.footSignature.top, 180);
 }
 
 TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)

@@ -201,6 +201,40 @@ TEST_F(PreviewTest, UnitNameIsTheStyleFilesReadAtEachPreview)
     EXPECT_EQ(unitLine(), QStringLiteral("某某区监察委员会"));
 }
 
+// The style window opened from the preview shows where the preview placed the
+// title elements (the unit name centred, the particulars block below the
+// title) and saves those positions and the first page's rows with the style.
+TEST_F(PreviewTest, StyleWindowShowsAndSavesThePositionsOfThePreview)
+{
+    auto w = open({false, longTranscript(), {}, 1});
+    ASSERT_TRUE(w->pages().ok) << w->pages().error.toStdString();
+    const PageCompose::Placement placed = w->pages().result.placed;
+    ASSERT_TRUE(placed.unitName.left && placed.particulars.top && placed.firstPageRows);
+    const QString style = path(QStringLiteral("sys/dysz.ini"));
+    ASSERT_EQ(readIni(style, QStringLiteral("单位名称设置"), QStringLiteral("dwmc_left")), QStringLiteral("0"));
+    ASSERT_NE(*placed.unitName.left, 0);
+
+    QString shownLeft, shownTop;
+    onNextModal<QWidget>([&](QWidget *window) {
+        auto *left = window->findChild<QLineEdit *>(QStringLiteral("edt_dwmc_left"));
+        auto *top = window->findChild<QLineEdit *>(QStringLiteral("edt_gdnr_top"));
+        ASSERT_TRUE(left && top);
+        shownLeft = left->text();
+        shownTop = top->text();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        if (window->isVisible())
+            window->close();
+    });
+    auto *toolBar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    QTest::mouseClick(toolBar->widgetForAction(w->findChild<QAction *>(QStringLiteral("btnStyle"))), Qt::LeftButton);
+    EXPECT_EQ(shownLeft, QString::number(*placed.unitName.left));
+    EXPECT_EQ(shownTop, QString::number(*placed.particulars.top));
+    EXPECT_EQ(readIni(style, QStringLiteral("单位名称设置"), QStringLiteral("dwmc_left")),
+              QString::number(*placed.unitName.left));
+    EXPECT_EQ(readIni(style, QStringLiteral("其他设置"), QStringLiteral("gdnr_blsy_hs")),
+              QString::number(*placed.firstPageRows));
+}
+
 TEST_F(PreviewTest, FindMovesToThePageOfTheText)
 {
     auto w = open({false, longTranscript(), {}, 1});

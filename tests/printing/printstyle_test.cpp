@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 class PrintStyleTest : public TestHome
@@ -93,6 +95,59 @@ TEST_F(PrintStyleTest, MissingStyleFileIsReported)
     m_messages.clear();
     restart();
     EXPECT_TRUE(m_messages.shown().isEmpty());
+}
+
+// What the style files hold, good or bad, as the pages are composed from it:
+// a blank or missing number is its key's default, text where a number stands
+// is named (and nothing is composed), an unknown name of a choice counts as
+// the choice the composition has always taken for it.
+TEST_F(PrintStyleTest, StoredTextsReadIntoTypedValues)
+{
+    using V = PrintStyleValues;
+    const struct
+    {
+        const char16_t *section, *key, *value;
+        std::function<bool(const V &)> holds;
+        const char *what;
+    } cases[] = {
+        // clang-format off
+        {u"页面设置",       u"leftmargin",   u"2.8",     [](const V &v) { return v.marginsCm.left() == 2.8; }, "margin in cm"},
+        {u"页面设置",       u"pagewidth",    u"1e8",     [](const V &v) { return v.pageWidth == 604 && v.notNumbers == QStringList{u"pagewidth=1e8"_s}; }, "out of range"},
+        {u"单位名称设置",   u"dwmc_left",    u"",        [](const V &v) { return v.unitName.left == 0 && v.notNumbers.isEmpty(); }, "empty key"},
+        {u"单位名称设置",   u"dwmc_left",    u" 12.5 ",  [](const V &v) { return v.unitName.left == 12.5; }, "blanks around"},
+        {u"单位名称设置",   u"dwmc_left",    u"abc",     [](const V &v) { return v.notNumbers == QStringList{u"dwmc_left=abc"_s}; }, "letters"},
+        {u"单位名称设置",   u"dwmc_top",     u"12a",     [](const V &v) { return v.notNumbers == QStringList{u"dwmc_top=12a"_s}; }, "trailing letter"},
+        {u"单位名称设置",   u"dwmc_size",    u"八号",    [](const V &v) { return v.unitName.font.points == 16; }, "unknown size"},
+        {u"单位名称设置",   u"dwmc_bold",    u"2",       [](const V &v) { return !v.unitName.font.bold; }, "bold is 1 only"},
+        {u"单位名称设置",   u"dwmc_align",   u" 自定义 ", [](const V &v) { return v.unitName.align == StyleAlign::Custom; }, "custom"},
+        {u"谈话次数设置",   u"thcs_align",   u"斜放",    [](const V &v) { return v.talkCount.align == StyleAlign::Right; }, "count: unknown is right"},
+        {u"谈话次数设置",   u"thcs_style",   u"中文数字[一]", [](const V &v) { return v.countNumerals == CountNumerals::Chinese; }, "numerals"},
+        {u"页眉设置",       u"header_align", u"斜放",    [](const V &v) { return v.header.align == StyleAlign::Center; }, "header: unknown is centred"},
+        {u"笔录规定内容设置", u"gdnr_linespace", u" ",   [](const V &v) { return v.particularsLineSpace == 40 && v.notNumbers.isEmpty(); }, "blank number"},
+        {u"笔录规定内容设置", u"gdnr_top",   u"300",     [](const V &v) { return v.particularsTop == 85 && !v.particularsCustom; }, "automatic: 85"},
+        {u"笔录内容设置",   u"thnr_bold",    u"2",       [](const V &v) { return v.bodyFont.bold; }, "body bold unless 0"},
+        {u"笔录内容设置",   u"thnr_gs",      u"彩色",    [](const V &v) { return v.ruling == Printing::Ruling::Solid; }, "unknown ruling"},
+        {u"笔录内容设置",   u"thnr_gs",      u"带虚线",  [](const V &v) { return v.ruling == Printing::Ruling::Dashed; }, "dashed"},
+        {u"笔录内容设置",   u"thnr_qm_wz",   u"",        [](const V &v) { return v.signatures == SignaturePlace::Hidden; }, "empty: the default"},
+        {u"笔录内容设置",   u"thnr_qm_wz",   u" 每页尾部", [](const V &v) { return v.signatures == SignaturePlace::EveryPageFoot; }, "every page"},
+        {u"笔录内容设置",   u"thnr_qm_wz",   u"文末",    [](const V &v) { return v.signatures == SignaturePlace::Appended; }, "unknown place"},
+        {u"笔录内容设置",   u"thnr_sj",      u"无",      [](const V &v) { return v.indent == BodyIndent::None; }, "no indent"},
+        {u"页脚设置",       u"footer_ym_gs", u"9",       [](const V &v) { return v.pageNumberParts == PageNumberParts::None; }, "no page numbers"},
+        {u"页脚设置",       u"footer_ym_wz", u"左下角",  [](const V &v) { return v.pageNumberPlace == PageNumberPlace::BottomRight; }, "unknown corner"},
+        {u"页脚设置",       u"footer_jym",   u" 1 ",     [](const V &v) { return v.checkCodes; }, "check codes"},
+        // clang-format on
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(path(u"sys/dysz.ini"_s)));
+        ASSERT_TRUE(QFile::copy(QDir(shippedDataDir()).filePath(u"sys/dysz.ini"_s), path(u"sys/dysz.ini"_s)));
+        ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), QString::fromUtf16(c.section), QString::fromUtf16(c.key),
+                             QString::fromUtf16(c.value)));
+        PrintStyle s;
+        ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, s));
+        EXPECT_TRUE(c.holds(printStyleValues(s)))
+            << QString::fromUtf16(c.key).toStdString() << "=" << QString::fromUtf16(c.value).toStdString();
+    }
 }
 
 TEST(PrintStyleValues, SizeNamesAndNumbers)

@@ -136,3 +136,56 @@ TEST_F(PrintStyleSaveTest, AFileThatCannotBeReplacedPutsBackThoseReplacedBeforeI
     expected.remove(u"dwsz.ini"_s);
     EXPECT_EQ(after, expected);
 }
+
+// The style files go back as they came: every shipped style, loaded and saved
+// untouched (in its own scope, with its particulars as ticked), leaves every
+// byte of sys/ as it was, and reads back into the same values. Only the
+// particulars list is written anew, each item with its alignment letter (L
+// where it had none).
+TEST_F(PrintStyleSaveTest, ShippedStylesSaveBackByteForByte)
+{
+    const struct
+    {
+        const char *name;
+        QString mainFile, listFile;
+    } shipped[] = {{"dysz.ini", {}, {}}, {"dysz_mr.ini", u"sys/dysz_mr.ini"_s, u"sys/dysz_gdnr_mr.ini"_s}};
+    for (const auto &c : shipped) {
+        SCOPED_TRACE(c.name);
+        const QDir dist(shippedDataDir());
+        for (const QString &name : QDir(dist.filePath(u"sys"_s)).entryList(QDir::Files)) {
+            QFile::remove(path(u"sys/"_s + name));
+            ASSERT_TRUE(QFile::copy(dist.filePath(u"sys/"_s + name), path(u"sys/"_s + name)));
+        }
+        if (!c.mainFile.isEmpty()) {
+            // The factory copy in force as the style of every kind.
+            for (const auto &[from, to] :
+                 {std::pair{c.mainFile, u"sys/dysz.ini"_s}, {c.listFile, u"sys/dysz_gdnr.ini"_s}}) {
+                QFile::remove(path(to));
+                ASSERT_TRUE(QFile::copy(path(from), path(to)));
+            }
+        }
+        const QMap<QString, QByteArray> before = sysFiles();
+        PrintStyle style;
+        ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, style));
+        QList<ParticularsItem> items;
+        QList<bool> shown;
+        for (const QString &raw : readParticulars(m_home, style.suffix)) {
+            items << parseParticularsItem(raw);
+            shown << items.back().shown;
+        }
+        const PrintStyle loaded = style;
+        QString error;
+        ASSERT_TRUE(savePrintStyle(m_home, style, false, items, shown, &error)) << error.toStdString();
+        QMap<QString, QByteArray> expected = before;
+        expected[u"dysz_gdnr.ini"_s].replace("=S", "=SL").replace("=F", "=FL");
+        const QMap<QString, QByteArray> after = sysFiles();
+        EXPECT_EQ(after.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+
+        PrintStyle again;
+        ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, again));
+        for (const auto &k : printStyleKeys())
+            EXPECT_EQ(again.*k.field, loaded.*k.field) << QString::fromUtf16(k.key).toStdString();
+    }
+}

@@ -8,6 +8,7 @@
 #include "core/utilities.h"
 #include "printing/imageexport.h"
 #include "printing/previewlogic.h"
+#include "printing/printstylesave.h"
 #include "printing/ui/pagepreview.h"
 #include "printing/ui/printstyledialog.h"
 #include "printing/ui/signaturepanel.h"
@@ -264,7 +265,7 @@ void PrintPreviewDialog::recompose()
         VersionMark::addToPages(m_pages.result.model, m_footMark);
         if (!m_source.blank) {
             const Transcript &t = m_source.transcript;
-            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.style.footer_jym.trimmed() == u"1",
+            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.values.checkCodes,
                                                   m_session.paths.programFolder, t.rowId, t.number, m_source.version);
             // Said once, not again at every composition of the same pages.
             if (!m_pages.checkCodes.error.isEmpty() && m_pages.checkCodes.error != m_codeErrorShown)
@@ -420,7 +421,7 @@ void PrintPreviewDialog::findAskedText()
 
 void PrintPreviewDialog::editStyle()
 {
-    PrintStyle style = m_pages.style;
+    PrintStyle style = styleAsPlaced(m_pages.style, m_pages.result.placed);
     PrintStyleDialog window(m_session.paths.programFolder, style, this);
     if (window.exec() == QDialog::Accepted)
         recompose();

@@ -147,12 +147,19 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     addElementRow(footer, 0, u"签名文字"_s, u"footer_blqmmc"_s, u"footer_blqm"_s);
     addElementRow(footer, 1, u"页码格式"_s, u"footer_ym_gs"_s, u"footer_ym"_s);
     addField(footer, 2, 0, u"页脚高度"_s, u"footer_height"_s, Qt::AlignLeft);
-    addCheck(footer, 2, 2, u"每页印校验码"_s, u"footer_jym"_s);
-    auto *codeNote =
-        new QLabel(u"已保存的笔录打印或导出时，每页页脚印一个校验码，凭它可在“校验笔录”中核对该页内容与版本。"_s);
-    codeNote->setObjectName(u"lblJymNote"_s);
-    codeNote->setBuddy(m_controls.value(u"footer_jym"_s));
-    footer->addWidget(codeNote, 2, 4, 1, 12);
+    // The check-code switch and what it does, across the row: the fields
+    // above keep the columns of the other groups.
+    if (auto *codes = qobject_cast<QCheckBox *>(makeControl(u"footer_jym"_s))) {
+        codes->setText(u"每页印校验码"_s);
+        auto *codeNote = new QLabel(u"已保存的笔录打印或导出时，每页页脚印一个校验码，"
+                                    u"凭它可在“校验笔录”中核对该页内容与版本。"_s);
+        codeNote->setObjectName(u"lblJymNote"_s);
+        auto *codeRow = new QHBoxLayout;
+        codeRow->addWidget(codes);
+        codeRow->addSpacing(12);
+        codeRow->addWidget(codeNote, 1);
+        footer->addLayout(codeRow, 2, 2, 1, 15);
+    }
 
     column->addStretch();
 
