@@ -736,7 +736,7 @@ TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
     QDir().mkpath(QFileInfo(source).path());
     ASSERT_EQ(writeDocx(source, paragraph(u"#THDX_XM"_s)), QString());
 
-    auto *w = new DocumentTemplateDialog(*m_session);
+    auto *w = KeyListDialog::create<DocumentTemplateDialog>(*m_session);
     std::unique_ptr<DocumentTemplateDialog> guard(w);
     ASSERT_TRUE(showActive(w));
     auto *choose = findControl<QPushButton>(w, u"btnChoose"_s);

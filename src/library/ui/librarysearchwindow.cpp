@@ -241,7 +241,7 @@ void LibrarySearchWindow::toggleTree()
 
 void LibrarySearchWindow::openManagement()
 {
-    auto *dialog = new CaseGuidanceDialog(m_session, this);
+    auto *dialog = KeyListDialog::create<CaseGuidanceDialog>(m_session, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (!dialog->isUsable()) {
         dialog->close();
