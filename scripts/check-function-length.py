@@ -36,8 +36,6 @@ KNOWN_LONG = {
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildSubjectGroup()",
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildTalkGroup()",
     "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
-    "src/printing/ui/printpreviewdialog.cpp: void PrintPreviewDialog::buildToolBar()",
-    "src/printing/ui/printstyledialog.cpp: PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)",
     "src/records/ui/transcriptquerypage.cpp: void TranscriptQueryPage::buildControls()",
     "tests/printing/pagecompose_test.cpp: TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)",
 }
