@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -68,4 +70,7 @@ void CheckCodeResultsPane::showChosen()
 {
     const int row = m_grid->currentRow();
     m_detail->setPlainText(row >= 0 && row < m_rows.size() ? CodeVerify::describe(m_rows[row].result) : QString());
+    // From its first line, the verdict.
+    m_detail->moveCursor(QTextCursor::Start);
+    m_detail->verticalScrollBar()->setValue(0);
 }
