@@ -45,7 +45,6 @@ KNOWN_LONG = {
     "src/office/docxdocument.cpp: bool DocxDocument::keepManualLinesUnspread()",
     "src/office/docxdocument.cpp: void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pageCount)",
     "src/office/docxdocument.cpp: void DocxDocument::appendBody(const QStringList &pieces)",
-    "src/printing/pdffont.cpp: bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error)",
     "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
     "src/printing/ui/printpreviewdialog.cpp: void PrintPreviewDialog::buildToolBar()",
     "src/printing/ui/printstyledialog.cpp: PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)",

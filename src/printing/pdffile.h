@@ -49,9 +49,26 @@ public:
     // Fast: written for every page, where the time counts most.
     // Plain: never compressed (the document's metadata, which archives read as it is).
     enum class Packing { Small, Fast, Plain };
+    // Data shorter than this is written as it is; the levels of the packings.
+    static constexpr qsizetype kSmallestPacked = 64;
+    static constexpr int kSmallLevel = 6;
+    static constexpr int kFastLevel = 1;
     // Writes a stream; dictionary entries without /Length and /Filter.
     // Data larger than a few bytes is compressed.
     void writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing = Packing::Small);
+
+    // Stream data made ready on any thread, as writeStream() would write it.
+    struct Packed
+    {
+        QByteArray bytes;
+        bool compressed = false;
+    };
+    static Packed pack(QByteArrayView data, Packing packing);
+    // Writes a stream of data made by pack().
+    void writeStream(int number, const QByteArray &entries, const Packed &data)
+    {
+        putStream(number, data.compressed ? entries + " /Filter /FlateDecode" : entries, data.bytes);
+    }
 
     // Writes a stream whose data is compressed already (zlib).
     void writePackedStream(int number, const QByteArray &entries, QByteArrayView packed)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -492,6 +493,7 @@ ParticularsItem parseParticularsItem(const QString &value)
     }
     item.valid = dash >= 0;
     item.widthText = dash >= 0 ? body.mid(dash + 1).trimmed() : QString();
+    item.width = std::max(0.0, styleNumber(item.widthText, 0));
     return item;
 }
 

@@ -223,6 +223,7 @@ struct ParticularsItem
     QString field;       // between the first "{" and the following "}"
     QString trailing;    // after the last "}" up to "-"
     QString widthText;   // after the first "-"
+    double width = 0;    // widthText in units (0 when it is no number or below 0)
     bool valid = true;   // false when the item has no "-"
     bool braced = false; // the value has a field in braces (before the width)
     bool labelFirst() const { return !label.isEmpty() || field.isEmpty(); }

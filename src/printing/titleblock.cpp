@@ -234,8 +234,6 @@ private:
         return label.isEmpty() ? 0.0 : textWidth(label, m_style.particularsFont.points) + 2;
     }
 
-    static double valueWidth(const ParticularsItem &item) { return std::max(0.0, styleNumber(item.widthText, 0)); }
-
     // The value box of an item: its field expanded (empty on the blank form),
     // aligned as the item says; its font is fitted to the final box later.
     TextItem valueBox(const ParticularsItem &item, const QString &name) const
@@ -368,7 +366,7 @@ private:
             const double top = y + rounded(lineSpace / 2) + spread.extra(row);
             const QString label = labelOf(item);
             const double labelW = labelWidth(label);
-            const double valueW = valueWidth(item);
+            const double valueW = item.width;
             const QString names = item.fieldNames().join(QString());
             const QString index = QString::number(i);
 
@@ -402,7 +400,7 @@ private:
             bool rowEnds = false;
             if (!last) {
                 const ParticularsItem &next = items[i + 1];
-                const double nextWidth = labelWidth(labelOf(next)) + valueWidth(next);
+                const double nextWidth = labelWidth(labelOf(next)) + next.width;
                 rowEnds = x + nextWidth > m_pageWidth;
             }
             if (last || rowEnds) {

@@ -292,6 +292,52 @@ TEST(PdfExportTest, RareCharactersComeFromTheNextTypeface)
 // The ruled lines of a record of several pages are one form object that
 // every page shows (the first page clipped below its title band), and every
 // page looks exactly as when it draws its own lines.
+// The file without what changes from one writing to the next: dates and identifier.
+QByteArray withoutDates(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    static const QRegularExpression dates(
+        u"\\(D:[^)]*\\)|\\d{4}-\\d\\d-\\d\\dT[0-9:+-]+|/ID \\[<[0-9A-F]+> <[0-9A-F]+>\\]"_s);
+    return QString::fromLatin1(bytes).replace(dates, u"*"_s).toLatin1();
+}
+
+// Pages are put together, compressed and written while later ones are laid
+// out; the file must not depend on which of that work ends first.
+TEST(PdfExportTest, ManyPagesComeOutInOrderAndTheSameEveryTime)
+{
+    PageModel model = samplePage();
+    const Page first = model.pages.first();
+    model.pages.clear();
+    for (int i = 1; i <= 40; ++i) {
+        Page p = first;
+        p.number = i;
+        p.texts[0].text = u"标记第%1页"_s.arg(i);
+        p.body[1].text += u"堃"_s; // from the next typeface
+        model.pages << p;
+    }
+    QTemporaryDir dir;
+    QList<QByteArray> files;
+    for (int run = 0; run < 3; ++run) {
+        const QString pdf = dir.filePath(u"run%1.pdf"_s.arg(run));
+        ASSERT_TRUE(writePdf(model, pdf));
+        files << withoutDates(pdf);
+        ASSERT_FALSE(files.last().isEmpty());
+        EXPECT_EQ(files.last(), files.first()) << "run " << run;
+    }
+    const QString pdftotext = tool(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    for (int page = 1; page <= 40; page += 13) {
+        const QString n = QString::number(page);
+        const QString text = runTool(pdftotext, {u"-f"_s, n, u"-l"_s, n, dir.filePath(u"run0.pdf"_s), u"-"_s});
+        EXPECT_TRUE(text.contains(u"标记第%1页"_s.arg(page))) << page;
+        EXPECT_TRUE(text.contains(u"堃"_s)) << page;
+    }
+}
+
 TEST(PdfExportTest, RuledLinesAreOneFormThatEveryPageShows)
 {
     const QString qpdf = tool(u"qpdf"_s), pdftoppm = tool(u"pdftoppm"_s);
