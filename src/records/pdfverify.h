@@ -60,7 +60,9 @@ struct FileResult
 };
 FileResult checkFile(const QString &fileName, const LookUp &lookUp);
 
-// The verdict of a page in Chinese, one line ("第2页：……").
+// The verdict of a page in Chinese, one sentence ("与笔录……相符，是当前版本。").
+QString verdict(const PageResult &page);
+// The same after the page's number ("第2页：……").
 QString describe(const PageResult &page);
 // Every page's line, or the reason the file could not be read.
 QString describe(const FileResult &file);

@@ -592,7 +592,7 @@ TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)
     EXPECT_EQ(QFileInfo(FileDialogs::lastStartPath()).fileName(), name + u"20240318100000.docx"_s);
 }
 
-TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
+TEST_F(DocumentWindows, QueryListsViewsAndDeletesAPersonsDocuments)
 {
     storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"第一份"_s);
     storeDocument(u"P1"_s, u"100%_谈话通知书.docx"_s, u"第二份"_s);
@@ -635,8 +635,15 @@ TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
     EXPECT_EQ(int(m_messages.shown().size()), messagesBefore);
     click(&page, u"btnView1"_s);
     EXPECT_EQ(m_messages.lastText(), u"请选择记录！"_s);
+}
 
-    // The second tab.
+TEST_F(DocumentWindows, QueryFindsDocumentsByNameAndDeletesOnTheSecondTab)
+{
+    storeDocument(u"P1"_s, u"100%_谈话通知书.docx"_s, u"第二份"_s);
+    storeDocument(u"P2"_s, u"李四's 报告.docx"_s, u"第三份"_s);
+    DocumentQueryPage page(*m_session, m_noView);
+    ASSERT_TRUE(showActive(&page));
+
     auto *tabs = findControl<QTabWidget>(&page, u"pgcQuery"_s);
     QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
     ASSERT_EQ(tabs->currentIndex(), 1);
@@ -713,7 +720,7 @@ TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
     QDir().mkpath(QFileInfo(source).path());
     ASSERT_EQ(writeDocx(source, paragraph(u"#THDX_XM"_s)), QString());
 
-    auto *w = new DocumentTemplateDialog(*m_session);
+    auto *w = KeyListDialog::create<DocumentTemplateDialog>(*m_session);
     std::unique_ptr<DocumentTemplateDialog> guard(w);
     ASSERT_TRUE(showActive(w));
     auto *choose = findControl<QPushButton>(w, u"btnChoose"_s);
