@@ -713,6 +713,29 @@ TEST_F(DocumentWindows, EnterInTheQueryBoxesOfBothTabsSearches)
     EXPECT_EQ(findControl<QLabel>(&page, u"lblResult2"_s)->text(), u" 0 条匹配记录"_s);
 }
 
+// "显示前 [30] 条数据 查询" reads as one phrase on the document tab, as on the
+// person tab: the unit right after the count, the button after the unit and
+// no wider than its caption needs.
+TEST_F(DocumentWindows, TheCountOfTheDocumentSearchReadsWithItsUnit)
+{
+    DocumentQueryPage page(*m_session, m_noView);
+    page.resize(1077, 570);
+    ASSERT_TRUE(showActive(&page));
+    findControl<QTabWidget>(&page, u"pgcQuery"_s)->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto *count = findControl<QLineEdit>(&page, u"edtTop"_s);
+    auto *query = findControl<QPushButton>(&page, u"btnQuery2"_s);
+    QLabel *unit = nullptr;
+    for (QLabel *l : count->parentWidget()->findChildren<QLabel *>())
+        if (l->text() == u"条数据"_s)
+            unit = l;
+    ASSERT_NE(unit, nullptr);
+    const auto left = [&page](QWidget *w) { return w->mapTo(&page, QPoint(0, 0)).x(); };
+    EXPECT_LE(left(unit) - (left(count) + count->width()), 12);
+    EXPECT_LE(left(query) - (left(unit) + unit->width()), 12);
+    EXPECT_LE(query->width(), query->sizeHint().width() + 12);
+}
+
 TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
 {
     storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"已存文书"_s);

@@ -44,6 +44,9 @@ void addNodes(QTreeWidgetItem *parent, const CategoryNode &node)
     for (const CategoryNode &child : node.children) {
         auto *item = new QTreeWidgetItem(parent, {child.name});
         item->setData(0, kNameRole, child.name);
+        // A long name is cut in the narrow tree; its hint gives it whole
+        // (in place of the tree's own hint).
+        item->setToolTip(0, child.name);
         addNodes(item, child);
         item->setExpanded(child.expanded);
     }
