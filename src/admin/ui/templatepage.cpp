@@ -76,7 +76,7 @@ TemplatePage::TemplatePage(Session &session, QWidget *parent) : QWidget(parent),
 
 void TemplatePage::openFolder(const QString &name)
 {
-    openWithDefaultProgram(QDir(m_session.paths.programFolder).filePath(name));
+    openForUser(QDir(m_session.paths.programFolder).filePath(name));
 }
 
 void TemplatePage::browseExportTemplates()

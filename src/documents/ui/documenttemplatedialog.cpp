@@ -99,5 +99,5 @@ void DocumentTemplateDialog::chooseFile()
 void DocumentTemplateDialog::browseFolder()
 {
     QDir().mkpath(folder());
-    openWithDefaultProgram(folder());
+    openForUser(folder());
 }

@@ -485,7 +485,7 @@ void PrintStyleDialog::openScopeFile(const QString &tail)
         showMessage({u"提示"_s, u"文件不存在，请先点击'保存'按钮保存设置后再尝试！"_s, MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    openWithDefaultProgram(file);
+    openForUser(file);
 }
 
 void PrintStyleDialog::openParticularsFile()
@@ -500,5 +500,5 @@ void PrintStyleDialog::openSignatureFile()
 
 void PrintStyleDialog::openStyleFolder()
 {
-    openWithDefaultProgram(QDir(m_programFolder).filePath(u"sys"_s));
+    openForUser(QDir(m_programFolder).filePath(u"sys"_s));
 }
