@@ -34,7 +34,6 @@ ACCESS = re.compile(r"^\s*(?:(?:public|private|protected)(?:\s+(?:Q_SLOTS|slots)
 # "path: the function's head up to its first ')'". Nothing is added here.
 KNOWN_LONG = {
     "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
-    "src/records/ui/transcriptquerypage.cpp: void TranscriptQueryPage::buildControls()",
     "tests/printing/pagecompose_test.cpp: TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)",
 }
 
