@@ -669,3 +669,47 @@ TEST_F(PageComposeTest, PageNumbersAreEvenlySpacedAndUnderlinedUnderTheNumbers)
     EXPECT_GE(under->from.x(), runs[0].right); // not under 第
     EXPECT_LE(under->to.x(), runs[2].left);
 }
+
+// The rules of a page (above the title, above the particulars, under the
+// first page's header, under the signature rows) start at one x: the left of
+// the particulars block as placed, which the window shows and saves.
+TEST_F(PageComposeTest, EveryRuleOfAPageStartsAtOneX)
+{
+    struct Case
+    {
+        QString align, left;
+        int x;
+    };
+    const QList<Case> cases = {
+        {u"自动编排"_s, u"30"_s, 0}, // an automatic block starts at the left edge
+        {u"自定义"_s, u"10"_s, 10},
+        {u"自定义"_s, u"10.4"_s, 10},
+    };
+    setStyle(u"笔录名称设置"_s, u"blmc_topline"_s, u"2"_s);
+    setStyle(u"笔录规定内容设置"_s, u"gdnr_topline"_s, u"1"_s);
+    setStyle(u"页眉设置"_s, u"header"_s, u"续页"_s);
+    setStyle(u"页眉设置"_s, u"header_syxs"_s, u"1"_s);
+    setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
+    const QStringList rules = {u"blmc_line"_s, u"gdnr_line"_s, u"title_header1_line"_s, u"footer_line"_s};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.align + u' ' + c.left).toStdString());
+        setStyle(u"笔录规定内容设置"_s, u"gdnr_align"_s, c.align);
+        setStyle(u"笔录规定内容设置"_s, u"gdnr_left"_s, c.left);
+        setStyle(u"笔录规定内容设置"_s, u"gdnr_top"_s, u"120"_s);
+        const TranscriptPages p = compose(sampleValues(12));
+        ASSERT_TRUE(p.ok);
+        ASSERT_GE(p.result.model.pages.size(), 2);
+        EXPECT_EQ(p.result.placed.particulars.left, c.x);
+        for (const Page &page : p.result.model.pages) {
+            int found = 0;
+            for (const LineItem &line : page.lines) {
+                if (!rules.contains(line.name))
+                    continue;
+                ++found;
+                EXPECT_EQ(line.from.x(), c.x) << line.name.toStdString() << " on page " << page.number;
+                EXPECT_EQ(line.to.x(), c.x + 605) << line.name.toStdString() << " on page " << page.number;
+            }
+            EXPECT_EQ(found, page.number == 1 ? 4 : 1) << "page " << page.number;
+        }
+    }
+}
