@@ -196,6 +196,8 @@ def functions(text):
             line += 1
             statement.append(" ")
             continue
+        if c == "}" and not stack:
+            raise ValueError(f"line {line} closes a brace that was not opened")
         inside = bool(stack) and stack[-1][0] in ("function", "inner", "data")
         if inside:
             if c == "{":
@@ -231,6 +233,8 @@ def functions(text):
             statement = []
         else:
             statement.append(c)
+    if stack:
+        raise ValueError(f"the brace of line {stack[-1][1]} is not closed")
     return found
 
 
@@ -250,7 +254,14 @@ def main(argv):
     still_long = set()
     for path in paths:
         text = (ROOT / path).read_text(encoding="utf-8")
-        for length, start, what in measure(path, text):
+        try:
+            measured = measure(path, text)
+        except ValueError as e:
+            # Braces split over #if branches, say: the file cannot be measured.
+            print(f"{path}: {e}", file=sys.stderr)
+            offenders.append((0, path, 0, ""))
+            continue
+        for length, start, what in measured:
             known = f"{path}: {head(what)}" in KNOWN_LONG
             if listing:
                 print(f"{length:5} {path}:{start}: {what[:100]}")
