@@ -30,9 +30,11 @@ struct FontSource
     // The face the subsets are made of: for a bare CFF program, the face
     // without the tables the subset leaves out (see subsetSource()).
     hb_face_t *subsetFace = nullptr;
+    hb_font_t *font = nullptr; // at the em of the font units
 
     ~FontSource()
     {
+        hb_font_destroy(font);
         hb_face_destroy(subsetFace);
         hb_face_destroy(face);
         hb_blob_destroy(blob);
@@ -205,6 +207,7 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
         hb_blob_destroy(cff);
     }
     source->subsetFace = subsetSource(source->face, source->cff && !source->cids.isEmpty());
+    source->font = hb_font_create(source->face);
     source->postScriptName = FontTables::postScriptName(raw.fontTable("name"));
     if (source->postScriptName.isEmpty())
         source->postScriptName = QString(raw.familyName()).remove(u' ') + u'-' + raw.styleName().remove(u' ');
@@ -307,9 +310,10 @@ bool PdfFont::glyph(char32_t c, Glyph *out)
             g.code = index <= 0xffff ? quint16(index) : 0;
         else
             g.code = index < quint32(cids.size()) ? cids[index] : 0;
-        QPointF advance;
-        m_raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
-        g.advance = float(advance.x() / m_raw.unitsPerEm());
+        // The advance of the font's metrics, in its units: what the text
+        // engine gives for design metrics at this size, read from the table
+        // instead of by loading the glyph.
+        g.advance = float(double(hb_font_get_glyph_h_advance(m_source->font, index)) / m_raw.unitsPerEm());
     }
     m_glyphs.insert(c, g);
     if (g.code != 0 && !m_used.contains(g.code))
