@@ -64,6 +64,8 @@ public:
         bool compressed = false;
     };
     static Packed pack(QByteArrayView data, Packing packing);
+    // The data compressed as a Small or Fast stream is, on any thread.
+    static QByteArray compress(QByteArrayView data, Packing packing);
     // Writes a stream of data made by pack().
     void writeStream(int number, const QByteArray &entries, const Packed &data)
     {

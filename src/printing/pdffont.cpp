@@ -410,8 +410,7 @@ PdfFont::Subset PdfFont::makeSubset() const
     }
     out.cidKeyed = cidKeyed;
     out.programSize = program.size();
-    thread_local Deflater deflater(PdfFile::kSmallLevel);
-    out.packed = deflater.compress(program).toByteArray();
+    out.packed = PdfFile::compress(program, PdfFile::Packing::Small);
     if (!src.cff) {
         // Two bytes per code, from code 0: the glyph in the subset.
         QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');

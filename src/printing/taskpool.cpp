@@ -7,7 +7,7 @@ namespace Printing::Pdf {
 TaskPool::TaskPool(int maxThreads)
 {
     const int cores = int(std::thread::hardware_concurrency());
-    m_maxThreads = maxThreads > 0 ? maxThreads : std::clamp(cores, 1, 4);
+    m_maxThreads = maxThreads > 0 ? maxThreads : std::clamp(cores, 1, 6);
 }
 
 TaskPool::~TaskPool()

@@ -23,7 +23,7 @@ namespace Printing::Pdf {
 class TaskPool
 {
 public:
-    // maxThreads 0: as many as the machine has cores, at most four.
+    // maxThreads 0: as many as the machine has cores, at most six.
     explicit TaskPool(int maxThreads = 0);
     ~TaskPool();
     TaskPool(const TaskPool &) = delete;
