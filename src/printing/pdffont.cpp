@@ -215,6 +215,17 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
     return source;
 }
 
+// Two bytes per code, from code 0: the glyph in the subset.
+QByteArray cidToGidMap(const QMap<quint16, quint32> &newGlyph)
+{
+    QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
+    for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
+        map[2 * it.key()] = char(*it >> 8);
+        map[2 * it.key() + 1] = char(*it & 0xff);
+    }
+    return map;
+}
+
 QByteArray toUnicodeMap(const QList<QPair<quint16, char32_t>> &codes)
 {
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -370,6 +381,11 @@ PdfFont::Subset PdfFont::makeSubset() const
     // addressed by glyph index, so its indexes are kept; TrueType glyphs are
     // renumbered and found through a CIDToGIDMap.
     const bool cidKeyed = src.cff && !src.cids.isEmpty();
+    if (cidKeyed) // nothing but the CFF program is embedded
+        for (hb_tag_t tag : {HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
+                             HB_TAG('m', 'a', 'x', 'p'), HB_TAG('n', 'a', 'm', 'e'), HB_TAG('O', 'S', '/', '2'),
+                             HB_TAG('p', 'o', 's', 't')})
+            hb_set_add(drop, tag);
     const bool keepIndexes = src.cff && !cidKeyed;
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | (keepIndexes ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0));
     hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(src.subsetFace, input);
@@ -411,15 +427,8 @@ PdfFont::Subset PdfFont::makeSubset() const
     out.cidKeyed = cidKeyed;
     out.programSize = program.size();
     out.packed = PdfFile::compress(program, PdfFile::Packing::Small);
-    if (!src.cff) {
-        // Two bytes per code, from code 0: the glyph in the subset.
-        QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
-        for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
-            map[2 * it.key()] = char(*it >> 8);
-            map[2 * it.key() + 1] = char(*it & 0xff);
-        }
-        out.cidToGid = PdfFile::pack(map, PdfFile::Packing::Small);
-    }
+    if (!src.cff)
+        out.cidToGid = PdfFile::pack(cidToGidMap(newGlyph), PdfFile::Packing::Small);
     QList<QPair<quint16, char32_t>> codes;
     for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
         codes.append({it.key(), it->unicode});
