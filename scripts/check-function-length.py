@@ -33,28 +33,10 @@ ACCESS = re.compile(r"^\s*(?:(?:public|private|protected)(?:\s+(?:Q_SLOTS|slots)
 # Functions that were longer when the check came in, until they are split:
 # "path: the function's head up to its first ')'". Nothing is added here.
 KNOWN_LONG = {
-    "bench/recording.cpp: bool runCase(int cameras, int seconds, const QString &folder)",
-    "src/admin/hashedcopy.cpp: bool copyOne(HashedCopy &file, char *buffer, Shared &shared)",
-    "src/authoring/questiontemplate.cpp: QString proposalFromAnswer(QString a, const TalkParticulars &p)",
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildSubjectGroup()",
     "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildTalkGroup()",
-    "src/core/databasecopy.cpp: Result copy(const DatabaseSettings &from, const DatabaseSettings &to, const QString &adminPassword, const std::function<void(const Progress &)",
-    "src/core/ui/logindialog.cpp: LoginDialog::LoginDialog(Session &session, QWidget *parent)",
-    "src/library/librarysearch.cpp: std::optional<qint64> parseChineseNumeral(const QString &text)",
-    "src/library/ui/librarysearchwindow.cpp: void LibrarySearchWindow::buildForm()",
-    "src/office/docxdocument.cpp: bool DocxDocument::keepManualLinesUnspread()",
-    "src/office/docxdocument.cpp: void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pageCount)",
-    "src/office/docxdocument.cpp: void DocxDocument::appendBody(const QStringList &pieces)",
     "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
-    "src/printing/ui/printpreviewdialog.cpp: void PrintPreviewDialog::buildToolBar()",
-    "src/printing/ui/printstyledialog.cpp: PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)",
     "src/records/ui/transcriptquerypage.cpp: void TranscriptQueryPage::buildControls()",
-    "src/subjects/capturepipeline.cpp: bool CameraPipeline::build(bool record, const QString &path, QString *error)",
-    "src/subjects/ui/personfields.cpp: PersonFields::PersonFields(Style style, QWidget *parent)",
-    "tests/documents/documentwindows_test.cpp: TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)",
-    "tests/journey/journey_test.cpp: TEST_F(Journey, WritePrintFindAndCorrectATranscript)",
-    "tests/office/docxdocument_test.cpp: TEST_F(DocxDocumentTest, AppendedParagraphsAreWrittenByteForByte)",
-    "tests/office/libreofficeoutput_test.cpp: TEST_F(LibreOfficeOutputTest, ExportsAndDocumentsReadAndPrintAsTyped)",
     "tests/printing/pagecompose_test.cpp: TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)",
 }
 

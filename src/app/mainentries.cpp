@@ -69,11 +69,11 @@ QWidget *dataManagement(ProgramWindows &w, QWidget *parent)
 }
 QWidget *dictionaries(ProgramWindows &w, QWidget *parent)
 {
-    return new DictionaryDialog(w.session(), parent);
+    return KeyListDialog::create<DictionaryDialog>(w.session(), parent);
 }
 QWidget *lawLibrary(ProgramWindows &w, QWidget *parent)
 {
-    return new LawLibraryDialog(w.session(), parent);
+    return KeyListDialog::create<LawLibraryDialog>(w.session(), parent);
 }
 QWidget *templates(ProgramWindows &w, QWidget *parent)
 {

@@ -312,7 +312,7 @@ void MainWindow::changePassword()
 void MainWindow::openHelp()
 {
     const QString chm = m_session.paths.filePath(u"help.chm"_s);
-    openWithDefaultProgram(QFile::exists(chm) ? chm : m_session.paths.filePath(u"help.txt"_s));
+    openForUser(QFile::exists(chm) ? chm : m_session.paths.filePath(u"help.txt"_s));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -5,7 +5,7 @@
 //   qindral-cli import [--home DIR] --user U FILE.BL...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
 //   qindral-cli verify [--home DIR] [--user U] CODE...
-//   qindral-cli verify [--home DIR] --user U FILE.pdf...
+//   qindral-cli verify [--home DIR] [--user U] FILE.pdf...
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
 // else the executable's folder.
@@ -51,7 +51,7 @@ int usage()
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
         "       qindral-cli verify [--home DIR] [--user U] CODE...\n"
-        "       qindral-cli verify [--home DIR] --user U FILE.pdf...\n"
+        "       qindral-cli verify [--home DIR] [--user U] FILE.pdf...\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
     return 2;

@@ -16,7 +16,7 @@ bool isPdfArgument(const QString &argument)
 
 int run(const ExchangeArgs &args)
 {
-    const std::unique_ptr<Session> session = openSession(args);
+    const std::unique_ptr<Session> session = openSession(args, false);
     if (!session)
         return 1;
     QString error;

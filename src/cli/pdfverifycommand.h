@@ -11,9 +11,11 @@ namespace PdfVerifyCommand {
 // case) rather than a typed code.
 bool isPdfArgument(const QString &argument);
 
-// verify [--home DIR] --user U FILE.pdf...: for every file its name, then one
+// verify [--home DIR] [--user U] FILE.pdf...: for every file its name, then one
 // line per page. 0 only when every page of every file is the page of its
-// transcript's current version as it was printed; 1 otherwise.
+// transcript's current version as it was printed; 1 otherwise. The texts are
+// compared for the transcript's own user and the administrator only: without
+// --user a page is told only to carry a valid code.
 int run(const ExchangeArgs &args);
 
 } // namespace PdfVerifyCommand

@@ -56,6 +56,7 @@ PageResult checkPage(const PdfText::PdfPage &page, const LookUp &lookUp)
     PageResult r;
     r.pdfPage = page.number;
     r.code = page.code;
+    r.noText = CheckCode::coveredText(page.text).isEmpty() && page.code.isEmpty();
     if (page.code.isEmpty())
         return r;
     r.lookup = lookUp(page.code);
@@ -135,33 +136,37 @@ FileResult checkFile(const QString &fileName, const LookUp &lookUp)
     return r;
 }
 
-QString describe(const PageResult &p)
+QString verdict(const PageResult &p)
 {
-    const QString head = u"第%1页："_s.arg(p.pdfPage);
     const QString code = CheckCode::printed(p.code);
     const Lookup &l = p.lookup;
     switch (p.verdict) {
     case Verdict::NoCode:
-        return head + u"页面上没有校验码。"_s;
+        return p.noText ? u"页面上没有可以读取的文字（如扫描件），请输入页脚的校验码校验。"_s : u"页面上没有校验码。"_s;
     case Verdict::Unknown:
-        return head + u"校验码"_s + code + u"未知：不是本单位打印的笔录页，或校验码已被改动。"_s;
+        return u"校验码"_s + code + u"未知：不是本单位打印的笔录页，或校验码已被改动。"_s;
     case Verdict::LookupFailed:
-        return head + u"无法查询校验码"_s + code + u"："_s + l.error;
+        return u"无法查询校验码"_s + code + u"："_s + l.error;
     case Verdict::NotShown:
-        return head + u"校验码"_s + code + (l.current ? u"有效，是当前版本"_s : u"有效，但不是当前版本"_s) +
-               u"；该笔录不是您的笔录，无法比对页面文字。"_s;
+        return u"校验码"_s + code + (l.current ? u"有效，是当前版本"_s : u"有效，但不是当前版本"_s) +
+               u"；只有笔录的制作人和管理员可以比对页面文字。"_s;
     case Verdict::Altered:
-        return head + u"页面文字已被改动（校验码"_s + code + u"，"_s + whichPage(l) +
+        return u"页面文字已被改动（校验码"_s + code + u"，"_s + whichPage(l) +
                u"）：第%1行起不同，打印件为“"_s.arg(p.row) + p.printedContext + u"”，原文为“"_s + p.issuedContext +
                u"”。"_s;
     case Verdict::Deleted:
-        return head + u"与"_s + whichPage(l) + u"相符，但该笔录已被删除。"_s;
+        return u"与"_s + whichPage(l) + u"相符，但该笔录已被删除。"_s;
     case Verdict::Older:
-        return head + u"与"_s + whichPage(l) + u"相符，但这是旧版本，该笔录现为第%1版。"_s.arg(l.currentVersion);
+        return u"与"_s + whichPage(l) + u"相符，但这是旧版本，该笔录现为第%1版。"_s.arg(l.currentVersion);
     case Verdict::Current:
-        return head + u"与"_s + whichPage(l) + u"相符，是当前版本。"_s;
+        return u"与"_s + whichPage(l) + u"相符，是当前版本。"_s;
     }
-    return head;
+    return {};
+}
+
+QString describe(const PageResult &p)
+{
+    return u"第%1页："_s.arg(p.pdfPage) + verdict(p);
 }
 
 QString describe(const FileResult &file)

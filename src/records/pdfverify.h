@@ -33,8 +33,9 @@ using LookUp = std::function<Lookup(const QString &code)>;
 
 struct PageResult
 {
-    int pdfPage = 0; // 1-based page of the PDF file
-    QString code;    // as printed on the page, without dashes
+    int pdfPage = 0;     // 1-based page of the PDF file
+    QString code;        // as printed on the page, without dashes
+    bool noText = false; // the page has no text to read at all (a scanned page)
     Verdict verdict = Verdict::NoCode;
     Lookup lookup;
     // Altered: where the printed text first differs from the text issued,
@@ -60,7 +61,9 @@ struct FileResult
 };
 FileResult checkFile(const QString &fileName, const LookUp &lookUp);
 
-// The verdict of a page in Chinese, one line ("第2页：……").
+// The verdict of a page in Chinese, one sentence ("与笔录……相符，是当前版本。").
+QString verdict(const PageResult &page);
+// The same after the page's number ("第2页：……").
 QString describe(const PageResult &page);
 // Every page's line, or the reason the file could not be read.
 QString describe(const FileResult &file);

@@ -13,6 +13,7 @@
 #include "core/ui/shellopen.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +231,18 @@ TEST_F(MainWindowTest, HelpOpensTheCompiledHelpWhenPresentOtherwiseTheText)
     chm.close();
     QTest::mouseClick(child<QToolButton>(&w, u"btnHelp"_s), Qt::LeftButton);
     EXPECT_EQ(m_opened, (QStringList{path(u"help.txt"_s), path(u"help.chm"_s)}));
+}
+
+// Without a program for the help file the user is told so; nothing
+// happening would leave the user clicking again.
+TEST_F(MainWindowTest, HelpThatNoProgramOpensSaysSo)
+{
+    MainWindow &w = openMain();
+    setShellOpenHandler([](const QString &) { return false; });
+    QTest::mouseClick(child<QToolButton>(&w, u"btnHelp"_s), Qt::LeftButton);
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"无法打开“"_s + QDir::toNativeSeparators(path(u"help.txt"_s))))
+        << qPrintable(m_messages.lastText());
 }
 
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgram)

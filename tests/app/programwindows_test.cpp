@@ -5,6 +5,7 @@
 #include "app/programwindows.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/login.h"
+#include "core/ui/windowfit.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -124,6 +125,31 @@ TEST_F(ProgramWindowsTest, OneEditorAtATime)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(m_windows->openedEditor(), nullptr);
     EXPECT_TRUE(m_windows->closeEditor()); // none open
+}
+
+// The small windows of the entries open over the main window, not in a
+// corner of the screen where the desktop's placement would put them.
+TEST_F(ProgramWindowsTest, EntryWindowsOpenCentredOverTheMainWindow)
+{
+    MainWindow &main = m_windows->mainWindow();
+    main.show();
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(60, 40, 700, 500);
+    QCoreApplication::processEvents();
+    const QPoint centre = main.frameGeometry().center();
+    for (const Entry entry : {Entry::BlankTranscript, Entry::Dictionaries, Entry::UnitInfo}) {
+        const std::string name = mainEntry(entry).caption.toStdString();
+        main.openEntry(entry);
+        QPointer<QWidget> w =
+            mainEntry(entry).kind == OpenKind::Floating ? m_windows->floatingWindow(entry) : visibleModal();
+        ASSERT_TRUE(w) << name;
+        QCoreApplication::processEvents();
+        const QRect frame(w->pos(), w->size().grownBy(windowFrameAllowance()));
+        EXPECT_LE((frame.center() - centre).manhattanLength(), 4)
+            << name << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

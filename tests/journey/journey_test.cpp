@@ -176,17 +176,20 @@ protected:
         text.remove(u'\n');
         return text;
     }
-};
 
-TEST_F(Journey, WritePrintFindAndCorrectATranscript)
-{
-    const QString name = u"王小明"_s;
-    const QString question1 = u"你的工作单位是哪里？"_s;
-    const QString answer1 = u"我在市财政局工作"_s;
-    const QString question2 = u"你对此事是否知情？"_s;
-    const QString answer2 = u"我不知情"_s;
+    // The transcript of the journey.
+    const QString m_name = u"王小明"_s;
+    const QString m_question1 = u"你的工作单位是哪里？"_s;
+    const QString m_answer1 = u"我在市财政局工作"_s;
+    const QString m_question2 = u"你对此事是否知情？"_s;
+    const QString m_answer2 = u"我不知情"_s;
+    QStringList bodyLines() const
+    {
+        return {u"问："_s + m_question1, u"答："_s + m_answer1, u"问："_s + m_question2, u"答："_s + m_answer2};
+    }
 
-    // Log in.
+    // Logs in as the administrator through the login window.
+    void logIn()
     {
         LoginDialog login(*m_session);
         ModalDriver driver(u"TfrmXTDL"_s, [](QDialog *w) {
@@ -201,156 +204,194 @@ TEST_F(Journey, WritePrintFindAndCorrectATranscript)
         ASSERT_EQ(login.exec(), QDialog::Accepted) << m_messages.lastText().toStdString();
         ASSERT_TRUE(driver.ran());
         ASSERT_TRUE(driver.closedByStep());
+        EXPECT_EQ(m_session->user.number, u"admin"_s);
+        EXPECT_EQ(stored(u"select count(*) from sysLog where YHBH='admin'"_s).toInt(), 1);
     }
-    EXPECT_EQ(m_session->user.number, u"admin"_s);
-    EXPECT_EQ(stored(u"select count(*) from sysLog where YHBH='admin'"_s).toInt(), 1);
 
-    // The main window; the query from the navigation column.
+    // Opens the transcript query from the main window's navigation column.
+    void openQuery(MainWindow &mainWindow, QWidget *&query)
+    {
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+        QAbstractButton *group = button(&mainWindow, u"笔录管理"_s);
+        ASSERT_NE(group, nullptr);
+        click(group);
+        QAbstractButton *queryEntry = button(&mainWindow, u"笔录查询"_s);
+        ASSERT_NE(queryEntry, nullptr);
+        click(queryEntry);
+        query = mainWindow.findChild<QWidget *>(u"TfrmBLCX"_s);
+        ASSERT_NE(query, nullptr);
+        ASSERT_TRUE(query->isVisible());
+    }
+
+    // 新建 from the query: the particulars and two questions and answers
+    // typed into the editor, and saved.
+    void writeNewTranscript(QWidget *query, QPointer<QWidget> &editor)
+    {
+        // 新建: the editor opens empty.
+        click(button(query, u"新建(&N)"_s));
+        editor = window(u"TfrmXWBL"_s);
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        auto *body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->toPlainText().isEmpty());
+
+        // The particulars, typed.
+        struct Box
+        {
+            QString objectName;
+            QString text;
+        };
+        const Box boxes[] = {{u"edtAJMC"_s, u"关于与王小明核实情况的笔录"_s},
+                             {u"edtXM"_s, m_name},
+                             {u"edtSFZH"_s, u"11010519491231002X"_s},
+                             {u"edtJG"_s, u"北京"_s}};
+        for (const Box &b : boxes) {
+            auto *edit = editor->findChild<QLineEdit *>(b.objectName);
+            ASSERT_NE(edit, nullptr) << b.objectName.toStdString();
+            retype(edit, b.text);
+            EXPECT_EQ(edit->text(), b.text) << b.objectName.toStdString();
+        }
+
+        // Two questions and answers: Enter starts a question, the next Enter its answer.
+        QTest::mouseClick(body->viewport(), Qt::LeftButton);
+        ASSERT_TRUE(body->hasFocus());
+        for (const QString &paragraph : {m_question1, m_answer1, m_question2, m_answer2}) {
+            QTest::keyClick(body, Qt::Key_Return);
+            typeText(body, paragraph);
+        }
+        EXPECT_EQ(nonEmptyLines(body->toPlainText().replace(u'\n', u"\r\n"_s)), bodyLines());
+
+        // 保存笔录.
+        m_messages.clear();
+        click(button(editor, u"保存笔录(&S)"_s));
+        ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+        ASSERT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1);
+        EXPECT_EQ(stored(u"select THDX_XM from thxx"_s).toString(), m_name);
+        EXPECT_EQ(nonEmptyLines(stored(u"select THNR from thxx"_s).toString()), bodyLines());
+    }
+
+    // 打印笔录 in the editor: the preview, its PDF export, closed again.
+    void printToPdf(QWidget *editor)
+    {
+        // Through the file dialog.
+        const QString pdf = path(u"导出文件/journey.pdf"_s);
+        QString pageCount;
+        ModalDriver previewDriver(u"TfrmDYYL"_s, [&pdf, &pageCount](QDialog *w) {
+            if (auto *count = w->findChild<QLabel *>(u"lblPageCount"_s))
+                pageCount = count->text();
+            QWidget *pdfButton = toolButton(w, u"btnPdf"_s);
+            ASSERT_NE(pdfButton, nullptr);
+            FileDialogs::queueAnswer(pdf);
+            click(pdfButton);
+            EXPECT_FALSE(FileDialogs::hasQueuedAnswers()); // the export asked for its file
+            // Escape closes the preview (its tool bar's close button may sit in the
+            // overflow menu on a small screen).
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        click(button(editor, u"打印笔录(&P)"_s));
+        ASSERT_TRUE(previewDriver.ran()) << "no preview: " << m_messages.lastText().toStdString();
+        EXPECT_TRUE(previewDriver.closedByStep());
+        EXPECT_EQ(pageCount, u"/1"_s);
+        ASSERT_TRUE(QFile::exists(pdf));
+        ASSERT_FALSE(QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) << "pdftotext (poppler-utils) is needed";
+        const QString printed = pdfText(pdf);
+        EXPECT_TRUE(printed.contains(m_name)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(m_answer1)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(m_answer2)) << printed.toStdString();
+        EXPECT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1); // printing saved the same transcript
+    }
+
+    // Finds the transcript by the person's name in the query.
+    void findByName(QWidget *query, QTableView *grid)
+    {
+        // Find it by the person's name: another name finds nothing, the name finds it.
+        auto *nameBox = query->findChild<QLineEdit *>(u"edtTHDX_XM"_s);
+        QAbstractButton *search = button(query, u"查询(&R)"_s);
+        ASSERT_TRUE(nameBox && search);
+        retype(nameBox, u"李四"_s);
+        click(search);
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        retype(nameBox, m_name);
+        click(search);
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        QStringList row;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            row << grid->model()->index(0, c).data().toString();
+        EXPECT_TRUE(row.contains(m_name)) << row.join(u'|').toStdString();
+        EXPECT_TRUE(row.contains(u"关于与王小明核实情况的笔录"_s)) << row.join(u'|').toStdString();
+    }
+
+    // Selects the found row and opens it with 修改.
+    void openFoundRow(QWidget *query, QTableView *grid, QPointer<QWidget> &editor)
+    {
+        // Select the row and 修改: the editor opens with the stored transcript.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        m_messages.clear();
+        click(button(query, u"修改(&M)"_s));
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        editor = window(u"TfrmXWBL"_s);
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        auto *body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(editor->findChild<QLineEdit *>(u"edtXM"_s)->text(), m_name);
+        ASSERT_EQ(nonEmptyLines(body->toPlainText().replace(u'\n', u"\r\n"_s)), bodyLines());
+    }
+
+    // Corrects a word of the first answer and saves: the same row holds it.
+    void correctAWord(QWidget *editor)
+    {
+        auto *body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
+        ASSERT_NE(body, nullptr);
+        // Change a word: click in front of it, select it with Shift+Right, type the new one.
+        const int at = static_cast<int>(body->toPlainText().indexOf(u"财政局"_s));
+        ASSERT_GE(at, 0);
+        QTextCursor before = body->textCursor();
+        before.setPosition(at);
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, body->cursorRect(before).center() + QPoint(1, 0));
+        ASSERT_EQ(body->textCursor().position(), at);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(body, Qt::Key_Right, Qt::ShiftModifier);
+        ASSERT_EQ(body->textCursor().selectedText(), u"财政局"_s);
+        typeText(body, u"税务局"_s);
+        const QString corrected = u"我在市税务局工作"_s;
+        m_messages.clear();
+        click(button(editor, u"保存笔录(&S)"_s));
+        ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+
+        // The database holds the correction, in the same row.
+        ASSERT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1);
+        EXPECT_EQ(nonEmptyLines(stored(u"select THNR from thxx"_s).toString()),
+                  (QStringList{u"问："_s + m_question1, u"答："_s + corrected, u"问："_s + m_question2,
+                               u"答："_s + m_answer2}));
+    }
+};
+
+TEST_F(Journey, WritePrintFindAndCorrectATranscript)
+{
+    ASSERT_NO_FATAL_FAILURE(logIn());
     ProgramWindows windows(*m_session);
-    MainWindow &mainWindow = windows.mainWindow();
-    mainWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-    QAbstractButton *group = button(&mainWindow, u"笔录管理"_s);
-    ASSERT_NE(group, nullptr);
-    click(group);
-    QAbstractButton *queryEntry = button(&mainWindow, u"笔录查询"_s);
-    ASSERT_NE(queryEntry, nullptr);
-    click(queryEntry);
-    QWidget *query = mainWindow.findChild<QWidget *>(u"TfrmBLCX"_s);
-    ASSERT_NE(query, nullptr);
-    ASSERT_TRUE(query->isVisible());
+    QWidget *query = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openQuery(windows.mainWindow(), query));
     auto *grid = query->findChild<QTableView *>(u"grdResult"_s);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->model()->rowCount(), 0);
 
-    // 新建: the editor opens empty.
-    click(button(query, u"新建(&N)"_s));
-    QPointer<QWidget> editor = window(u"TfrmXWBL"_s);
-    ASSERT_TRUE(editor);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
-    auto *body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->toPlainText().isEmpty());
-
-    // The particulars, typed.
-    struct Box
-    {
-        QString objectName;
-        QString text;
-    };
-    const Box boxes[] = {{u"edtAJMC"_s, u"关于与王小明核实情况的笔录"_s},
-                         {u"edtXM"_s, name},
-                         {u"edtSFZH"_s, u"11010519491231002X"_s},
-                         {u"edtJG"_s, u"北京"_s}};
-    for (const Box &b : boxes) {
-        auto *edit = editor->findChild<QLineEdit *>(b.objectName);
-        ASSERT_NE(edit, nullptr) << b.objectName.toStdString();
-        retype(edit, b.text);
-        EXPECT_EQ(edit->text(), b.text) << b.objectName.toStdString();
-    }
-
-    // Two questions and answers: Enter starts a question, the next Enter its answer.
-    QTest::mouseClick(body->viewport(), Qt::LeftButton);
-    ASSERT_TRUE(body->hasFocus());
-    for (const QString &paragraph : {question1, answer1, question2, answer2}) {
-        QTest::keyClick(body, Qt::Key_Return);
-        typeText(body, paragraph);
-    }
-    const QStringList bodyLines{u"问："_s + question1, u"答："_s + answer1, u"问："_s + question2, u"答："_s + answer2};
-    EXPECT_EQ(nonEmptyLines(body->toPlainText().replace(u'\n', u"\r\n"_s)), bodyLines);
-
-    // 保存笔录.
-    m_messages.clear();
-    click(button(editor, u"保存笔录(&S)"_s));
-    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
-    ASSERT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1);
-    EXPECT_EQ(stored(u"select THDX_XM from thxx"_s).toString(), name);
-    EXPECT_EQ(nonEmptyLines(stored(u"select THNR from thxx"_s).toString()), bodyLines);
-
-    // 打印笔录: the preview, its PDF export through the file dialog, closed again.
-    const QString pdf = path(u"导出文件/journey.pdf"_s);
-    QString pageCount;
-    ModalDriver previewDriver(u"TfrmDYYL"_s, [&pdf, &pageCount](QDialog *w) {
-        if (auto *count = w->findChild<QLabel *>(u"lblPageCount"_s))
-            pageCount = count->text();
-        QWidget *pdfButton = toolButton(w, u"btnPdf"_s);
-        ASSERT_NE(pdfButton, nullptr);
-        FileDialogs::queueAnswer(pdf);
-        click(pdfButton);
-        EXPECT_FALSE(FileDialogs::hasQueuedAnswers()); // the export asked for its file
-        // Escape closes the preview (its tool bar's close button may sit in the
-        // overflow menu on a small screen).
-        QTest::keyClick(w, Qt::Key_Escape);
-    });
-    click(button(editor, u"打印笔录(&P)"_s));
-    ASSERT_TRUE(previewDriver.ran()) << "no preview: " << m_messages.lastText().toStdString();
-    EXPECT_TRUE(previewDriver.closedByStep());
-    EXPECT_EQ(pageCount, u"/1"_s);
-    ASSERT_TRUE(QFile::exists(pdf));
-    ASSERT_FALSE(QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) << "pdftotext (poppler-utils) is needed";
-    const QString printed = pdfText(pdf);
-    EXPECT_TRUE(printed.contains(name)) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(answer1)) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(answer2)) << printed.toStdString();
-    EXPECT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1); // printing saved the same transcript
-
+    QPointer<QWidget> editor;
+    ASSERT_NO_FATAL_FAILURE(writeNewTranscript(query, editor));
+    ASSERT_NO_FATAL_FAILURE(printToPdf(editor));
     // Closing the editor asks first (answered OK).
     m_messages.clear();
     ASSERT_TRUE(editor->close());
     EXPECT_EQ(m_messages.lastText(), u"您确定要退出吗？退出前请确认是否保存数据！"_s);
     ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isNull(); }, 2000));
 
-    // Find it by the person's name: another name finds nothing, the name finds it.
-    auto *nameBox = query->findChild<QLineEdit *>(u"edtTHDX_XM"_s);
-    QAbstractButton *search = button(query, u"查询(&R)"_s);
-    ASSERT_TRUE(nameBox && search);
-    retype(nameBox, u"李四"_s);
-    click(search);
-    EXPECT_EQ(grid->model()->rowCount(), 0);
-    retype(nameBox, name);
-    click(search);
-    ASSERT_EQ(grid->model()->rowCount(), 1);
-    QStringList row;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        row << grid->model()->index(0, c).data().toString();
-    EXPECT_TRUE(row.contains(name)) << row.join(u'|').toStdString();
-    EXPECT_TRUE(row.contains(u"关于与王小明核实情况的笔录"_s)) << row.join(u'|').toStdString();
-
-    // Select the row and 修改: the editor opens with the stored transcript.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-    EXPECT_EQ(grid->currentIndex().row(), 0);
-    m_messages.clear();
-    click(button(query, u"修改(&M)"_s));
-    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
-    editor = window(u"TfrmXWBL"_s);
-    ASSERT_TRUE(editor);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
-    body = editor->findChild<QPlainTextEdit *>(u"synEditor"_s);
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(editor->findChild<QLineEdit *>(u"edtXM"_s)->text(), name);
-    ASSERT_EQ(nonEmptyLines(body->toPlainText().replace(u'\n', u"\r\n"_s)), bodyLines);
-
-    // Change a word: click in front of it, select it with Shift+Right, type the new one.
-    const int at = static_cast<int>(body->toPlainText().indexOf(u"财政局"_s));
-    ASSERT_GE(at, 0);
-    QTextCursor before = body->textCursor();
-    before.setPosition(at);
-    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, body->cursorRect(before).center() + QPoint(1, 0));
-    ASSERT_EQ(body->textCursor().position(), at);
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(body, Qt::Key_Right, Qt::ShiftModifier);
-    ASSERT_EQ(body->textCursor().selectedText(), u"财政局"_s);
-    typeText(body, u"税务局"_s);
-    const QString corrected = u"我在市税务局工作"_s;
-    m_messages.clear();
-    click(button(editor, u"保存笔录(&S)"_s));
-    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
-
-    // The database holds the correction, in the same row.
-    ASSERT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1);
-    EXPECT_EQ(nonEmptyLines(stored(u"select THNR from thxx"_s).toString()),
-              (QStringList{u"问："_s + question1, u"答："_s + corrected, u"问："_s + question2, u"答："_s + answer2}));
-
+    ASSERT_NO_FATAL_FAILURE(findByName(query, grid));
+    ASSERT_NO_FATAL_FAILURE(openFoundRow(query, grid, editor));
+    ASSERT_NO_FATAL_FAILURE(correctAWord(editor));
     m_messages.clear();
     ASSERT_TRUE(editor->close());
     ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isNull(); }, 2000));

@@ -344,9 +344,11 @@ TEST_F(CheckCodesTest, CheckCodeWindowTypedIntoLikeAUser)
     EXPECT_TRUE(detail->toPlainText().contains(u"版本：第1版　页码：第1页"_s));
     EXPECT_TRUE(detail->toPlainText().contains(u"王五"_s));
 
-    // The keyboard reaches the list (past the button): the second row shows the second page.
+    // The keyboard reaches the list (past the buttons): the second row shows the second page.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->findChild<QPushButton *>(u"btnCheck"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->findChild<QPushButton *>(u"btnOpenPdf"_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_Down);

@@ -1,21 +1,32 @@
 // The check of a printed transcript's PDF page by page: the code in each
 // page's foot looked up, the page's text read back and compared with the
 // text the code was issued for.
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "authoring/transcriptstore.h"
 #include "core/database.h"
+#include "core/ui/filedialogs.h"
 #include "core/utilities.h"
 #include "printing/checkcode.h"
 #include "printing/pagepainter.h"
 #include "printing/pagetext.h"
 #include "printing/transcriptprint.h"
 #include "printing/ui/printpreviewdialog.h"
+#include "printing/versionmark.h"
 #include "records/pdfverify.h"
+#include "records/ui/checkcodepage.h"
 #include "testhome.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using PdfVerify::Verdict;
@@ -237,6 +248,17 @@ TEST_F(PdfVerifyTest, AnotherInstallationsPagesAndPagesWithoutCodeAreUnknown)
     EXPECT_EQ(verdicts(none), QList<Verdict>(m_pageCount, Verdict::NoCode));
     EXPECT_EQ(PdfVerify::describe(none.pages[0]), u"第1页：页面上没有校验码。"_s);
 
+    // A scanned page: a picture, no text at all.
+    Printing::PageModel scan = plain.result.model;
+    scan.pages.resize(1);
+    scan.pages[0].texts.clear();
+    scan.pages[0].body.clear();
+    ASSERT_TRUE(Printing::writePdf(scan, path(u"scan.pdf"_s)));
+    const PdfVerify::FileResult scanned = PdfVerify::checkFile(path(u"scan.pdf"_s), reg.lookUp());
+    ASSERT_EQ(verdicts(scanned), QList<Verdict>{Verdict::NoCode});
+    EXPECT_EQ(PdfVerify::verdict(scanned.pages[0]),
+              u"页面上没有可以读取的文字（如扫描件），请输入页脚的校验码校验。"_s);
+
     // The register cannot be read.
     const PdfVerify::FileResult failed = PdfVerify::checkFile(theirs, [](const QString &) {
         PdfVerify::Lookup l;
@@ -344,12 +366,13 @@ protected:
         return t;
     }
 
-    QString exportPdf(const QString &name, int version)
+    QString exportPdf(const QString &name, int version, const QString &footMark = {})
     {
         PreviewSource source;
         source.transcript = m_transcript;
         source.version = version;
         PrintPreviewDialog preview(*m_session, source);
+        preview.setFootMark(footMark);
         const QString file = path(name);
         EXPECT_TRUE(preview.exportPdf(file)) << m_messages.texts().join(u'\n').toStdString();
         return file;
@@ -361,11 +384,13 @@ protected:
             pdf, PdfVerify::registerLookUp(m_session->database(), *CheckCode::installationSecret(m_home), user));
     }
 
-    int cli(const QStringList &files, QString *output)
+    int cli(const QStringList &files, QString *output, const QString &user = u"zhang"_s)
     {
+        QStringList args{u"verify"_s, u"--home"_s, m_home};
+        if (!user.isEmpty())
+            args << u"--user"_s << user;
         QProcess p;
-        p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"),
-                QStringList{u"verify"_s, u"--home"_s, m_home, u"--user"_s, u"zhang"_s} + files);
+        p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"), args + files);
         EXPECT_TRUE(p.waitForFinished(60000));
         *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -411,7 +436,98 @@ TEST_F(PdfVerifyStoreTest, PrintedVersionsAreCheckedAgainstTheRegister)
     EXPECT_TRUE(output.contains(u"第1页：与笔录"_s + m_transcript.number)) << output.toStdString();
     EXPECT_EQ(cli({second, first}, &output), 1);
     EXPECT_TRUE(output.contains(u"但这是旧版本，该笔录现为第2版。"_s)) << output.toStdString();
+    // Without a user the texts are not compared: no page counts as checked.
+    EXPECT_EQ(cli({second}, &output, QString()), 1);
+    EXPECT_TRUE(output.contains(u"有效，是当前版本；只有笔录的制作人和管理员可以比对页面文字。"_s))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(m_transcript.number)) << output.toStdString();
     QFile(path(u"broken.pdf"_s)).open(QIODevice::WriteOnly);
     EXPECT_EQ(cli({path(u"broken.pdf"_s)}, &output), 1);
     EXPECT_TRUE(output.contains(u"文件是空的"_s)) << output.toStdString();
+}
+
+// A kept version printed again carries its mark in the foot, in the row of
+// the code: the mark is part of the page's text, the code's caption is not.
+TEST_F(PdfVerifyStoreTest, KeptVersionPrintedWithItsMarkIsAnOlderOne)
+{
+    const Transcript first = m_transcript;
+    m_transcript.paragraphs.first() = u"问：第一个问题改过了。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    const Transcript current = m_transcript;
+    m_transcript = first;
+    const QString mark = VersionMark::text(1, QDateTime(QDate(2026, 3, 9), QTime(10, 5)));
+    const QString kept = exportPdf(u"kept.pdf"_s, 1, mark);
+    m_transcript = current;
+
+    const PdfVerify::FileResult r = check(kept);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_GE(r.pages.size(), 2);
+    EXPECT_EQ(verdictsOf(r), QList<Verdict>(r.pages.size(), Verdict::Older)) << PdfVerify::describe(r).toStdString();
+    for (const PdfVerify::PageResult &p : r.pages) {
+        EXPECT_TRUE(CheckCode::coveredText(p.lookup.pageText).endsWith(CheckCode::coveredText(mark)))
+            << p.lookup.pageText.toStdString();
+        EXPECT_FALSE(p.lookup.pageText.contains(u"校验码"_s));
+    }
+}
+
+TEST_F(PdfVerifyStoreTest, OpenPdfInTheCheckWindowListsEveryPage)
+{
+    const QString first = exportPdf(u"first.pdf"_s, 1);
+    m_transcript.paragraphs.last() = u"答：这一句改过了。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    const QString second = exportPdf(u"second.pdf"_s, 2);
+    QFile(path(u"broken.pdf"_s)).open(QIODevice::WriteOnly);
+
+    ProgramWindows windows(*m_session);
+    MainWindow &main = windows.mainWindow();
+    main.resize(1366, 768);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(main.findChild<QAbstractButton *>(mainEntry(Entry::CheckCodes).objectName), Qt::LeftButton);
+    auto *page = qobject_cast<CheckCodePage *>(main.dockedPage(Entry::CheckCodes));
+    ASSERT_NE(page, nullptr);
+    auto *open = page->findChild<QPushButton *>(u"btnOpenPdf"_s);
+    auto *grid = page->findChild<QTableWidget *>(u"grdResults"_s);
+    auto *detail = page->findChild<QPlainTextEdit *>(u"txtResult"_s);
+    ASSERT_TRUE(open && grid && detail);
+    EXPECT_EQ(open->text(), u"打开PDF…"_s);
+    ASSERT_TRUE(QTest::qWaitFor([open] { return !open->rect().isEmpty(); })); // laid out once shown
+
+    FileDialogs::queueAnswer(second);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_FALSE(FileDialogs::hasQueuedAnswers());
+    const int pages = grid->rowCount();
+    ASSERT_GE(pages, 2);
+    for (int row = 0; row < pages; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(grid->item(row, 0)->text().startsWith(u"第%1页 "_s.arg(row + 1)));
+        EXPECT_EQ(
+            grid->item(row, 1)->text(),
+            u"与笔录%1（%2）第2版第%3页相符，是当前版本。"_s.arg(m_transcript.number, m_transcript.title).arg(row + 1));
+        EXPECT_NE(grid->item(row, 1)->foreground().color(), QColor(Qt::darkRed));
+    }
+    // The chosen page's verdict, then what the register says of its code.
+    EXPECT_TRUE(detail->toPlainText().startsWith(u"第1页：与笔录"_s)) << detail->toPlainText().toStdString();
+    EXPECT_TRUE(detail->toPlainText().contains(u"版本：第2版　页码：第1页"_s)) << detail->toPlainText().toStdString();
+
+    // The print of the first version: every page an older one, in red.
+    FileDialogs::queueAnswer(first);
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_GE(grid->rowCount(), 2);
+    EXPECT_TRUE(grid->item(0, 1)->text().endsWith(u"但这是旧版本，该笔录现为第2版。"_s));
+    EXPECT_EQ(grid->item(0, 1)->foreground().color(), QColor(Qt::darkRed));
+
+    // A damaged file: its reason, and no pages.
+    FileDialogs::queueAnswer(path(u"broken.pdf"_s));
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"文件是空的"_s)) << m_messages.lastText().toStdString();
+
+    // A cancelled dialog changes nothing.
+    FileDialogs::queueAnswer(second);
+    QTest::mouseClick(open, Qt::LeftButton);
+    FileDialogs::queueAnswer(QString());
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(grid->rowCount(), pages);
 }

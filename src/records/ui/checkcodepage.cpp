@@ -2,10 +2,13 @@
 
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/filedialogs.h"
 #include "printing/checkcode.h"
 #include "records/codeverify.h"
+#include "records/pdfverify.h"
 #include "records/ui/checkcoderesults.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,9 +39,18 @@ CheckCodePage::CheckCodePage(Session &session, QWidget *parent) : QWidget(parent
     m_checkButton->setObjectName(u"btnCheck"_s);
     connect(m_checkButton, &QPushButton::clicked, this, &CheckCodePage::check);
 
+    m_openPdfButton = new QPushButton(u"打开PDF…"_s, this);
+    m_openPdfButton->setObjectName(u"btnOpenPdf"_s);
+    m_openPdfButton->setToolTip(u"校验打印件PDF文件的每一页"_s);
+    connect(m_openPdfButton, &QPushButton::clicked, this, &CheckCodePage::openPdf);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_checkButton);
+    buttons->addWidget(m_openPdfButton);
+    buttons->addStretch(1);
     auto *input = new QHBoxLayout;
     input->addWidget(m_codesEdit, 1);
-    input->addWidget(m_checkButton, 0, Qt::AlignTop);
+    input->addLayout(buttons);
 
     m_results = new CheckCodeResultsPane(this);
     auto *layout = new QVBoxLayout(this);
@@ -85,7 +97,50 @@ bool CheckCodePage::check()
     for (const QString &code : typed) {
         CodeVerify::Result r = CodeVerify::lookUp(m_session.database(), *secret, code, m_session.user.number);
         const QString label = r.code.isEmpty() ? r.typed : CheckCode::printed(r.code);
-        rows.append({label, std::move(r)});
+        rows.append({label, std::move(r), {}, {}, false});
+    }
+    m_results->setResults(rows);
+    return true;
+}
+
+void CheckCodePage::openPdf()
+{
+    const QString file =
+        FileDialogs::getOpenFileName(this, u"打开PDF文件"_s, m_session.paths.exportFolder(), u"PDF 文件 (*.pdf)"_s);
+    if (!file.isEmpty())
+        checkPdf(file);
+}
+
+bool CheckCodePage::checkPdf(const QString &fileName)
+{
+    QString error;
+    const auto secret = CheckCode::installationSecret(m_session.paths.programFolder, &error);
+    if (!secret) {
+        showMessage({u"提示"_s, error, MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const PdfVerify::FileResult checked =
+        PdfVerify::checkFile(fileName, PdfVerify::registerLookUp(m_session.database(), *secret, m_session.user.number));
+    QGuiApplication::restoreOverrideCursor();
+    if (!checked.error.isEmpty()) {
+        m_results->setResults({});
+        showMessage({u"提示"_s, checked.error, MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    QList<CheckCodeResultsPane::Row> rows;
+    for (const PdfVerify::PageResult &page : checked.pages) {
+        CheckCodeResultsPane::Row row;
+        row.label = u"第%1页"_s.arg(page.pdfPage);
+        if (!page.code.isEmpty())
+            row.label += u' ' + CheckCode::printed(page.code);
+        row.result = page.lookup;
+        row.verdict = PdfVerify::verdict(page);
+        row.detail = PdfVerify::describe(page);
+        if (page.lookup.known)
+            row.detail += u"\n\n"_s + CodeVerify::describe(page.lookup);
+        row.good = page.verdict == PdfVerify::Verdict::Current;
+        rows.append(std::move(row));
     }
     m_results->setResults(rows);
     return true;

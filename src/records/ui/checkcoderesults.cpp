@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -45,10 +47,11 @@ void CheckCodeResultsPane::setResults(const QList<Row> &rows)
     for (int i = 0; i < rows.size(); ++i) {
         const CodeVerify::Result &r = rows[i].result;
         auto *label = new QTableWidgetItem(rows[i].label);
-        auto *verdict = new QTableWidgetItem(CodeVerify::verdict(r));
+        const bool own = !rows[i].verdict.isEmpty();
+        auto *verdict = new QTableWidgetItem(own ? rows[i].verdict : CodeVerify::verdict(r));
         verdict->setToolTip(verdict->text());
         // A page that checks out in black, anything else in red.
-        if (!r.current)
+        if (!(own ? rows[i].good : r.current))
             verdict->setForeground(QBrush(Qt::darkRed));
         m_grid->setItem(i, 0, label);
         m_grid->setItem(i, 1, verdict);
@@ -67,5 +70,12 @@ QString CheckCodeResultsPane::shownText() const
 void CheckCodeResultsPane::showChosen()
 {
     const int row = m_grid->currentRow();
-    m_detail->setPlainText(row >= 0 && row < m_rows.size() ? CodeVerify::describe(m_rows[row].result) : QString());
+    if (row < 0 || row >= m_rows.size())
+        m_detail->clear();
+    else
+        m_detail->setPlainText(m_rows[row].verdict.isEmpty() ? CodeVerify::describe(m_rows[row].result)
+                                                             : m_rows[row].detail);
+    // From its first line, the verdict.
+    m_detail->moveCursor(QTextCursor::Start);
+    m_detail->verticalScrollBar()->setValue(0);
 }

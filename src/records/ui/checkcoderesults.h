@@ -21,6 +21,11 @@ public:
     {
         QString label; // the first column: the code as printed, or "第3页"
         CodeVerify::Result result;
+        // Given (a page of a PDF, whose text was compared too): shown
+        // instead of the code's own verdict and description.
+        QString verdict;
+        QString detail;
+        bool good = false; // the verdict is the page of the current version as printed
     };
 
     explicit CheckCodeResultsPane(QWidget *parent = nullptr);
