@@ -33,10 +33,7 @@ ACCESS = re.compile(r"^\s*(?:(?:public|private|protected)(?:\s+(?:Q_SLOTS|slots)
 # Functions that were longer when the check came in, until they are split:
 # "path: the function's head up to its first ')'". Nothing is added here.
 KNOWN_LONG = {
-    "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildSubjectGroup()",
-    "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildTalkGroup()",
     "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
-    "src/records/ui/transcriptquerypage.cpp: void TranscriptQueryPage::buildControls()",
     "tests/printing/pagecompose_test.cpp: TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)",
 }
 
