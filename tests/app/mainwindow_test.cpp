@@ -277,6 +277,27 @@ TEST_F(MainWindowTest, TheEntryWithTheKeyboardFocusIsSeen)
     }
 }
 
+// The entries of a group stand indented under its header.
+TEST_F(MainWindowTest, EntriesAreIndentedUnderTheirGroup)
+{
+    MainWindow &w = openMain();
+    ASSERT_TRUE(showActive(&w));
+    // Where the first drawn pixel of a button lies, from its left edge.
+    const auto drawnFrom = [&w](QToolButton *b) {
+        const QImage image = w.grab(QRect(b->mapTo(&w, QPoint(0, 0)), b->size())).toImage();
+        const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y) != background)
+                    return x;
+        return image.width();
+    };
+    QToolButton *header = w.entryButton(u"系统管理"_s);
+    QToolButton *entry = w.entryButton(Entry::UnitInfo);
+    ASSERT_TRUE(header && entry && entry->isVisible());
+    EXPECT_GE(drawnFrom(entry) - drawnFrom(header), 12);
+}
+
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgram)
 {
     MainWindow &w = openMain();
