@@ -33,13 +33,7 @@ ACCESS = re.compile(r"^\s*(?:(?:public|private|protected)(?:\s+(?:Q_SLOTS|slots)
 # Functions that were longer when the check came in, until they are split:
 # "path: the function's head up to its first ')'". Nothing is added here.
 KNOWN_LONG = {
-    "src/authoring/questiontemplate.cpp: QString proposalFromAnswer(QString a, const TalkParticulars &p)",
-    "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildSubjectGroup()",
-    "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildTalkGroup()",
     "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
-    "src/printing/ui/printpreviewdialog.cpp: void PrintPreviewDialog::buildToolBar()",
-    "src/printing/ui/printstyledialog.cpp: PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)",
-    "src/records/ui/transcriptquerypage.cpp: void TranscriptQueryPage::buildControls()",
     "tests/printing/pagecompose_test.cpp: TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)",
 }
 

@@ -515,17 +515,19 @@ QString relabel(const QString &label, const QString &kind)
 
 QString rebuildParticularsItem(const ParticularsItem &item, bool shown)
 {
-    QString out = shown ? QStringLiteral("S") : QStringLiteral("F");
-    out += item.alignment.isNull() ? QChar(u'L') : item.alignment;
-    const QString width = u'-' + item.widthText;
-    if (item.braced) {
-        if (!item.label.isEmpty())
-            out += item.label + u'{' + item.field + u'}' + item.trailing + width;
-        else
-            out += u'{' + item.field + u'}' + item.trailing + width;
-    } else {
-        out += item.label + width;
-    }
+    if (shown == item.shown)
+        return item.raw;
+    // Only the status letter changes: the alignment letter (or its absence,
+    // a justified value), the label, the field and the width stay as stored.
+    QString out = item.raw;
+    qsizetype at = 0;
+    while (at < out.size() && out[at].isSpace())
+        ++at;
+    const QChar status = shown ? u'S' : u'F';
+    if (at < out.size() && QStringView(u"SFsf").contains(out[at]))
+        out[at] = status;
+    else
+        out.insert(at, status);
     return out;
 }
 

@@ -239,5 +239,7 @@ QString relabel(const QString &label, const QString &kind);
 QStringList readParticulars(const QString &programFolder, const QString &suffix);
 // The signature lines of the content, in file order.
 QStringList readSignatureLines(const QString &programFolder, const QString &suffix);
-// Rebuilds an item's stored value with the given shown flag.
+// The value to store for an item with the given shown flag: the value as read
+// when the flag is the item's own, else that value with its status letter
+// ("S" or "F") changed.
 QString rebuildParticularsItem(const ParticularsItem &item, bool shown);

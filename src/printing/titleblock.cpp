@@ -100,12 +100,20 @@ private:
         m_page.texts.append(box);
     }
 
+    // The left of the particulars block: 0, or gdnr_left (when not 0) with
+    // custom placement.
+    double particularsLeft() const
+    {
+        return m_style.particularsCustom && m_style.particularsLeft != 0 ? m_style.particularsLeft : 0.0;
+    }
+
     // A rule across the page width at its own top, or gap units below y when
-    // that is 0; it starts at the particulars' left as the style holds it.
+    // that is 0. Like the page's other rules it starts at the rounded left of
+    // the particulars block as placed.
     void placeRule(const QString &name, double thickness, double ruleTop, double gap)
     {
         const double top = ruleTop != 0 ? ruleTop : m_y + gap;
-        const double left = m_style.particularsLeft;
+        const double left = rounded(particularsLeft());
         m_page.lines.append({name, {left, top}, {left + m_pageWidth, top}, thickness});
     }
 
@@ -202,13 +210,8 @@ private:
     // gdnr_top (when not 0) with custom placement. The rounded start is noted.
     QPointF particularsStart()
     {
-        double x = 0, y = m_y;
-        if (m_style.particularsCustom) {
-            if (m_style.particularsLeft != 0)
-                x = m_style.particularsLeft;
-            if (m_style.particularsTop != 0)
-                y = m_style.particularsTop;
-        }
+        const double x = particularsLeft();
+        const double y = m_style.particularsCustom && m_style.particularsTop != 0 ? m_style.particularsTop : m_y;
         m_placed.particulars = {rounded(x), rounded(y)};
         return {x, y};
     }

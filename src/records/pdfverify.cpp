@@ -56,6 +56,7 @@ PageResult checkPage(const PdfText::PdfPage &page, const LookUp &lookUp)
     PageResult r;
     r.pdfPage = page.number;
     r.code = page.code;
+    r.noText = CheckCode::coveredText(page.text).isEmpty() && page.code.isEmpty();
     if (page.code.isEmpty())
         return r;
     r.lookup = lookUp(page.code);
@@ -141,7 +142,7 @@ QString verdict(const PageResult &p)
     const Lookup &l = p.lookup;
     switch (p.verdict) {
     case Verdict::NoCode:
-        return u"页面上没有校验码。"_s;
+        return p.noText ? u"页面上没有可以读取的文字（如扫描件），请输入页脚的校验码校验。"_s : u"页面上没有校验码。"_s;
     case Verdict::Unknown:
         return u"校验码"_s + code + u"未知：不是本单位打印的笔录页，或校验码已被改动。"_s;
     case Verdict::LookupFailed:

@@ -33,8 +33,9 @@ using LookUp = std::function<Lookup(const QString &code)>;
 
 struct PageResult
 {
-    int pdfPage = 0; // 1-based page of the PDF file
-    QString code;    // as printed on the page, without dashes
+    int pdfPage = 0;     // 1-based page of the PDF file
+    QString code;        // as printed on the page, without dashes
+    bool noText = false; // the page has no text to read at all (a scanned page)
     Verdict verdict = Verdict::NoCode;
     Lookup lookup;
     // Altered: where the printed text first differs from the text issued,

@@ -13,6 +13,7 @@
 #include "printing/pagetext.h"
 #include "printing/transcriptprint.h"
 #include "printing/ui/printpreviewdialog.h"
+#include "printing/versionmark.h"
 #include "records/pdfverify.h"
 #include "records/ui/checkcodepage.h"
 #include "testhome.h"
@@ -247,6 +248,17 @@ TEST_F(PdfVerifyTest, AnotherInstallationsPagesAndPagesWithoutCodeAreUnknown)
     EXPECT_EQ(verdicts(none), QList<Verdict>(m_pageCount, Verdict::NoCode));
     EXPECT_EQ(PdfVerify::describe(none.pages[0]), u"第1页：页面上没有校验码。"_s);
 
+    // A scanned page: a picture, no text at all.
+    Printing::PageModel scan = plain.result.model;
+    scan.pages.resize(1);
+    scan.pages[0].texts.clear();
+    scan.pages[0].body.clear();
+    ASSERT_TRUE(Printing::writePdf(scan, path(u"scan.pdf"_s)));
+    const PdfVerify::FileResult scanned = PdfVerify::checkFile(path(u"scan.pdf"_s), reg.lookUp());
+    ASSERT_EQ(verdicts(scanned), QList<Verdict>{Verdict::NoCode});
+    EXPECT_EQ(PdfVerify::verdict(scanned.pages[0]),
+              u"页面上没有可以读取的文字（如扫描件），请输入页脚的校验码校验。"_s);
+
     // The register cannot be read.
     const PdfVerify::FileResult failed = PdfVerify::checkFile(theirs, [](const QString &) {
         PdfVerify::Lookup l;
@@ -354,12 +366,13 @@ protected:
         return t;
     }
 
-    QString exportPdf(const QString &name, int version)
+    QString exportPdf(const QString &name, int version, const QString &footMark = {})
     {
         PreviewSource source;
         source.transcript = m_transcript;
         source.version = version;
         PrintPreviewDialog preview(*m_session, source);
+        preview.setFootMark(footMark);
         const QString file = path(name);
         EXPECT_TRUE(preview.exportPdf(file)) << m_messages.texts().join(u'\n').toStdString();
         return file;
@@ -431,6 +444,30 @@ TEST_F(PdfVerifyStoreTest, PrintedVersionsAreCheckedAgainstTheRegister)
     QFile(path(u"broken.pdf"_s)).open(QIODevice::WriteOnly);
     EXPECT_EQ(cli({path(u"broken.pdf"_s)}, &output), 1);
     EXPECT_TRUE(output.contains(u"文件是空的"_s)) << output.toStdString();
+}
+
+// A kept version printed again carries its mark in the foot, in the row of
+// the code: the mark is part of the page's text, the code's caption is not.
+TEST_F(PdfVerifyStoreTest, KeptVersionPrintedWithItsMarkIsAnOlderOne)
+{
+    const Transcript first = m_transcript;
+    m_transcript.paragraphs.first() = u"问：第一个问题改过了。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    const Transcript current = m_transcript;
+    m_transcript = first;
+    const QString mark = VersionMark::text(1, QDateTime(QDate(2026, 3, 9), QTime(10, 5)));
+    const QString kept = exportPdf(u"kept.pdf"_s, 1, mark);
+    m_transcript = current;
+
+    const PdfVerify::FileResult r = check(kept);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_GE(r.pages.size(), 2);
+    EXPECT_EQ(verdictsOf(r), QList<Verdict>(r.pages.size(), Verdict::Older)) << PdfVerify::describe(r).toStdString();
+    for (const PdfVerify::PageResult &p : r.pages) {
+        EXPECT_TRUE(CheckCode::coveredText(p.lookup.pageText).endsWith(CheckCode::coveredText(mark)))
+            << p.lookup.pageText.toStdString();
+        EXPECT_FALSE(p.lookup.pageText.contains(u"校验码"_s));
+    }
 }
 
 TEST_F(PdfVerifyStoreTest, OpenPdfInTheCheckWindowListsEveryPage)

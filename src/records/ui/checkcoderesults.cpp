@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -73,4 +75,7 @@ void CheckCodeResultsPane::showChosen()
     else
         m_detail->setPlainText(m_rows[row].verdict.isEmpty() ? CodeVerify::describe(m_rows[row].result)
                                                              : m_rows[row].detail);
+    // From its first line, the verdict.
+    m_detail->moveCursor(QTextCursor::Start);
+    m_detail->verticalScrollBar()->setValue(0);
 }
