@@ -38,23 +38,23 @@ constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // A page's content as the canvas leaves it: bytes, and between them the
-// outlines of thickened glyphs, which are stroked and written out on the
-// pool's threads while the pages are laid out.
+// outlines of thickened glyphs, which are stroked on the pool's threads
+// while the pages are laid out.
 struct PageContent
 {
     struct Outline
     {
-        QByteArray before;              // the content up to the outline
-        std::future<QByteArray> filled; // the path operators that fill it
+        QByteArray before; // the content up to the outline
+        std::shared_future<QPainterPath> stroke;
+        QPointF origin;
     };
     std::vector<Outline> outlines;
     QByteArray tail;
 };
 
-// The outline, moved to origin, as a filled PDF path.
-QByteArray filledPath(const QPainterPath &outline, QPointF origin)
+// Appends the outline, moved to origin, as a filled PDF path.
+void appendFilledPath(Pdf::ContentBuffer &out, const QPainterPath &outline, QPointF origin)
 {
-    Pdf::ContentBuffer out;
     auto appendPoint = [&out](double x, double y) {
         Pdf::appendNumber(out, x);
         out += ' ';
@@ -80,24 +80,18 @@ QByteArray filledPath(const QPainterPath &outline, QPointF origin)
         }
     }
     out += "f\n";
-    return out.view().toByteArray();
 }
 
-// Puts the page together (waiting for its outlines) and compresses it, on a
-// thread of the pool.
-PdfFile::Packed packContent(PageContent &page)
+// Puts the page together (waiting for its outlines) and compresses it.
+PdfFile::Packed packContent(const PageContent &page)
 {
-    std::vector<QByteArray> filled;
-    qsizetype size = page.tail.size();
-    for (PageContent::Outline &o : page.outlines) {
-        filled.push_back(o.filled.get());
-        size += o.before.size() + filled.back().size();
-    }
+    if (page.outlines.empty())
+        return PdfFile::pack(page.tail, PdfFile::Packing::Fast);
     Pdf::ContentBuffer whole;
-    whole.reserve(size);
-    for (size_t i = 0; i < filled.size(); ++i) {
-        whole += page.outlines[i].before;
-        whole += filled[i];
+    whole.reserve(page.tail.size() + qsizetype(page.outlines.size()) * 8 * 1024);
+    for (const PageContent::Outline &o : page.outlines) {
+        whole += o.before;
+        appendFilledPath(whole, o.stroke.get(), o.origin);
     }
     whole += page.tail;
     return PdfFile::pack(whole.view(), PdfFile::Packing::Fast);
@@ -146,10 +140,14 @@ public:
         m_out += " cm 1 j\n";
     }
 
+    void finishPage() { endText(); }
+    // The page has thickened glyphs, whose strokes may not be made yet.
+    bool hasOutlines() const { return !m_page->outlines.empty(); }
+    // The page's content when it has none, valid until the next page.
+    QByteArrayView bytes() const { return m_out.view(); }
     // The page's content, to be put together by packContent().
-    std::shared_ptr<PageContent> finishPage()
+    std::shared_ptr<PageContent> takePage()
     {
-        endText();
         m_page->tail = m_out.view().toByteArray();
         std::shared_ptr<PageContent> page = std::move(m_page);
         m_page.reset();
@@ -515,10 +513,7 @@ private:
             return;
         endText();
         for (const Outlined &o : std::as_const(m_outlined)) {
-            // Written out on the pool too: the stroke is given to the pool first.
-            std::future<QByteArray> filled =
-                m_pool.run([stroke = boldOutline(o), origin = o.origin] { return filledPath(stroke.get(), origin); });
-            m_page->outlines.push_back(PageContent::Outline{m_out.view().toByteArray(), std::move(filled)});
+            m_page->outlines.push_back(PageContent::Outline{m_out.view().toByteArray(), boldOutline(o), o.origin});
             m_out.clear();
         }
         m_outlined.clear();
@@ -621,10 +616,12 @@ private:
     double m_dashWidth = 0;
 };
 
-// The objects of the pages in the order laid out: each page is put together
-// and compressed on the pool while the next ones are laid out, and written a
-// fixed number of pages later, so that the file is the same however fast the
-// threads are.
+// The objects of the pages in the order laid out. A page with thickened
+// glyphs, or a large one, is put together and compressed on the pool while
+// the next ones are laid out, and written a fixed number of pages later, so
+// that the file is the same however fast the threads are; any other page is
+// compressed at once (handing it over would cost more than it saves), and
+// written at once when no page before it waits.
 class PageQueue
 {
 public:
@@ -633,13 +630,25 @@ public:
     {
     }
 
-    void add(std::shared_ptr<PageContent> content)
+    void add(PdfCanvas &canvas)
     {
         Pending p;
         p.content = m_file.reserve();
         p.page = m_file.reserve();
-        p.data = m_pool.run([content = std::move(content)] { return packContent(*content); });
         m_kids += QByteArray::number(p.page) + " 0 R ";
+        const bool pooled = canvas.hasOutlines() || canvas.bytes().size() >= kPooledSize;
+        if (!pooled && m_pending.empty()) {
+            m_file.writeStream(p.content, {}, canvas.bytes(), PdfFile::Packing::Fast);
+            writePage(p);
+            return;
+        }
+        if (pooled) {
+            p.data = m_pool.run([content = canvas.takePage()] { return packContent(*content); });
+        } else {
+            std::promise<PdfFile::Packed> packed;
+            packed.set_value(PdfFile::pack(canvas.bytes(), PdfFile::Packing::Fast));
+            p.data = packed.get_future();
+        }
         m_pending.push_back(std::move(p));
         if (m_pending.size() > kPagesAhead)
             writeOldest();
@@ -654,14 +663,7 @@ public:
 
 private:
     static constexpr size_t kPagesAhead = 16;
-
-    void writeOldest()
-    {
-        Pending &p = m_pending.front();
-        m_file.writeStream(p.content, {}, p.data.get());
-        m_file.writeObject(p.page, m_pageHead + QByteArray::number(p.content) + " 0 R>>");
-        m_pending.pop_front();
-    }
+    static constexpr qsizetype kPooledSize = 64 * 1024;
 
     struct Pending
     {
@@ -669,6 +671,18 @@ private:
         int page = 0;
         std::future<PdfFile::Packed> data;
     };
+
+    void writeOldest()
+    {
+        Pending &p = m_pending.front();
+        m_file.writeStream(p.content, {}, p.data.get());
+        writePage(p);
+        m_pending.pop_front();
+    }
+    void writePage(const Pending &p)
+    {
+        m_file.writeObject(p.page, m_pageHead + QByteArray::number(p.content) + " 0 R>>");
+    }
     PdfFile &m_file;
     Pdf::TaskPool &m_pool;
     QByteArray m_pageHead;
@@ -767,7 +781,8 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     for (qsizetype i = 0; i < pageCount; ++i) {
         canvas.beginPage(model);
         paintPage(canvas, model, int(i));
-        pages.add(canvas.finishPage());
+        canvas.finishPage();
+        pages.add(canvas);
     }
     if (!fonts.unreadable().isEmpty()) // text would be missing from the pages
         return fail(QStringLiteral("没有可用的字体：") + fonts.unreadable().join(u'、'));

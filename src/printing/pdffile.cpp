@@ -117,12 +117,17 @@ PdfFile::Packed PdfFile::pack(QByteArrayView data, Packing packing)
 {
     if (data.size() < kSmallestPacked || packing == Packing::Plain)
         return Packed{data.toByteArray(), false};
+    return Packed{compress(data, packing), true};
+}
+
+QByteArray PdfFile::compress(QByteArrayView data, Packing packing)
+{
     // One compressor of each level per thread, made when first needed.
     thread_local std::unique_ptr<Deflater> small, fast;
     std::unique_ptr<Deflater> &deflater = packing == Packing::Fast ? fast : small;
     if (!deflater)
         deflater = std::make_unique<Deflater>(packing == Packing::Fast ? kFastLevel : kSmallLevel);
-    return Packed{deflater->compress(data).toByteArray(), true};
+    return deflater->compress(data).toByteArray();
 }
 
 void PdfFile::putStream(int number, const QByteArray &entries, QByteArrayView bytes)

@@ -64,6 +64,8 @@ public:
         bool compressed = false;
     };
     static Packed pack(QByteArrayView data, Packing packing);
+    // The data compressed as a Small or Fast stream is, on any thread.
+    static QByteArray compress(QByteArrayView data, Packing packing);
     // Writes a stream of data made by pack().
     void writeStream(int number, const QByteArray &entries, const Packed &data)
     {
@@ -111,13 +113,13 @@ public:
     qsizetype size() const { return m_size; }
     QByteArrayView view() const { return QByteArrayView(m_data.constData(), m_size); }
 
-    ContentBuffer &operator+=(char c)
+    Q_ALWAYS_INLINE ContentBuffer &operator+=(char c)
     {
         room(1)[0] = c;
         ++m_size;
         return *this;
     }
-    ContentBuffer &operator+=(QByteArrayView bytes)
+    Q_ALWAYS_INLINE ContentBuffer &operator+=(QByteArrayView bytes)
     {
         std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
         m_size += bytes.size();
@@ -131,7 +133,7 @@ public:
     ContentBuffer &operator+=(const QByteArray &bytes) { return *this += QByteArrayView(bytes); }
 
 private:
-    char *room(qsizetype bytes)
+    Q_ALWAYS_INLINE char *room(qsizetype bytes)
     {
         if (m_size + bytes > m_data.size())
             m_data.resize(std::max<qsizetype>(2 * m_data.size(), m_size + bytes + 4096));

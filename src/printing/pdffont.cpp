@@ -30,9 +30,11 @@ struct FontSource
     // The face the subsets are made of: for a bare CFF program, the face
     // without the tables the subset leaves out (see subsetSource()).
     hb_face_t *subsetFace = nullptr;
+    hb_font_t *font = nullptr; // at the em of the font units
 
     ~FontSource()
     {
+        hb_font_destroy(font);
         hb_face_destroy(subsetFace);
         hb_face_destroy(face);
         hb_blob_destroy(blob);
@@ -205,11 +207,23 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
         hb_blob_destroy(cff);
     }
     source->subsetFace = subsetSource(source->face, source->cff && !source->cids.isEmpty());
+    source->font = hb_font_create(source->face);
     source->postScriptName = FontTables::postScriptName(raw.fontTable("name"));
     if (source->postScriptName.isEmpty())
         source->postScriptName = QString(raw.familyName()).remove(u' ') + u'-' + raw.styleName().remove(u' ');
     cache.insert(key, source);
     return source;
+}
+
+// Two bytes per code, from code 0: the glyph in the subset.
+QByteArray cidToGidMap(const QMap<quint16, quint32> &newGlyph)
+{
+    QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
+    for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
+        map[2 * it.key()] = char(*it >> 8);
+        map[2 * it.key() + 1] = char(*it & 0xff);
+    }
+    return map;
 }
 
 QByteArray toUnicodeMap(const QList<QPair<quint16, char32_t>> &codes)
@@ -307,9 +321,10 @@ bool PdfFont::glyph(char32_t c, Glyph *out)
             g.code = index <= 0xffff ? quint16(index) : 0;
         else
             g.code = index < quint32(cids.size()) ? cids[index] : 0;
-        QPointF advance;
-        m_raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
-        g.advance = float(advance.x() / m_raw.unitsPerEm());
+        // The advance of the font's metrics, in its units: what the text
+        // engine gives for design metrics at this size, read from the table
+        // instead of by loading the glyph.
+        g.advance = float(double(hb_font_get_glyph_h_advance(m_source->font, index)) / m_raw.unitsPerEm());
     }
     m_glyphs.insert(c, g);
     if (g.code != 0 && !m_used.contains(g.code))
@@ -366,6 +381,11 @@ PdfFont::Subset PdfFont::makeSubset() const
     // addressed by glyph index, so its indexes are kept; TrueType glyphs are
     // renumbered and found through a CIDToGIDMap.
     const bool cidKeyed = src.cff && !src.cids.isEmpty();
+    if (cidKeyed) // nothing but the CFF program is embedded
+        for (hb_tag_t tag : {HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
+                             HB_TAG('m', 'a', 'x', 'p'), HB_TAG('n', 'a', 'm', 'e'), HB_TAG('O', 'S', '/', '2'),
+                             HB_TAG('p', 'o', 's', 't')})
+            hb_set_add(drop, tag);
     const bool keepIndexes = src.cff && !cidKeyed;
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | (keepIndexes ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0));
     hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(src.subsetFace, input);
@@ -406,17 +426,9 @@ PdfFont::Subset PdfFont::makeSubset() const
     }
     out.cidKeyed = cidKeyed;
     out.programSize = program.size();
-    thread_local Deflater deflater(PdfFile::kSmallLevel);
-    out.packed = deflater.compress(program).toByteArray();
-    if (!src.cff) {
-        // Two bytes per code, from code 0: the glyph in the subset.
-        QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
-        for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
-            map[2 * it.key()] = char(*it >> 8);
-            map[2 * it.key() + 1] = char(*it & 0xff);
-        }
-        out.cidToGid = PdfFile::pack(map, PdfFile::Packing::Small);
-    }
+    out.packed = PdfFile::compress(program, PdfFile::Packing::Small);
+    if (!src.cff)
+        out.cidToGid = PdfFile::pack(cidToGidMap(newGlyph), PdfFile::Packing::Small);
     QList<QPair<quint16, char32_t>> codes;
     for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
         codes.append({it.key(), it->unicode});

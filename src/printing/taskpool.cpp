@@ -7,7 +7,7 @@ namespace Printing::Pdf {
 TaskPool::TaskPool(int maxThreads)
 {
     const int cores = int(std::thread::hardware_concurrency());
-    m_maxThreads = maxThreads > 0 ? maxThreads : std::clamp(cores, 1, 4);
+    m_maxThreads = maxThreads > 0 ? maxThreads : std::clamp(cores, 1, 6);
 }
 
 TaskPool::~TaskPool()
@@ -26,16 +26,25 @@ void TaskPool::post(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
-        // A new thread only when every thread has a job already.
-        if (m_idle < int(m_jobs.size()) && int(m_threads.size()) < m_maxThreads)
-            m_threads.emplace_back([this] { work(); });
+        // The caller starts the first thread only; the threads start the
+        // others as the jobs need them, so that the caller does not wait
+        // for threads to be made.
+        if (m_threads.empty())
+            startThread();
     }
     m_wake.notify_one();
+}
+
+void TaskPool::startThread()
+{
+    ++m_starting;
+    m_threads.emplace_back([this] { work(); });
 }
 
 void TaskPool::work()
 {
     std::unique_lock lock(m_mutex);
+    --m_starting;
     for (;;) {
         ++m_idle;
         m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
@@ -44,6 +53,9 @@ void TaskPool::work()
             return; // stopped, and nothing left to do
         std::function<void()> job = std::move(m_jobs.front());
         m_jobs.pop_front();
+        // More jobs waiting than threads to take them: one more thread.
+        if (!m_stop && m_jobs.size() > size_t(m_idle + m_starting) && int(m_threads.size()) < m_maxThreads)
+            startThread();
         lock.unlock();
         job();
         lock.lock();

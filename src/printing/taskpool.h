@@ -23,7 +23,7 @@ namespace Printing::Pdf {
 class TaskPool
 {
 public:
-    // maxThreads 0: as many as the machine has cores, at most four.
+    // maxThreads 0: as many as the machine has cores, at most six.
     explicit TaskPool(int maxThreads = 0);
     ~TaskPool();
     TaskPool(const TaskPool &) = delete;
@@ -40,6 +40,7 @@ public:
 
 private:
     void post(std::function<void()> job);
+    void startThread(); // with the lock held
     void work();
 
     std::mutex m_mutex;
@@ -47,7 +48,8 @@ private:
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_threads;
     int m_maxThreads = 1;
-    int m_idle = 0;
+    int m_idle = 0;     // threads waiting for a job
+    int m_starting = 0; // threads made that have not begun to wait
     bool m_stop = false;
 };
 
