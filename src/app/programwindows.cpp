@@ -180,8 +180,11 @@ bool ProgramWindows::closeEditor()
 
 void ProgramWindows::openLawSearch(TranscriptEditor &editor)
 {
-    LibrarySearchWindow *w = showSingle(
-        m_lawSearch, [&] { return new LibrarySearchWindow(m_session, LibrarySearchWindow::Kind::LawsOnTop, &editor); });
+    LibrarySearchWindow *w = showSingle(m_lawSearch, [&] {
+        auto *search = new LibrarySearchWindow(m_session, LibrarySearchWindow::Kind::LawsOnTop, &editor);
+        placeOverOwner(search, &editor);
+        return search;
+    });
     w->focusSearchBox();
 }
 
@@ -198,6 +201,7 @@ void ProgramWindows::openRecording(TranscriptEditor &editor, const QString &tran
             return *last;
         });
         w->setAttribute(Qt::WA_DeleteOnClose);
+        placeOverOwner(w, &editor);
         return w;
     });
 }

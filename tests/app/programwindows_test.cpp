@@ -6,6 +6,8 @@
 #include "authoring/ui/transcripteditor.h"
 #include "core/login.h"
 #include "core/ui/windowfit.h"
+#include "library/ui/librarysearchwindow.h"
+#include "subjects/ui/recordingwindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -150,6 +152,33 @@ TEST_F(ProgramWindowsTest, EntryWindowsOpenCentredOverTheMainWindow)
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The windows the editor opens (the law search, the recording) open over it,
+// within the work area.
+TEST_F(ProgramWindowsTest, WindowsOfTheEditorOpenCentredOverIt)
+{
+    setWorkAreaProvider([](const QScreen *) { return QRect(0, 0, 1366, 728); });
+    MainWindow &main = m_windows->mainWindow();
+    main.show();
+    TranscriptEditor *editor = m_windows->openEditor(EditorRequest{});
+    ASSERT_NE(editor, nullptr);
+    editor->setWindowState(Qt::WindowNoState);
+    editor->setGeometry(60, 40, 1200, 640);
+    QCoreApplication::processEvents();
+    const QPoint centre = editor->frameGeometry().center();
+    m_windows->openLawSearch(*editor);
+    m_windows->openRecording(*editor, u"320100202612150001"_s);
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_windows->openedLawSearch()), static_cast<QWidget *>(m_windows->openedRecording())}) {
+        ASSERT_NE(w, nullptr);
+        const QRect frame(w->pos(), w->size().grownBy(windowFrameAllowance()));
+        EXPECT_LE((frame.center() - centre).manhattanLength(), 4)
+            << w->objectName().toStdString() << " at " << frame.x() << "," << frame.y();
+        EXPECT_TRUE(QRect(0, 0, 1366, 728).contains(frame)) << w->objectName().toStdString();
+    }
+    m_windows->openedRecording()->close();
+    setWorkAreaProvider({});
 }
 
 } // namespace

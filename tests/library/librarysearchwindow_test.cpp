@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -166,6 +167,22 @@ TEST_F(LibrarySearch, AnEntryCutInTheTreeShowsItsWholeNameUnderThePointer)
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), longest->text(0));
     QToolTip::hideText();
+}
+
+// The search opened over the editor is closed with Escape; the one docked in
+// the main window is not.
+TEST_F(LibrarySearch, EscapeClosesTheSearchOverTheEditorOnly)
+{
+    open(LibrarySearchWindow::Kind::Laws);
+    QTest::keyClick(child<QLineEdit>(m_window.get(), u"edtText"_s), Qt::Key_Escape);
+    EXPECT_TRUE(m_window->isVisible());
+
+    QPointer<LibrarySearchWindow> onTop = new LibrarySearchWindow(*m_session, LibrarySearchWindow::Kind::LawsOnTop);
+    ASSERT_TRUE(showActive(onTop));
+    onTop->focusSearchBox();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(onTop.isNull());
 }
 
 TEST_F(LibrarySearch, ArticleNumbersAreSearchedInChineseNumerals)

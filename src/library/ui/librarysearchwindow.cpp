@@ -78,8 +78,12 @@ LibrarySearchWindow::LibrarySearchWindow(Session &session, Kind kind, QWidget *p
     connect(m_drainTimer, &QTimer::timeout, this, &LibrarySearchWindow::drainResults);
     buildForm();
     buildTree();
-    if (kind == Kind::LawsOnTop)
+    if (kind == Kind::LawsOnTop) {
         fitWindowToScreen(this, QSize(1000, 660));
+        // A window of its own over the editor: Escape closes it and goes back to the editor.
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 LibrarySearchWindow::~LibrarySearchWindow()
