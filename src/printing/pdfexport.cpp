@@ -652,9 +652,11 @@ public:
         if (m_pending.size() > kPagesAhead)
             writeOldest();
     }
+    // Gives the pages not yet given to the pool.
+    void flush() { post(m_open); }
     void writeAll()
     {
-        post(m_open);
+        flush();
         while (!m_pending.empty())
             writeOldest();
     }
@@ -808,6 +810,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     }
     if (!fonts.unreadable().isEmpty()) // text would be missing from the pages
         return fail(QStringLiteral("没有可用的字体：") + fonts.unreadable().join(u'、'));
+    pages.flush(); // the last pages are compressed before the fonts are subset
     fonts.startSubsets(pool);
     pages.writeAll();
     QString why;
