@@ -343,6 +343,46 @@ private:
     // The items label and value (or value and label) from left to right; an
     // item that does not fit the rest of the row starts a new row, and the
     // rightmost box before it, like the last item's, reaches the right edge.
+    // The label and value boxes of the item at index i of the shown
+    // particulars, in its order, from x on in row row at top; x is moved past
+    // them.
+    PlacedItem placeItem(const ParticularsItem &item, int i, int row, double top, double &x)
+    {
+        const FontSpec labelFont = m_style.particularsFont;
+        const QString label = labelOf(item);
+        const double labelW = labelWidth(label);
+        const double valueW = item.width;
+        const QString names = item.fieldNames().join(QString());
+        const QString index = QString::number(i);
+
+        TextItem labelBox{names + u'a' + index + QStringLiteral("_0"), {}, label, labelFont, Align::Left, true};
+        TextItem value = valueBox(item, names + u'a' + index + QStringLiteral("_1"));
+
+        PlacedItem entry{row, -1, -1, !item.field.isEmpty(), names + QStringLiteral("l_l") + index};
+        auto putLabel = [&] {
+            if (label.isEmpty())
+                return;
+            labelBox.rect = QRectF(x, top, labelW, 26);
+            x += labelW;
+            entry.labelIndex = int(m_page.texts.size());
+            m_page.texts.append(labelBox);
+        };
+        auto putValue = [&] {
+            value.rect = QRectF(x, top, valueW, 26);
+            x += valueW;
+            entry.valueIndex = int(m_page.texts.size());
+            m_page.texts.append(value);
+        };
+        if (item.labelFirst()) {
+            putLabel();
+            putValue();
+        } else {
+            putValue();
+            putLabel();
+        }
+        return entry;
+    }
+
     void placeParticulars(int dryRows)
     {
         const QList<ParticularsItem> items = shownParticulars();
@@ -359,7 +399,6 @@ private:
         }
 
         const double lineSpace = m_style.particularsLineSpace;
-        const FontSpec labelFont = m_style.particularsFont;
 
         QList<PlacedItem> placed;
         int rowsBelow = 0; // rows taken below the current row by wrapped values
@@ -367,37 +406,7 @@ private:
             const ParticularsItem &item = items[i];
             const int row = m_rows - 1;
             const double top = y + rounded(lineSpace / 2) + spread.extra(row);
-            const QString label = labelOf(item);
-            const double labelW = labelWidth(label);
-            const double valueW = item.width;
-            const QString names = item.fieldNames().join(QString());
-            const QString index = QString::number(i);
-
-            TextItem labelBox{names + u'a' + index + QStringLiteral("_0"), {}, label, labelFont, Align::Left, true};
-            TextItem value = valueBox(item, names + u'a' + index + QStringLiteral("_1"));
-
-            PlacedItem entry{row, -1, -1, !item.field.isEmpty(), names + QStringLiteral("l_l") + index};
-            auto putLabel = [&] {
-                if (label.isEmpty())
-                    return;
-                labelBox.rect = QRectF(x, top, labelW, 26);
-                x += labelW;
-                entry.labelIndex = int(m_page.texts.size());
-                m_page.texts.append(labelBox);
-            };
-            auto putValue = [&] {
-                value.rect = QRectF(x, top, valueW, 26);
-                x += valueW;
-                entry.valueIndex = int(m_page.texts.size());
-                m_page.texts.append(value);
-            };
-            if (item.labelFirst()) {
-                putLabel();
-                putValue();
-            } else {
-                putValue();
-                putLabel();
-            }
+            PlacedItem entry = placeItem(item, i, row, top, x);
 
             const bool last = i + 1 == items.size();
             bool rowEnds = false;

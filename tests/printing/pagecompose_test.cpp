@@ -507,6 +507,35 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
     EXPECT_EQ(p.result.placed.footSignature.top, 180);
 }
 
+namespace {
+
+// The rows of the wrapped work unit value on the first page: each with the
+// value's font, left and width, its text fitting, its own underline one line
+// below the one before. all receives the rows' text, lineY the last line.
+void expectWrappedRows(const Page &first, const TextItem &value, int rowsAdded, double nominal, QString &all,
+                       double &lineY)
+{
+    for (int k = 0; k <= rowsAdded; ++k) {
+        const QString suffix = k == 0 ? QString() : u"_"_s + QString::number(k + 1);
+        const TextItem *box = first.text(u"thdx_gzdwzwa5_1"_s + suffix);
+        const LineItem *line = first.line(u"thdx_gzdwzwl_l5"_s + suffix);
+        ASSERT_TRUE(box && line) << k;
+        all += box->text;
+        EXPECT_EQ(box->font, value.font);
+        EXPECT_EQ(box->rect.left(), value.rect.left());
+        EXPECT_EQ(box->rect.width(), value.rect.width());
+        EXPECT_LE(PageCompose::textWidth(box->text, box->font.points), box->rect.width());
+        EXPECT_EQ(line->from.y(), line->to.y());
+        if (k > 0) {
+            EXPECT_EQ(line->from.y(), lineY + 40);
+        }
+        lineY = line->from.y();
+        EXPECT_GE(lineY - PageCompose::baselineOf(*box), 0.25 * PageCompose::emOf(nominal));
+    }
+}
+
+} // namespace
+
 TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)
 {
     // 单位职务 starts a row of its own: its box reaches the right edge, far
@@ -559,23 +588,7 @@ TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRows
         EXPECT_DOUBLE_EQ(PageCompose::baselineOf(*value), PageCompose::baselineOf(*label));
         QString all;
         double lineY = 0;
-        for (int k = 0; k <= c.rowsAdded; ++k) {
-            const QString suffix = k == 0 ? QString() : u"_"_s + QString::number(k + 1);
-            const TextItem *box = first.text(u"thdx_gzdwzwa5_1"_s + suffix);
-            const LineItem *line = first.line(u"thdx_gzdwzwl_l5"_s + suffix);
-            ASSERT_TRUE(box && line) << k;
-            all += box->text;
-            EXPECT_EQ(box->font, value->font);
-            EXPECT_EQ(box->rect.left(), value->rect.left());
-            EXPECT_EQ(box->rect.width(), value->rect.width());
-            EXPECT_LE(PageCompose::textWidth(box->text, box->font.points), box->rect.width());
-            EXPECT_EQ(line->from.y(), line->to.y());
-            if (k > 0) {
-                EXPECT_EQ(line->from.y(), lineY + 40);
-            }
-            lineY = line->from.y();
-            EXPECT_GE(lineY - PageCompose::baselineOf(*box), 0.25 * PageCompose::emOf(nominal));
-        }
+        ASSERT_NO_FATAL_FAILURE(expectWrappedRows(first, *value, c.rowsAdded, nominal, all, lineY));
         EXPECT_FALSE(first.text(u"thdx_gzdwzwa5_1_"_s + QString::number(c.rowsAdded + 2)));
         EXPECT_EQ(all, c.unit + u' ' + c.post);
         // The last row's line is the ruled line the body starts on.
