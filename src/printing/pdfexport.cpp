@@ -616,12 +616,12 @@ private:
     double m_dashWidth = 0;
 };
 
-// The objects of the pages in the order laid out. A page with thickened
-// glyphs, or a large one, is put together and compressed on the pool while
-// the next ones are laid out, and written a fixed number of pages later, so
-// that the file is the same however fast the threads are; any other page is
-// compressed at once (handing it over would cost more than it saves), and
-// written at once when no page before it waits.
+// The objects of the pages in the order laid out. Each page is put together
+// and compressed on the pool while the next ones are laid out: one with
+// thickened glyphs, or a large one, by a job of its own, the others a few
+// pages to a job (handing over one small page would cost about as much as
+// compressing it). A page is written a fixed number of pages later, so that
+// the file is the same however fast the threads are.
 class PageQueue
 {
 public:
@@ -636,25 +636,27 @@ public:
         p.content = m_file.reserve();
         p.page = m_file.reserve();
         m_kids += QByteArray::number(p.page) + " 0 R ";
-        const bool pooled = canvas.hasOutlines() || canvas.bytes().size() >= kPooledSize;
-        if (!pooled && m_pending.empty()) {
-            m_file.writeStream(p.content, {}, canvas.bytes(), PdfFile::Packing::Fast);
-            writePage(p);
-            return;
-        }
-        if (pooled) {
-            p.data = m_pool.run([content = canvas.takePage()] { return packContent(*content); });
-        } else {
-            std::promise<PdfFile::Packed> packed;
-            packed.set_value(PdfFile::pack(canvas.bytes(), PdfFile::Packing::Fast));
-            p.data = packed.get_future();
-        }
+        const bool own = canvas.hasOutlines() || canvas.bytes().size() >= kOwnJobSize;
+        if (own)
+            post(m_open);
+        std::shared_ptr<Batch> &batch = own ? p.batch : m_open;
+        if (!batch)
+            batch = std::make_shared<Batch>();
+        p.batch = batch;
+        p.index = batch->pages.size();
+        batch->bytes += canvas.bytes().size();
+        batch->pages.push_back(canvas.takePage());
+        if (own || batch->pages.size() >= kBatchPages || batch->bytes >= kOwnJobSize)
+            post(batch);
         m_pending.push_back(std::move(p));
         if (m_pending.size() > kPagesAhead)
             writeOldest();
     }
+    // Gives the pages not yet given to the pool.
+    void flush() { post(m_open); }
     void writeAll()
     {
+        flush();
         while (!m_pending.empty())
             writeOldest();
     }
@@ -663,30 +665,52 @@ public:
 
 private:
     static constexpr size_t kPagesAhead = 16;
-    static constexpr qsizetype kPooledSize = 64 * 1024;
+    static constexpr size_t kBatchPages = 8;
+    static constexpr qsizetype kOwnJobSize = 64 * 1024;
 
+    struct Batch
+    {
+        std::vector<std::shared_ptr<PageContent>> pages;
+        qsizetype bytes = 0;
+        std::shared_future<std::vector<PdfFile::Packed>> packed; // valid once given to the pool
+    };
     struct Pending
     {
         int content = 0;
         int page = 0;
-        std::future<PdfFile::Packed> data;
+        std::shared_ptr<Batch> batch;
+        size_t index = 0; // in the batch
     };
+
+    // Gives the batch to the pool; the open batch is closed.
+    void post(std::shared_ptr<Batch> batch)
+    {
+        if (!batch || batch->packed.valid())
+            return;
+        if (batch == m_open)
+            m_open.reset();
+        batch->packed = m_pool.run([batch] {
+            std::vector<PdfFile::Packed> out;
+            for (const std::shared_ptr<PageContent> &page : batch->pages)
+                out.push_back(packContent(*page));
+            return out;
+        });
+    }
 
     void writeOldest()
     {
         Pending &p = m_pending.front();
-        m_file.writeStream(p.content, {}, p.data.get());
-        writePage(p);
+        post(p.batch); // the open batch, when the page is in it
+        m_file.writeStream(p.content, {}, p.batch->packed.get()[p.index]);
+        m_file.writeObject(p.page, m_pageHead + QByteArray::number(p.content) + " 0 R>>");
         m_pending.pop_front();
     }
-    void writePage(const Pending &p)
-    {
-        m_file.writeObject(p.page, m_pageHead + QByteArray::number(p.content) + " 0 R>>");
-    }
+
     PdfFile &m_file;
     Pdf::TaskPool &m_pool;
     QByteArray m_pageHead;
     std::deque<Pending> m_pending;
+    std::shared_ptr<Batch> m_open; // plain pages not yet given to the pool
     QByteArray m_kids;
 };
 
@@ -786,6 +810,7 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     }
     if (!fonts.unreadable().isEmpty()) // text would be missing from the pages
         return fail(QStringLiteral("没有可用的字体：") + fonts.unreadable().join(u'、'));
+    pages.flush(); // the last pages are compressed before the fonts are subset
     fonts.startSubsets(pool);
     pages.writeAll();
     QString why;

@@ -26,10 +26,10 @@ void TaskPool::post(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
-        // The caller starts the first thread only; the threads start the
-        // others as the jobs need them, so that the caller does not wait
-        // for threads to be made.
-        if (m_threads.empty())
+        // A thread more when the job finds none free and none on its way;
+        // the threads start the further ones the queue needs (see work()),
+        // so that the caller seldom waits for threads to be made.
+        if (m_jobs.size() > size_t(m_idle + m_starting) && m_starting == 0 && int(m_threads.size()) < m_maxThreads)
             startThread();
     }
     m_wake.notify_one();

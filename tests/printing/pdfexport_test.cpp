@@ -316,7 +316,7 @@ TEST(PdfExportTest, ManyPagesComeOutInOrderAndTheSameEveryTime)
         p.number = i;
         p.texts[0].text = u"标记第%1页"_s.arg(i);
         p.body[1].text += u"堃"_s; // from the next typeface
-        if (i % 3 == 0)
+        if (i % 3 == 0 || i > 20)
             p.texts.removeAt(1); // no thickened title: a page that needs no stroke
         model.pages << p;
     }

@@ -41,4 +41,21 @@ TEST(TaskPool, ResultsWaitsAndQueuedJobsAtTheEnd)
     }
 }
 
+// A job given while every thread has a long job of its own gets a thread of
+// its own at once, not when one of them ends.
+TEST(TaskPool, AJobGivenWhileAllThreadsAreBusyStartsAtOnce)
+{
+    TaskPool pool(4);
+    std::promise<void> started, release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::future<bool> longJob = pool.run([&started, released] {
+        started.set_value();
+        return released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    started.get_future().wait();
+    std::future<void> shortJob = pool.run([&release] { release.set_value(); });
+    EXPECT_TRUE(longJob.get()); // the short job ran while the long one held its thread
+    shortJob.get();
+}
+
 } // namespace

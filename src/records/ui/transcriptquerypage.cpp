@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -119,6 +120,12 @@ void TranscriptQueryPage::buildGrid()
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_selectedId = m_model->idAt(selectedRow()); });
     connect(m_grid, &QTableView::doubleClicked, this, &TranscriptQueryPage::openContent);
+    // From the keyboard: Enter on a row does what a double-click does.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_grid);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { openContent(m_grid->currentIndex()); });
+    }
 }
 
 // Paging below the grid: the page, the counts, the page size and the page buttons.
