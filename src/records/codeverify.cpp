@@ -4,7 +4,7 @@
 #include "core/sqlhelpers.h"
 #include "printing/checkcode.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -60,11 +60,32 @@ void hideParticulars(Result &r)
     r.pageText.clear();
 }
 
+// The pieces of a line between separators: every blank that a typed code may
+// hold (as CheckCode::fromTyped skips them, the full-width space among
+// them), commas, semicolons, enumeration commas and colons.
+QStringList piecesOf(const QString &line)
+{
+    static const QString marks = u",;，；、：:"_s;
+    QStringList out;
+    QString piece;
+    for (const QChar c : line) {
+        if (!c.isSpace() && !marks.contains(c)) {
+            piece += c;
+            continue;
+        }
+        if (!piece.isEmpty())
+            out << piece;
+        piece.clear();
+    }
+    if (!piece.isEmpty())
+        out << piece;
+    return out;
+}
+
 } // namespace
 
 QStringList splitTyped(const QString &typed)
 {
-    static const QRegularExpression separators(u"[\\s,;，；、：:]+"_s);
     QStringList out;
     for (QString line : typed.split(u'\n')) {
         line.replace(u"校验码"_s, u" "_s);
@@ -82,7 +103,7 @@ QStringList splitTyped(const QString &typed)
             pending.clear();
             pieces.clear();
         };
-        for (const QString &piece : line.split(separators, Qt::SkipEmptyParts)) {
+        for (const QString &piece : piecesOf(line)) {
             pending += QString(piece).remove(u'-');
             pieces << piece;
             if (pending.size() >= kCodeLength)

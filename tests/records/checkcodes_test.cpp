@@ -423,6 +423,9 @@ TEST(CheckCodeTyping, PastedTextIsSplitIntoCodes)
         {u"ABCDEFGHJKMN23456789ABCD"_s, {u"ABCDEFGHJKMN"_s, u"23456789ABCD"_s}},
         {u"ABCD-EFGH\nJKMN-2345-6789-ABCD"_s, {u"ABCD-EFGH"_s, u"JKMN-2345-6789-ABCD"_s}},
         {u"ABCD-EFGH-JKMO\r\n"_s, {u"ABCD-EFGH-JKMO"_s}},
+        // Full-width and no-break spaces part codes as the ordinary blank does.
+        {u"ABCD-EFGH-JKMN\u30002345-6789-ABCD"_s, {u"ABCD-EFGH-JKMN"_s, u"2345-6789-ABCD"_s}},
+        {u"ABCD\u3000EFGH\u3000JKMN，2345\u00a06789 ABCD"_s, {u"ABCD EFGH JKMN"_s, u"2345 6789 ABCD"_s}},
         {u" \n ，"_s, {}},
     };
     for (const Case &c : cases)
