@@ -174,6 +174,23 @@ QString verdict(const Result &r)
     return u"有效，但不是当前版本：笔录在打印后已修改。"_s;
 }
 
+QString brief(const Result &r)
+{
+    if (r.code.isEmpty())
+        return u"不是校验码"_s;
+    if (!r.error.isEmpty())
+        return u"无法查询"_s;
+    if (!r.known)
+        return u"未知的校验码"_s;
+    if (r.current)
+        return u"有效，当前版本"_s;
+    if (!r.transcriptExists)
+        return u"有效，笔录已删除"_s;
+    if (r.particularsShown)
+        return u"有效，旧版本（现为第%1版）"_s.arg(r.currentVersion);
+    return u"有效，旧版本"_s;
+}
+
 QString describe(const Result &r)
 {
     const QString shownCode = r.code.isEmpty() ? u"“"_s + r.typed + u"”"_s : CheckCode::printed(r.code);

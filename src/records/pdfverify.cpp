@@ -164,6 +164,30 @@ QString verdict(const PageResult &p)
     return {};
 }
 
+QString brief(const PageResult &p)
+{
+    const Lookup &l = p.lookup;
+    switch (p.verdict) {
+    case Verdict::NoCode:
+        return p.noText ? u"没有可读取的文字"_s : u"没有校验码"_s;
+    case Verdict::Unknown:
+        return u"未知的校验码"_s;
+    case Verdict::LookupFailed:
+        return u"无法查询"_s;
+    case Verdict::NotShown:
+        return l.current ? u"有效，当前版本"_s : u"有效，旧版本"_s;
+    case Verdict::Altered:
+        return u"页面文字已被改动"_s;
+    case Verdict::Deleted:
+        return u"相符，笔录已删除"_s;
+    case Verdict::Older:
+        return u"相符，旧版本（现为第%1版）"_s.arg(l.currentVersion);
+    case Verdict::Current:
+        return u"相符，当前版本"_s;
+    }
+    return {};
+}
+
 QString describe(const PageResult &p)
 {
     return u"第%1页："_s.arg(p.pdfPage) + verdict(p);

@@ -63,6 +63,8 @@ FileResult checkFile(const QString &fileName, const LookUp &lookUp);
 
 // The verdict of a page in Chinese, one sentence ("与笔录……相符，是当前版本。").
 QString verdict(const PageResult &page);
+// The verdict in a few words, for a list of pages ("相符，旧版本（现为第3版）").
+QString brief(const PageResult &page);
 // The same after the page's number ("第2页：……").
 QString describe(const PageResult &page);
 // Every page's line, or the reason the file could not be read.

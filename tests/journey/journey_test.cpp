@@ -24,11 +24,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -272,13 +275,35 @@ protected:
         EXPECT_EQ(nonEmptyLines(stored(u"select THNR from thxx"_s).toString()), bodyLines());
     }
 
-    // 打印笔录 in the editor: the preview, its PDF export, closed again.
-    void printToPdf(QWidget *editor)
+    // In the preview's 样式设置: 每页印校验码 ticked and the style saved.
+    static void turnOnCheckCodes(QDialog *preview)
+    {
+        bool ticked = false;
+        ModalDriver styleDriver(u"TfrmDYSZ"_s, [&ticked](QDialog *w) {
+            QAbstractButton *codes = button(w, u"每页印校验码"_s);
+            ASSERT_NE(codes, nullptr);
+            EXPECT_FALSE(codes->isChecked()); // off as shipped
+            click(codes);
+            ticked = codes->isChecked();
+            click(button(w, u"保存(&S)"_s));
+        });
+        click(toolButton(preview, u"btnStyle"_s));
+        ASSERT_TRUE(styleDriver.ran());
+        EXPECT_TRUE(styleDriver.closedByStep());
+        EXPECT_TRUE(ticked);
+    }
+
+    // 打印笔录 in the editor: the preview (its page codes turned on first if
+    // asked), its PDF export, closed again.
+    void printToPdf(QWidget *editor, const QString &fileName = u"journey.pdf"_s, bool turnOnCodes = false)
     {
         // Through the file dialog.
-        const QString pdf = path(u"导出文件/journey.pdf"_s);
+        const QString pdf = path(u"导出文件/"_s + fileName);
         QString pageCount;
-        ModalDriver previewDriver(u"TfrmDYYL"_s, [&pdf, &pageCount](QDialog *w) {
+        ModalDriver previewDriver(u"TfrmDYYL"_s, [&pdf, &pageCount, turnOnCodes](QDialog *w) {
+            if (turnOnCodes) {
+                ASSERT_NO_FATAL_FAILURE(turnOnCheckCodes(w));
+            }
             if (auto *count = w->findChild<QLabel *>(u"lblPageCount"_s))
                 pageCount = count->text();
             QWidget *pdfButton = toolButton(w, u"btnPdf"_s);
@@ -298,8 +323,9 @@ protected:
         ASSERT_FALSE(QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) << "pdftotext (poppler-utils) is needed";
         const QString printed = pdfText(pdf);
         EXPECT_TRUE(printed.contains(m_name)) << printed.toStdString();
-        EXPECT_TRUE(printed.contains(m_answer1)) << printed.toStdString();
-        EXPECT_TRUE(printed.contains(m_answer2)) << printed.toStdString();
+        // Every stored sentence, as it stands now.
+        for (const QString &line : nonEmptyLines(stored(u"select THNR from thxx"_s).toString()))
+            EXPECT_TRUE(printed.contains(line.mid(2))) << line.toStdString() << " in " << printed.toStdString();
         EXPECT_EQ(stored(u"select count(*) from thxx"_s).toInt(), 1); // printing saved the same transcript
     }
 
@@ -395,6 +421,145 @@ TEST_F(Journey, WritePrintFindAndCorrectATranscript)
     m_messages.clear();
     ASSERT_TRUE(editor->close());
     ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isNull(); }, 2000));
+}
+
+// The same transcript kept in its versions and checked from paper: every
+// printed page carries a code, and a code read from the first print tells
+// that the transcript was corrected since.
+class ProvingJourney : public Journey
+{
+protected:
+    // The check codes printed in a PDF, in page order, as they stand in the foot.
+    static QStringList printedCodes(const QString &pdfText)
+    {
+        static const QRegularExpression code(u"校验码([2-9A-Z]{4}-[2-9A-Z]{4}-[2-9A-Z]{4})"_s);
+        QStringList codes;
+        for (const QRegularExpressionMatch &m : code.globalMatch(pdfText))
+            codes << m.captured(1);
+        return codes;
+    }
+
+    // 历史版本 of the found transcript: the first version listed, and beside
+    // it the corrected sentence marked as removed and added.
+    void compareFirstVersion(QWidget *query, QTableView *grid, QPointer<QWidget> &history)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        click(button(query, u"历史版本"_s));
+        history = window(u"TfrmBLLS"_s);
+        ASSERT_TRUE(history);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(history));
+        EXPECT_EQ(history->windowTitle(), u"历史版本"_s);
+        EXPECT_EQ(history->findChild<QLabel *>(u"lblCurrent"_s)->text(), u"共保留1个历史版本，当前为第2版。"_s);
+        auto *versions = history->findChild<QTableWidget *>(u"grdVersions"_s);
+        ASSERT_NE(versions, nullptr);
+        ASSERT_EQ(versions->rowCount(), 1);
+        EXPECT_EQ(versions->item(0, 0)->text(), u"第1版"_s);
+        EXPECT_EQ(versions->item(0, 2)->text(), u"admin"_s);
+        EXPECT_EQ(versions->item(0, 3)->text(), u"谈话内容"_s);
+
+        QTest::mouseClick(versions->viewport(), Qt::LeftButton, {},
+                          versions->visualItemRect(versions->item(0, 0)).center());
+        const QStringList diff = history->findChild<QTextEdit *>(u"txtBodyDiff"_s)->toPlainText().split(u'\n');
+        EXPECT_EQ(diff.filter(u"－ "_s), QStringList{u"－ 答：我在市财政局工作"_s}) << diff.join(u'|').toStdString();
+        EXPECT_EQ(diff.filter(u"＋ "_s), QStringList{u"＋ 答：我在市税务局工作"_s}) << diff.join(u'|').toStdString();
+        EXPECT_TRUE(diff.contains(u"　 答："_s + m_answer2)) << diff.join(u'|').toStdString();
+        // Only the body changed: no particular is listed as different.
+        EXPECT_EQ(history->findChild<QTableWidget *>(u"grdFields"_s)->rowCount(), 0);
+    }
+
+    // 打印此版本: the preview of the first version, exported to PDF; the text
+    // of the PDF.
+    QString printFirstVersion(QWidget *history, const QString &fileName)
+    {
+        const QString pdf = path(u"导出文件/"_s + fileName);
+        click(button(history, u"打印此版本"_s));
+        QPointer<QDialog> preview;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (preview = history->findChild<QDialog *>(u"TfrmDYYL"_s)) && preview->isVisible(); }, 5000));
+        if (!preview)
+            return {};
+        FileDialogs::queueAnswer(pdf);
+        click(toolButton(preview, u"btnPdf"_s));
+        EXPECT_FALSE(FileDialogs::hasQueuedAnswers());
+        QTest::keyClick(preview, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&preview] { return preview.isNull() || !preview->isVisible(); }, 2000));
+        EXPECT_TRUE(QFile::exists(pdf));
+        return pdfText(pdf);
+    }
+
+    // Types codes into 校验笔录 and presses Enter: the verdict of the first.
+    static QString checkTyped(QWidget *page, const QString &codes)
+    {
+        auto *input = page->findChild<QPlainTextEdit *>(u"edtCodes"_s);
+        if (!input)
+            return u"no input box"_s;
+        QTest::mouseClick(input->viewport(), Qt::LeftButton);
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        typeText(input, codes);
+        QTest::keyClick(input, Qt::Key_Return);
+        auto *grid = page->findChild<QTableWidget *>(u"grdResults"_s);
+        return grid && grid->rowCount() > 0 ? grid->item(0, 0)->text() + u' ' + grid->item(0, 1)->text() : QString();
+    }
+    static QString shownDetail(QWidget *page)
+    {
+        return page->findChild<QPlainTextEdit *>(u"txtResult"_s)->toPlainText();
+    }
+};
+
+TEST_F(ProvingJourney, WritePrintCorrectCompareAndCheckTheFirstPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ProgramWindows windows(*m_session);
+    QWidget *query = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openQuery(windows.mainWindow(), query));
+    auto *grid = query->findChild<QTableView *>(u"grdResult"_s);
+    ASSERT_NE(grid, nullptr);
+
+    // Written, printed with codes, corrected, printed again.
+    QPointer<QWidget> editor;
+    ASSERT_NO_FATAL_FAILURE(writeNewTranscript(query, editor));
+    ASSERT_NO_FATAL_FAILURE(printToPdf(editor, u"first.pdf"_s, true));
+    ASSERT_NO_FATAL_FAILURE(correctAWord(editor));
+    ASSERT_NO_FATAL_FAILURE(printToPdf(editor, u"second.pdf"_s));
+    const QStringList firstCodes = printedCodes(pdfText(path(u"导出文件/first.pdf"_s)));
+    const QStringList secondCodes = printedCodes(pdfText(path(u"导出文件/second.pdf"_s)));
+    ASSERT_EQ(firstCodes.size(), 1);
+    ASSERT_EQ(secondCodes.size(), 1);
+    EXPECT_NE(firstCodes, secondCodes);
+    ASSERT_TRUE(editor->close());
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isNull(); }, 2000));
+
+    // The versions in the query; the first one printed, marked in its foot.
+    ASSERT_NO_FATAL_FAILURE(findByName(query, grid));
+    QPointer<QWidget> history;
+    ASSERT_NO_FATAL_FAILURE(compareFirstVersion(query, grid, history));
+    const QString keptAt = history->findChild<QTableWidget *>(u"grdVersions"_s)->item(0, 1)->text();
+    const QString kept = printFirstVersion(history, u"version1.pdf"_s);
+    EXPECT_TRUE(kept.contains(m_answer1)) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(u"税务局"_s)) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(u"第1页共1页"_s)) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(u"历史版本第1版"_s + QString(keptAt).remove(u' '))) << kept.toStdString();
+    EXPECT_EQ(printedCodes(kept).size(), 1) << kept.toStdString();
+    click(button(history, u"关闭"_s));
+    EXPECT_EQ(stored(u"select count(*) from thxx_ls"_s).toInt(), 1); // printing kept no new version
+
+    // 校验笔录: the first print's code is an older version, the second's the current one.
+    click(button(&windows.mainWindow(), u"校验笔录"_s));
+    QWidget *check = windows.mainWindow().findChild<QWidget *>(u"TfrmJYBL"_s);
+    ASSERT_TRUE(check && check->isVisible());
+    EXPECT_EQ(checkTyped(check, firstCodes[0]), firstCodes[0] + u" 有效，旧版本（现为第2版）"_s);
+    EXPECT_TRUE(shownDetail(check).contains(u"有效，但不是当前版本：笔录在打印后已修改，当前为第2版。"_s));
+    EXPECT_TRUE(shownDetail(check).contains(u"版本：第1版　页码：第1页"_s)) << shownDetail(check).toStdString();
+    EXPECT_TRUE(shownDetail(check).contains(u"答："_s + m_answer1)) << shownDetail(check).toStdString();
+    EXPECT_EQ(checkTyped(check, secondCodes[0].toLower()), secondCodes[0] + u" 有效，当前版本"_s);
+
+    // 打开PDF…: every page of the first print, an older version.
+    FileDialogs::queueAnswer(path(u"导出文件/first.pdf"_s));
+    click(button(check, u"打开PDF…"_s));
+    auto *results = check->findChild<QTableWidget *>(u"grdResults"_s);
+    ASSERT_EQ(results->rowCount(), 1);
+    EXPECT_EQ(results->item(0, 0)->text(), u"第1页 "_s + firstCodes[0]);
+    EXPECT_EQ(results->item(0, 1)->text(), u"相符，旧版本（现为第2版）"_s);
 }
 
 } // namespace

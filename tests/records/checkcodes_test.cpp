@@ -338,8 +338,10 @@ TEST_F(CheckCodesTest, CheckCodeWindowTypedIntoLikeAUser)
     auto *detail = page->findChild<QPlainTextEdit *>(u"txtResult"_s);
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->item(0, 0)->text(), codes[0]);
-    EXPECT_EQ(grid->item(0, 1)->text(), u"有效，是该笔录的当前版本。"_s);
-    EXPECT_TRUE(grid->item(2, 1)->text().startsWith(u"不是校验码"_s));
+    EXPECT_EQ(grid->item(0, 1)->text(), u"有效，当前版本"_s);
+    EXPECT_EQ(grid->item(0, 1)->toolTip(), u"有效，是该笔录的当前版本。"_s);
+    EXPECT_EQ(grid->item(2, 1)->text(), u"不是校验码"_s);
+    EXPECT_TRUE(grid->item(2, 1)->toolTip().startsWith(u"不是校验码。校验码为12个字符"_s));
     EXPECT_TRUE(detail->toPlainText().contains(u"笔录编号："_s + m_transcript.number));
     EXPECT_TRUE(detail->toPlainText().contains(u"版本：第1版　页码：第1页"_s));
     EXPECT_TRUE(detail->toPlainText().contains(u"王五"_s));
@@ -359,7 +361,7 @@ TEST_F(CheckCodesTest, CheckCodeWindowTypedIntoLikeAUser)
     input->setFocus();
     QTest::keyClick(input, Qt::Key_Return);
     ASSERT_EQ(grid->rowCount(), 3);
-    EXPECT_EQ(grid->item(0, 1)->text(), u"有效，是该笔录的当前版本。"_s);
+    EXPECT_EQ(grid->item(0, 1)->text(), u"有效，当前版本"_s);
     EXPECT_FALSE(detail->toPlainText().contains(u"王五"_s));
     EXPECT_FALSE(detail->toPlainText().contains(m_transcript.number));
     EXPECT_TRUE(detail->toPlainText().contains(u"只有笔录的制作人和管理员可以查看"_s));

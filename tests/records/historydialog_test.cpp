@@ -234,3 +234,24 @@ TEST_F(HistoryDialogTest, AKeptVersionPrintedCarriesTheCodeOfThatVersion)
     EXPECT_FALSE(r.current);
     preview->close();
 }
+
+TEST_F(HistoryDialogTest, EnterOnAChosenVersionPreviewsItAndNeverRestoresIt)
+{
+    ProgramWindows windows(*m_session);
+    TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *versions = dialog.findChild<QTableWidget *>(u"grdVersions"_s);
+    clickRow(versions, 0);
+    ASSERT_TRUE(versions->hasFocus());
+    // Whatever a question would be answered, Enter must not ask to restore.
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Ok);
+    QTest::keyClick(versions, Qt::Key_Return);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), 2);
+    auto *preview = dialog.findChild<PrintPreviewDialog *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    preview->close();
+}

@@ -502,8 +502,9 @@ TEST_F(PdfVerifyStoreTest, OpenPdfInTheCheckWindowListsEveryPage)
     for (int row = 0; row < pages; ++row) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(grid->item(row, 0)->text().startsWith(u"第%1页 "_s.arg(row + 1)));
+        EXPECT_EQ(grid->item(row, 1)->text(), u"相符，当前版本"_s);
         EXPECT_EQ(
-            grid->item(row, 1)->text(),
+            grid->item(row, 1)->toolTip(),
             u"与笔录%1（%2）第2版第%3页相符，是当前版本。"_s.arg(m_transcript.number, m_transcript.title).arg(row + 1));
         EXPECT_NE(grid->item(row, 1)->foreground().color(), QColor(Qt::darkRed));
     }
@@ -515,7 +516,8 @@ TEST_F(PdfVerifyStoreTest, OpenPdfInTheCheckWindowListsEveryPage)
     FileDialogs::queueAnswer(first);
     QTest::mouseClick(open, Qt::LeftButton);
     ASSERT_GE(grid->rowCount(), 2);
-    EXPECT_TRUE(grid->item(0, 1)->text().endsWith(u"但这是旧版本，该笔录现为第2版。"_s));
+    EXPECT_EQ(grid->item(0, 1)->text(), u"相符，旧版本（现为第2版）"_s);
+    EXPECT_TRUE(grid->item(0, 1)->toolTip().endsWith(u"但这是旧版本，该笔录现为第2版。"_s));
     EXPECT_EQ(grid->item(0, 1)->foreground().color(), QColor(Qt::darkRed));
 
     // A damaged file: its reason, and no pages.

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -240,6 +241,9 @@ void PrintPreviewDialog::buildToolBar()
     addPageActions();
     m_toolBar->addSeparator();
     QAction *closeAction = toolAction(m_toolBar, "btnClose", QStringLiteral("关闭(&X)"));
+    // A tool button shows the caption without its mnemonic, so the Alt+X the
+    // caption promises is the action's own shortcut.
+    closeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     for (QAction *a : m_toolBar->actions()) {
         if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
             button->setFixedWidth(button->fontMetrics().horizontalAdvance(QString(a->text()).remove(u'&')) + 10);

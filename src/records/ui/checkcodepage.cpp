@@ -97,7 +97,7 @@ bool CheckCodePage::check()
     for (const QString &code : typed) {
         CodeVerify::Result r = CodeVerify::lookUp(m_session.database(), *secret, code, m_session.user.number);
         const QString label = r.code.isEmpty() ? r.typed : CheckCode::printed(r.code);
-        rows.append({label, std::move(r), {}, {}, false});
+        rows.append({label, std::move(r), {}, {}, {}, false});
     }
     m_results->setResults(rows);
     return true;
@@ -136,6 +136,7 @@ bool CheckCodePage::checkPdf(const QString &fileName)
             row.label += u' ' + CheckCode::printed(page.code);
         row.result = page.lookup;
         row.verdict = PdfVerify::verdict(page);
+        row.brief = PdfVerify::brief(page);
         row.detail = PdfVerify::describe(page);
         if (page.lookup.known)
             row.detail += u"\n\n"_s + CodeVerify::describe(page.lookup);

@@ -48,8 +48,11 @@ void CheckCodeResultsPane::setResults(const QList<Row> &rows)
         const CodeVerify::Result &r = rows[i].result;
         auto *label = new QTableWidgetItem(rows[i].label);
         const bool own = !rows[i].verdict.isEmpty();
-        auto *verdict = new QTableWidgetItem(own ? rows[i].verdict : CodeVerify::verdict(r));
-        verdict->setToolTip(verdict->text());
+        // The list says the verdict in a few words, so that it is read
+        // whole on any screen; the tool tip and the text beside say it in full.
+        const QString brief = own ? (rows[i].brief.isEmpty() ? rows[i].verdict : rows[i].brief) : CodeVerify::brief(r);
+        auto *verdict = new QTableWidgetItem(brief);
+        verdict->setToolTip(own ? rows[i].verdict : CodeVerify::verdict(r));
         // A page that checks out in black, anything else in red.
         if (!(own ? rows[i].good : r.current))
             verdict->setForeground(QBrush(Qt::darkRed));

@@ -25,6 +25,7 @@ public:
         // instead of the code's own verdict and description.
         QString verdict;
         QString detail;
+        QString brief;     // the verdict in a few words, for the list
         bool good = false; // the verdict is the page of the current version as printed
     };
 
