@@ -689,9 +689,11 @@ private:
             return;
         if (batch == m_open)
             m_open.reset();
-        batch->packed = m_pool.run([batch] {
+        // The job holds the pages, not the batch: the batch holds the job's
+        // result, and a job holding the batch would keep both alive for good.
+        batch->packed = m_pool.run([pages = batch->pages] {
             std::vector<PdfFile::Packed> out;
-            for (const std::shared_ptr<PageContent> &page : batch->pages)
+            for (const std::shared_ptr<PageContent> &page : pages)
                 out.push_back(packContent(*page));
             return out;
         });

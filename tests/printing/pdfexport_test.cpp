@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 using namespace Qt::StringLiterals;
 using namespace Printing;
 
@@ -338,6 +340,32 @@ TEST(PdfExportTest, ManyPagesComeOutInOrderAndTheSameEveryTime)
         EXPECT_TRUE(text.contains(u"标记第%1页"_s.arg(page))) << page;
         EXPECT_TRUE(text.contains(u"堃"_s)) << page;
     }
+}
+
+// The pages laid out, compressed and written go with the file: printing the
+// same transcript again and again must not take more memory each time.
+TEST(PdfExportTest, WritingAgainTakesNoMoreMemory)
+{
+    PageModel model = samplePage();
+    const Page first = model.pages.first();
+    for (int i = 2; i <= 30; ++i) {
+        Page p = first;
+        p.number = i;
+        if (i % 2 == 0)
+            p.texts.removeAt(1); // plain pages, given to the pool a few to a job
+        model.pages << p;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"again.pdf"_s);
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    ASSERT_TRUE(writePdf(model, pdf)); // fonts and caches made once
+    const qint64 before = inUse();
+    for (int run = 0; run < 5; ++run)
+        ASSERT_TRUE(writePdf(model, pdf));
+    EXPECT_LT(inUse() - before, 512 * 1024) << "bytes kept after five more files";
 }
 
 TEST(PdfExportTest, RuledLinesAreOneFormThatEveryPageShows)
