@@ -8,27 +8,31 @@
 # server the phase starts and leaves running (PostgreSQL) is not counted.
 
 _phase_cpu() {
-    # CPU seconds of this shell's finished children, from the shell's own
-    # `times` (a subshell would count only its own children).
+    # Sets _phase_cpu_now to the CPU seconds of this shell's finished children,
+    # from the shell's own `times` (run in a subshell it would count only the
+    # subshell's children).
     local out
     out="$(mktemp)"
     times >"$out"
-    awk 'NR == 2 {
+    _phase_cpu_now="$(awk 'NR == 2 {
         split($1, u, /[ms]/); split($2, s, /[ms]/)
         printf "%.1f", u[1] * 60 + u[2] + s[1] * 60 + s[2]
-    }' "$out"
+    }' "$out")"
     rm -f "$out"
 }
 
 phase() {
     local name="$1"
     shift
-    local cpu0 wall0 rc=0
-    cpu0="$(_phase_cpu)"
+    local cpu0 wall0 wall1 rc=0
+    _phase_cpu
+    cpu0="$_phase_cpu_now"
     wall0="$(date +%s.%N)"
     "$@" || rc=$?
+    wall1="$(date +%s.%N)"
+    _phase_cpu
     local line
-    line="$(awk -v n="$name" -v w0="$wall0" -v w1="$(date +%s.%N)" -v c0="$cpu0" -v c1="$(_phase_cpu)" -v rc="$rc" \
+    line="$(awk -v n="$name" -v w0="$wall0" -v w1="$wall1" -v c0="$cpu0" -v c1="$_phase_cpu_now" -v rc="$rc" \
         'BEGIN { printf "%-20s %7.1f s wall %8.1f s CPU%s", n, w1 - w0, c1 - c0, (rc == 0 ? "" : "  (failed)") }')"
     echo "== phase $line"
     if [ -n "${QINDRAL_PHASE_LOG:-}" ]; then echo "$line" >>"$QINDRAL_PHASE_LOG"; fi
