@@ -1,7 +1,10 @@
 // From the print command to the first page on screen: composing the pages of a
-// transcript and painting its first page, for 20 and 800 pages.
+// transcript and painting its first page, for 20 and 800 pages; and the same
+// with the style's check codes on (every page's text read and coded).
 #include "core/programfolder.h"
+#include "printing/checkcode.h"
 #include "printing/imageexport.h"
+#include "printing/pagecodes.h"
 #include "printing/transcriptprint.h"
 
 #include <QApplication>
@@ -43,6 +46,25 @@ void BM_PrintToFirstPage(benchmark::State &state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_PrintToFirstPage)->Arg(20)->Arg(800)->Unit(benchmark::kMillisecond);
+
+void BM_PrintToFirstPageWithCheckCodes(benchmark::State &state)
+{
+    QTemporaryDir home;
+    ProgramFolder::seed(home.path(), QStringLiteral(QINDRAL_DIST_DIR));
+    Transcript values = transcriptOfPages(static_cast<int>(state.range(0)));
+    values.rowId = QStringLiteral("1");
+    values.number = QStringLiteral("11010120261210001");
+    CheckCode::installationSecret(home.path());
+    int pages = 0;
+    for (auto _ : state) {
+        TranscriptPages t = composeTranscript(home.path(), values);
+        t.checkCodes = PageCodes::stamp(t.result.model, true, home.path(), values.rowId, values.number, 3);
+        pages = static_cast<int>(t.checkCodes.pages.size());
+        benchmark::DoNotOptimize(Printing::renderPage(t.result.model, 0, 96));
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrintToFirstPageWithCheckCodes)->Arg(20)->Arg(800)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -74,8 +74,8 @@ void BM_BreakBody(benchmark::State &state)
         return;
     }
     const QStringList paragraphs = LineBreak::splitParagraphs(body2mb());
-    LineBreak::Settings settings = LineBreak::settingsFromStyle(composed.style, composed.result.particularsRows);
-    settings.firstPageLines = composed.result.firstPageLines;
+    LineBreak::Settings settings =
+        LineBreak::settingsFromStyle(printStyleValues(composed.style), composed.result.firstPageLines);
     settings.signatureLines = readSignatureLines(programFolder(), composed.style.suffix);
     const qint64 bytes = Gbk::encode(body2mb()).size();
     int lines = 0;

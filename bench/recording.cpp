@@ -50,10 +50,12 @@ int parseSeconds(const QStringList &args)
 
 // Records from the given number of cameras at once for the given time.
 // False when a recording could not start or did not end properly.
-bool runCase(int cameras, int seconds, const QString &folder)
+using Pipes = std::vector<std::unique_ptr<CameraPipeline>>;
+
+// One pipeline per camera, on the test devices; a failure of any is kept in failure.
+Pipes makePipes(int cameras, QString &failure)
 {
-    std::vector<std::unique_ptr<CameraPipeline>> pipes;
-    QString failure;
+    Pipes pipes;
     for (int n = 1; n <= cameras; ++n) {
         auto pipe = std::make_unique<CameraPipeline>();
         pipe->setVideoDevice(testCaptureDevice(CaptureDevice::Kind::Video, n));
@@ -64,6 +66,31 @@ bool runCase(int cameras, int seconds, const QString &folder)
                          [&failure](const QString &reason) { failure = reason; });
         pipes.push_back(std::move(pipe));
     }
+    return pipes;
+}
+
+// The frames of each camera against those due in the seconds recorded, and its file.
+void printFrames(const Pipes &pipes, double recorded)
+{
+    const auto due = quint64(recorded * kFps) + 1;
+    for (size_t n = 1; n <= pipes.size(); ++n) {
+        const CameraPipeline &pipe = *pipes[n - 1];
+        const CameraPipeline::Counters c = pipe.counters();
+        // A camera that started before the other is a frame or two ahead of the due count.
+        const qint64 lost = qMax<qint64>(0, qint64(due) - qint64(c.encodedFrames));
+        std::printf("  camera %d: frames due %llu, from camera %llu, encoded %llu, dropped (QoS) %llu, lost %lld, "
+                    "file %.1f MB (%.0f kbit/s)\n",
+                    int(n), static_cast<unsigned long long>(due), static_cast<unsigned long long>(c.cameraFrames),
+                    static_cast<unsigned long long>(c.encodedFrames), static_cast<unsigned long long>(c.droppedFrames),
+                    static_cast<long long>(lost), double(QFileInfo(pipe.recordingFile()).size()) / 1048576.0,
+                    double(QFileInfo(pipe.recordingFile()).size()) * 8.0 / 1000.0 / recorded);
+    }
+}
+
+bool runCase(int cameras, int seconds, const QString &folder)
+{
+    QString failure;
+    const Pipes pipes = makePipes(cameras, failure);
 
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
@@ -119,19 +146,7 @@ bool runCase(int cameras, int seconds, const QString &folder)
 
     std::printf("%d camera%s, %.1f s: CPU %.0f%% of one core (%.1f s user+sys in %.1f s)\n", cameras,
                 cameras > 1 ? "s" : "", recorded, 100.0 * cpu / elapsed, cpu, elapsed);
-    const auto due = quint64(recorded * kFps) + 1;
-    for (int n = 1; n <= cameras; ++n) {
-        const CameraPipeline &pipe = *pipes[n - 1];
-        const CameraPipeline::Counters c = pipe.counters();
-        // A camera that started before the other is a frame or two ahead of the due count.
-        const qint64 lost = qMax<qint64>(0, qint64(due) - qint64(c.encodedFrames));
-        std::printf("  camera %d: frames due %llu, from camera %llu, encoded %llu, dropped (QoS) %llu, lost %lld, "
-                    "file %.1f MB (%.0f kbit/s)\n",
-                    n, static_cast<unsigned long long>(due), static_cast<unsigned long long>(c.cameraFrames),
-                    static_cast<unsigned long long>(c.encodedFrames), static_cast<unsigned long long>(c.droppedFrames),
-                    static_cast<long long>(lost), double(QFileInfo(pipe.recordingFile()).size()) / 1048576.0,
-                    double(QFileInfo(pipe.recordingFile()).size()) * 8.0 / 1000.0 / recorded);
-    }
+    printFrames(pipes, recorded);
     return ok;
 }
 

@@ -26,10 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const ParticularsItem item = parseParticularsItem(value);
         (void)item.fieldNames();
         (void)relabel(item.label, style.kind);
-        // Saved, an item reads back with its flag, label and field, and saving it again writes the same.
-        const QString saved = rebuildParticularsItem(item, item.shown);
+        // Saved with its own flag, an item is written as it was read; with the
+        // other flag it reads back with that flag and its alignment, label,
+        // field and width, and saving it again writes the same.
+        FuzzInput::expect(rebuildParticularsItem(item, item.shown) == item.raw);
+        const QString saved = rebuildParticularsItem(item, !item.shown);
         const ParticularsItem again = parseParticularsItem(saved);
-        FuzzInput::expect(again.shown == item.shown && again.label == item.label && again.field == item.field);
+        FuzzInput::expect(again.shown == !item.shown && again.alignment == item.alignment &&
+                          again.label == item.label && again.field == item.field && again.widthText == item.widthText);
         FuzzInput::expect(rebuildParticularsItem(again, again.shown) == saved);
     }
     return 0;

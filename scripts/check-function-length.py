@@ -13,7 +13,9 @@ function they are written in.
 
 Usage: check-function-length.py [FILE...]  (default: the tracked sources of
 src, tests, bench, fuzz and tools). Prints one line per offender, longest
-first; --list prints every function with its length instead.
+first; --list prints every function with its length instead. A file whose
+braces do not balance once comments, literals and preprocessor lines are left
+out (braces split over #if branches) cannot be measured and fails too.
 """
 import pathlib
 import re
@@ -30,40 +32,8 @@ TRAILING = {"const", "noexcept", "override", "final", "mutable", "volatile", "&"
 ACCESS = re.compile(r"^\s*(?:(?:public|private|protected)(?:\s+(?:Q_SLOTS|slots))?|Q_SIGNALS|signals)\s*:(?!:)")
 
 
-# Functions that were longer when the check came in, until they are split:
-# "path: the function's head up to its first ')'". Nothing is added here.
-KNOWN_LONG = {
-    "bench/recording.cpp: bool runCase(int cameras, int seconds, const QString &folder)",
-    "src/admin/hashedcopy.cpp: bool copyOne(HashedCopy &file, char *buffer, Shared &shared)",
-    "src/authoring/questiontemplate.cpp: QString proposalFromAnswer(QString a, const TalkParticulars &p)",
-    "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildSubjectGroup()",
-    "src/authoring/ui/headerpane.cpp: QWidget *HeaderPane::buildTalkGroup()",
-    "src/core/databasecopy.cpp: Result copy(const DatabaseSettings &from, const DatabaseSettings &to, const QString &adminPassword, const std::function<void(const Progress &)",
-    "src/core/transcriptfields.cpp: QList<Field> buildTable()",
-    "src/core/ui/logindialog.cpp: LoginDialog::LoginDialog(Session &session, QWidget *parent)",
-    "src/library/librarysearch.cpp: std::optional<qint64> parseChineseNumeral(const QString &text)",
-    "src/library/ui/librarysearchwindow.cpp: void LibrarySearchWindow::buildForm()",
-    "src/office/docxdocument.cpp: bool DocxDocument::keepManualLinesUnspread()",
-    "src/office/docxdocument.cpp: void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pageCount)",
-    "src/office/docxdocument.cpp: void DocxDocument::appendBody(const QStringList &pieces)",
-    "src/printing/pdffont.cpp: bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error)",
-    "src/printing/printstyle.cpp: QList<PrintStyleKey> buildStyleKeys()",
-    "src/printing/titleblock.cpp: void placeParticulars(int dryRows)",
-    "src/printing/ui/printpreviewdialog.cpp: void PrintPreviewDialog::buildToolBar()",
-    "src/printing/ui/printstyledialog.cpp: PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)",
-    "src/records/ui/transcriptquerypage.cpp: void TranscriptQueryPage::buildControls()",
-    "src/subjects/capturepipeline.cpp: bool CameraPipeline::build(bool record, const QString &path, QString *error)",
-    "src/subjects/ui/personfields.cpp: PersonFields::PersonFields(Style style, QWidget *parent)",
-    "tests/documents/documentwindows_test.cpp: TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)",
-    "tests/journey/journey_test.cpp: TEST_F(Journey, WritePrintFindAndCorrectATranscript)",
-    "tests/office/docxdocument_test.cpp: TEST_F(DocxDocumentTest, AppendedParagraphsAreWrittenByteForByte)",
-    "tests/office/libreofficeoutput_test.cpp: TEST_F(LibreOfficeOutputTest, ExportsAndDocumentsReadAndPrintAsTyped)",
-    "tests/printing/pagecompose_test.cpp: TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)",
-}
-
-
 def head(what):
-    """A function's head up to its first ')' (its key in KNOWN_LONG)."""
+    """A function's head up to its first ')'."""
     end = what.find(")")
     return what if end < 0 else what[:end + 1]
 
@@ -220,6 +190,8 @@ def functions(text):
             line += 1
             statement.append(" ")
             continue
+        if c == "}" and not stack:
+            raise ValueError(f"line {line} closes a brace that was not opened")
         inside = bool(stack) and stack[-1][0] in ("function", "inner", "data")
         if inside:
             if c == "{":
@@ -255,6 +227,8 @@ def functions(text):
             statement = []
         else:
             statement.append(c)
+    if stack:
+        raise ValueError(f"the brace of line {stack[-1][1]} is not closed")
     return found
 
 
@@ -271,21 +245,20 @@ def main(argv):
     listing = "--list" in argv
     paths = [a for a in argv if a != "--list"] or tracked()
     offenders = []
-    still_long = set()
     for path in paths:
         text = (ROOT / path).read_text(encoding="utf-8")
-        for length, start, what in measure(path, text):
-            known = f"{path}: {head(what)}" in KNOWN_LONG
+        try:
+            measured = measure(path, text)
+        except ValueError as e:
+            # Braces split over #if branches, say: the file cannot be measured.
+            print(f"{path}: {e}", file=sys.stderr)
+            offenders.append((0, path, 0, ""))
+            continue
+        for length, start, what in measured:
             if listing:
                 print(f"{length:5} {path}:{start}: {what[:100]}")
-            elif length > LIMIT and known:
-                still_long.add(f"{path}: {head(what)}")
             elif length > LIMIT:
                 offenders.append((length, path, start, what))
-    if not listing and len(argv) == 0:
-        for key in sorted(KNOWN_LONG - still_long):
-            print(f"{key}: no longer a long function, take it out of KNOWN_LONG", file=sys.stderr)
-            offenders.append((0, key, 0, ""))
     for length, path, start, what in sorted(offenders, key=lambda o: (-o[0], o[1], o[2])):
         if not length:
             continue

@@ -55,6 +55,11 @@ class FunctionLength(unittest.TestCase):
                   "int h()\n{\n    // }\n    return '{' + \"}\";\n}\n")
         self.assertEqual(lengths(source), {"int h()": 2})
 
+    def test_unbalanced_braces_are_reported(self):
+        for source in ("void f()\n{\n#if A\n    if (a) {\n#else\n    if (b) {\n#endif\n    }\n}\n", "}\n"):
+            with self.subTest(source=source):
+                self.assertRaises(ValueError, check.measure, "x.cpp", source)
+
 
 if __name__ == "__main__":
     unittest.main()

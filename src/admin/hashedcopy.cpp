@@ -60,6 +60,76 @@ struct Shared
     int running = 0;
 };
 
+// How a copy inside the kernel ended.
+enum class KernelCopy { Done, NotHere, Failed, Stopped };
+
+// Copies in to out inside the kernel, adding the bytes to the progress.
+// NotHere when the file systems cannot do that (nothing was copied then);
+// Failed leaves the cause in errno.
+KernelCopy copyInKernel(int in, int out, Shared &shared, qint64 &copied)
+{
+    for (;;) {
+        if (shared.stop.load(std::memory_order_relaxed))
+            return KernelCopy::Stopped;
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kKernelCopyBytes, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return KernelCopy::NotHere;
+        if (n < 0)
+            return KernelCopy::Failed;
+        if (n == 0)
+            return KernelCopy::Done;
+        copied += n;
+        shared.bytesDone.fetch_add(n, std::memory_order_relaxed);
+    }
+}
+
+// The source, the copy to write the hashed bytes to (-1: none, the kernel
+// copied them) and the buffer of a copy.
+struct Streams
+{
+    int in = -1;
+    int out = -1;
+    char *buffer = nullptr;
+};
+
+// Hashes the source from its start, writing each block to the copy too when
+// one is given (and adding it to the progress then). False when it failed
+// (file.error says why) or was stopped.
+bool hashSource(HashedCopy &file, const Streams &io, EVP_MD_CTX *hash, Shared &shared, qint64 &hashed)
+{
+    const auto fail = [&](const QString &reason) {
+        file.error = reason;
+        return false;
+    };
+    for (;;) {
+        if (shared.stop.load(std::memory_order_relaxed))
+            return false;
+        const ssize_t n = ::pread(io.in, io.buffer, kBufferBytes, off_t(hashed));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(u"无法读取文件：%1（%2）"_s.arg(file.relative, systemError()));
+        if (n == 0)
+            return true;
+        if (EVP_DigestUpdate(hash, io.buffer, size_t(n)) != 1)
+            return fail(u"无法计算校验值：%1"_s.arg(file.relative));
+        // Without a kernel copy the bytes just hashed are the ones written.
+        for (ssize_t written = 0; io.out >= 0 && written < n;) {
+            const ssize_t w = ::write(io.out, io.buffer + written, size_t(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return fail(u"无法写入文件：%1（%2）"_s.arg(file.to, systemError()));
+            written += w;
+        }
+        hashed += n;
+        if (io.out >= 0)
+            shared.bytesDone.fetch_add(n, std::memory_order_relaxed);
+    }
+}
+
 // Copies one file; error set when it fails. False when it failed or was stopped.
 bool copyOne(HashedCopy &file, char *buffer, Shared &shared)
 {
@@ -82,54 +152,19 @@ bool copyOne(HashedCopy &file, char *buffer, Shared &shared)
     // The bytes are copied inside the kernel, then the source is hashed from
     // the page cache the copy has just filled.
     qint64 copied = 0;
-    bool kernelCopy = true;
-    for (;;) {
-        if (shared.stop.load(std::memory_order_relaxed))
-            return false;
-        const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, kKernelCopyBytes, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            kernelCopy = false;
-            break;
-        }
-        if (n < 0)
-            return fail(u"无法写入文件：%1（%2）"_s.arg(file.to, systemError()));
-        if (n == 0)
-            break;
-        copied += n;
-        shared.bytesDone.fetch_add(n, std::memory_order_relaxed);
-    }
+    const KernelCopy kernel = copyInKernel(in.fd, out.fd, shared, copied);
+    if (kernel == KernelCopy::Stopped)
+        return false;
+    if (kernel == KernelCopy::Failed)
+        return fail(u"无法写入文件：%1（%2）"_s.arg(file.to, systemError()));
+    const bool kernelCopy = kernel == KernelCopy::Done;
 
     std::unique_ptr<EVP_MD_CTX, DigestFree> hash(EVP_MD_CTX_new());
     if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
         return fail(u"无法计算校验值：%1"_s.arg(file.relative));
     qint64 hashed = 0;
-    for (;;) {
-        if (shared.stop.load(std::memory_order_relaxed))
-            return false;
-        const ssize_t n = ::pread(in.fd, buffer, kBufferBytes, off_t(hashed));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(u"无法读取文件：%1（%2）"_s.arg(file.relative, systemError()));
-        if (n == 0)
-            break;
-        if (EVP_DigestUpdate(hash.get(), buffer, size_t(n)) != 1)
-            return fail(u"无法计算校验值：%1"_s.arg(file.relative));
-        // Without a kernel copy the bytes just hashed are the ones written.
-        for (ssize_t written = 0; !kernelCopy && written < n;) {
-            const ssize_t w = ::write(out.fd, buffer + written, size_t(n - written));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return fail(u"无法写入文件：%1（%2）"_s.arg(file.to, systemError()));
-            written += w;
-        }
-        hashed += n;
-        if (!kernelCopy)
-            shared.bytesDone.fetch_add(n, std::memory_order_relaxed);
-    }
+    if (!hashSource(file, Streams{in.fd, kernelCopy ? -1 : out.fd, buffer}, hash.get(), shared, hashed))
+        return false;
     if (!kernelCopy)
         copied = hashed;
     // A source written to meanwhile would leave a copy unlike its digest.

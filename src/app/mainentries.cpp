@@ -13,6 +13,7 @@
 #include "library/ui/lawlibrarydialog.h"
 #include "library/ui/librarysearchwindow.h"
 #include "printing/ui/blanktranscriptwindow.h"
+#include "records/ui/checkcodepage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,10 @@ QWidget *transcriptQuery(ProgramWindows &w, QWidget *parent)
 QWidget *blankTranscript(ProgramWindows &w, QWidget *parent)
 {
     return new BlankTranscriptWindow(w.session(), &w, parent);
+}
+QWidget *checkCodes(ProgramWindows &w, QWidget *parent)
+{
+    return new CheckCodePage(w.session(), parent);
 }
 QWidget *documentRequest(ProgramWindows &w, QWidget *parent)
 {
@@ -64,11 +69,11 @@ QWidget *dataManagement(ProgramWindows &w, QWidget *parent)
 }
 QWidget *dictionaries(ProgramWindows &w, QWidget *parent)
 {
-    return new DictionaryDialog(w.session(), parent);
+    return KeyListDialog::create<DictionaryDialog>(w.session(), parent);
 }
 QWidget *lawLibrary(ProgramWindows &w, QWidget *parent)
 {
-    return new LawLibraryDialog(w.session(), parent);
+    return KeyListDialog::create<LawLibraryDialog>(w.session(), parent);
 }
 QWidget *templates(ProgramWindows &w, QWidget *parent)
 {
@@ -87,6 +92,7 @@ const QList<MainEntry> &mainEntries()
         {Editor,          u"笔录制作"_s, u"笔录管理"_s, K::Floating, {},            u"btnXWBL"_s, u"TfrmXWBL"_s,       S::SP_FileDialogNewFolder,    &editor},
         {TranscriptQuery, u"笔录查询"_s, u"笔录管理"_s, K::Docked,   u"笔录查询"_s, u"btnBLCX"_s, u"TfrmBLCX"_s,       S::SP_FileDialogContentsView, &transcriptQuery},
         {BlankTranscript, u"空白笔录"_s, u"笔录管理"_s, K::Floating, {},            u"btnKBBL"_s, u"TfrmKBBL"_s,       S::SP_FileIcon,               &blankTranscript},
+        {CheckCodes,      u"校验笔录"_s, u"笔录管理"_s, K::Docked,   u"校验笔录"_s, u"btnJYBL"_s, u"TfrmJYBL"_s,       S::SP_DialogApplyButton,      &checkCodes},
         {DocumentRequest, u"文书呈请"_s, u"文书管理"_s, K::Docked,   u"文书呈请"_s, u"btnCQBG"_s, u"TfrmCQBG"_s,       S::SP_DialogSaveButton,       &documentRequest},
         {DocumentQuery,   u"文书查询"_s, u"文书管理"_s, K::Docked,   u"文书查询"_s, u"btnWSCX"_s, u"TfrmCQBG_WSCX"_s,  S::SP_FileDialogDetailedView, &documentQuery},
         {LawSearch,       u"法规查询"_s, {},            K::Docked,   u"法规查询"_s, u"btnFLCX"_s, u"TfrmFLCXV"_s,      S::SP_FileDialogInfoView,     &lawSearch},

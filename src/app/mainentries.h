@@ -12,6 +12,7 @@ enum class Entry {
     Editor,
     TranscriptQuery,
     BlankTranscript,
+    CheckCodes,
     DocumentRequest,
     DocumentQuery,
     LawSearch,

@@ -43,9 +43,13 @@ QToolButton *navButton(QWidget *parent, const QString &text, const QIcon &icon, 
     b->setMinimumHeight(header ? 36 : 30);
     b->setAutoRaise(true);
     // A disabled entry, header or not, is drawn in the dimmed colour and does not light up.
-    const QString own = header ? u"QToolButton{color:white;font-weight:bold;text-align:left;padding-left:8px;}"_s
-                               : u"QToolButton{color:#e8f0fa;text-align:left;padding-left:26px;}"_s;
-    b->setStyleSheet(own + u"QToolButton:hover:enabled{background:#2f6db3;}QToolButton:disabled{color:#8da3bf;}"_s);
+    const QString own =
+        header
+            ? u"QToolButton{color:white;font-weight:bold;text-align:left;padding-left:8px;border:1px solid transparent;}"_s
+            : u"QToolButton{color:#e8f0fa;text-align:left;padding-left:26px;border:1px solid transparent;}"_s;
+    // The entry that has the keyboard focus is framed, so that Tab and Space can be followed.
+    b->setStyleSheet(own + u"QToolButton:hover:enabled{background:#2f6db3;}QToolButton:disabled{color:#8da3bf;}"
+                           u"QToolButton:focus{border:1px dotted white;background:#2a62a6;}"_s);
     return b;
 }
 
@@ -148,7 +152,8 @@ QWidget *MainWindow::buildTitle()
         // style's own light hover face would leave white text on white).
         button->setStyleSheet(u"QToolButton{color:white;border:none;border-radius:4px;padding:2px;}"
                               "QToolButton:hover{background:rgba(0,0,0,80);}"
-                              "QToolButton:pressed{background:rgba(0,0,0,100);}"_s);
+                              "QToolButton:pressed{background:rgba(0,0,0,100);}"
+                              "QToolButton:focus{border:1px solid rgba(255,255,255,210);}"_s);
         row->addWidget(button, 0, Qt::AlignTop);
     };
     makeTop(m_lockButton, u"btnLock"_s, u"系统锁定"_s, QStyle::SP_BrowserStop);
@@ -312,7 +317,7 @@ void MainWindow::changePassword()
 void MainWindow::openHelp()
 {
     const QString chm = m_session.paths.filePath(u"help.chm"_s);
-    openWithDefaultProgram(QFile::exists(chm) ? chm : m_session.paths.filePath(u"help.txt"_s));
+    openForUser(QFile::exists(chm) ? chm : m_session.paths.filePath(u"help.txt"_s));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

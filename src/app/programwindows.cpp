@@ -11,6 +11,7 @@
 #include "core/ui/lockdialog.h"
 #include "core/ui/programexit.h"
 #include "core/ui/shellopen.h"
+#include "core/ui/windowfit.h"
 #include "library/ui/librarysearchwindow.h"
 #include "office/ui/wordexportflow.h"
 #include "printing/ui/printpreviewdialog.h"
@@ -93,8 +94,10 @@ void ProgramWindows::showEntryWindow(Entry entry)
     case OpenKind::Floating:
         showSingle(m_floating[entry], [&]() -> QWidget * {
             QWidget *w = makeEntryWindow(entry, owner);
-            if (w)
+            if (w) {
                 w->setWindowFlag(Qt::Window, true);
+                placeOverOwner(w, owner);
+            }
             return w;
         });
         return;
@@ -105,6 +108,7 @@ void ProgramWindows::showEntryWindow(Entry entry)
         w->setWindowFlag(Qt::Window, true);
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         w->setWindowModality(Qt::ApplicationModal);
+        placeOverOwner(w, owner);
         w->show();
         return;
     }
@@ -127,7 +131,7 @@ QWidget *ProgramWindows::makeTranscriptQueryPage(QWidget *parent)
     });
     QObject::connect(page, &TranscriptQueryPage::folderRequested, page, [](const QString &folder) {
         QDir().mkpath(folder);
-        openWithDefaultProgram(folder);
+        openForUser(folder);
     });
     QObject::connect(page, &TranscriptQueryPage::recordingsRequested, page,
                      [this](const QString &, const QString &transcriptNo) { openRecordingList(transcriptNo); });
@@ -176,8 +180,11 @@ bool ProgramWindows::closeEditor()
 
 void ProgramWindows::openLawSearch(TranscriptEditor &editor)
 {
-    LibrarySearchWindow *w = showSingle(
-        m_lawSearch, [&] { return new LibrarySearchWindow(m_session, LibrarySearchWindow::Kind::LawsOnTop, &editor); });
+    LibrarySearchWindow *w = showSingle(m_lawSearch, [&] {
+        auto *search = new LibrarySearchWindow(m_session, LibrarySearchWindow::Kind::LawsOnTop, &editor);
+        placeOverOwner(search, &editor);
+        return search;
+    });
     w->focusSearchBox();
 }
 
@@ -194,6 +201,7 @@ void ProgramWindows::openRecording(TranscriptEditor &editor, const QString &tran
             return *last;
         });
         w->setAttribute(Qt::WA_DeleteOnClose);
+        placeOverOwner(w, &editor);
         return w;
     });
 }

@@ -155,6 +155,96 @@ QString cutToBytes(const QString &line, int maxBytes)
     return line;
 }
 
+// A subject placeholder of an answer template and its value.
+struct SubjectValue
+{
+    const char16_t *name;
+    QString value;
+    bool removable; // name, former name and sex: dropped when empty
+};
+
+// The subject placeholders in the order a proposal fills them, a value that is
+// not known as kUnknown.
+QList<SubjectValue> subjectValues(const TalkParticulars &p)
+{
+    const TalkSubject &h = p.header.subject;
+    const QDate birth = h.birthDate;
+    const QDate party = optionalDate(h.partyDate);
+    const QDate work = optionalDate(h.workDate);
+    auto orUnknown = [](const QString &v) { return v.isEmpty() ? kUnknown : v; };
+    return {
+        {u"#THDX_XM", field(p, u"thdx_xm"), true},
+        {u"#THDX_CYM", field(p, u"thdx_cym"), true},
+        {u"#THDX_XB", field(p, u"thdx_xb"), true},
+        {u"#THDX_CSRQ", orUnknown(longDate(birth)), false},
+        {u"#THDX_CSNY", orUnknown(yearMonth(birth)), false},
+        {u"#THDX_CSN", orUnknown(longDate(birth)), false},
+        {u"#THDX_MZ", orUnknown(field(p, u"thdx_mz")), false},
+        {u"#THDX_XL", orUnknown(field(p, u"thdx_xl")), false},
+        {u"#THDX_NL", orUnknown(field(p, u"thdx_nl")), false},
+        {u"#THDX_JG", orUnknown(field(p, u"thdx_jg")), false},
+        {u"#THDX_ZZMM", orUnknown(field(p, u"thdx_zzmm")), false},
+        {u"#THDX_SFZH", orUnknown(field(p, u"thdx_sfzm")), false},
+        {u"#THDX_JTZZ", orUnknown(field(p, u"thdx_jtzz")), false},
+        {u"#THDX_LXFS", orUnknown(field(p, u"thdx_lxfs")), false},
+        {u"#THDX_GZDW", orUnknown(field(p, u"thdx_gzdw")), false},
+        {u"#THDX_ZJ", orUnknown(field(p, u"thdx_zj")), false},
+        {u"#THDX_ZW", orUnknown(field(p, u"thdx_zw")), false},
+        {u"#THDX_GZLL", orUnknown(field(p, u"thdx_gzll")), false},
+        {u"#THDX_JTCY", orUnknown(field(p, u"thdx_jtcy")), false},
+        {u"#THDX_RDDB", orUnknown(field(p, u"thdx_rddb")), false},
+        {u"#THDX_RDSJ", orUnknown(longDate(party)), false},
+        {u"#THDX_RDNY", orUnknown(yearMonth(party)), false},
+        {u"#THDX_RDN", orUnknown(yearOnly(party)), false},
+        {u"#THDX_GZSJ", orUnknown(longDate(work)), false},
+        {u"#THDX_GZNY", orUnknown(yearMonth(work)), false},
+        {u"#THDX_GZN", orUnknown(yearOnly(work)), false},
+    };
+}
+
+// An answer of pieces between commas: the pieces with subject placeholders
+// get their values (a name, former name or sex that is empty takes its comma
+// with it), the others stay; the talk placeholders are filled at the end.
+// Empty when nothing is left.
+QString proposalFromPieces(const QString &a, const TalkParticulars &p)
+{
+    const QList<SubjectValue> order = subjectValues(p);
+    QString r;
+    const QStringList pieces = a.split(kComma, Qt::SkipEmptyParts);
+    for (QString piece : pieces) {
+        if (!piece.contains(u'#')) {
+            r += kComma + piece;
+            continue;
+        }
+        bool subject = false;
+        for (const SubjectValue &sv : order) {
+            const QString name = QString::fromUtf16(sv.name);
+            if (!piece.contains(name))
+                continue;
+            subject = true;
+            if (sv.removable && sv.value.isEmpty()) {
+                piece.remove(name);
+                r += piece;
+            } else {
+                piece.replace(name, sv.value);
+                r += kComma + piece;
+            }
+        }
+        // A piece with only unit, talk or person placeholders is kept; they
+        // are filled in below.
+        if (!subject)
+            r += kComma + piece;
+    }
+    if (r.startsWith(kComma))
+        r.remove(0, 1);
+    if (!r.isEmpty()) {
+        if (!r.endsWith(kStop))
+            r += kStop;
+        r = substituteTalkPlaceholders(r, p);
+    }
+    return r;
+}
+
 // One answer line of a template turned into a proposal.
 QString proposalFromAnswer(QString a, const TalkParticulars &p)
 {
@@ -163,78 +253,7 @@ QString proposalFromAnswer(QString a, const TalkParticulars &p)
     a.remove(kAnswerHalf);
     QString proposal;
     if (a.contains(kComma)) {
-        const TalkSubject &h = p.header.subject;
-        const QDate birth = h.birthDate;
-        const QDate party = optionalDate(h.partyDate);
-        const QDate work = optionalDate(h.workDate);
-        auto orUnknown = [](const QString &v) { return v.isEmpty() ? kUnknown : v; };
-        struct SubjectValue
-        {
-            const char16_t *name;
-            QString value;
-            bool removable; // name, former name and sex: dropped when empty
-        };
-        const SubjectValue order[] = {
-            {u"#THDX_XM", field(p, u"thdx_xm"), true},
-            {u"#THDX_CYM", field(p, u"thdx_cym"), true},
-            {u"#THDX_XB", field(p, u"thdx_xb"), true},
-            {u"#THDX_CSRQ", orUnknown(longDate(birth)), false},
-            {u"#THDX_CSNY", orUnknown(yearMonth(birth)), false},
-            {u"#THDX_CSN", orUnknown(longDate(birth)), false},
-            {u"#THDX_MZ", orUnknown(field(p, u"thdx_mz")), false},
-            {u"#THDX_XL", orUnknown(field(p, u"thdx_xl")), false},
-            {u"#THDX_NL", orUnknown(field(p, u"thdx_nl")), false},
-            {u"#THDX_JG", orUnknown(field(p, u"thdx_jg")), false},
-            {u"#THDX_ZZMM", orUnknown(field(p, u"thdx_zzmm")), false},
-            {u"#THDX_SFZH", orUnknown(field(p, u"thdx_sfzm")), false},
-            {u"#THDX_JTZZ", orUnknown(field(p, u"thdx_jtzz")), false},
-            {u"#THDX_LXFS", orUnknown(field(p, u"thdx_lxfs")), false},
-            {u"#THDX_GZDW", orUnknown(field(p, u"thdx_gzdw")), false},
-            {u"#THDX_ZJ", orUnknown(field(p, u"thdx_zj")), false},
-            {u"#THDX_ZW", orUnknown(field(p, u"thdx_zw")), false},
-            {u"#THDX_GZLL", orUnknown(field(p, u"thdx_gzll")), false},
-            {u"#THDX_JTCY", orUnknown(field(p, u"thdx_jtcy")), false},
-            {u"#THDX_RDDB", orUnknown(field(p, u"thdx_rddb")), false},
-            {u"#THDX_RDSJ", orUnknown(longDate(party)), false},
-            {u"#THDX_RDNY", orUnknown(yearMonth(party)), false},
-            {u"#THDX_RDN", orUnknown(yearOnly(party)), false},
-            {u"#THDX_GZSJ", orUnknown(longDate(work)), false},
-            {u"#THDX_GZNY", orUnknown(yearMonth(work)), false},
-            {u"#THDX_GZN", orUnknown(yearOnly(work)), false},
-        };
-        QString r;
-        const QStringList pieces = a.split(kComma, Qt::SkipEmptyParts);
-        for (QString piece : pieces) {
-            if (!piece.contains(u'#')) {
-                r += kComma + piece;
-                continue;
-            }
-            bool subject = false;
-            for (const SubjectValue &sv : order) {
-                const QString name = QString::fromUtf16(sv.name);
-                if (!piece.contains(name))
-                    continue;
-                subject = true;
-                if (sv.removable && sv.value.isEmpty()) {
-                    piece.remove(name);
-                    r += piece;
-                } else {
-                    piece.replace(name, sv.value);
-                    r += kComma + piece;
-                }
-            }
-            // A piece with only unit, talk or person placeholders is kept; they
-            // are filled in below.
-            if (!subject)
-                r += kComma + piece;
-        }
-        if (r.startsWith(kComma))
-            r.remove(0, 1);
-        if (!r.isEmpty()) {
-            if (!r.endsWith(kStop))
-                r += kStop;
-            r = substituteTalkPlaceholders(r, p);
-        }
+        const QString r = proposalFromPieces(a, p);
         proposal = r.isEmpty() ? a : r;
     } else {
         SubstituteOptions options;

@@ -27,15 +27,15 @@ namespace {
 using CliOutput::err;
 using CliOutput::out;
 
-// The session on the program folder with its database open and the user
-// checked; nullptr after reporting why not.
-std::unique_ptr<Session> openSession(const ExchangeArgs &a)
+} // namespace
+
+std::unique_ptr<Session> openSession(const ExchangeArgs &a, bool userRequired)
 {
     if (!QFileInfo(a.home).isDir()) {
         err(programFolderMissingMessage(a.home));
         return {};
     }
-    if (a.user.trimmed().isEmpty()) {
+    if (a.user.trimmed().isEmpty() && userRequired) {
         err(u"--user is required"_s);
         return {};
     }
@@ -56,6 +56,8 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
         err(error);
         return {};
     }
+    if (a.user.trimmed().isEmpty())
+        return session;
     bool ok = false;
     const QVariant no =
         Db::scalar(session->database(), u"select YHBH from sysuser where YHBH=? and SFYX=1"_s, {a.user.trimmed()}, &ok);
@@ -66,8 +68,6 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a)
     session->user.number = no.toString().trimmed();
     return session;
 }
-
-} // namespace
 
 QString programFolderMissingMessage(const QString &home)
 {

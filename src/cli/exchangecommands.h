@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class Session;
+
 // qindral-cli export / import: transcripts as record files, for batch work.
 struct ExchangeArgs
 {
@@ -16,6 +20,11 @@ struct ExchangeArgs
 
 // The reason when the program folder found is not there.
 QString programFolderMissingMessage(const QString &home);
+
+// The session on the program folder with its database open and the user
+// checked (no user when none is given and userRequired is false); nullptr
+// after reporting why not.
+std::unique_ptr<Session> openSession(const ExchangeArgs &args, bool userRequired = true);
 
 // export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 int exportTranscript(const ExchangeArgs &args);

@@ -4,6 +4,8 @@
 //   qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT
 //   qindral-cli import [--home DIR] --user U FILE.BL...
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
+//   qindral-cli verify [--home DIR] [--user U] CODE...
+//   qindral-cli verify [--home DIR] [--user U] FILE.pdf...
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
 // else the executable's folder.
@@ -15,17 +17,20 @@
 #include "exchangecommands.h"
 #include "office/officefonts.h"
 #include "output.h"
+#include "pdfverifycommand.h"
 #include "printing/bundledfonts.h"
 #include "printing/pagepainter.h"
 #include "printing/transcriptprint.h"
 #include "recordreader.h"
 #include "updatecommands.h"
+#include "verifycommands.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -45,6 +50,8 @@ int usage()
         "       qindral-cli keygen PRIVATE.pem\n"
         "       qindral-cli sign-update --key PRIVATE.pem --version V FOLDER\n"
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
+        "       qindral-cli verify [--home DIR] [--user U] CODE...\n"
+        "       qindral-cli verify [--home DIR] [--user U] FILE.pdf...\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
     return 2;
@@ -164,7 +171,7 @@ int layout(const Args &a)
     }
     printWarnings(pages.result.warnings);
     const auto &r = pages.result.lines;
-    const QChar filler = pages.style.print_fgf.isEmpty() ? QChar(u'`') : pages.style.print_fgf.at(0);
+    const QChar filler = pages.values.filler;
     for (const auto &l : r.content)
         out(l.withFillers(filler));
     out(QStringLiteral("--foot--"));
@@ -253,6 +260,16 @@ int main(int argc, char **argv)
     if (a.command == u"export" || a.command == u"import") {
         const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
         return a.command == u"export" ? exportTranscript(e) : importTranscripts(e);
+    }
+    if (a.command == u"verify") {
+        // The pages of PDF files, or the codes typed from paper.
+        if (std::any_of(a.files.cbegin(), a.files.cend(), PdfVerifyCommand::isPdfArgument)) {
+            const ExchangeArgs e{a.home, a.user, a.id, a.number, a.format, a.files};
+            if (!std::all_of(e.files.cbegin(), e.files.cend(), PdfVerifyCommand::isPdfArgument))
+                return usage();
+            return PdfVerifyCommand::run(e);
+        }
+        return verifyCodes(VerifyArgs{a.home, a.user, a.files});
     }
     if (a.command == u"keygen")
         return generateUpdateKey(a.files);

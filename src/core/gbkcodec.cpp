@@ -116,22 +116,15 @@ public:
         Converter strict("UTF-16LE", "GBK");
         if (!strict.valid())
             return;
+        // The pairs of a lead byte go through the converter a run at a time
+        // (the trail bytes below 0x7F, and those above it); a run the
+        // converter does not read as one unit per pair is read pair by pair.
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                char out[8] = {};
-                char *inPtr = in;
-                char *outPtr = out;
-                size_t inLeft = 2;
-                size_t outLeft = sizeof out;
-                iconv_t cd = strict.handle();
-                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
-                    sizeof out - outLeft != 2)
-                    continue;
-                const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                                            (static_cast<unsigned char>(out[1]) << 8));
-                m_units[index(lead, trail)] = unit;
-            }
+            if (!readRun(strict, lead, 0x40, 0x7E))
+                readPairs(strict, lead, 0x40, 0x7E);
+            readPairs(strict, lead, 0x7F, 0x7F);
+            if (!readRun(strict, lead, 0x80, 0xFE))
+                readPairs(strict, lead, 0x80, 0xFE);
         }
         m_ready = true;
     }
@@ -139,6 +132,52 @@ public:
     char16_t unit(unsigned char lead, unsigned char trail) const { return m_units[index(lead, trail)]; }
 
 private:
+    static char16_t unitAt(const char *le)
+    {
+        return static_cast<char16_t>(static_cast<unsigned char>(le[0]) | (static_cast<unsigned char>(le[1]) << 8));
+    }
+
+    // The pairs lead+first..lead+last in one conversion; false, with nothing
+    // set, unless each gave one unit.
+    bool readRun(Converter &conv, int lead, int first, int last)
+    {
+        const int n = last - first + 1;
+        char in[2 * 256];
+        char out[2 * 256 + 8];
+        for (int i = 0; i < n; ++i) {
+            in[2 * i] = static_cast<char>(lead);
+            in[2 * i + 1] = static_cast<char>(first + i);
+        }
+        char *inPtr = in;
+        char *outPtr = out;
+        size_t inLeft = size_t(2 * n);
+        size_t outLeft = sizeof out;
+        iconv_t cd = conv.handle();
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+            sizeof out - outLeft != size_t(2 * n))
+            return false;
+        for (int i = 0; i < n; ++i)
+            m_units[index(lead, first + i)] = unitAt(out + 2 * i);
+        return true;
+    }
+
+    void readPairs(Converter &conv, int lead, int first, int last)
+    {
+        for (int trail = first; trail <= last; ++trail) {
+            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            char out[8] = {};
+            char *inPtr = in;
+            char *outPtr = out;
+            size_t inLeft = 2;
+            size_t outLeft = sizeof out;
+            iconv_t cd = conv.handle();
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+                sizeof out - outLeft != 2)
+                continue;
+            m_units[index(lead, trail)] = unitAt(out);
+        }
+    }
+
     // Indexed by both bytes, lead first: 0 for every pair GBK has no character
     // for, so that one lookup checks and reads a pair.
     static int index(int lead, int trail) { return lead << 8 | trail; }

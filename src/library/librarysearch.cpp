@@ -348,6 +348,22 @@ QString asciiDigits(const QString &text)
 
 } // namespace
 
+namespace {
+
+// A numeral of Chinese digits alone, read digit by digit: 一〇五 (not starting
+// with 零, at most 12 digits).
+std::optional<qint64> digitByDigit(const QString &text)
+{
+    if (chineseDigit(text.front()) == 0)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text)
+        value = value * 10 + chineseDigit(c);
+    return text.size() <= 12 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<qint64> parseChineseNumeral(const QString &text)
 {
     constexpr qint64 kLimit = 1000000000000; // 10^12
@@ -360,15 +376,8 @@ std::optional<qint64> parseChineseNumeral(const QString &text)
         else if (chineseDigit(c) < 0)
             return std::nullopt;
     }
-    if (!hasUnit) {
-        // Digit by digit: 一〇五 (not starting with 零).
-        if (chineseDigit(text.front()) == 0)
-            return std::nullopt;
-        qint64 value = 0;
-        for (const QChar c : text)
-            value = value * 10 + chineseDigit(c);
-        return text.size() <= 12 ? std::optional<qint64>(value) : std::nullopt;
-    }
+    if (!hasUnit)
+        return digitByDigit(text);
     qint64 total = 0;
     qint64 section = 0;   // the part below the last 万 / 亿
     int digit = -1;       // a digit waiting for its unit

@@ -391,6 +391,155 @@ void appendEscaped(QByteArray &out, QByteArrayView utf8)
     out.append(utf8.sliced(from));
 }
 
+// The part of a footer: the signature at the left, the page number and count
+// at a right tab at position right (in twips), in runs of runFormat.
+QByteArray footerXml(const QByteArray &runFormat, const QString &signature, bool pageNumber, bool pageCount, int right)
+{
+    auto run = [&runFormat](const QString &value) -> QByteArray {
+        QByteArray out = "<w:r>" + runFormat + "<w:t xml:space=\"preserve\">";
+        appendEscaped(out, xmlSafe(value).toUtf8());
+        return out + "</w:t></w:r>";
+    };
+    auto field = [&runFormat](const char *name) -> QByteArray {
+        return QByteArray("<w:fldSimple w:instr=\" ") + name + " \\* MERGEFORMAT \"><w:r>" + runFormat +
+               "<w:t>1</w:t></w:r></w:fldSimple>";
+    };
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:ftr "
+                      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p><w:pPr><w:tabs>"
+                      "<w:tab w:val=\"right\" w:pos=\"" +
+                      QByteArray::number(right) + "\"/></w:tabs><w:jc w:val=\"left\"/></w:pPr>";
+    if (!signature.isEmpty())
+        text += run(signature);
+    if (pageNumber || pageCount)
+        text += "<w:r>" + runFormat + "<w:tab/></w:r>";
+    if (pageNumber)
+        text += run(u"第 "_s) + field("PAGE") + run(u" 页"_s);
+    if (pageNumber && pageCount)
+        text += run(u" "_s);
+    if (pageCount)
+        text += run(u"共 "_s) + field("NUMPAGES") + run(u" 页"_s);
+    return text + "</w:p></w:ftr>";
+}
+
+// Registers the footer part partName with the package: a relationship of the
+// main document (with an id the package does not use yet) and its content
+// type. The relationship's id; empty when the relationships cannot take one.
+QByteArray addFooterRelationship(DocxPackage &package, const QString &partName)
+{
+    const QString relsName = u"word/_rels/document.xml.rels"_s;
+    if (!package.part(relsName))
+        package.parts().append({relsName, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" "
+                                                            "standalone=\"yes\"?>\n<Relationships xmlns=\"http://"
+                                                            "schemas.openxmlformats.org/package/2006/"
+                                                            "relationships\"></Relationships>")});
+    QByteArray &rels = package.part(relsName)->data;
+    QByteArray id;
+    for (int n = 1; id.isEmpty() || rels.contains(QByteArray("Id=\"" + id + '"')); ++n)
+        id = "rIdQf" + QByteArray::number(n);
+    const QByteArray target = partName.mid(5).toUtf8();
+    const qsizetype relsEnd = rels.lastIndexOf("</Relationships>");
+    if (relsEnd < 0)
+        return {};
+    rels.insert(relsEnd, "<Relationship Id=\"" + id +
+                             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
+                             "Target=\"" +
+                             target + "\"/>");
+    if (DocxPackage::Part *types = package.part(u"[Content_Types].xml"_s)) {
+        const qsizetype end = types->data.lastIndexOf("</Types>");
+        if (end >= 0)
+            types->data.insert(end, "<Override PartName=\"/" + partName.toUtf8() +
+                                        "\" ContentType=\"application/"
+                                        "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>");
+    }
+    return id;
+}
+
+// Gives paragraph p the paragraph format pPr of the body's format paragraph
+// (which keeps its own), without the section break the format may carry.
+void giveParagraphFormat(xmlNode *p, const xmlNode *pPr, const xmlNode *format)
+{
+    if (!pPr || p == format)
+        return;
+    if (xmlNode *old = firstChild(p, "pPr")) {
+        xmlUnlinkNode(old);
+        xmlFreeNode(old);
+    }
+    xmlNode *copy = copyInto(pPr, p);
+    // A section break stays with the template's paragraph.
+    if (xmlNode *sect = firstChild(copy, "sectPr")) {
+        xmlUnlinkNode(sect);
+        xmlFreeNode(sect);
+    }
+}
+
+// The text of a body paragraph around its own text, as written out.
+struct ParagraphXml
+{
+    QByteArray name;
+    QByteArray head; // the paragraph's start tag and format
+    QByteArray tail;
+    QByteArray runName;
+    QByteArray runHead; // up to the end of the text's start tag, without its '>'
+    QByteArray runTail;
+    bool formatted = false; // the body has a paragraph format
+};
+
+// Builds a sample paragraph of the body's formats before mark, writes it out
+// and takes it away again.
+ParagraphXml sampleParagraph(xmlNode *body, xmlNode *mark, const xmlNode *pPr, const xmlNode *format,
+                             const xmlNode *rPr)
+{
+    xmlNode *sample = newWordNode(body, "p");
+    xmlAddPrevSibling(mark, sample);
+    giveParagraphFormat(sample, pPr, format);
+    newRun(sample, rPr, QString());
+    ParagraphXml x;
+    x.formatted = pPr != nullptr;
+    x.name = qualifiedName(body, "p");
+    x.head = '<' + x.name + '>' + serialized(firstChild(sample, "pPr"));
+    x.tail = "</" + x.name + '>';
+    x.runName = qualifiedName(body, "r");
+    const QByteArray textName = qualifiedName(body, "t");
+    x.runHead = '<' + x.runName + '>' + serialized(firstChild(firstChild(sample, "r"), "rPr")) + '<' + textName +
+                " xml:space=\"preserve\"";
+    x.runTail = "</" + textName + "></" + x.runName + '>';
+    xmlUnlinkNode(sample);
+    xmlFreeNode(sample);
+    return x;
+}
+
+// The paragraphs of pieces from index from on, written like the sample.
+QByteArray paragraphsXml(const QStringList &pieces, qsizetype from, const ParagraphXml &x)
+{
+    qsizetype size = 0;
+    for (qsizetype i = from; i < pieces.size(); ++i)
+        size += x.head.size() + x.runHead.size() + x.runTail.size() + x.tail.size() + 3 * pieces[i].size();
+    QByteArray out;
+    out.reserve(size);
+    for (qsizetype i = from; i < pieces.size(); ++i) {
+        if (pieces[i].isEmpty()) {
+            if (x.formatted)
+                out += x.head + x.tail;
+            else
+                out += '<' + x.name + "/>";
+            continue;
+        }
+        out += x.head;
+        out += x.runHead;
+        // The characters XML cannot hold are left out.
+        const QByteArray text = xmlSafe(pieces[i]).toUtf8();
+        if (text.isEmpty()) {
+            out += "/></" + x.runName + '>';
+        } else {
+            out += '>';
+            appendEscaped(out, text);
+            out += x.runTail;
+        }
+        out += x.tail;
+    }
+    return out;
+}
+
 } // namespace
 
 void DocxDocument::setBodyIndent(Indent indent)
@@ -456,23 +605,9 @@ void DocxDocument::appendBody(const QStringList &pieces)
     for (xmlNode *c = body->children; c; c = c->next)
         if (isWord(c, "p"))
             last = c;
-    auto giveFormat = [&](xmlNode *p) {
-        if (!pPr || p == format)
-            return;
-        if (xmlNode *old = firstChild(p, "pPr")) {
-            xmlUnlinkNode(old);
-            xmlFreeNode(old);
-        }
-        xmlNode *copy = copyInto(pPr, p);
-        // A section break stays with the template's paragraph.
-        if (xmlNode *sect = firstChild(copy, "sectPr")) {
-            xmlUnlinkNode(sect);
-            xmlFreeNode(sect);
-        }
-    };
     // An empty last paragraph takes the body's format before the text goes in.
     if (last && !hasText(last))
-        giveFormat(last);
+        giveParagraphFormat(last, pPr, format);
     if (last && !pieces.first().isEmpty())
         newRun(last, rPr, pieces.first());
     const qsizetype from = last ? 1 : 0;
@@ -492,47 +627,7 @@ void DocxDocument::appendBody(const QStringList &pieces)
         xmlAddPrevSibling(sect, m_bodyMark);
     else
         xmlAddChild(body, m_bodyMark);
-    xmlNode *sample = newWordNode(body, "p");
-    xmlAddPrevSibling(m_bodyMark, sample);
-    giveFormat(sample);
-    newRun(sample, rPr, QString());
-    const QByteArray paragraphName = qualifiedName(body, "p");
-    const QByteArray paragraphHead = '<' + paragraphName + '>' + serialized(firstChild(sample, "pPr"));
-    const QByteArray paragraphTail = "</" + paragraphName + '>';
-    const QByteArray runName = qualifiedName(body, "r");
-    const QByteArray textName = qualifiedName(body, "t");
-    const QByteArray runHead = '<' + runName + '>' + serialized(firstChild(firstChild(sample, "r"), "rPr")) + '<' +
-                               textName + " xml:space=\"preserve\"";
-    const QByteArray runTail = "</" + textName + "></" + runName + '>';
-    xmlUnlinkNode(sample);
-    xmlFreeNode(sample);
-
-    qsizetype size = 0;
-    for (qsizetype i = from; i < pieces.size(); ++i)
-        size += paragraphHead.size() + runHead.size() + runTail.size() + paragraphTail.size() + 3 * pieces[i].size();
-    m_bodyXml.clear();
-    m_bodyXml.reserve(size);
-    for (qsizetype i = from; i < pieces.size(); ++i) {
-        if (pieces[i].isEmpty()) {
-            if (pPr)
-                m_bodyXml += paragraphHead + paragraphTail;
-            else
-                m_bodyXml += '<' + paragraphName + "/>";
-            continue;
-        }
-        m_bodyXml += paragraphHead;
-        m_bodyXml += runHead;
-        // The characters XML cannot hold are left out.
-        const QByteArray text = xmlSafe(pieces[i]).toUtf8();
-        if (text.isEmpty()) {
-            m_bodyXml += "/></" + runName + '>';
-        } else {
-            m_bodyXml += '>';
-            appendEscaped(m_bodyXml, text);
-            m_bodyXml += runTail;
-        }
-        m_bodyXml += paragraphTail;
-    }
+    m_bodyXml = paragraphsXml(pieces, from, sampleParagraph(body, m_bodyMark, pPr, format, rPr));
 }
 
 void DocxDocument::materializeBody() const
@@ -713,30 +808,7 @@ void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pag
     QByteArray text;
     xmlDocPtr footer = nullptr;
     for (const QByteArray &runFormat : {bodyFormat, QByteArray()}) {
-        auto run = [&runFormat](const QString &value) -> QByteArray {
-            QByteArray out = "<w:r>" + runFormat + "<w:t xml:space=\"preserve\">";
-            appendEscaped(out, xmlSafe(value).toUtf8());
-            return out + "</w:t></w:r>";
-        };
-        auto field = [&runFormat](const char *name) -> QByteArray {
-            return QByteArray("<w:fldSimple w:instr=\" ") + name + " \\* MERGEFORMAT \"><w:r>" + runFormat +
-                   "<w:t>1</w:t></w:r></w:fldSimple>";
-        };
-        text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:ftr "
-               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p><w:pPr><w:tabs>"
-               "<w:tab w:val=\"right\" w:pos=\"" +
-               QByteArray::number(qMax(right, 1000)) + "\"/></w:tabs><w:jc w:val=\"left\"/></w:pPr>";
-        if (!signature.isEmpty())
-            text += run(signature);
-        if (pageNumber || pageCount)
-            text += "<w:r>" + runFormat + "<w:tab/></w:r>";
-        if (pageNumber)
-            text += run(u"第 "_s) + field("PAGE") + run(u" 页"_s);
-        if (pageNumber && pageCount)
-            text += run(u" "_s);
-        if (pageCount)
-            text += run(u"共 "_s) + field("NUMPAGES") + run(u" 页"_s);
-        text += "</w:p></w:ftr>";
+        text = footerXml(runFormat, signature, pageNumber, pageCount, qMax(right, 1000));
         footer = xmlReadMemory(text.constData(), int(text.size()), nullptr, nullptr,
                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (footer)
@@ -748,32 +820,10 @@ void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pag
     QString partName;
     for (int n = 1; partName.isEmpty() || m_package.part(partName); ++n)
         partName = u"word/footer%1.xml"_s.arg(n);
-    const QString relsName = u"word/_rels/document.xml.rels"_s;
-    if (!m_package.part(relsName))
-        m_package.parts().append({relsName, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" "
-                                                              "standalone=\"yes\"?>\n<Relationships xmlns=\"http://"
-                                                              "schemas.openxmlformats.org/package/2006/"
-                                                              "relationships\"></Relationships>")});
-    QByteArray &rels = m_package.part(relsName)->data;
-    QByteArray id;
-    for (int n = 1; id.isEmpty() || rels.contains(QByteArray("Id=\"" + id + '"')); ++n)
-        id = "rIdQf" + QByteArray::number(n);
-    const QByteArray target = partName.mid(5).toUtf8();
-    const qsizetype relsEnd = rels.lastIndexOf("</Relationships>");
-    if (relsEnd < 0) {
+    const QByteArray id = addFooterRelationship(m_package, partName);
+    if (id.isEmpty()) {
         xmlFreeDoc(footer);
         return;
-    }
-    rels.insert(relsEnd, "<Relationship Id=\"" + id +
-                             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
-                             "Target=\"" +
-                             target + "\"/>");
-    if (DocxPackage::Part *types = m_package.part(u"[Content_Types].xml"_s)) {
-        const qsizetype end = types->data.lastIndexOf("</Types>");
-        if (end >= 0)
-            types->data.insert(end, "<Override PartName=\"/" + partName.toUtf8() +
-                                        "\" ContentType=\"application/"
-                                        "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>");
     }
 
     // The main document's tree, taken before the list of parts grows: the
@@ -797,6 +847,66 @@ void DocxDocument::addFooter(const QString &signature, bool pageNumber, bool pag
                                     "printerSettings", "sectPrChange"});
 }
 
+namespace {
+
+// The w:compat element of the settings, made at its place when there is none:
+// before the elements that follow it and before any of another namespace.
+xmlNode *compatOf(xmlNode *settings)
+{
+    if (xmlNode *compat = firstChild(settings, "compat"))
+        return compat;
+    xmlNode *compat = newWordNode(settings, "compat");
+    // clang-format off
+    static const char *const following[] = {
+        "docVars", "rsids", "attachedSchema", "themeFontLang", "clrSchemeMapping",
+        "doNotIncludeSubdocsInStats", "doNotAutoCompressPictures", "forceUpgrade", "captions",
+        "readModeInkLockDown", "smartTagType", "shapeDefaults", "doNotEmbedSmartTags", "decimalSymbol",
+        "listSeparator"};
+    // clang-format on
+    xmlNode *before = nullptr;
+    for (xmlNode *c = settings->children; c && !before; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (!c->ns || !xmlStrEqual(c->ns->href, BAD_CAST kWordNs))
+            before = c;
+        for (const char *name : following)
+            if (isWord(c, name))
+                before = c;
+    }
+    if (before)
+        xmlAddPrevSibling(before, compat);
+    else
+        xmlAddChild(settings, compat);
+    return compat;
+}
+
+// Adds w:doNotExpandShiftReturn to compat, at its place among the options.
+void addDoNotExpandShiftReturn(xmlNode *settings, xmlNode *compat)
+{
+    if (firstChild(compat, "doNotExpandShiftReturn"))
+        return;
+    // clang-format off
+    insertInOrder(compat, newWordNode(settings, "doNotExpandShiftReturn"), {
+        "spacingInWholePoints", "lineWrapLikeWord6", "printBodyTextBeforeHeader", "printColBlack",
+        "wpSpaceWidth", "showBreaksInFrames", "subFontBySize", "suppressBottomSpacing", "suppressTopSpacing",
+        "suppressSpacingAtTopOfPage", "suppressTopSpacingWP", "suppressSpBfAfterPgBrk",
+        "swapBordersFacingPages", "convMailMergeEsc", "truncateFontHeightsLikeWP6", "mwSmallCaps",
+        "usePrinterMetrics", "doNotSuppressParagraphBorders", "wrapTrailSpaces", "footnoteLayoutLikeWW8",
+        "shapeLayoutLikeWW8", "alignTablesRowByRow", "forgetLastTabAlignment", "adjustLineHeightInTable",
+        "autoSpaceLikeWord95", "noSpaceRaiseLower", "doNotUseHTMLParagraphAutoSpacing", "layoutRawTableWidth",
+        "layoutTableRowsApart", "useWord97LineBreakRules", "doNotBreakWrappedTables", "doNotSnapToGridInCell",
+        "selectFldWithFirstOrLastChar", "applyBreakingRules", "doNotWrapTextWithPunct",
+        "doNotUseEastAsianBreakRules", "useWord2002TableStyleRules", "growAutofit", "useFELayout",
+        "useNormalStyleForList", "doNotUseIndentAsNumberingTabStop", "useAltKinsokuLineBreakRules",
+        "allowSpaceOfSameStyleInTable", "doNotSuppressIndentation", "doNotAutofitConstrainedTables",
+        "autofitToFirstFixedWidthCell", "underlineTabInNumList", "displayHangulFixedWidth",
+        "splitPgBreakAndParaMark", "doNotVertAlignCellWithSp", "doNotBreakConstrainedForcedTable",
+        "doNotVertAlignInTxbx", "useAnsiKerningPairs", "cachedColBand", "compatSetting"});
+    // clang-format on
+}
+
+} // namespace
+
 bool DocxDocument::keepManualLinesUnspread()
 {
     DocxPackage::Part *part = m_package.part(u"word/settings.xml"_s);
@@ -811,97 +921,7 @@ bool DocxDocument::keepManualLinesUnspread()
         xmlFreeDoc(doc);
         return false;
     }
-    xmlNode *compat = firstChild(settings, "compat");
-    if (!compat) {
-        compat = newWordNode(settings, "compat");
-        // Its place in the settings: before these and before any element of another namespace.
-        static const char *const following[] = {"docVars",
-                                                "rsids",
-                                                "attachedSchema",
-                                                "themeFontLang",
-                                                "clrSchemeMapping",
-                                                "doNotIncludeSubdocsInStats",
-                                                "doNotAutoCompressPictures",
-                                                "forceUpgrade",
-                                                "captions",
-                                                "readModeInkLockDown",
-                                                "smartTagType",
-                                                "shapeDefaults",
-                                                "doNotEmbedSmartTags",
-                                                "decimalSymbol",
-                                                "listSeparator"};
-        xmlNode *before = nullptr;
-        for (xmlNode *c = settings->children; c && !before; c = c->next) {
-            if (c->type != XML_ELEMENT_NODE)
-                continue;
-            if (!c->ns || !xmlStrEqual(c->ns->href, BAD_CAST kWordNs))
-                before = c;
-            for (const char *name : following)
-                if (isWord(c, name))
-                    before = c;
-        }
-        if (before)
-            xmlAddPrevSibling(before, compat);
-        else
-            xmlAddChild(settings, compat);
-    }
-    if (!firstChild(compat, "doNotExpandShiftReturn"))
-        insertInOrder(compat, newWordNode(settings, "doNotExpandShiftReturn"),
-                      {"spacingInWholePoints",
-                       "lineWrapLikeWord6",
-                       "printBodyTextBeforeHeader",
-                       "printColBlack",
-                       "wpSpaceWidth",
-                       "showBreaksInFrames",
-                       "subFontBySize",
-                       "suppressBottomSpacing",
-                       "suppressTopSpacing",
-                       "suppressSpacingAtTopOfPage",
-                       "suppressTopSpacingWP",
-                       "suppressSpBfAfterPgBrk",
-                       "swapBordersFacingPages",
-                       "convMailMergeEsc",
-                       "truncateFontHeightsLikeWP6",
-                       "mwSmallCaps",
-                       "usePrinterMetrics",
-                       "doNotSuppressParagraphBorders",
-                       "wrapTrailSpaces",
-                       "footnoteLayoutLikeWW8",
-                       "shapeLayoutLikeWW8",
-                       "alignTablesRowByRow",
-                       "forgetLastTabAlignment",
-                       "adjustLineHeightInTable",
-                       "autoSpaceLikeWord95",
-                       "noSpaceRaiseLower",
-                       "doNotUseHTMLParagraphAutoSpacing",
-                       "layoutRawTableWidth",
-                       "layoutTableRowsApart",
-                       "useWord97LineBreakRules",
-                       "doNotBreakWrappedTables",
-                       "doNotSnapToGridInCell",
-                       "selectFldWithFirstOrLastChar",
-                       "applyBreakingRules",
-                       "doNotWrapTextWithPunct",
-                       "doNotUseEastAsianBreakRules",
-                       "useWord2002TableStyleRules",
-                       "growAutofit",
-                       "useFELayout",
-                       "useNormalStyleForList",
-                       "doNotUseIndentAsNumberingTabStop",
-                       "useAltKinsokuLineBreakRules",
-                       "allowSpaceOfSameStyleInTable",
-                       "doNotSuppressIndentation",
-                       "doNotAutofitConstrainedTables",
-                       "autofitToFirstFixedWidthCell",
-                       "underlineTabInNumList",
-                       "displayHangulFixedWidth",
-                       "splitPgBreakAndParaMark",
-                       "doNotVertAlignCellWithSp",
-                       "doNotBreakConstrainedForcedTable",
-                       "doNotVertAlignInTxbx",
-                       "useAnsiKerningPairs",
-                       "cachedColBand",
-                       "compatSetting"});
+    addDoNotExpandShiftReturn(settings, compatOf(settings));
     xmlChar *mem = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");

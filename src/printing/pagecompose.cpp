@@ -251,68 +251,80 @@ void placeFootSignature(Page &page, const StyleElement &signature, const PageFoo
                                  signature.align, {signature.left, footTop}, top, pageWidth, foot.top, placed));
 }
 
-// " 第" n "页" and/or " 共" total "页" flush right in the foot, the numbers
-// underlined. A custom position (and any under signature rows) is that of
-// spot when not 0; spot then takes the rounded position used, for the next page.
-void placePageNumbers(Page &page, const PrintStyleValues &style, int pageCount, bool blankForm, const PageFoot &foot,
-                      double pageWidth, QPointF &spot)
+// One box of the page numbers: a word (its leading blank included, so that
+// the number box and its underline begin after the word) or a number.
+struct NumberPiece
 {
-    const PageNumberParts parts = style.pageNumberParts;
-    if (parts == PageNumberParts::None)
+    QString name, text;
+    bool isNumber;
+};
+
+// " 第" n "页" and/or " 共" total "页" as the style has them.
+QList<NumberPiece> pageNumberPieces(PageNumberParts parts, const QString &pageNumber, const QString &pageTotal)
+{
+    QList<NumberPiece> pieces;
+    if (parts != PageNumberParts::Total)
+        pieces << NumberPiece{QStringLiteral("footer_ym_1"), QStringLiteral(" 第"), false}
+               << NumberPiece{QStringLiteral("curpage"), pageNumber, true}
+               << NumberPiece{QStringLiteral("footer_ym_2_"), QStringLiteral("页"), false};
+    if (parts != PageNumberParts::Page)
+        pieces << NumberPiece{QStringLiteral("footer_ym_3"), QStringLiteral(" 共"), false}
+               << NumberPiece{QStringLiteral("tolpage"), pageTotal, true}
+               << NumberPiece{QStringLiteral("footer_ym_4"), QStringLiteral("页"), false};
+    return pieces;
+}
+
+double pieceWidth(const NumberPiece &piece, double points)
+{
+    constexpr double kNumberWidth = 32;
+    return piece.isNumber ? kNumberWidth : textWidth(piece.text, points) + 2;
+}
+
+// Where the page numbers start, the same on every page: flush right, 15 units
+// into the foot (or above the printable area at the top right). A custom
+// position, and any under signature rows (at topUnderRows), is the style's
+// left and top where those are not 0; being a position of the style it is
+// rounded to units, as the style window shows and saves it, so that a page
+// prints where the saved style will print it again.
+QPointF pageNumberSpot(const PrintStyleValues &style, const PageFoot &foot, double pageWidth, double topUnderRows)
+{
+    double width = 0;
+    for (const NumberPiece &piece : pageNumberPieces(style.pageNumberParts, {}, {}))
+        width += pieceWidth(piece, style.pageNumbers.font.points);
+    const double flushRight = pageWidth - width;
+    if (style.pageNumberPlace != PageNumberPlace::Custom && foot.signatureRows == 0)
+        return {flushRight, style.pageNumberPlace == PageNumberPlace::TopRight ? -915.0 : 15.0};
+    const double left = style.pageNumbers.left != 0 ? style.pageNumbers.left : flushRight;
+    double top = style.pageNumbers.top != 0 ? style.pageNumbers.top : 15.0;
+    if (foot.signatureRows > 0)
+        top = topUnderRows;
+    return {double(rounded(left)), double(rounded(top))};
+}
+
+// The page numbers of one page from spot (in the foot), the numbers underlined.
+void placePageNumbers(Page &page, const PrintStyleValues &style, int pageCount, bool blankForm, const PageFoot &foot,
+                      QPointF spot)
+{
+    if (style.pageNumberParts == PageNumberParts::None)
         return;
     const FontSpec font = style.pageNumbers.font;
     const double height = textHeight(font.points);
-    const double numberWidth = 32;
-    struct Piece
-    {
-        QString name, text;
-        bool isNumber;
-    };
-    QList<Piece> pieces;
     const QString pageNumber = blankForm ? QString() : QString::number(page.number);
     const QString pageTotal = blankForm ? QString() : QString::number(pageCount);
-    if (parts != PageNumberParts::Total)
-        pieces << Piece{QStringLiteral("footer_ym_1"), QStringLiteral(" 第"), false}
-               << Piece{QStringLiteral("curpage"), pageNumber, true}
-               << Piece{QStringLiteral("footer_ym_2_"), QStringLiteral("页"), false};
-    if (parts != PageNumberParts::Page)
-        pieces << Piece{QStringLiteral("footer_ym_3"), QStringLiteral(" 共"), false}
-               << Piece{QStringLiteral("tolpage"), pageTotal, true}
-               << Piece{QStringLiteral("footer_ym_4"), QStringLiteral("页"), false};
-    // A word box holds its whole text (the blank before 第 and 共 included),
-    // so that the number box and its underline begin after the word.
-    const auto widthOf = [&](const Piece &piece) {
-        return piece.isNumber ? numberWidth : textWidth(piece.text, font.points) + 2;
-    };
-    double width = 0;
-    for (const Piece &piece : pieces)
-        width += widthOf(piece);
-
-    double x = pageWidth - width;
-    double topInFoot = 15;
-    if (style.pageNumberPlace == PageNumberPlace::Custom || foot.signatureRows > 0) {
-        if (spot.y() != 0)
-            topInFoot = spot.y();
-        if (spot.x() != 0)
-            x = spot.x();
-    } else if (style.pageNumberPlace == PageNumberPlace::TopRight) {
-        topInFoot = -915;
-    }
-    spot = QPointF(rounded(x), rounded(topInFoot));
-
-    const double y = foot.top + topInFoot;
+    double x = spot.x();
+    const double y = foot.top + spot.y();
     int underlines = 0;
-    for (const Piece &piece : pieces) {
-        const double pieceWidth = widthOf(piece);
-        page.texts.append({piece.name, QRectF(x, y, pieceWidth, height), piece.text, font,
+    for (const NumberPiece &piece : pageNumberPieces(style.pageNumberParts, pageNumber, pageTotal)) {
+        const double width = pieceWidth(piece, font.points);
+        page.texts.append({piece.name, QRectF(x, y, width, height), piece.text, font,
                            piece.isNumber ? Align::Center : Align::Left, true});
         if (piece.isNumber) {
             page.lines.append({underlines++ == 0 ? QStringLiteral("footer_ym_l") : QStringLiteral("footer_ym_2"),
                                {x, y + height},
-                               {x + pieceWidth, y + height},
+                               {x + width, y + height},
                                1});
         }
-        x += pieceWidth;
+        x += width;
     }
 }
 
@@ -323,23 +335,22 @@ void placePageFurniture(QList<Page> &pages, const PrintStyleValues &style, const
                         Placement &placed)
 {
     double footSignatureTop = style.footSignature.top;
-    QPointF pageNumberSpot(style.pageNumbers.left, style.pageNumbers.top);
+    const int belowRows = foot.signatureRows * 40 + 20;
     if (foot.signatureRows > 0) {
-        const int belowRows = foot.signatureRows * 40 + 20;
         footSignatureTop = belowRows;
-        pageNumberSpot.setY(belowRows);
         placed.footSignature.top = belowRows;
         placed.pageNumbers.top = belowRows;
     }
+    const QPointF pageNumbersAt = pageNumberSpot(style, foot, pageWidth, belowRows);
     const int pageCount = int(pages.size());
     for (Page &page : pages) {
         placeSignatureRows(page, signatures, foot, ruled, pageWidth, style.bodyFont);
         placeHeader(page, style, foot, pageWidth, placed.header);
         placeFootSignature(page, style.footSignature, foot, footSignatureTop, pageWidth, placed.footSignature);
-        placePageNumbers(page, style, pageCount, blankForm, foot, pageWidth, pageNumberSpot);
+        placePageNumbers(page, style, pageCount, blankForm, foot, pageNumbersAt);
     }
     if (style.pageNumberParts != PageNumberParts::None && !pages.isEmpty())
-        placed.pageNumbers = {rounded(pageNumberSpot.x()), rounded(pageNumberSpot.y())};
+        placed.pageNumbers = {rounded(pageNumbersAt.x()), rounded(pageNumbersAt.y())};
 }
 
 } // namespace

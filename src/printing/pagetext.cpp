@@ -65,7 +65,7 @@ bool drawsNothing(char32_t c)
 
 QString checkCodeItemName()
 {
-    return u"jym"_s;
+    return u"check_code"_s;
 }
 
 QString checkCodeCaption(const QString &code)

@@ -11,6 +11,7 @@
 #include "printing/pdffont.h"
 #include "printing/pdfresources.h"
 #include "printing/srgbprofile.h"
+#include "printing/taskpool.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,8 +19,10 @@
 #include <QTransform>
 
 #include <algorithm>
-
+#include <deque>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace Printing {
 
@@ -34,12 +37,72 @@ using Pdf::PictureSet;
 constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
+// A page's content as the canvas leaves it: bytes, and between them the
+// outlines of thickened glyphs, which are stroked on the pool's threads
+// while the pages are laid out.
+struct PageContent
+{
+    struct Outline
+    {
+        QByteArray before; // the content up to the outline
+        std::shared_future<QPainterPath> stroke;
+        QPointF origin;
+    };
+    std::vector<Outline> outlines;
+    QByteArray tail;
+};
+
+// Appends the outline, moved to origin, as a filled PDF path.
+void appendFilledPath(Pdf::ContentBuffer &out, const QPainterPath &outline, QPointF origin)
+{
+    auto appendPoint = [&out](double x, double y) {
+        Pdf::appendNumber(out, x);
+        out += ' ';
+        Pdf::appendNumber(out, y);
+    };
+    const QPainterPath path = QTransform::fromTranslate(origin.x(), origin.y()).map(outline);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::CurveToDataElement)
+            continue; // written with its curve
+        appendPoint(e.x, e.y);
+        if (e.type == QPainterPath::MoveToElement) {
+            out += " m ";
+        } else if (e.type == QPainterPath::LineToElement) {
+            out += " l ";
+        } else if (i + 2 < path.elementCount()) { // curve: two control points follow
+            for (int k = 1; k <= 2; ++k) {
+                out += ' ';
+                const QPainterPath::Element c = path.elementAt(i + k);
+                appendPoint(c.x, c.y);
+            }
+            out += " c ";
+        }
+    }
+    out += "f\n";
+}
+
+// Puts the page together (waiting for its outlines) and compresses it.
+PdfFile::Packed packContent(const PageContent &page)
+{
+    if (page.outlines.empty())
+        return PdfFile::pack(page.tail, PdfFile::Packing::Fast);
+    Pdf::ContentBuffer whole;
+    whole.reserve(page.tail.size() + qsizetype(page.outlines.size()) * 8 * 1024);
+    for (const PageContent::Outline &o : page.outlines) {
+        whole += o.before;
+        appendFilledPath(whole, o.stroke.get(), o.origin);
+    }
+    whole += page.tail;
+    return PdfFile::pack(whole.view(), PdfFile::Packing::Fast);
+}
+
 // Writes the content stream of one page.
 class PdfCanvas final : public PageCanvas
 {
 public:
-    PdfCanvas(PdfFile &file, FontSet &fonts, PictureSet &pictures, bool shareRuling)
-        : m_file(file), m_fonts(fonts), m_pictures(pictures), m_shareRuling(shareRuling)
+    PdfCanvas(PdfFile &file, FontSet &fonts, PictureSet &pictures, Pdf::TaskPool &pool, bool shareRuling)
+        : m_file(file), m_fonts(fonts), m_pictures(pictures), m_pool(pool), m_shareRuling(shareRuling)
     {
     }
 
@@ -51,6 +114,7 @@ public:
 
     void beginPage(const PageModel &model)
     {
+        m_page = std::make_shared<PageContent>();
         m_out.clear();
         m_out.reserve(16 * 1024);
         m_inText = false;
@@ -76,10 +140,18 @@ public:
         m_out += " cm 1 j\n";
     }
 
-    QByteArrayView finishPage()
+    void finishPage() { endText(); }
+    // The page has thickened glyphs, whose strokes may not be made yet.
+    bool hasOutlines() const { return !m_page->outlines.empty(); }
+    // The page's content when it has none, valid until the next page.
+    QByteArrayView bytes() const { return m_out.view(); }
+    // The page's content, to be put together by packContent().
+    std::shared_ptr<PageContent> takePage()
     {
-        endText();
-        return m_out.view();
+        m_page->tail = m_out.view().toByteArray();
+        std::shared_ptr<PageContent> page = std::move(m_page);
+        m_page.reset();
+        return page;
     }
 
     // The ruled lines of every page are one form object (written with the
@@ -316,14 +388,20 @@ private:
         double scale = 1;
     };
 
-    // The stroke around a glyph, made once per glyph, scale and size.
-    const QPainterPath &boldOutline(const Outlined &o)
+    // The stroke around a glyph, made once per glyph, scale and size on a
+    // thread of the pool (the glyph's outline is read here: the typeface
+    // belongs to this thread).
+    std::shared_future<QPainterPath> boldOutline(const Outlined &o)
     {
         const QString key = QString::number(quintptr(o.font), 16) + u'|' + QString::number(o.code) + u'|' +
                             QString::number(o.scale, 'g', 12) + u'|' + QString::number(m_size, 'g', 12);
         auto it = m_boldOutlines.find(key);
-        if (it == m_boldOutlines.end())
-            it = m_boldOutlines.insert(key, syntheticBoldOutline(o.font->outline(o.code), o.scale, m_size));
+        if (it == m_boldOutlines.end()) {
+            const double scale = o.scale, em = m_size;
+            it = m_boldOutlines.insert(key, m_pool.run([glyph = o.font->outline(o.code), scale, em] {
+                return syntheticBoldOutline(glyph, scale, em);
+            }));
+        }
         return *it;
     }
 
@@ -435,26 +513,8 @@ private:
             return;
         endText();
         for (const Outlined &o : std::as_const(m_outlined)) {
-            const QPainterPath path = QTransform::fromTranslate(o.origin.x(), o.origin.y()).map(boldOutline(o));
-            for (int i = 0; i < path.elementCount(); ++i) {
-                const QPainterPath::Element e = path.elementAt(i);
-                if (e.type == QPainterPath::CurveToDataElement)
-                    continue; // written with its curve
-                appendPoint(QPointF(e.x, e.y));
-                if (e.type == QPainterPath::MoveToElement) {
-                    m_out += " m ";
-                } else if (e.type == QPainterPath::LineToElement) {
-                    m_out += " l ";
-                } else if (i + 2 < path.elementCount()) { // curve: two control points follow
-                    for (int k = 1; k <= 2; ++k) {
-                        m_out += ' ';
-                        const QPainterPath::Element c = path.elementAt(i + k);
-                        appendPoint(QPointF(c.x, c.y));
-                    }
-                    m_out += " c ";
-                }
-            }
-            m_out += "f\n";
+            m_page->outlines.push_back(PageContent::Outline{m_out.view().toByteArray(), boldOutline(o), o.origin});
+            m_out.clear();
         }
         m_outlined.clear();
     }
@@ -530,6 +590,8 @@ private:
     PdfFile &m_file;
     FontSet &m_fonts;
     PictureSet &m_pictures;
+    Pdf::TaskPool &m_pool;
+    std::shared_ptr<PageContent> m_page;
     Pdf::ContentBuffer m_out;
     bool m_shareRuling = true;
     int m_rulingForm = 0; // object number of the form of the ruled lines
@@ -543,7 +605,7 @@ private:
     int m_renderMode = kFilled;
     QList<Outlined> m_outlined; // glyphs of the current text to draw as paths
     QList<QRectF> m_missing;    // frames of characters no typeface has
-    QHash<QString, QPainterPath> m_boldOutlines;
+    QHash<QString, std::shared_future<QPainterPath>> m_boldOutlines;
     UnprintableChar m_place;
     QList<UnprintableChar> *m_unprintable = nullptr;
     Run m_run;
@@ -552,6 +614,106 @@ private:
     int m_flatCap = -1;
     bool m_dashed = false;
     double m_dashWidth = 0;
+};
+
+// The objects of the pages in the order laid out. Each page is put together
+// and compressed on the pool while the next ones are laid out: one with
+// thickened glyphs, or a large one, by a job of its own, the others a few
+// pages to a job (handing over one small page would cost about as much as
+// compressing it). A page is written a fixed number of pages later, so that
+// the file is the same however fast the threads are.
+class PageQueue
+{
+public:
+    PageQueue(PdfFile &file, Pdf::TaskPool &pool, QByteArray pageHead)
+        : m_file(file), m_pool(pool), m_pageHead(std::move(pageHead))
+    {
+    }
+
+    void add(PdfCanvas &canvas)
+    {
+        Pending p;
+        p.content = m_file.reserve();
+        p.page = m_file.reserve();
+        m_kids += QByteArray::number(p.page) + " 0 R ";
+        const bool own = canvas.hasOutlines() || canvas.bytes().size() >= kOwnJobSize;
+        if (own)
+            post(m_open);
+        std::shared_ptr<Batch> &batch = own ? p.batch : m_open;
+        if (!batch)
+            batch = std::make_shared<Batch>();
+        p.batch = batch;
+        p.index = batch->pages.size();
+        batch->bytes += canvas.bytes().size();
+        batch->pages.push_back(canvas.takePage());
+        if (own || batch->pages.size() >= kBatchPages || batch->bytes >= kOwnJobSize)
+            post(batch);
+        m_pending.push_back(std::move(p));
+        if (m_pending.size() > kPagesAhead)
+            writeOldest();
+    }
+    // Gives the pages not yet given to the pool.
+    void flush() { post(m_open); }
+    void writeAll()
+    {
+        flush();
+        while (!m_pending.empty())
+            writeOldest();
+    }
+    // "12 0 R 14 0 R ..." for the pages tree.
+    const QByteArray &kids() const { return m_kids; }
+
+private:
+    static constexpr size_t kPagesAhead = 16;
+    static constexpr size_t kBatchPages = 8;
+    static constexpr qsizetype kOwnJobSize = 64 * 1024;
+
+    struct Batch
+    {
+        std::vector<std::shared_ptr<PageContent>> pages;
+        qsizetype bytes = 0;
+        std::shared_future<std::vector<PdfFile::Packed>> packed; // valid once given to the pool
+    };
+    struct Pending
+    {
+        int content = 0;
+        int page = 0;
+        std::shared_ptr<Batch> batch;
+        size_t index = 0; // in the batch
+    };
+
+    // Gives the batch to the pool; the open batch is closed.
+    void post(std::shared_ptr<Batch> batch)
+    {
+        if (!batch || batch->packed.valid())
+            return;
+        if (batch == m_open)
+            m_open.reset();
+        // The job holds the pages, not the batch: the batch holds the job's
+        // result, and a job holding the batch would keep both alive for good.
+        batch->packed = m_pool.run([pages = batch->pages] {
+            std::vector<PdfFile::Packed> out;
+            for (const std::shared_ptr<PageContent> &page : pages)
+                out.push_back(packContent(*page));
+            return out;
+        });
+    }
+
+    void writeOldest()
+    {
+        Pending &p = m_pending.front();
+        post(p.batch); // the open batch, when the page is in it
+        m_file.writeStream(p.content, {}, p.batch->packed.get()[p.index]);
+        m_file.writeObject(p.page, m_pageHead + QByteArray::number(p.content) + " 0 R>>");
+        m_pending.pop_front();
+    }
+
+    PdfFile &m_file;
+    Pdf::TaskPool &m_pool;
+    QByteArray m_pageHead;
+    std::deque<Pending> m_pending;
+    std::shared_ptr<Batch> m_open; // plain pages not yet given to the pool
+    QByteArray m_kids;
 };
 
 // The offset from UTC of a time, as "+08'00'" (PDF) or "+08:00" (XMP).
@@ -630,7 +792,8 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
 
     FontSet fonts(file);
     PictureSet pictures(file);
-    PdfCanvas canvas(file, fonts, pictures, options.shareRuledLines);
+    Pdf::TaskPool pool; // after what its jobs use: it ends them first
+    PdfCanvas canvas(file, fonts, pictures, pool, options.shareRuledLines);
     canvas.collectUnprintable(options.unprintable);
     QByteArray mediaBox = "[0 0 ";
     appendNumber(mediaBox, model.paperMm.width() * kPointsPerMm);
@@ -639,25 +802,26 @@ bool writePdf(const PageModel &model, const QString &fileName, QString *error, c
     mediaBox += ']';
     const QByteArray pageHead = "<</Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /Resources " +
                                 QByteArray::number(resources) + " 0 R /MediaBox " + mediaBox + " /Contents ";
-    QByteArray kids;
+    PageQueue pages(file, pool, pageHead);
     const qsizetype pageCount = std::max<qsizetype>(1, model.pages.size()); // an empty model: one blank page
     for (qsizetype i = 0; i < pageCount; ++i) {
         canvas.beginPage(model);
         paintPage(canvas, model, int(i));
-        const int content = file.reserve();
-        file.writeStream(content, {}, canvas.finishPage(), PdfFile::Packing::Fast);
-        const int page = file.reserve();
-        file.writeObject(page, pageHead + QByteArray::number(content) + " 0 R>>");
-        kids += QByteArray::number(page) + " 0 R ";
+        canvas.finishPage();
+        pages.add(canvas);
     }
     if (!fonts.unreadable().isEmpty()) // text would be missing from the pages
         return fail(QStringLiteral("没有可用的字体：") + fonts.unreadable().join(u'、'));
+    pages.flush(); // the last pages are compressed before the fonts are subset
+    fonts.startSubsets(pool);
+    pages.writeAll();
     QString why;
     if (!fonts.writeObjects(&why))
         return fail(why);
     file.writeObject(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts.resourceEntries() +
                                     ">> /XObject <<" + pictures.resourceEntries() + canvas.formEntries() + ">>>>");
-    file.writeObject(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + ">>");
+    file.writeObject(pageTree,
+                     "<</Type /Pages /Kids [" + pages.kids() + "] /Count " + QByteArray::number(pageCount) + ">>");
     // The archive's form, PDF/A-2b: metadata, the sRGB output intent, an identifier.
     const QDateTime now = QDateTime::currentDateTime();
     const QString creator = QStringLiteral("Qindral; fonts: ") + fontMappingNote(model);

@@ -44,7 +44,7 @@ QByteArrayView Deflater::compress(QByteArrayView data)
 // level, level 1 takes 18 µs for contents a tenth larger, level 9 makes them
 // 2 % smaller. Fonts and pictures are written once and packed small.
 PdfFile::PdfFile(const QString &fileName)
-    : m_file(fileName), m_small(std::make_unique<Deflater>(6)), m_fast(std::make_unique<Deflater>(1))
+    : m_file(fileName), m_small(std::make_unique<Deflater>(kSmallLevel)), m_fast(std::make_unique<Deflater>(kFastLevel))
 {
     m_offsets.append(0); // object 0 is the head of the free list
 }
@@ -106,11 +106,28 @@ void PdfFile::writeObject(int number, const QByteArray &value)
 
 void PdfFile::writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing)
 {
-    if (data.size() < 64 || packing == Packing::Plain)
+    if (data.size() < kSmallestPacked || packing == Packing::Plain)
         putStream(number, entries, data);
     else
         putStream(number, entries + " /Filter /FlateDecode",
                   (packing == Packing::Fast ? m_fast : m_small)->compress(data));
+}
+
+PdfFile::Packed PdfFile::pack(QByteArrayView data, Packing packing)
+{
+    if (data.size() < kSmallestPacked || packing == Packing::Plain)
+        return Packed{data.toByteArray(), false};
+    return Packed{compress(data, packing), true};
+}
+
+QByteArray PdfFile::compress(QByteArrayView data, Packing packing)
+{
+    // One compressor of each level per thread, made when first needed.
+    thread_local std::unique_ptr<Deflater> small, fast;
+    std::unique_ptr<Deflater> &deflater = packing == Packing::Fast ? fast : small;
+    if (!deflater)
+        deflater = std::make_unique<Deflater>(packing == Packing::Fast ? kFastLevel : kSmallLevel);
+    return deflater->compress(data).toByteArray();
 }
 
 void PdfFile::putStream(int number, const QByteArray &entries, QByteArrayView bytes)

@@ -49,9 +49,28 @@ public:
     // Fast: written for every page, where the time counts most.
     // Plain: never compressed (the document's metadata, which archives read as it is).
     enum class Packing { Small, Fast, Plain };
+    // Data shorter than this is written as it is; the levels of the packings.
+    static constexpr qsizetype kSmallestPacked = 64;
+    static constexpr int kSmallLevel = 6;
+    static constexpr int kFastLevel = 1;
     // Writes a stream; dictionary entries without /Length and /Filter.
     // Data larger than a few bytes is compressed.
     void writeStream(int number, const QByteArray &entries, QByteArrayView data, Packing packing = Packing::Small);
+
+    // Stream data made ready on any thread, as writeStream() would write it.
+    struct Packed
+    {
+        QByteArray bytes;
+        bool compressed = false;
+    };
+    static Packed pack(QByteArrayView data, Packing packing);
+    // The data compressed as a Small or Fast stream is, on any thread.
+    static QByteArray compress(QByteArrayView data, Packing packing);
+    // Writes a stream of data made by pack().
+    void writeStream(int number, const QByteArray &entries, const Packed &data)
+    {
+        putStream(number, data.compressed ? entries + " /Filter /FlateDecode" : entries, data.bytes);
+    }
 
     // Writes a stream whose data is compressed already (zlib).
     void writePackedStream(int number, const QByteArray &entries, QByteArrayView packed)
@@ -94,13 +113,13 @@ public:
     qsizetype size() const { return m_size; }
     QByteArrayView view() const { return QByteArrayView(m_data.constData(), m_size); }
 
-    ContentBuffer &operator+=(char c)
+    Q_ALWAYS_INLINE ContentBuffer &operator+=(char c)
     {
         room(1)[0] = c;
         ++m_size;
         return *this;
     }
-    ContentBuffer &operator+=(QByteArrayView bytes)
+    Q_ALWAYS_INLINE ContentBuffer &operator+=(QByteArrayView bytes)
     {
         std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
         m_size += bytes.size();
@@ -114,7 +133,7 @@ public:
     ContentBuffer &operator+=(const QByteArray &bytes) { return *this += QByteArrayView(bytes); }
 
 private:
-    char *room(qsizetype bytes)
+    Q_ALWAYS_INLINE char *room(qsizetype bytes)
     {
         if (m_size + bytes > m_data.size())
             m_data.resize(std::max<qsizetype>(2 * m_data.size(), m_size + bytes + 4096));

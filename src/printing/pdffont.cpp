@@ -27,15 +27,51 @@ struct FontSource
     QString postScriptName;
     hb_blob_t *blob = nullptr;
     hb_face_t *face = nullptr;
+    // The face the subsets are made of: for a bare CFF program, the face
+    // without the tables the subset leaves out (see subsetSource()).
+    hb_face_t *subsetFace = nullptr;
+    hb_font_t *font = nullptr; // at the em of the font units
 
     ~FontSource()
     {
+        hb_font_destroy(font);
+        hb_face_destroy(subsetFace);
         hb_face_destroy(face);
         hb_blob_destroy(blob);
     }
 };
 
 namespace {
+
+// The tables a subset leaves out: the pages address glyphs by code, never
+// by character, and draw no layout of their own.
+constexpr hb_tag_t kDroppedTables[] = {
+    HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'), HB_TAG('B', 'A', 'S', 'E'),
+    HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H'), HB_TAG('v', 'h', 'e', 'a'), HB_TAG('v', 'm', 't', 'x'),
+    HB_TAG('V', 'O', 'R', 'G'), HB_TAG('D', 'S', 'I', 'G'), HB_TAG('c', 'm', 'a', 'p'), HB_TAG('k', 'e', 'r', 'n'),
+    HB_TAG('m', 'o', 'r', 'x')};
+
+hb_blob_t *tableUnlessDropped(hb_face_t *, hb_tag_t tag, void *face)
+{
+    for (hb_tag_t dropped : kDroppedTables)
+        if (tag == dropped)
+            return hb_blob_get_empty();
+    return hb_face_reference_table(static_cast<hb_face_t *>(face), tag);
+}
+
+// Of a CID-keyed CFF font only the CFF program is embedded, which the other
+// tables do not change: the subset is made of a face that does not show
+// them. The subsetter then never reads the character map and the layout
+// tables of the large Chinese faces, which takes more than half of its time
+// for them. A whole font program (TrueType, CFF keyed by name) is subset
+// from the face as it is, as its tables describe what it keeps.
+hb_face_t *subsetSource(hb_face_t *face, bool bareCff)
+{
+    if (!bareCff)
+        return hb_face_reference(face);
+    return hb_face_create_for_tables(tableUnlessDropped, hb_face_reference(face),
+                                     reinterpret_cast<hb_destroy_func_t>(hb_face_destroy));
+}
 
 // A font file opened (mapped) by the font library, when it holds exactly the
 // typeface Qt draws with.
@@ -69,6 +105,31 @@ bool openShippedFile(const QRawFont &raw, FontSource &source)
         if (openFile(QFile::encodeName(path), 0, raw, source))
             return true;
     return false;
+}
+
+// One of the files fontconfig lists for the family that holds the typeface:
+// a look-up by name, without the rules of the configuration that matching
+// applies.
+bool openListedFile(const QRawFont &raw, FontSource &source)
+{
+    FcPattern *pattern = FcPatternCreate();
+    const QByteArray family = raw.familyName().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    bool opened = false;
+    for (int i = 0; fonts && i < fonts->nfont && !opened; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch)
+            opened = openFile(QByteArray(reinterpret_cast<const char *>(file)), index, raw, source);
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    return opened;
 }
 
 // The file fontconfig gives for the typeface.
@@ -135,7 +196,8 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
         return nullptr;
     source->head = *head;
     source->cff = raw.fontTable("maxp").size() == 6; // version 0.5: CFF outlines
-    if (!openShippedFile(raw, *source) && !openInstalledFile(raw, *source) && !assembleFromTables(raw, *source))
+    if (!openShippedFile(raw, *source) && !openListedFile(raw, *source) && !openInstalledFile(raw, *source) &&
+        !assembleFromTables(raw, *source))
         return nullptr;
     if (source->cff) {
         hb_blob_t *cff = hb_face_reference_table(source->face, HB_TAG('C', 'F', 'F', ' '));
@@ -144,11 +206,24 @@ std::shared_ptr<const FontSource> sourceFor(const QRawFont &raw)
         source->cids = FontTables::cffGlyphCids(QByteArrayView(data, qsizetype(length)));
         hb_blob_destroy(cff);
     }
+    source->subsetFace = subsetSource(source->face, source->cff && !source->cids.isEmpty());
+    source->font = hb_font_create(source->face);
     source->postScriptName = FontTables::postScriptName(raw.fontTable("name"));
     if (source->postScriptName.isEmpty())
         source->postScriptName = QString(raw.familyName()).remove(u' ') + u'-' + raw.styleName().remove(u' ');
     cache.insert(key, source);
     return source;
+}
+
+// Two bytes per code, from code 0: the glyph in the subset.
+QByteArray cidToGidMap(const QMap<quint16, quint32> &newGlyph)
+{
+    QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
+    for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
+        map[2 * it.key()] = char(*it >> 8);
+        map[2 * it.key() + 1] = char(*it & 0xff);
+    }
+    return map;
 }
 
 QByteArray toUnicodeMap(const QList<QPair<quint16, char32_t>> &codes)
@@ -246,9 +321,10 @@ bool PdfFont::glyph(char32_t c, Glyph *out)
             g.code = index <= 0xffff ? quint16(index) : 0;
         else
             g.code = index < quint32(cids.size()) ? cids[index] : 0;
-        QPointF advance;
-        m_raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
-        g.advance = float(advance.x() / m_raw.unitsPerEm());
+        // The advance of the font's metrics, in its units: what the text
+        // engine gives for design metrics at this size, read from the table
+        // instead of by loading the glyph.
+        g.advance = float(double(hb_font_get_glyph_h_advance(m_source->font, index)) / m_raw.unitsPerEm());
     }
     m_glyphs.insert(c, g);
     if (g.code != 0 && !m_used.contains(g.code))
@@ -298,17 +374,21 @@ PdfFont::Subset PdfFont::makeSubset() const
     for (const Used &u : m_used)
         hb_set_add(glyphs, u.glyphIndex);
     hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const char *tag :
-         {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "vhea", "vmtx", "VORG", "DSIG", "cmap", "kern", "morx"})
-        hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
+    for (hb_tag_t tag : kDroppedTables)
+        hb_set_add(drop, tag);
     // A CID-keyed CFF program goes in bare: readers then find a glyph by its
     // CID through the program's charset. A CFF program keyed by name is
     // addressed by glyph index, so its indexes are kept; TrueType glyphs are
     // renumbered and found through a CIDToGIDMap.
     const bool cidKeyed = src.cff && !src.cids.isEmpty();
+    if (cidKeyed) // nothing but the CFF program is embedded
+        for (hb_tag_t tag : {HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
+                             HB_TAG('m', 'a', 'x', 'p'), HB_TAG('n', 'a', 'm', 'e'), HB_TAG('O', 'S', '/', '2'),
+                             HB_TAG('p', 'o', 's', 't')})
+            hb_set_add(drop, tag);
     const bool keepIndexes = src.cff && !cidKeyed;
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | (keepIndexes ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0));
-    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(src.face, input);
+    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(src.subsetFace, input);
     hb_subset_input_destroy(input);
     // Glyphs are numbered anew in the subset; codes stay what the pages use.
     QMap<quint16, quint32> &newGlyph = out.newGlyph;
@@ -346,8 +426,13 @@ PdfFont::Subset PdfFont::makeSubset() const
     }
     out.cidKeyed = cidKeyed;
     out.programSize = program.size();
-    Deflater deflater(6);
-    out.packed = deflater.compress(program).toByteArray();
+    out.packed = PdfFile::compress(program, PdfFile::Packing::Small);
+    if (!src.cff)
+        out.cidToGid = PdfFile::pack(cidToGidMap(newGlyph), PdfFile::Packing::Small);
+    QList<QPair<quint16, char32_t>> codes;
+    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
+        codes.append({it.key(), it->unicode});
+    out.toUnicode = PdfFile::pack(toUnicodeMap(codes), PdfFile::Packing::Small);
     return out;
 }
 
@@ -359,7 +444,6 @@ bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error) 
         return false;
     }
     const bool cidKeyed = subset.cidKeyed;
-    const QMap<quint16, quint32> &newGlyph = subset.newGlyph;
     const double toPdf = 1000.0 / src.head.unitsPerEm;
     const QByteArray baseName = subsetTag() + '+' + nameToken(src.postScriptName);
     const int fontFile = file.reserve();
@@ -415,20 +499,9 @@ bool PdfFont::writeObjects(PdfFile &file, const Subset &subset, QString *error) 
         c += " /CIDToGIDMap " + QByteArray::number(cidToGid) + " 0 R";
     c += ">>";
     file.writeObject(cidFont, c);
-    if (!src.cff) {
-        // Two bytes per code, from code 0: the glyph in the subset.
-        QByteArray map((newGlyph.isEmpty() ? 1 : newGlyph.lastKey() + 1) * 2, '\0');
-        for (auto it = newGlyph.cbegin(); it != newGlyph.cend(); ++it) {
-            map[2 * it.key()] = char(*it >> 8);
-            map[2 * it.key() + 1] = char(*it & 0xff);
-        }
-        file.writeStream(cidToGid, {}, map);
-    }
-
-    QList<QPair<quint16, char32_t>> codes;
-    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it)
-        codes.append({it.key(), it->unicode});
-    file.writeStream(toUnicode, {}, toUnicodeMap(codes));
+    if (!src.cff)
+        file.writeStream(cidToGid, {}, subset.cidToGid);
+    file.writeStream(toUnicode, {}, subset.toUnicode);
 
     file.writeObject(objectNumber, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName +
                                        " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont) +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/pdffile.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
@@ -11,7 +13,6 @@
 
 namespace Printing::Pdf {
 
-class PdfFile;
 struct FontSource;
 
 // One typeface embedded in a PDF as a composite font (Identity-H): every
@@ -54,16 +55,19 @@ public:
     int objectNumber = 0;    // of the font dictionary, given by the writer
     QByteArray resourceName; // F1, F2 ...
 
-    // The subset program of the glyphs used, compressed. Touches nothing but
-    // this font's own data and its font file (never Qt's font objects), so
-    // the subsets of several fonts may be made at once on threads of their own.
+    // The subset program of the glyphs used, compressed, and the other
+    // streams of the font. Touches nothing but this font's own data and its
+    // font file (never Qt's font objects), so the subsets of several fonts
+    // may be made at once on threads of their own.
     struct Subset
     {
         QByteArray packed; // zlib
         qsizetype programSize = 0;
         bool cidKeyed = false;
         QMap<quint16, quint32> newGlyph; // glyph in the subset, by code
-        QString error;                   // why no subset could be made
+        PdfFile::Packed toUnicode;
+        PdfFile::Packed cidToGid; // TrueType only
+        QString error;            // why no subset could be made
     };
     Subset makeSubset() const;
     // The font dictionary, its descendant, descriptor, subset program and

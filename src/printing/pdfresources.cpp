@@ -2,11 +2,9 @@
 
 #include "printing/pagepainter.h"
 #include "printing/pdffile.h"
+#include "printing/taskpool.h"
 
 #include <QPainter>
-
-#include <thread>
-#include <vector>
 
 namespace Printing::Pdf {
 
@@ -50,21 +48,22 @@ const QByteArray &FontSet::resource(PdfFont *font)
     return font->resourceName;
 }
 
+void FontSet::startSubsets(TaskPool &pool)
+{
+    // Side by side: each takes a millisecond or more for a large Chinese face.
+    m_subsets.clear();
+    for (const PdfFont *font : std::as_const(m_drawn))
+        m_subsets.push_back(pool.run([font] { return font->makeSubset(); }));
+}
+
 bool FontSet::writeObjects(QString *error)
 {
-    // The subsets are made side by side (each takes a millisecond or more
-    // for a large Chinese face), then written in order.
-    std::vector<PdfFont::Subset> subsets(size_t(m_drawn.size()));
-    std::vector<std::thread> workers;
-    for (qsizetype i = 1; i < m_drawn.size(); ++i)
-        workers.emplace_back([this, &subsets, i] { subsets[size_t(i)] = m_drawn[i]->makeSubset(); });
-    if (!m_drawn.isEmpty())
-        subsets[0] = m_drawn[0]->makeSubset();
-    for (std::thread &w : workers)
-        w.join();
-    for (qsizetype i = 0; i < m_drawn.size(); ++i)
-        if (!m_drawn[i]->writeObjects(m_file, subsets[size_t(i)], error))
+    for (qsizetype i = 0; i < m_drawn.size(); ++i) {
+        const PdfFont::Subset subset =
+            size_t(i) < m_subsets.size() ? m_subsets[size_t(i)].get() : m_drawn[i]->makeSubset();
+        if (!m_drawn[i]->writeObjects(m_file, subset, error))
             return false;
+    }
     return true;
 }
 

@@ -10,14 +10,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 // What the pages of a PDF session, each written once: the typefaces and the
 // pictures, named in the one resource dictionary of the document.
 namespace Printing::Pdf {
 
 class PdfFile;
+class TaskPool;
 
 class FontSet;
 
@@ -53,7 +56,12 @@ public:
     FontChain &chain(const FontSpec &spec);
     // Gives the font its resource name and object number on first use.
     const QByteArray &resource(PdfFont *font);
-    // The objects of every font drawn; false with the reason when one fails.
+    // Starts making the subsets of the fonts drawn on the pool's threads,
+    // once every page is drawn.
+    void startSubsets(TaskPool &pool);
+    // The objects of every font drawn, in the order first drawn (the subsets
+    // made here when they were not started); false with the reason when one
+    // fails.
     bool writeObjects(QString *error);
     // "/F1 12 0 R /F2 ..." for the resource dictionary.
     QByteArray resourceEntries() const;
@@ -69,6 +77,7 @@ private:
     QHash<QString, PdfFont *> m_asked;                                 // by family and boldness
     std::unordered_map<QString, std::unique_ptr<FontChain>> m_chains;  // by family and boldness
     QList<PdfFont *> m_drawn;
+    std::vector<std::future<PdfFont::Subset>> m_subsets; // by m_drawn
     QStringList m_unreadable;
     int m_named = 0;
 };

@@ -57,6 +57,28 @@ QList<PageText::Glyph> glyphsOf(const Poppler::Page &page)
     return glyphs;
 }
 
+// The colour profile of a PDF's output intent (that of every PDF/A file) plays
+// no part in its text, but the reader builds colour transforms from it for
+// every page it reads, which takes most of the time of reading a page. The
+// key is renamed (to one of the same length, so that every offset of the file
+// stays right) where the file holds it plainly; a file that keeps it in a
+// compressed object stream is read as it is, only more slowly.
+QByteArray withoutOutputIntents(const QByteArray &bytes)
+{
+    static const QByteArray key = "/OutputIntents", hidden = "/OutputIntentZ";
+    if (!bytes.contains(key))
+        return bytes;
+    QByteArray out = bytes;
+    for (qsizetype at = out.indexOf(key); at >= 0; at = out.indexOf(key, at + key.size())) {
+        const qsizetype end = at + key.size();
+        // The whole name, not the start of a longer one.
+        if (end < out.size() && !QByteArrayView(" \t\r\n/[<(").contains(out[end]))
+            continue;
+        out.replace(at, key.size(), hidden);
+    }
+    return out;
+}
+
 bool readDocument(std::unique_ptr<Poppler::Document> doc, QList<PdfPage> *pages, QString *error)
 {
     if (!doc)
@@ -87,8 +109,10 @@ bool readDocument(std::unique_ptr<Poppler::Document> doc, QList<PdfPage> *pages,
 bool readPages(const QString &fileName, QList<PdfPage> *pages, QString *error)
 {
     quietReader();
+    if (!QFileInfo(fileName).isFile())
+        return fail(error, u"文件%1不存在。"_s.arg(fileName));
     QFile f(fileName);
-    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly))
         return fail(error, u"无法打开文件%1：%2"_s.arg(fileName, f.errorString()));
     return readPagesFromData(f.readAll(), pages, error);
 }
@@ -98,7 +122,7 @@ bool readPagesFromData(const QByteArray &bytes, QList<PdfPage> *pages, QString *
     quietReader();
     if (bytes.isEmpty())
         return fail(error, u"文件是空的，不是PDF文件。"_s);
-    return readDocument(Poppler::Document::loadFromData(bytes), pages, error);
+    return readDocument(Poppler::Document::loadFromData(withoutOutputIntents(bytes)), pages, error);
 }
 
 } // namespace PdfText

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,102 +25,104 @@ using P = PrintStyle;
 QList<PrintStyleKey> buildStyleKeys()
 {
     using namespace StyleSection;
+    // clang-format off
     return {
-        KEY(Page, leftmargin, u"0", T::Decimal),
-        KEY(Page, topmargin, u"0", T::Decimal),
-        KEY(Page, rightmargin, u"0", T::Decimal),
-        KEY(Page, bottommargin, u"0", T::Decimal),
-        KEY(Page, pagewidth, u"604", T::Integer),
-        KEY(Page, pageheight, u"854", T::Integer),
+        KEY(Page,        leftmargin,        u"0",             T::Decimal),
+        KEY(Page,        topmargin,         u"0",             T::Decimal),
+        KEY(Page,        rightmargin,       u"0",             T::Decimal),
+        KEY(Page,        bottommargin,      u"0",             T::Decimal),
+        KEY(Page,        pagewidth,         u"604",           T::Integer),
+        KEY(Page,        pageheight,        u"854",           T::Integer),
 
-        KEY(Unit, dwmc, u"", T::Text),
-        KEY(Unit, dwmc_align, u"居中", T::Alignment),
-        KEY(Unit, dwmc_left, u"0", T::Integer),
-        KEY(Unit, dwmc_top, u"0", T::Integer),
-        KEY(Unit, dwmc_jj, u"0", T::Integer),
-        KEY(Unit, dwmc_font, u"黑体", T::FontName),
-        KEY(Unit, dwmc_size, u"二号", T::SizeName),
-        KEY(Unit, dwmc_bold, u"1", T::Flag),
-        KEY(Unit, dwmc1, u"", T::Text),
-        KEY(Unit, dwmc1_align, u"居中", T::Alignment),
-        KEY(Unit, dwmc1_left, u"0", T::Integer),
-        KEY(Unit, dwmc1_top, u"0", T::Integer),
-        KEY(Unit, dwmc1_jj, u"0", T::Integer),
-        KEY(Unit, dwmc1_font, u"黑体", T::FontName),
-        KEY(Unit, dwmc1_size, u"二号", T::SizeName),
-        KEY(Unit, dwmc1_bold, u"1", T::Flag),
+        KEY(Unit,        dwmc,              u"",              T::Text),
+        KEY(Unit,        dwmc_align,        u"居中",          T::Alignment),
+        KEY(Unit,        dwmc_left,         u"0",             T::Integer),
+        KEY(Unit,        dwmc_top,          u"0",             T::Integer),
+        KEY(Unit,        dwmc_jj,           u"0",             T::Integer),
+        KEY(Unit,        dwmc_font,         u"黑体",          T::FontName),
+        KEY(Unit,        dwmc_size,         u"二号",          T::SizeName),
+        KEY(Unit,        dwmc_bold,         u"1",             T::Flag),
+        KEY(Unit,        dwmc1,             u"",              T::Text),
+        KEY(Unit,        dwmc1_align,       u"居中",          T::Alignment),
+        KEY(Unit,        dwmc1_left,        u"0",             T::Integer),
+        KEY(Unit,        dwmc1_top,         u"0",             T::Integer),
+        KEY(Unit,        dwmc1_jj,          u"0",             T::Integer),
+        KEY(Unit,        dwmc1_font,        u"黑体",          T::FontName),
+        KEY(Unit,        dwmc1_size,        u"二号",          T::SizeName),
+        KEY(Unit,        dwmc1_bold,        u"1",             T::Flag),
 
-        KEY(Title, blmc, nullptr, T::Text),
-        KEY(Title, blmc_align, u"居中", T::Alignment),
-        KEY(Title, blmc_left, u"0", T::Integer),
-        KEY(Title, blmc_top, u"0", T::Integer),
-        KEY(Title, blmc_jj, u"0", T::Integer),
-        KEY(Title, blmc_font, u"仿宋", T::FontName),
-        KEY(Title, blmc_size, u"三号", T::SizeName),
-        KEY(Title, blmc_bold, u"1", T::Flag),
-        KEY(Title, blmc_topline, u"0", T::Integer),
-        KEY(Title, blmc_topline_top, u"0", T::Integer),
+        KEY(Title,       blmc,              nullptr,          T::Text),
+        KEY(Title,       blmc_align,        u"居中",          T::Alignment),
+        KEY(Title,       blmc_left,         u"0",             T::Integer),
+        KEY(Title,       blmc_top,          u"0",             T::Integer),
+        KEY(Title,       blmc_jj,           u"0",             T::Integer),
+        KEY(Title,       blmc_font,         u"仿宋",          T::FontName),
+        KEY(Title,       blmc_size,         u"三号",          T::SizeName),
+        KEY(Title,       blmc_bold,         u"1",             T::Flag),
+        KEY(Title,       blmc_topline,      u"0",             T::Integer),
+        KEY(Title,       blmc_topline_top,  u"0",             T::Integer),
 
-        KEY(Count, thcs_style, u"阿拉伯数字[1]", T::Choice),
-        KEY(Count, thcs_align, u"居右", T::Alignment),
-        KEY(Count, thcs_left, u"0", T::Integer),
-        KEY(Count, thcs_top, u"0", T::Integer),
-        KEY(Count, thcs_jj, u"0", T::Integer),
-        KEY(Count, thcs_font, u"宋体", T::FontName),
-        KEY(Count, thcs_size, u"四号", T::SizeName),
-        KEY(Count, thcs_bold, u"0", T::Flag),
+        KEY(Count,       thcs_style,        u"阿拉伯数字[1]", T::Choice),
+        KEY(Count,       thcs_align,        u"居右",          T::Alignment),
+        KEY(Count,       thcs_left,         u"0",             T::Integer),
+        KEY(Count,       thcs_top,          u"0",             T::Integer),
+        KEY(Count,       thcs_jj,           u"0",             T::Integer),
+        KEY(Count,       thcs_font,         u"宋体",          T::FontName),
+        KEY(Count,       thcs_size,         u"四号",          T::SizeName),
+        KEY(Count,       thcs_bold,         u"0",             T::Flag),
 
-        KEY(Particulars, gdnr_align, u"自动编排", T::Choice),
-        KEY(Particulars, gdnr_left, u"0", T::Integer),
-        KEY(Particulars, gdnr_top, u"0", T::Integer),
-        KEY(Particulars, gdnr_font, u"仿宋", T::FontName),
-        KEY(Particulars, gdnr_size, u"三号", T::SizeName),
-        KEY(Particulars, gdnr_bold, u"1", T::Flag),
-        KEY(Particulars, gdnr_linespace, u"40", T::Integer),
-        KEY(Particulars, gdnr_topline, u"0", T::Integer),
-        KEY(Particulars, gdnr_topline_top, u"0", T::Integer),
+        KEY(Particulars, gdnr_align,        u"自动编排",      T::Choice),
+        KEY(Particulars, gdnr_left,         u"0",             T::Integer),
+        KEY(Particulars, gdnr_top,          u"0",             T::Integer),
+        KEY(Particulars, gdnr_font,         u"仿宋",          T::FontName),
+        KEY(Particulars, gdnr_size,         u"三号",          T::SizeName),
+        KEY(Particulars, gdnr_bold,         u"1",             T::Flag),
+        KEY(Particulars, gdnr_linespace,    u"40",            T::Integer),
+        KEY(Particulars, gdnr_topline,      u"0",             T::Integer),
+        KEY(Particulars, gdnr_topline_top,  u"0",             T::Integer),
 
-        KEY(Content, thnr_font, u"仿宋", T::FontName),
-        KEY(Content, thnr_size, u"三号", T::SizeName),
-        KEY(Content, thnr_bold, u"0", T::Flag),
-        KEY(Content, thnr_gs, u"带实线", T::Choice),
-        KEY(Content, thnr_sj, u"悬挂缩进", T::Choice),
-        KEY(Content, thnr_qm_wz, u"不显示", T::Choice),
-        KEY(Content, thnr_hs, u"22", T::Integer),
-        KEY(Content, thnr_linespace, u"29", T::Integer),
-        KEY(Content, thnr_yxkb, u"1", T::Flag),
+        KEY(Content,     thnr_font,         u"仿宋",          T::FontName),
+        KEY(Content,     thnr_size,         u"三号",          T::SizeName),
+        KEY(Content,     thnr_bold,         u"0",             T::Flag),
+        KEY(Content,     thnr_gs,           u"带实线",        T::Choice),
+        KEY(Content,     thnr_sj,           u"悬挂缩进",      T::Choice),
+        KEY(Content,     thnr_qm_wz,        u"不显示",        T::Choice),
+        KEY(Content,     thnr_hs,           u"22",            T::Integer),
+        KEY(Content,     thnr_linespace,    u"29",            T::Integer),
+        KEY(Content,     thnr_yxkb,         u"1",             T::Flag),
 
-        KEY(Header, header, u"", T::Text),
-        KEY(Header, header_align, u"居右", T::Alignment),
-        KEY(Header, header_left, u"0", T::Integer),
-        KEY(Header, header_top, u"0", T::Integer),
-        KEY(Header, header_font, u"宋体", T::FontName),
-        KEY(Header, header_size, u"小四", T::SizeName),
-        KEY(Header, header_bold, u"0", T::Flag),
-        KEY(Header, header_syxs, u"0", T::Flag),
+        KEY(Header,      header,            u"",              T::Text),
+        KEY(Header,      header_align,      u"居右",          T::Alignment),
+        KEY(Header,      header_left,       u"0",             T::Integer),
+        KEY(Header,      header_top,        u"0",             T::Integer),
+        KEY(Header,      header_font,       u"宋体",          T::FontName),
+        KEY(Header,      header_size,       u"小四",          T::SizeName),
+        KEY(Header,      header_bold,       u"0",             T::Flag),
+        KEY(Header,      header_syxs,       u"0",             T::Flag),
 
-        KEY(Footer, footer_blqmmc, u"", T::Text),
-        KEY(Footer, footer_blqm_align, u"居左", T::Alignment),
-        KEY(Footer, footer_blqm_left, u"0", T::Integer),
-        KEY(Footer, footer_blqm_top, u"0", T::Integer),
-        KEY(Footer, footer_blqm_font, u"仿宋", T::FontName),
-        KEY(Footer, footer_blqm_size, u"四号", T::SizeName),
-        KEY(Footer, footer_blqm_bold, u"0", T::Flag),
-        KEY(Footer, footer_ym_gs, u"3", T::Choice),
-        KEY(Footer, footer_ym_wz, u"右下角", T::Choice),
-        KEY(Footer, footer_ym_left, u"0", T::Integer),
-        KEY(Footer, footer_ym_top, u"0", T::Integer),
-        KEY(Footer, footer_ym_font, u"宋体", T::FontName),
-        KEY(Footer, footer_ym_size, u"四号", T::SizeName),
-        KEY(Footer, footer_ym_bold, u"0", T::Flag),
-        KEY(Footer, footer_height, u"40", T::Integer),
-        KEY(Footer, footer_fgx, u"0", T::Integer),
-        KEY(Footer, footer_jym, u"0", T::Flag),
+        KEY(Footer,      footer_blqmmc,     u"",              T::Text),
+        KEY(Footer,      footer_blqm_align, u"居左",          T::Alignment),
+        KEY(Footer,      footer_blqm_left,  u"0",             T::Integer),
+        KEY(Footer,      footer_blqm_top,   u"0",             T::Integer),
+        KEY(Footer,      footer_blqm_font,  u"仿宋",          T::FontName),
+        KEY(Footer,      footer_blqm_size,  u"四号",          T::SizeName),
+        KEY(Footer,      footer_blqm_bold,  u"0",             T::Flag),
+        KEY(Footer,      footer_ym_gs,      u"3",             T::Choice),
+        KEY(Footer,      footer_ym_wz,      u"右下角",        T::Choice),
+        KEY(Footer,      footer_ym_left,    u"0",             T::Integer),
+        KEY(Footer,      footer_ym_top,     u"0",             T::Integer),
+        KEY(Footer,      footer_ym_font,    u"宋体",          T::FontName),
+        KEY(Footer,      footer_ym_size,    u"四号",          T::SizeName),
+        KEY(Footer,      footer_ym_bold,    u"0",             T::Flag),
+        KEY(Footer,      footer_height,     u"40",            T::Integer),
+        KEY(Footer,      footer_fgx,        u"0",             T::Integer),
+        KEY(Footer,      footer_jym,        u"0",             T::Flag),
 
-        KEY(Other, dyqmts, u"", T::Text),
-        KEY(Other, gdnr_blsy_hs, u"20", T::Integer),
-        KEY(Other, dcthnrqz, u"0", T::Flag),
+        KEY(Other,       dyqmts,            u"",              T::Text),
+        KEY(Other,       gdnr_blsy_hs,      u"20",            T::Integer),
+        KEY(Other,       dcthnrqz,          u"0",             T::Flag),
     };
+    // clang-format on
 }
 
 QList<PrintStyleKey> buildFlagKeys()
@@ -413,6 +416,7 @@ PrintStyleValues printStyleValues(const PrintStyle &s)
                               s.footer_ym_bold);
     v.pageNumberParts = pageNumberPartsOf(s.footer_ym_gs);
     v.pageNumberPlace = pageNumberPlaceOf(s.footer_ym_wz);
+    v.checkCodes = isOne(s.footer_jym);
 
     v.lineChars = s.print_line_zs;
     v.breakVariant = s.print_zwhyys.trimmed().isEmpty() ? QStringLiteral("2") : s.print_zwhyys.trimmed();
@@ -489,6 +493,7 @@ ParticularsItem parseParticularsItem(const QString &value)
     }
     item.valid = dash >= 0;
     item.widthText = dash >= 0 ? body.mid(dash + 1).trimmed() : QString();
+    item.width = std::max(0.0, styleNumber(item.widthText, 0));
     return item;
 }
 
@@ -510,17 +515,19 @@ QString relabel(const QString &label, const QString &kind)
 
 QString rebuildParticularsItem(const ParticularsItem &item, bool shown)
 {
-    QString out = shown ? QStringLiteral("S") : QStringLiteral("F");
-    out += item.alignment.isNull() ? QChar(u'L') : item.alignment;
-    const QString width = u'-' + item.widthText;
-    if (item.braced) {
-        if (!item.label.isEmpty())
-            out += item.label + u'{' + item.field + u'}' + item.trailing + width;
-        else
-            out += u'{' + item.field + u'}' + item.trailing + width;
-    } else {
-        out += item.label + width;
-    }
+    if (shown == item.shown)
+        return item.raw;
+    // Only the status letter changes: the alignment letter (or its absence,
+    // a justified value), the label, the field and the width stay as stored.
+    QString out = item.raw;
+    qsizetype at = 0;
+    while (at < out.size() && out[at].isSpace())
+        ++at;
+    const QChar status = shown ? u'S' : u'F';
+    if (at < out.size() && QStringView(u"SFsf").contains(out[at]))
+        out[at] = status;
+    else
+        out.insert(at, status);
     return out;
 }
 

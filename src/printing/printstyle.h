@@ -129,6 +129,7 @@ struct PrintStyleValues
     StyleElement pageNumbers;       // footer_ym_*: left, top and font
     PageNumberParts pageNumberParts = PageNumberParts::PageAndTotal;
     PageNumberPlace pageNumberPlace = PageNumberPlace::BottomRight;
+    bool checkCodes = false; // footer_jym: a check code in every page's foot
 
     // The unit information file's flags, as the line breaker takes them.
     QString lineChars; // print_line_zs
@@ -222,6 +223,7 @@ struct ParticularsItem
     QString field;       // between the first "{" and the following "}"
     QString trailing;    // after the last "}" up to "-"
     QString widthText;   // after the first "-"
+    double width = 0;    // widthText in units (0 when it is no number or below 0)
     bool valid = true;   // false when the item has no "-"
     bool braced = false; // the value has a field in braces (before the width)
     bool labelFirst() const { return !label.isEmpty() || field.isEmpty(); }
@@ -237,5 +239,7 @@ QString relabel(const QString &label, const QString &kind);
 QStringList readParticulars(const QString &programFolder, const QString &suffix);
 // The signature lines of the content, in file order.
 QStringList readSignatureLines(const QString &programFolder, const QString &suffix);
-// Rebuilds an item's stored value with the given shown flag.
+// The value to store for an item with the given shown flag: the value as read
+// when the flag is the item's own, else that value with its status letter
+// ("S" or "F") changed.
 QString rebuildParticularsItem(const ParticularsItem &item, bool shown);

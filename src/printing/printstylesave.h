@@ -21,8 +21,8 @@ bool isPositionKey(const PrintStyleKey &key);
 
 // Writes the style to the files of the chosen scope: print_ys to sys/dwsz.ini,
 // every key to the main file (section by section, texts trimmed, pagewidth
-// derived, pageheight 854) and the particulars list rebuilt from items with
-// their ticks. Updates style (suffix, gdnr_top 85 rule). Answers false with
+// derived, pageheight 854) and the particulars list, each item as it was read
+// but for its status letter, which follows its tick. Updates style (suffix, gdnr_top 85 rule). Answers false with
 // the reason when a file could not be written.
 bool savePrintStyle(const QString &programFolder, PrintStyle &style, bool perKind, const QList<ParticularsItem> &items,
                     const QList<bool> &shown, QString *error);

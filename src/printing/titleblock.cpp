@@ -100,12 +100,20 @@ private:
         m_page.texts.append(box);
     }
 
+    // The left of the particulars block: 0, or gdnr_left (when not 0) with
+    // custom placement.
+    double particularsLeft() const
+    {
+        return m_style.particularsCustom && m_style.particularsLeft != 0 ? m_style.particularsLeft : 0.0;
+    }
+
     // A rule across the page width at its own top, or gap units below y when
-    // that is 0; it starts at the particulars' left as the style holds it.
+    // that is 0. Like the page's other rules it starts at the rounded left of
+    // the particulars block as placed.
     void placeRule(const QString &name, double thickness, double ruleTop, double gap)
     {
         const double top = ruleTop != 0 ? ruleTop : m_y + gap;
-        const double left = m_style.particularsLeft;
+        const double left = rounded(particularsLeft());
         m_page.lines.append({name, {left, top}, {left + m_pageWidth, top}, thickness});
     }
 
@@ -202,13 +210,8 @@ private:
     // gdnr_top (when not 0) with custom placement. The rounded start is noted.
     QPointF particularsStart()
     {
-        double x = 0, y = m_y;
-        if (m_style.particularsCustom) {
-            if (m_style.particularsLeft != 0)
-                x = m_style.particularsLeft;
-            if (m_style.particularsTop != 0)
-                y = m_style.particularsTop;
-        }
+        const double x = particularsLeft();
+        const double y = m_style.particularsCustom && m_style.particularsTop != 0 ? m_style.particularsTop : m_y;
         m_placed.particulars = {rounded(x), rounded(y)};
         return {x, y};
     }
@@ -233,8 +236,6 @@ private:
     {
         return label.isEmpty() ? 0.0 : textWidth(label, m_style.particularsFont.points) + 2;
     }
-
-    static double valueWidth(const ParticularsItem &item) { return std::max(0.0, styleNumber(item.widthText, 0)); }
 
     // The value box of an item: its field expanded (empty on the blank form),
     // aligned as the item says; its font is fitted to the final box later.
@@ -342,6 +343,46 @@ private:
     // The items label and value (or value and label) from left to right; an
     // item that does not fit the rest of the row starts a new row, and the
     // rightmost box before it, like the last item's, reaches the right edge.
+    // The label and value boxes of the item at index i of the shown
+    // particulars, in its order, from x on in row row at top; x is moved past
+    // them.
+    PlacedItem placeItem(const ParticularsItem &item, int i, int row, double top, double &x)
+    {
+        const FontSpec labelFont = m_style.particularsFont;
+        const QString label = labelOf(item);
+        const double labelW = labelWidth(label);
+        const double valueW = item.width;
+        const QString names = item.fieldNames().join(QString());
+        const QString index = QString::number(i);
+
+        TextItem labelBox{names + u'a' + index + QStringLiteral("_0"), {}, label, labelFont, Align::Left, true};
+        TextItem value = valueBox(item, names + u'a' + index + QStringLiteral("_1"));
+
+        PlacedItem entry{row, -1, -1, !item.field.isEmpty(), names + QStringLiteral("l_l") + index};
+        auto putLabel = [&] {
+            if (label.isEmpty())
+                return;
+            labelBox.rect = QRectF(x, top, labelW, 26);
+            x += labelW;
+            entry.labelIndex = int(m_page.texts.size());
+            m_page.texts.append(labelBox);
+        };
+        auto putValue = [&] {
+            value.rect = QRectF(x, top, valueW, 26);
+            x += valueW;
+            entry.valueIndex = int(m_page.texts.size());
+            m_page.texts.append(value);
+        };
+        if (item.labelFirst()) {
+            putLabel();
+            putValue();
+        } else {
+            putValue();
+            putLabel();
+        }
+        return entry;
+    }
+
     void placeParticulars(int dryRows)
     {
         const QList<ParticularsItem> items = shownParticulars();
@@ -358,7 +399,6 @@ private:
         }
 
         const double lineSpace = m_style.particularsLineSpace;
-        const FontSpec labelFont = m_style.particularsFont;
 
         QList<PlacedItem> placed;
         int rowsBelow = 0; // rows taken below the current row by wrapped values
@@ -366,43 +406,13 @@ private:
             const ParticularsItem &item = items[i];
             const int row = m_rows - 1;
             const double top = y + rounded(lineSpace / 2) + spread.extra(row);
-            const QString label = labelOf(item);
-            const double labelW = labelWidth(label);
-            const double valueW = valueWidth(item);
-            const QString names = item.fieldNames().join(QString());
-            const QString index = QString::number(i);
-
-            TextItem labelBox{names + u'a' + index + QStringLiteral("_0"), {}, label, labelFont, Align::Left, true};
-            TextItem value = valueBox(item, names + u'a' + index + QStringLiteral("_1"));
-
-            PlacedItem entry{row, -1, -1, !item.field.isEmpty(), names + QStringLiteral("l_l") + index};
-            auto putLabel = [&] {
-                if (label.isEmpty())
-                    return;
-                labelBox.rect = QRectF(x, top, labelW, 26);
-                x += labelW;
-                entry.labelIndex = int(m_page.texts.size());
-                m_page.texts.append(labelBox);
-            };
-            auto putValue = [&] {
-                value.rect = QRectF(x, top, valueW, 26);
-                x += valueW;
-                entry.valueIndex = int(m_page.texts.size());
-                m_page.texts.append(value);
-            };
-            if (item.labelFirst()) {
-                putLabel();
-                putValue();
-            } else {
-                putValue();
-                putLabel();
-            }
+            PlacedItem entry = placeItem(item, i, row, top, x);
 
             const bool last = i + 1 == items.size();
             bool rowEnds = false;
             if (!last) {
                 const ParticularsItem &next = items[i + 1];
-                const double nextWidth = labelWidth(labelOf(next)) + valueWidth(next);
+                const double nextWidth = labelWidth(labelOf(next)) + next.width;
                 rowEnds = x + nextWidth > m_pageWidth;
             }
             if (last || rowEnds) {

@@ -22,7 +22,8 @@ bool prepare(const QString &programFolder, const QString &kindName, TranscriptPa
 
 TranscriptPages finish(TranscriptPages out, const PageCompose::Input &in)
 {
-    out.result = PageCompose::compose(in, printStyleValues(out.style));
+    out.values = printStyleValues(out.style);
+    out.result = PageCompose::compose(in, out.values);
     out.ok = out.result.ok;
     out.error = out.result.error;
     return out;

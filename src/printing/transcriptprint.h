@@ -11,7 +11,8 @@ struct TranscriptPages
 {
     bool ok = false;
     QString error;
-    PrintStyle style; // as its files hold it; where the elements went is in result.placed
+    PrintStyle style;        // as its files hold it; where the elements went is in result.placed
+    PrintStyleValues values; // the style's values the pages were composed from
     PageCompose::Result result;
     PageCodes::CodedPages checkCodes; // the pages' check codes, when they carry them
 };

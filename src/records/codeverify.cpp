@@ -4,7 +4,7 @@
 #include "core/sqlhelpers.h"
 #include "printing/checkcode.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -60,18 +60,41 @@ void hideParticulars(Result &r)
     r.pageText.clear();
 }
 
+// The pieces of a line between separators: every blank that a typed code may
+// hold (as CheckCode::fromTyped skips them, the full-width space among
+// them), commas, semicolons, enumeration commas and colons.
+QStringList piecesOf(const QString &line)
+{
+    static const QString marks = u",;，；、：:"_s;
+    QStringList out;
+    QString piece;
+    for (const QChar c : line) {
+        if (!c.isSpace() && !marks.contains(c)) {
+            piece += c;
+            continue;
+        }
+        if (!piece.isEmpty())
+            out << piece;
+        piece.clear();
+    }
+    if (!piece.isEmpty())
+        out << piece;
+    return out;
+}
+
 } // namespace
 
 QStringList splitTyped(const QString &typed)
 {
-    static const QRegularExpression separators(u"[\\s,;，；、：:]+"_s);
     QStringList out;
     for (QString line : typed.split(u'\n')) {
         line.replace(u"校验码"_s, u" "_s);
         QString pending;    // the characters of the code being read
         QStringList pieces; // its pieces as typed
         auto flush = [&] {
-            if (pending.size() % kCodeLength == 0 && !pending.isEmpty()) {
+            if (pending.size() == kCodeLength) {
+                out << pieces.join(u' ');
+            } else if (pending.size() % kCodeLength == 0 && !pending.isEmpty()) {
                 for (qsizetype i = 0; i < pending.size(); i += kCodeLength)
                     out << pending.mid(i, kCodeLength);
             } else if (!pieces.isEmpty()) {
@@ -80,7 +103,7 @@ QStringList splitTyped(const QString &typed)
             pending.clear();
             pieces.clear();
         };
-        for (const QString &piece : line.split(separators, Qt::SkipEmptyParts)) {
+        for (const QString &piece : piecesOf(line)) {
             pending += QString(piece).remove(u'-');
             pieces << piece;
             if (pending.size() >= kCodeLength)
@@ -149,6 +172,23 @@ QString verdict(const Result &r)
     if (r.particularsShown)
         return u"有效，但不是当前版本：笔录在打印后已修改，当前为第%1版。"_s.arg(r.currentVersion);
     return u"有效，但不是当前版本：笔录在打印后已修改。"_s;
+}
+
+QString brief(const Result &r)
+{
+    if (r.code.isEmpty())
+        return u"不是校验码"_s;
+    if (!r.error.isEmpty())
+        return u"无法查询"_s;
+    if (!r.known)
+        return u"未知的校验码"_s;
+    if (r.current)
+        return u"有效，当前版本"_s;
+    if (!r.transcriptExists)
+        return u"有效，笔录已删除"_s;
+    if (r.particularsShown)
+        return u"有效，旧版本（现为第%1版）"_s.arg(r.currentVersion);
+    return u"有效，旧版本"_s;
 }
 
 QString describe(const Result &r)

@@ -56,5 +56,7 @@ Result lookUp(const QSqlDatabase &db, const QByteArray &secret, const QString &t
 QString describe(const Result &result);
 // The verdict alone (the first line of describe without the code).
 QString verdict(const Result &result);
+// The verdict in a few words, for a list of results ("有效，旧版本（现为第3版）").
+QString brief(const Result &result);
 
 } // namespace CodeVerify

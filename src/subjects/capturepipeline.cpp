@@ -190,6 +190,47 @@ QString CameraPipeline::aacEncoder()
     return {};
 }
 
+namespace {
+
+// The picture size (and frame rate, when the mode has one) of the camera.
+void setSize(GstElement *pipeline, const VideoMode &mode)
+{
+    GstCaps *caps =
+        gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT, mode.height, nullptr);
+    if (mode.fpsNumerator > 0)
+        gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, mode.fpsNumerator, mode.fpsDenominator, nullptr);
+    GstElement *size = gst_bin_get_by_name(GST_BIN(pipeline), "size");
+    g_object_set(size, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_object_unref(size);
+}
+
+// The text and time written into the picture's top left corner.
+void setClock(GstElement *pipeline, const QString &overlayText)
+{
+    GstElement *clock = gst_bin_get_by_name(GST_BIN(pipeline), "clock");
+    g_object_set(clock, "text", overlayText.toUtf8().constData(), "time-format", kOverlayTimeFormat, "font-desc",
+                 kOverlayFont, "xpad", kOverlayLeft, "ypad", kOverlayTop, nullptr);
+    gst_util_set_object_arg(G_OBJECT(clock), "halignment", "left");
+    gst_util_set_object_arg(G_OBJECT(clock), "valignment", "top");
+    gst_object_unref(clock);
+}
+
+// Why a pipeline did not start: the error it posted, or a general reason.
+QString startFailure(GstElement *pipeline)
+{
+    QString reason = u"设备无法启动"_s;
+    GstBus *bus = gst_element_get_bus(pipeline);
+    if (GstMessage *m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        reason = messageText(m);
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    return reason;
+}
+
+} // namespace
+
 bool CameraPipeline::build(bool record, const QString &path, QString *error)
 {
     if (!ensureGstreamer(error))
@@ -235,22 +276,8 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
             return fail();
     }
 
-    const VideoMode mode = videoMode();
-    GstCaps *caps =
-        gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT, mode.height, nullptr);
-    if (mode.fpsNumerator > 0)
-        gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, mode.fpsNumerator, mode.fpsDenominator, nullptr);
-    GstElement *size = gst_bin_get_by_name(GST_BIN(m_pipeline), "size");
-    g_object_set(size, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    gst_object_unref(size);
-
-    GstElement *clock = gst_bin_get_by_name(GST_BIN(m_pipeline), "clock");
-    g_object_set(clock, "text", m_overlayText.toUtf8().constData(), "time-format", kOverlayTimeFormat, "font-desc",
-                 kOverlayFont, "xpad", kOverlayLeft, "ypad", kOverlayTop, nullptr);
-    gst_util_set_object_arg(G_OBJECT(clock), "halignment", "left");
-    gst_util_set_object_arg(G_OBJECT(clock), "valignment", "top");
-    gst_object_unref(clock);
+    setSize(m_pipeline, videoMode());
+    setClock(m_pipeline, m_overlayText);
 
     m_sink = gst_bin_get_by_name(GST_BIN(m_pipeline), "preview");
     if (record) {
@@ -265,15 +292,8 @@ bool CameraPipeline::build(bool record, const QString &path, QString *error)
     }
 
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        QString reason = u"设备无法启动"_s;
-        GstBus *bus = gst_element_get_bus(m_pipeline);
-        if (GstMessage *m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-            reason = messageText(m);
-            gst_message_unref(m);
-        }
-        gst_object_unref(bus);
         if (error)
-            *error = reason;
+            *error = startFailure(m_pipeline);
         return fail();
     }
     m_timer->start();

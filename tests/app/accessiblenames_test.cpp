@@ -15,6 +15,7 @@
 #include "core/ui/labelbuddies.h"
 #include "core/ui/lockdialog.h"
 #include "core/ui/logindialog.h"
+#include "core/ui/programexit.h"
 #include "documents/ui/documentnamedialog.h"
 #include "documents/ui/documenttemplatedialog.h"
 #include "documents/ui/documentwindow.h"
@@ -58,6 +59,14 @@ protected:
         ASSERT_TRUE(loadPrintStyle(m_home, u"谈话笔录"_s, m_style));
         // As the program does at its start.
         installLabelBuddies(*qApp);
+        // The main window closed at the end asks the program to end: the
+        // test binary goes on.
+        setEndProgramHandler([] {});
+    }
+    void TearDown() override
+    {
+        setEndProgramHandler({});
+        LoginFixture::TearDown();
     }
 
     // The caption a screen reader reads for a box: its accessible name, or
@@ -118,10 +127,10 @@ TEST_F(AccessibleNames, EveryInputBoxOfEveryWindowHasItsCaption)
         {u"persons register"_s, [&] { return new PersonRegisterDialog(s); }},
         {u"person picker"_s, [&] { return new PersonPickerDialog(s); }},
         {u"recording"_s, [&] { return new RecordingWindow(s, {}, {}); }},
-        {u"dictionary"_s, [&] { return new DictionaryDialog(s); }},
-        {u"law library"_s, [&] { return new LawLibraryDialog(s); }},
-        {u"case guidance"_s, [&] { return new CaseGuidanceDialog(s); }},
-        {u"talk templates"_s, [&] { return new TalkTemplateDialog(s); }},
+        {u"dictionary"_s, [&] { return KeyListDialog::create<DictionaryDialog>(s); }},
+        {u"law library"_s, [&] { return KeyListDialog::create<LawLibraryDialog>(s); }},
+        {u"case guidance"_s, [&] { return KeyListDialog::create<CaseGuidanceDialog>(s); }},
+        {u"talk templates"_s, [&] { return KeyListDialog::create<TalkTemplateDialog>(s); }},
         {u"user management"_s, [&] { return new UserManagementDialog(s); }},
         {u"unit information"_s, [&] { return new UnitInfoDialog(s, programWindows); }},
         {u"data management"_s, [&] { return new DataManagementDialog(s, programWindows); }},
@@ -140,7 +149,7 @@ TEST_F(AccessibleNames, EveryInputBoxOfEveryWindowHasItsCaption)
         {u"burn settings"_s, [&] { return new BurnSettingsDialog(s); }},
         {u"document"_s, [&] { return new DocumentWindow(s); }},
         {u"document name"_s, [] { return new DocumentNameDialog(u"立案决定书.docx"_s, {}, {}); }},
-        {u"document templates"_s, [&] { return new DocumentTemplateDialog(s); }},
+        {u"document templates"_s, [&] { return KeyListDialog::create<DocumentTemplateDialog>(s); }},
         {u"law search on top"_s, [&] { return new LibrarySearchWindow(s, LibrarySearchWindow::Kind::LawsOnTop); }},
     };
     for (const auto &[name, open] : windows) {

@@ -164,9 +164,9 @@ TEST_F(GridColumnsOnScreen, DISABLED_IdentifiersAndTimesShowWhole)
         check(child<QTableView>(&users, u"grdList"_s), {u"用户编号"_s}, u"用户管理"_s);
     }
     {
-        DocumentTemplateDialog templates(s);
-        templates.show();
-        check(child<QTableView>(&templates, u"grdList"_s), {u"编号"_s}, u"呈请文书模板管理"_s);
+        const std::unique_ptr<DocumentTemplateDialog> templates(KeyListDialog::create<DocumentTemplateDialog>(s));
+        templates->show();
+        check(child<QTableView>(templates.get(), u"grdList"_s), {u"编号"_s}, u"呈请文书模板管理"_s);
     }
     {
         auto *recordings = new RecordingListWindow(s);

@@ -7,9 +7,12 @@
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
+#include "findchild.h"
 #include "library/ui/dictionarydialog.h"
+#include "library/ui/keylistdialog.h"
 #include "library/ui/lawlibrarydialog.h"
 #include "library/ui/librarysearchwindow.h"
+#include "modal.h"
 #include "testhome.h"
 
 #include <QApplication>
@@ -97,6 +100,55 @@ TEST_F(LibraryEntries, MainWindowEntriesOpenTheirWindowsModally)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->windowTitle(), u"数据管理"_s);
     data->close();
+}
+
+// Each window of the key-list family, opened from the main window as the user
+// opens it, shows its number and name columns and its own ones, each once.
+TEST_F(LibraryEntries, EveryKeyListWindowShowsItsColumnsOnce)
+{
+    openMain();
+    const struct
+    {
+        const char *entry;      // the main window's button
+        const char *pageButton; // the button of the page it docks, if any
+        bool runsModal;         // the page runs the window until it is closed
+        QString caption;
+        QStringList titles;
+    } cases[] = {
+        {"btnZDGL", nullptr, false, u"字典管理"_s, {u"编号"_s, u"内容"_s, u"类别"_s}},
+        {"btnFLFG", nullptr, false, u"法规管理"_s, {u"编号"_s, u"法规名称"_s}},
+        {"btnLACX", "btnManage", false, u"类案指导管理"_s, {u"编号"_s, u"类案名称"_s}},
+        {"btnMBGL", "btnManageQuestion", true, u"谈话模板管理"_s, {u"编号"_s, u"模板名称"_s}},
+        {"btnCQBG", "btnManage", true, u"呈请文书模板管理"_s, {u"编号"_s, u"模板文件"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        QString caption;
+        QStringList titles;
+        const auto look = [&](KeyListDialog *window) {
+            caption = window->windowTitle();
+            const QAbstractItemModel *model = child<QTableView>(window, "grdList")->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                titles << model->headerData(column, Qt::Horizontal).toString();
+            window->close();
+        };
+        QTest::mouseClick(child<QToolButton>(m_main, c.entry), Qt::LeftButton);
+        if (c.pageButton) {
+            ASSERT_NE(m_main->currentPage(), nullptr);
+            if (c.runsModal)
+                onNextModal<KeyListDialog>(look);
+            // The docked page is laid out before the user can click in it.
+            QApplication::processEvents();
+            QTest::mouseClick(child<QPushButton>(m_main->currentPage(), c.pageButton), Qt::LeftButton);
+        }
+        if (!c.runsModal) {
+            auto *window = visibleWindow<KeyListDialog>();
+            ASSERT_NE(window, nullptr);
+            look(window);
+        }
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(titles, c.titles);
+    }
 }
 
 // Clicking a law's name or moving with the arrow keys keeps the grid where it

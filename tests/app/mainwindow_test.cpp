@@ -1,3 +1,4 @@
+#include "keyinput.h"
 #include "loginwindowfixture.h"
 
 #include "app/backgroundpicture.h"
@@ -13,6 +14,7 @@
 #include "core/ui/shellopen.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +232,70 @@ TEST_F(MainWindowTest, HelpOpensTheCompiledHelpWhenPresentOtherwiseTheText)
     chm.close();
     QTest::mouseClick(child<QToolButton>(&w, u"btnHelp"_s), Qt::LeftButton);
     EXPECT_EQ(m_opened, (QStringList{path(u"help.txt"_s), path(u"help.chm"_s)}));
+}
+
+// Without a program for the help file the user is told so; nothing
+// happening would leave the user clicking again.
+TEST_F(MainWindowTest, HelpThatNoProgramOpensSaysSo)
+{
+    MainWindow &w = openMain();
+    setShellOpenHandler([](const QString &) { return false; });
+    QTest::mouseClick(child<QToolButton>(&w, u"btnHelp"_s), Qt::LeftButton);
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(u"无法打开“"_s + QDir::toNativeSeparators(path(u"help.txt"_s))))
+        << qPrintable(m_messages.lastText());
+}
+
+// Tab reaches the entries and the buttons of the title bar, and the one
+// that has the focus is seen to have it (drawn on what lies behind it).
+TEST_F(MainWindowTest, TheEntryWithTheKeyboardFocusIsSeen)
+{
+    MainWindow &w = openMain();
+    ASSERT_TRUE(showActive(&w));
+    for (QToolButton *b : {w.entryButton(Entry::LawSearch), child<QToolButton>(&w, u"btnPassword"_s)}) {
+        const std::string name = b->objectName().toStdString();
+        EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << name;
+        w.setFocus();
+        QCoreApplication::processEvents();
+        const QImage plain = w.grab(QRect(b->mapTo(&w, QPoint(0, 0)), b->size())).toImage();
+        b->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(b->hasFocus()) << name;
+        const QImage focused = w.grab(QRect(b->mapTo(&w, QPoint(0, 0)), b->size())).toImage();
+        ASSERT_EQ(plain.size(), focused.size());
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const QColor a = plain.pixelColor(x, y);
+                const QColor c = focused.pixelColor(x, y);
+                changed +=
+                    std::abs(a.red() - c.red()) + std::abs(a.green() - c.green()) + std::abs(a.blue() - c.blue()) > 96
+                        ? 1
+                        : 0;
+            }
+        EXPECT_GE(changed, (plain.width() + plain.height()) / 2) << name;
+    }
+}
+
+// The entries of a group stand indented under its header.
+TEST_F(MainWindowTest, EntriesAreIndentedUnderTheirGroup)
+{
+    MainWindow &w = openMain();
+    ASSERT_TRUE(showActive(&w));
+    // Where the first drawn pixel of a button lies, from its left edge.
+    const auto drawnFrom = [&w](QToolButton *b) {
+        const QImage image = w.grab(QRect(b->mapTo(&w, QPoint(0, 0)), b->size())).toImage();
+        const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y) != background)
+                    return x;
+        return image.width();
+    };
+    QToolButton *header = w.entryButton(u"系统管理"_s);
+    QToolButton *entry = w.entryButton(Entry::UnitInfo);
+    ASSERT_TRUE(header && entry && entry->isVisible());
+    EXPECT_GE(drawnFrom(entry) - drawnFrom(header), 12);
 }
 
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgram)

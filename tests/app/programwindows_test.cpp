@@ -5,6 +5,9 @@
 #include "app/programwindows.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/login.h"
+#include "core/ui/windowfit.h"
+#include "library/ui/librarysearchwindow.h"
+#include "subjects/ui/recordingwindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -124,6 +127,58 @@ TEST_F(ProgramWindowsTest, OneEditorAtATime)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(m_windows->openedEditor(), nullptr);
     EXPECT_TRUE(m_windows->closeEditor()); // none open
+}
+
+// The small windows of the entries open over the main window, not in a
+// corner of the screen where the desktop's placement would put them.
+TEST_F(ProgramWindowsTest, EntryWindowsOpenCentredOverTheMainWindow)
+{
+    MainWindow &main = m_windows->mainWindow();
+    main.show();
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(60, 40, 700, 500);
+    QCoreApplication::processEvents();
+    const QPoint centre = main.frameGeometry().center();
+    for (const Entry entry : {Entry::BlankTranscript, Entry::Dictionaries, Entry::UnitInfo}) {
+        const std::string name = mainEntry(entry).caption.toStdString();
+        main.openEntry(entry);
+        QPointer<QWidget> w =
+            mainEntry(entry).kind == OpenKind::Floating ? m_windows->floatingWindow(entry) : visibleModal();
+        ASSERT_TRUE(w) << name;
+        QCoreApplication::processEvents();
+        const QRect frame(w->pos(), w->size().grownBy(windowFrameAllowance()));
+        EXPECT_LE((frame.center() - centre).manhattanLength(), 4)
+            << name << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The windows the editor opens (the law search, the recording) open over it,
+// within the work area.
+TEST_F(ProgramWindowsTest, WindowsOfTheEditorOpenCentredOverIt)
+{
+    setWorkAreaProvider([](const QScreen *) { return QRect(0, 0, 1366, 728); });
+    MainWindow &main = m_windows->mainWindow();
+    main.show();
+    TranscriptEditor *editor = m_windows->openEditor(EditorRequest{});
+    ASSERT_NE(editor, nullptr);
+    editor->setWindowState(Qt::WindowNoState);
+    editor->setGeometry(60, 40, 1200, 640);
+    QCoreApplication::processEvents();
+    const QPoint centre = editor->frameGeometry().center();
+    m_windows->openLawSearch(*editor);
+    m_windows->openRecording(*editor, u"320100202612150001"_s);
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_windows->openedLawSearch()), static_cast<QWidget *>(m_windows->openedRecording())}) {
+        ASSERT_NE(w, nullptr);
+        const QRect frame(w->pos(), w->size().grownBy(windowFrameAllowance()));
+        EXPECT_LE((frame.center() - centre).manhattanLength(), 4)
+            << w->objectName().toStdString() << " at " << frame.x() << "," << frame.y();
+        EXPECT_TRUE(QRect(0, 0, 1366, 728).contains(frame)) << w->objectName().toStdString();
+    }
+    m_windows->openedRecording()->close();
+    setWorkAreaProvider({});
 }
 
 } // namespace

@@ -471,6 +471,71 @@ TEST_F(EditorWindowTest, RowDeletedWhileOpenIsWrittenAgainAsNew)
     EXPECT_TRUE(thxx(u"thnr"_s, m_window->currentTranscriptNo()).contains(u"补充"_s));
 }
 
+// Every box of the header shows its own column of a stored transcript, and a
+// save writes each one back to that column.
+TEST_F(EditorWindowTest, EveryHeaderBoxShowsAndSavesItsOwnColumn)
+{
+    const struct
+    {
+        const char *column;
+        const char *box;
+        QString value;
+    } fields[] = {
+        {"thlb", "cmbbllb", u"询问笔录"_s},
+        {"rylx", "cmbRYLX", u"证人"_s},
+        {"thlx", "cmbTHLX", u"类别三"_s},
+        {"thcs", "edtTHCS", u"7"_s},
+        {"ajmc", "edtAJMC", u"关于与孙七核实情况的笔录"_s},
+        {"thdd", "edtTHDD", u"第三谈话室"_s},
+        {"thr", "edtTHR", u"甲一"_s},
+        {"thr_zjhm", "edtTHR_ZJHM", u"Z-1"_s},
+        {"thr_dwzw", "edtTHR_DW", u"单位一"_s},
+        {"thr_zw", "edtTHR_ZW", u"职务一"_s},
+        {"thr1", "edtTHR1", u"乙二"_s},
+        {"thr1_zjhm", "edtTHR1_ZJHM", u"Z-2"_s},
+        {"thr1_dw", "edtTHR1_DW", u"单位二"_s},
+        {"thr1_zw", "edtTHR1_ZW", u"职务二"_s},
+        {"jlr", "edtJLR", u"丙三"_s},
+        {"jlr_zjhm", "edtJLR_ZJHM", u"Z-3"_s},
+        {"jlr_dwzw", "edtJLR_DW", u"单位三"_s},
+        {"jlr_zw", "edtJLR_ZW", u"职务三"_s},
+        {"thdx_xm", "edtXM", u"孙七"_s},
+        {"thdx_cym", "edtCYM", u"孙小七"_s},
+        {"thdx_xb", "cmbXB", u"女"_s},
+        {"thdx_sfzm", "edtSFZH", u"110105194912310038"_s},
+        {"thdx_nl", "edtNL", u"40岁"_s},
+        {"thdx_mz", "cmbMZ", u"回族"_s},
+        {"thdx_zzmm", "cmbZZMM", u"群众"_s},
+        {"thdx_jg", "edtJG", u"河北"_s},
+        {"thdx_xl", "cmbXL", u"大学"_s},
+        {"thdx_gj", "cmbGJ", u"中国"_s},
+        {"thdx_gzdw", "mGZDW", u"某局"_s},
+        {"thdx_zw", "mZW", u"科长"_s},
+        {"thdx_zj", "cmbZJ", u"正科级"_s},
+        {"thdx_jtzz", "mJTZZ", u"某街1号"_s},
+        {"thdx_lxfs", "mLXFS", u"13900000000"_s},
+        {"thdx_rddb", "edtRDDB", u"否"_s},
+        {"thdx_gzll", "mGZLL", u"2000.01-2006.09 某镇科员"_s},
+        {"thdx_jtcy", "mJTCYQK", u"妻子 李某"_s},
+    };
+    const QString no = saveNew();
+    ASSERT_FALSE(no.isEmpty());
+    const QString id = scalar(u"select id from thxx where AJBH=?"_s, {no}).toString();
+    closeEditor();
+    for (const auto &f : fields)
+        ASSERT_TRUE(Db::exec(m_session->database(),
+                             u"update thxx set %1=? where id=?"_s.arg(QLatin1StringView(f.column)), {f.value, id}))
+            << f.column;
+
+    openEditor(id, EditorRequest::Mode::Correct);
+    for (const auto &f : fields)
+        EXPECT_EQ(shown(f.box), f.value) << f.column;
+    clickSave();
+    ASSERT_EQ(m_messages.lastText(), u"保存成功"_s);
+    for (const auto &f : fields)
+        EXPECT_EQ(thxx(QString::fromLatin1(f.column), no), f.value) << f.column;
+}
+
 TEST_F(EditorWindowTest, TypedBoxesAreTheBoxesTheUserSees)
 {
     openEditor();

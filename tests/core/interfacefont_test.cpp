@@ -71,7 +71,8 @@ TEST(InterfaceFont, ChoosesThePlainChineseFacesAfterOrInPlaceOfTheDesktopFace)
 }
 
 // The windows' Chinese is drawn in a plain scalable face at the sizes of
-// 100 % and 200 % scaling, also by a font that names only the desktop face;
+// 100 % and 200 % scaling, also by a font that names only the desktop face
+// or a Western caption face;
 // the font database alone would take a brush face with bitmap strikes.
 TEST(InterfaceFont, WindowsDrawChineseInAPlainScalableFace)
 {
@@ -87,7 +88,11 @@ TEST(InterfaceFont, WindowsDrawChineseInAPlainScalableFace)
         QFont desktopOnly(desktop.value(0));
         desktopOnly.setPixelSize(pixels);
         desktopOnly.setBold(true);
-        for (const QFont &font : {application, desktopOnly}) {
+        // A tab bar's own Western face, as Windows programs name it.
+        QFont western(u"Verdana"_s);
+        western.setPixelSize(pixels);
+        western.setBold(true);
+        for (const QFont &font : {application, desktopOnly, western}) {
             const QStringList faces = facesDrawing(u"笔录管理"_s, font);
             EXPECT_EQ(faces, QStringList{good.toLower()}) << pixels << "px in " << font.family().toStdString();
             for (const QString &face : faces)

@@ -17,11 +17,39 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// The table of GBK pairs, read from the system's converter a run of pairs at
+// a time, gives for every pair what the converter reads from it alone.
+TEST(GbkPairs, EveryPairReadsAsTheConverterReadsItAlone)
+{
+    if (!Gbk::hasPairTable())
+        GTEST_SKIP() << "the system's converter has no GBK";
+    const iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            char in[2] = {char(lead), char(trail)};
+            char out[8] = {};
+            char *inPtr = in, *outPtr = out;
+            size_t inLeft = 2, outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const bool read =
+                iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0 && sizeof out - outLeft == 2;
+            const char16_t expected = read ? char16_t(uchar(out[0]) | uchar(out[1]) << 8) : 0;
+            ASSERT_EQ(Gbk::pairCharacter(uchar(lead), uchar(trail)), expected) << lead << ' ' << trail;
+            characters += expected != 0;
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(characters, 21000); // nearly all of the 21,886 that GBK defines
+}
 
 TEST(Cipher, KnownEncipherment)
 {

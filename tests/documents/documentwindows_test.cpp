@@ -592,7 +592,7 @@ TEST_F(DocumentWindows, AReopenedDocumentIsStoredAgainUnderItsOwnName)
     EXPECT_EQ(QFileInfo(FileDialogs::lastStartPath()).fileName(), name + u"20240318100000.docx"_s);
 }
 
-TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
+TEST_F(DocumentWindows, QueryListsViewsAndDeletesAPersonsDocuments)
 {
     storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"第一份"_s);
     storeDocument(u"P1"_s, u"100%_谈话通知书.docx"_s, u"第二份"_s);
@@ -635,8 +635,15 @@ TEST_F(DocumentWindows, QueryListsViewsAndDeletesOnBothTabs)
     EXPECT_EQ(int(m_messages.shown().size()), messagesBefore);
     click(&page, u"btnView1"_s);
     EXPECT_EQ(m_messages.lastText(), u"请选择记录！"_s);
+}
 
-    // The second tab.
+TEST_F(DocumentWindows, QueryFindsDocumentsByNameAndDeletesOnTheSecondTab)
+{
+    storeDocument(u"P1"_s, u"100%_谈话通知书.docx"_s, u"第二份"_s);
+    storeDocument(u"P2"_s, u"李四's 报告.docx"_s, u"第三份"_s);
+    DocumentQueryPage page(*m_session, m_noView);
+    ASSERT_TRUE(showActive(&page));
+
     auto *tabs = findControl<QTabWidget>(&page, u"pgcQuery"_s);
     QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
     ASSERT_EQ(tabs->currentIndex(), 1);
@@ -706,6 +713,29 @@ TEST_F(DocumentWindows, EnterInTheQueryBoxesOfBothTabsSearches)
     EXPECT_EQ(findControl<QLabel>(&page, u"lblResult2"_s)->text(), u" 0 条匹配记录"_s);
 }
 
+// "显示前 [30] 条数据 查询" reads as one phrase on the document tab, as on the
+// person tab: the unit right after the count, the button after the unit and
+// no wider than its caption needs.
+TEST_F(DocumentWindows, TheCountOfTheDocumentSearchReadsWithItsUnit)
+{
+    DocumentQueryPage page(*m_session, m_noView);
+    page.resize(1077, 570);
+    ASSERT_TRUE(showActive(&page));
+    findControl<QTabWidget>(&page, u"pgcQuery"_s)->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto *count = findControl<QLineEdit>(&page, u"edtTop"_s);
+    auto *query = findControl<QPushButton>(&page, u"btnQuery2"_s);
+    QLabel *unit = nullptr;
+    for (QLabel *l : count->parentWidget()->findChildren<QLabel *>())
+        if (l->text() == u"条数据"_s)
+            unit = l;
+    ASSERT_NE(unit, nullptr);
+    const auto left = [&page](QWidget *w) { return w->mapTo(&page, QPoint(0, 0)).x(); };
+    EXPECT_LE(left(unit) - (left(count) + count->width()), 12);
+    EXPECT_LE(left(query) - (left(unit) + unit->width()), 12);
+    EXPECT_LE(query->width(), query->sizeHint().width() + 12);
+}
+
 TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
 {
     storeDocument(u"P1"_s, u"立案决定书.docx"_s, u"已存文书"_s);
@@ -713,7 +743,7 @@ TEST_F(DocumentWindows, TemplateManagementCopiesFilesAndDeletesEntryWithItsFile)
     QDir().mkpath(QFileInfo(source).path());
     ASSERT_EQ(writeDocx(source, paragraph(u"#THDX_XM"_s)), QString());
 
-    auto *w = new DocumentTemplateDialog(*m_session);
+    auto *w = KeyListDialog::create<DocumentTemplateDialog>(*m_session);
     std::unique_ptr<DocumentTemplateDialog> guard(w);
     ASSERT_TRUE(showActive(w));
     auto *choose = findControl<QPushButton>(w, u"btnChoose"_s);

@@ -20,7 +20,10 @@ namespace {
 class TaggedListDialog : public KeyListDialog
 {
 public:
-    explicit TaggedListDialog(Session &session) : KeyListDialog(session, setup(session)) { initialise(); }
+    TaggedListDialog(Construction construction, Session &session)
+        : KeyListDialog(construction, session, setup(session), nullptr)
+    {
+    }
 
 protected:
     QString listFile() const override { return session().paths.programFolder + u"/tagged.ini"_s; }
@@ -57,8 +60,8 @@ protected:
 TEST_F(KeyListColumns, ASubclassGetsTheColumnsOfItsSetupWithTheirCells)
 {
     ASSERT_TRUE(Gbk::writeTextFile(path(u"tagged.ini"_s), u"[标签]\r\n1=红\r\n2=绿\r\n"_s));
-    TaggedListDialog w(*m_session);
-    auto *grid = findControl<QTableView>(&w, u"grdList"_s);
+    const std::unique_ptr<TaggedListDialog> w(KeyListDialog::create<TaggedListDialog>(*m_session));
+    auto *grid = findControl<QTableView>(w.get(), u"grdList"_s);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(titles(grid), (QStringList{u"编号"_s, u"名称"_s, u"类别"_s, u"备注"_s}));
     EXPECT_EQ(grid->columnWidth(2), 90);
@@ -67,8 +70,8 @@ TEST_F(KeyListColumns, ASubclassGetsTheColumnsOfItsSetupWithTheirCells)
     EXPECT_EQ(grid->model()->index(1, 1).data().toString(), u"绿"_s);
     EXPECT_EQ(grid->model()->index(1, 3).data().toString(), u"乙"_s);
 
-    DictionaryDialog dictionary(*m_session);
-    auto *dictionaryGrid = findControl<QTableView>(&dictionary, u"grdList"_s);
+    const std::unique_ptr<DictionaryDialog> dictionary(KeyListDialog::create<DictionaryDialog>(*m_session));
+    auto *dictionaryGrid = findControl<QTableView>(dictionary.get(), u"grdList"_s);
     ASSERT_NE(dictionaryGrid, nullptr);
     EXPECT_EQ(titles(dictionaryGrid), (QStringList{u"编号"_s, u"内容"_s, u"类别"_s}));
     EXPECT_EQ(dictionaryGrid->columnWidth(2), 100);

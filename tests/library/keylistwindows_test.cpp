@@ -34,7 +34,7 @@ protected:
     }
     template <class W> W *open()
     {
-        auto *w = new W(*m_session);
+        auto *w = KeyListDialog::create<W>(*m_session);
         m_window.reset(w);
         EXPECT_TRUE(showActive(w));
         return w;

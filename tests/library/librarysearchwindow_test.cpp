@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,7 +22,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,42 @@ TEST_F(LibrarySearch, EnterSearchesAndGivesOneTabPerEntryWithEveryHitMarked)
     search(u"edtText"_s, u"挪用公款"_s);
     EXPECT_EQ(tabs()->count(), 0);
     EXPECT_FALSE(view()->isVisible());
+}
+
+// The tree is narrow and cuts long names: the pointer resting on an entry
+// shows its whole name.
+TEST_F(LibrarySearch, AnEntryCutInTheTreeShowsItsWholeNameUnderThePointer)
+{
+    open();
+    auto *tree = child<QTreeWidget>(m_window.get(), u"tvCategory"_s);
+    QTreeWidgetItem *longest = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (!longest || (*it)->text(0).size() > longest->text(0).size())
+            longest = *it;
+    ASSERT_NE(longest, nullptr);
+    tree->scrollToItem(longest);
+    const QRect at = tree->visualItemRect(longest);
+    QHelpEvent hint(QEvent::ToolTip, at.center(), tree->viewport()->mapToGlobal(at.center()));
+    QApplication::sendEvent(tree->viewport(), &hint);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longest->text(0));
+    QToolTip::hideText();
+}
+
+// The search opened over the editor is closed with Escape; the one docked in
+// the main window is not.
+TEST_F(LibrarySearch, EscapeClosesTheSearchOverTheEditorOnly)
+{
+    open(LibrarySearchWindow::Kind::Laws);
+    QTest::keyClick(child<QLineEdit>(m_window.get(), u"edtText"_s), Qt::Key_Escape);
+    EXPECT_TRUE(m_window->isVisible());
+
+    QPointer<LibrarySearchWindow> onTop = new LibrarySearchWindow(*m_session, LibrarySearchWindow::Kind::LawsOnTop);
+    ASSERT_TRUE(showActive(onTop));
+    onTop->focusSearchBox();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(onTop.isNull());
 }
 
 TEST_F(LibrarySearch, ArticleNumbersAreSearchedInChineseNumerals)

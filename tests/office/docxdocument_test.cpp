@@ -195,6 +195,7 @@ TEST_F(DocxDocumentTest, AppendedParagraphsAreWrittenByteForByte)
         QString body;
         const char *expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"format paragraph in a table cell that declares a namespace, empty last paragraph",
          QStringLiteral("<w:p><w:r><w:t>谈话笔录</w:t></w:r></w:p>"
@@ -260,6 +261,7 @@ TEST_F(DocxDocumentTest, AppendedParagraphsAreWrittenByteForByte)
          "<w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
          "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body>"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         const QByteArray xml = mainTextAfterAppend(m_dir.path(), c.body, pieces);
         EXPECT_EQ(xml, QByteArray(c.expected)) << c.what;

@@ -88,6 +88,88 @@ protected:
         return run(u"pdftotext"_s, {pdf, u"-"_s}).remove(asianWestern);
     }
 
+    // Exports t in each kind, line style and with and without a second unit,
+    // with the shipped style as it is (its dcthnrqz included), to docx/.
+    void exportEveryShippedStyle(TranscriptWordExport::Settings &s, Transcript &t)
+    {
+        const QString dist = s.programFolder;
+        for (const char16_t *kind : {u"谈话笔录", u"询问笔录", u"讯问笔录"})
+            for (const char16_t *lines : {u"带实线", u"带虚线", u"空白"})
+                for (const char16_t *second : {u"", u"第二单位"}) {
+                    t.category = QString::fromUtf16(kind);
+                    ASSERT_TRUE(loadPrintStyle(dist, t.category, s.style, false));
+                    s.style.thnr_gs = QString::fromUtf16(lines);
+                    s.style.dwmc1 = QString::fromUtf16(second);
+                    const QString name = TranscriptWordExport::templateBaseName(t.category, s.style);
+                    ASSERT_EQ(TranscriptWordExport::exportTranscript(t, s, work(u"docx/"_s + name + u".docx"_s)),
+                              QString())
+                        << name.toStdString();
+                }
+    }
+
+    // Fills every shipped document template into docx/文书-<name>.
+    void fillEveryDocument(const TranscriptWordExport::Settings &s, QStringList &documents)
+    {
+        const QString dist = s.programFolder;
+        DocumentFill::Context context;
+        context.unit.name = s.unit.name;
+        context.unit.shortName = u"某某市纪委"_s;
+        context.today = s.today;
+        const QList<std::pair<QString, QString>> fill = DocumentFill::replacements(nullptr, context);
+        documents = QDir(dist + u"/呈报模板"_s).entryList({u"*.docx"_s}, QDir::Files);
+        ASSERT_FALSE(documents.isEmpty());
+        for (const QString &d : documents)
+            ASSERT_EQ(DocumentFill::fillTemplate(dist + u"/呈报模板/"_s + d, fill, work(u"docx/文书-"_s + d)),
+                      QString());
+    }
+
+    // Exports t with an office's own template, kept in ownFolder, whose
+    // particulars are a justified paragraph broken by hand: docx/自有模板.docx.
+    void exportWithOwnTemplate(const TranscriptWordExport::Settings &s, Transcript &t, const QString &ownFolder)
+    {
+        const QString dist = s.programFolder;
+        ASSERT_TRUE(QDir(ownFolder).mkpath(u"导出模板"_s));
+        const QString ownTemplate = ownFolder + u"/导出模板/谈话笔录_s.docx"_s;
+        const QString font =
+            u"<w:rPr><w:rFonts w:ascii=\"仿宋\" w:eastAsia=\"仿宋\" w:hAnsi=\"仿宋\"/><w:sz w:val=\"32\"/></w:rPr>"_s;
+        QString particulars;
+        for (const QString &line :
+             {u"时间：#THSJ"_s, u"地点：#THDD"_s, u"政治面貌：#THDX_ZZMM"_s, u"工作单位：#THDX_GZDW"_s})
+            particulars += (particulars.isEmpty() ? QString() : u"<w:r>"_s + font + u"<w:br/></w:r>"_s) + u"<w:r>"_s +
+                           font + u"<w:t>"_s + line + u"</w:t></w:r>"_s;
+        ASSERT_EQ(writeDocx(ownTemplate, u"<w:p><w:r>"_s + font +
+                                             u"<w:t>谈话笔录</w:t></w:r></w:p><w:p><w:pPr><w:jc "
+                                             "w:val=\"both\"/></w:pPr>"_s +
+                                             particulars + u"</w:p>"_s),
+                  QString());
+        ASSERT_EQ(addSettings(ownTemplate,
+                              u"<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                              "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>"_s),
+                  QString());
+        TranscriptWordExport::Settings ownSettings = s;
+        ownSettings.programFolder = ownFolder;
+        t.category = u"谈话笔录"_s;
+        ASSERT_TRUE(loadPrintStyle(dist, t.category, ownSettings.style, false));
+        ASSERT_EQ(TranscriptWordExport::exportTranscript(t, ownSettings, work(u"docx/自有模板.docx"_s)), QString());
+    }
+
+    // Every face of the count PDFs in pdf/ is a Fandol face.
+    void expectFandolFacesOnly(qsizetype count)
+    {
+        const QStringList pdfs = QDir(work(u"pdf"_s)).entryList({u"*.pdf"_s}, QDir::Files);
+        ASSERT_EQ(pdfs.size(), count);
+        for (const QString &p : pdfs) {
+            const QStringList lines = run(u"pdffonts"_s, {work(u"pdf/"_s + p)}).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_GT(lines.size(), 2) << p.toStdString();
+            for (const QString &line : lines.mid(2)) {
+                // "ABCDEF+FandolFang-Regular CID Type 0C ..."
+                const QString face = line.section(u' ', 0, 0).section(u'+', -1);
+                EXPECT_TRUE(face.startsWith(u"Fandol"_s)) << p.toStdString() << ": " << line.toStdString();
+                EXPECT_FALSE(face.contains(u"Sans"_s)) << p.toStdString() << ": " << line.toStdString();
+            }
+        }
+    }
+
     QString m_office;
     QString m_fonts;
     QTemporaryDir m_work;
@@ -136,54 +218,11 @@ TEST_F(LibreOfficeOutputTest, ExportsAndDocumentsReadAndPrintAsTyped)
     s.unit.longDatetime = true;
     s.today = QDate(2024, 3, 5);
     Transcript t = talk();
-    // The shipped style as it is (its dcthnrqz included), with each line style.
-    for (const char16_t *kind : {u"谈话笔录", u"询问笔录", u"讯问笔录"})
-        for (const char16_t *lines : {u"带实线", u"带虚线", u"空白"})
-            for (const char16_t *second : {u"", u"第二单位"}) {
-                t.category = QString::fromUtf16(kind);
-                ASSERT_TRUE(loadPrintStyle(dist, t.category, s.style, false));
-                s.style.thnr_gs = QString::fromUtf16(lines);
-                s.style.dwmc1 = QString::fromUtf16(second);
-                const QString name = TranscriptWordExport::templateBaseName(t.category, s.style);
-                ASSERT_EQ(TranscriptWordExport::exportTranscript(t, s, work(u"docx/"_s + name + u".docx"_s)), QString())
-                    << name.toStdString();
-            }
-    DocumentFill::Context context;
-    context.unit.name = s.unit.name;
-    context.unit.shortName = u"某某市纪委"_s;
-    context.today = s.today;
-    const QList<std::pair<QString, QString>> fill = DocumentFill::replacements(nullptr, context);
-    const QStringList documents = QDir(dist + u"/呈报模板"_s).entryList({u"*.docx"_s}, QDir::Files);
-    ASSERT_FALSE(documents.isEmpty());
-    for (const QString &d : documents)
-        ASSERT_EQ(DocumentFill::fillTemplate(dist + u"/呈报模板/"_s + d, fill, work(u"docx/文书-"_s + d)), QString());
-
-    // An office's own template whose particulars are a justified paragraph
-    // broken by hand.
+    ASSERT_NO_FATAL_FAILURE(exportEveryShippedStyle(s, t));
+    QStringList documents;
+    ASSERT_NO_FATAL_FAILURE(fillEveryDocument(s, documents));
     QTemporaryDir own;
-    ASSERT_TRUE(QDir(own.path()).mkpath(u"导出模板"_s));
-    const QString ownTemplate = own.path() + u"/导出模板/谈话笔录_s.docx"_s;
-    const QString font =
-        u"<w:rPr><w:rFonts w:ascii=\"仿宋\" w:eastAsia=\"仿宋\" w:hAnsi=\"仿宋\"/><w:sz w:val=\"32\"/></w:rPr>"_s;
-    QString particulars;
-    for (const QString &line :
-         {u"时间：#THSJ"_s, u"地点：#THDD"_s, u"政治面貌：#THDX_ZZMM"_s, u"工作单位：#THDX_GZDW"_s})
-        particulars += (particulars.isEmpty() ? QString() : u"<w:r>"_s + font + u"<w:br/></w:r>"_s) + u"<w:r>"_s +
-                       font + u"<w:t>"_s + line + u"</w:t></w:r>"_s;
-    ASSERT_EQ(writeDocx(ownTemplate, u"<w:p><w:r>"_s + font +
-                                         u"<w:t>谈话笔录</w:t></w:r></w:p><w:p><w:pPr><w:jc "
-                                         "w:val=\"both\"/></w:pPr>"_s +
-                                         particulars + u"</w:p>"_s),
-              QString());
-    ASSERT_EQ(addSettings(ownTemplate,
-                          u"<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
-                          "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>"_s),
-              QString());
-    TranscriptWordExport::Settings ownSettings = s;
-    ownSettings.programFolder = own.path();
-    t.category = u"谈话笔录"_s;
-    ASSERT_TRUE(loadPrintStyle(dist, t.category, ownSettings.style, false));
-    ASSERT_EQ(TranscriptWordExport::exportTranscript(t, ownSettings, work(u"docx/自有模板.docx"_s)), QString());
+    ASSERT_NO_FATAL_FAILURE(exportWithOwnTemplate(s, t, own.path()));
 
     convertAll(u"txt:Text (encoded):UTF8"_s, u"txt"_s);
     convertAll(u"pdf"_s, u"pdf"_s);
@@ -225,18 +264,7 @@ TEST_F(LibreOfficeOutputTest, ExportsAndDocumentsReadAndPrintAsTyped)
     for (const QString &value : {typed[0], typed[1], typed[4], u"某某市住房和城乡建设局"_s})
         EXPECT_TRUE(ownText.contains(value)) << value.toStdString() << "\n" << ownText.toStdString();
 
-    const QStringList pdfs = QDir(work(u"pdf"_s)).entryList({u"*.pdf"_s}, QDir::Files);
-    ASSERT_EQ(pdfs.size(), exports.size() + documents.size() + 1);
-    for (const QString &p : pdfs) {
-        const QStringList lines = run(u"pdffonts"_s, {work(u"pdf/"_s + p)}).split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_GT(lines.size(), 2) << p.toStdString();
-        for (const QString &line : lines.mid(2)) {
-            // "ABCDEF+FandolFang-Regular CID Type 0C ..."
-            const QString face = line.section(u' ', 0, 0).section(u'+', -1);
-            EXPECT_TRUE(face.startsWith(u"Fandol"_s)) << p.toStdString() << ": " << line.toStdString();
-            EXPECT_FALSE(face.contains(u"Sans"_s)) << p.toStdString() << ": " << line.toStdString();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(expectFandolFacesOnly(exports.size() + documents.size() + 1));
     // The title face of the documents is the bold Song.
     const QString notice = run(u"pdffonts"_s, {work(u"pdf/文书-立案决定书.pdf"_s)});
     EXPECT_TRUE(notice.contains(u"FandolSong-Bold"_s)) << notice.toStdString();

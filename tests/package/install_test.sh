@@ -28,7 +28,7 @@ echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
 # packages named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for p in libqt6widgets6 libqt6sql6 libc6 libssl3 libsqlite3-0 libqt6sql6-sqlite qt6-qpa-plugins \
+for p in libqt6widgets6 libqt6sql6 libc6 libssl3 libsqlite3-0 libpoppler-qt6-3 libqt6sql6-sqlite qt6-qpa-plugins \
     qt6-translations-l10n fonts-noto-cjk; do
     grep -qE "(^|[ ,|])$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done

@@ -1,3 +1,4 @@
+#include "keyinput.h"
 #include "testhome.h"
 
 #include "printing/ui/blankformpreviewdialog.h"
@@ -53,6 +54,30 @@ TEST_F(BlankWindowTest, OpensTheBlankPreviewOfTheChosenKind)
     EXPECT_EQ(m_shown->pages().style.blmc, QStringLiteral("询问笔录"));
 
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnExit")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}
+
+// Page count, Enter to the kind, Alt+P to print and Escape to close: the
+// window is worked without the mouse.
+TEST_F(BlankWindowTest, IsWorkedWithTheKeyboardAlone)
+{
+    QPointer<BlankTranscriptWindow> w = new BlankTranscriptWindow(*m_session);
+    ASSERT_TRUE(showActive(w));
+    auto *pages = w->findChild<QLineEdit *>(QStringLiteral("edtYS"));
+    pages->setFocus();
+    pages->selectAll();
+    QTest::keyClicks(pages, QStringLiteral("2"));
+    QTest::keyClick(pages, Qt::Key_Return);
+    auto *kind = w->findChild<QComboBox *>(QStringLiteral("cmbBLLB"));
+    EXPECT_TRUE(kind->hasFocus());
+    QTest::keyClick(kind, Qt::Key_P, Qt::AltModifier);
+    QTest::qWait(250); // the button is pressed after a short animation
+    ASSERT_FALSE(m_shown.isNull());
+    EXPECT_GE(m_shown->preview()->pageCount(), 2);
+    delete m_shown.data();
+
+    QTest::keyClick(kind, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
 }

@@ -507,6 +507,35 @@ TEST_F(PageComposeFormTest, RulesFootSignatureAndBackground)
     EXPECT_EQ(p.result.placed.footSignature.top, 180);
 }
 
+namespace {
+
+// The rows of the wrapped work unit value on the first page: each with the
+// value's font, left and width, its text fitting, its own underline one line
+// below the one before. all receives the rows' text, lineY the last line.
+void expectWrappedRows(const Page &first, const TextItem &value, int rowsAdded, double nominal, QString &all,
+                       double &lineY)
+{
+    for (int k = 0; k <= rowsAdded; ++k) {
+        const QString suffix = k == 0 ? QString() : u"_"_s + QString::number(k + 1);
+        const TextItem *box = first.text(u"thdx_gzdwzwa5_1"_s + suffix);
+        const LineItem *line = first.line(u"thdx_gzdwzwl_l5"_s + suffix);
+        ASSERT_TRUE(box && line) << k;
+        all += box->text;
+        EXPECT_EQ(box->font, value.font);
+        EXPECT_EQ(box->rect.left(), value.rect.left());
+        EXPECT_EQ(box->rect.width(), value.rect.width());
+        EXPECT_LE(PageCompose::textWidth(box->text, box->font.points), box->rect.width());
+        EXPECT_EQ(line->from.y(), line->to.y());
+        if (k > 0) {
+            EXPECT_EQ(line->from.y(), lineY + 40);
+        }
+        lineY = line->from.y();
+        EXPECT_GE(lineY - PageCompose::baselineOf(*box), 0.25 * PageCompose::emOf(nominal));
+    }
+}
+
+} // namespace
+
 TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRowsRunOut)
 {
     // 单位职务 starts a row of its own: its box reaches the right edge, far
@@ -559,23 +588,7 @@ TEST_F(PageComposeTest, ParticularsValuesWrapAtTheirSizeAndShrinkOnlyWhenTheRows
         EXPECT_DOUBLE_EQ(PageCompose::baselineOf(*value), PageCompose::baselineOf(*label));
         QString all;
         double lineY = 0;
-        for (int k = 0; k <= c.rowsAdded; ++k) {
-            const QString suffix = k == 0 ? QString() : u"_"_s + QString::number(k + 1);
-            const TextItem *box = first.text(u"thdx_gzdwzwa5_1"_s + suffix);
-            const LineItem *line = first.line(u"thdx_gzdwzwl_l5"_s + suffix);
-            ASSERT_TRUE(box && line) << k;
-            all += box->text;
-            EXPECT_EQ(box->font, value->font);
-            EXPECT_EQ(box->rect.left(), value->rect.left());
-            EXPECT_EQ(box->rect.width(), value->rect.width());
-            EXPECT_LE(PageCompose::textWidth(box->text, box->font.points), box->rect.width());
-            EXPECT_EQ(line->from.y(), line->to.y());
-            if (k > 0) {
-                EXPECT_EQ(line->from.y(), lineY + 40);
-            }
-            lineY = line->from.y();
-            EXPECT_GE(lineY - PageCompose::baselineOf(*box), 0.25 * PageCompose::emOf(nominal));
-        }
+        ASSERT_NO_FATAL_FAILURE(expectWrappedRows(first, *value, c.rowsAdded, nominal, all, lineY));
         EXPECT_FALSE(first.text(u"thdx_gzdwzwa5_1_"_s + QString::number(c.rowsAdded + 2)));
         EXPECT_EQ(all, c.unit + u' ' + c.post);
         // The last row's line is the ruled line the body starts on.
@@ -668,4 +681,93 @@ TEST_F(PageComposeTest, PageNumbersAreEvenlySpacedAndUnderlinedUnderTheNumbers)
     ASSERT_TRUE(under);
     EXPECT_GE(under->from.x(), runs[0].right); // not under 第
     EXPECT_LE(under->to.x(), runs[2].left);
+}
+
+// The page numbers stand at one place on every page. Where the place comes
+// from the style (a custom place, or under the signature rows of every page)
+// it is the rounded one the window shows and saves; 第n页 alone in 四号 is
+// 83.5 units wide, so the flush-right place 521.5 rounds to 522.
+TEST_F(PageComposeTest, PageNumbersStandAtOnePlaceOnEveryPage)
+{
+    struct Case
+    {
+        QString signatures, where, left, top;
+        double x, topInFoot;
+    };
+    const QList<Case> cases = {
+        {u"每页尾部"_s, u"右下角"_s, u"0"_s, u"0"_s, 522, 4 * 40 + 20},
+        {u"每页尾部"_s, u"右下角"_s, u"400"_s, u"0"_s, 400, 4 * 40 + 20},
+        {u"末页尾部"_s, u"自定义"_s, u"0"_s, u"0"_s, 522, 15},
+        {u"末页尾部"_s, u"自定义"_s, u"300"_s, u"30"_s, 300, 30},
+        {u"末页尾部"_s, u"右下角"_s, u"0"_s, u"0"_s, 521.5, 15}, // flush right, placed by nobody
+    };
+    setStyle(u"页脚设置"_s, u"footer_ym_gs"_s, u"1"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.signatures + u' ' + c.where + u' ' + c.left).toStdString());
+        setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, c.signatures);
+        setStyle(u"页脚设置"_s, u"footer_ym_wz"_s, c.where);
+        setStyle(u"页脚设置"_s, u"footer_ym_left"_s, c.left);
+        setStyle(u"页脚设置"_s, u"footer_ym_top"_s, c.top);
+        const TranscriptPages p = compose(sampleValues(12));
+        ASSERT_TRUE(p.ok);
+        ASSERT_GE(p.result.model.pages.size(), 2);
+        // The foot starts at the ruled line above the four signature rows, or under the last row.
+        const double footTop = c.signatures == u"每页尾部" ? ruledLinePositions()[22 - 4] : 854;
+        for (const Page &page : p.result.model.pages) {
+            SCOPED_TRACE(page.number);
+            const TextItem *word = page.text(u"footer_ym_1"_s);
+            const TextItem *number = page.text(u"curpage"_s);
+            const LineItem *under = page.line(u"footer_ym_l"_s);
+            ASSERT_TRUE(word && number && under);
+            EXPECT_EQ(word->rect.topLeft(), QPointF(c.x, footTop + c.topInFoot));
+            EXPECT_EQ(number->rect.left(), word->rect.right());
+            EXPECT_EQ(under->from.x(), number->rect.left());
+        }
+        EXPECT_EQ(p.result.placed.pageNumbers.left, std::lround(c.x));
+        EXPECT_EQ(p.result.placed.pageNumbers.top, int(c.topInFoot));
+    }
+}
+
+// The rules of a page (above the title, above the particulars, under the
+// first page's header, under the signature rows) start at one x: the left of
+// the particulars block as placed, which the window shows and saves.
+TEST_F(PageComposeTest, EveryRuleOfAPageStartsAtOneX)
+{
+    struct Case
+    {
+        QString align, left;
+        int x;
+    };
+    const QList<Case> cases = {
+        {u"自动编排"_s, u"30"_s, 0}, // an automatic block starts at the left edge
+        {u"自定义"_s, u"10"_s, 10},
+        {u"自定义"_s, u"10.4"_s, 10},
+    };
+    setStyle(u"笔录名称设置"_s, u"blmc_topline"_s, u"2"_s);
+    setStyle(u"笔录规定内容设置"_s, u"gdnr_topline"_s, u"1"_s);
+    setStyle(u"页眉设置"_s, u"header"_s, u"续页"_s);
+    setStyle(u"页眉设置"_s, u"header_syxs"_s, u"1"_s);
+    setStyle(u"笔录内容设置"_s, u"thnr_qm_wz"_s, u"每页尾部"_s);
+    const QStringList rules = {u"blmc_line"_s, u"gdnr_line"_s, u"title_header1_line"_s, u"footer_line"_s};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.align + u' ' + c.left).toStdString());
+        setStyle(u"笔录规定内容设置"_s, u"gdnr_align"_s, c.align);
+        setStyle(u"笔录规定内容设置"_s, u"gdnr_left"_s, c.left);
+        setStyle(u"笔录规定内容设置"_s, u"gdnr_top"_s, u"120"_s);
+        const TranscriptPages p = compose(sampleValues(12));
+        ASSERT_TRUE(p.ok);
+        ASSERT_GE(p.result.model.pages.size(), 2);
+        EXPECT_EQ(p.result.placed.particulars.left, c.x);
+        for (const Page &page : p.result.model.pages) {
+            int found = 0;
+            for (const LineItem &line : page.lines) {
+                if (!rules.contains(line.name))
+                    continue;
+                ++found;
+                EXPECT_EQ(line.from.x(), c.x) << line.name.toStdString() << " on page " << page.number;
+                EXPECT_EQ(line.to.x(), c.x + 605) << line.name.toStdString() << " on page " << page.number;
+            }
+            EXPECT_EQ(found, page.number == 1 ? 4 : 1) << "page " << page.number;
+        }
+    }
 }

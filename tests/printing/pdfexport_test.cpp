@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 using namespace Qt::StringLiterals;
 using namespace Printing;
 
@@ -292,6 +294,80 @@ TEST(PdfExportTest, RareCharactersComeFromTheNextTypeface)
 // The ruled lines of a record of several pages are one form object that
 // every page shows (the first page clipped below its title band), and every
 // page looks exactly as when it draws its own lines.
+// The file without what changes from one writing to the next: dates and identifier.
+QByteArray withoutDates(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    static const QRegularExpression dates(
+        u"\\(D:[^)]*\\)|\\d{4}-\\d\\d-\\d\\dT[0-9:+-]+|/ID \\[<[0-9A-F]+> <[0-9A-F]+>\\]"_s);
+    return QString::fromLatin1(bytes).replace(dates, u"*"_s).toLatin1();
+}
+
+// Pages are put together, compressed and written while later ones are laid
+// out; the file must not depend on which of that work ends first.
+TEST(PdfExportTest, ManyPagesComeOutInOrderAndTheSameEveryTime)
+{
+    PageModel model = samplePage();
+    const Page first = model.pages.first();
+    model.pages.clear();
+    for (int i = 1; i <= 40; ++i) {
+        Page p = first;
+        p.number = i;
+        p.texts[0].text = u"标记第%1页"_s.arg(i);
+        p.body[1].text += u"堃"_s; // from the next typeface
+        if (i % 3 == 0 || i > 20)
+            p.texts.removeAt(1); // no thickened title: a page that needs no stroke
+        model.pages << p;
+    }
+    QTemporaryDir dir;
+    QList<QByteArray> files;
+    for (int run = 0; run < 3; ++run) {
+        const QString pdf = dir.filePath(u"run%1.pdf"_s.arg(run));
+        ASSERT_TRUE(writePdf(model, pdf));
+        files << withoutDates(pdf);
+        ASSERT_FALSE(files.last().isEmpty());
+        EXPECT_EQ(files.last(), files.first()) << "run " << run;
+    }
+    const QString pdftotext = tool(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    for (int page = 1; page <= 40; page += 13) {
+        const QString n = QString::number(page);
+        const QString text = runTool(pdftotext, {u"-f"_s, n, u"-l"_s, n, dir.filePath(u"run0.pdf"_s), u"-"_s});
+        EXPECT_TRUE(text.contains(u"标记第%1页"_s.arg(page))) << page;
+        EXPECT_TRUE(text.contains(u"堃"_s)) << page;
+    }
+}
+
+// The pages laid out, compressed and written go with the file: printing the
+// same transcript again and again must not take more memory each time.
+TEST(PdfExportTest, WritingAgainTakesNoMoreMemory)
+{
+    PageModel model = samplePage();
+    const Page first = model.pages.first();
+    for (int i = 2; i <= 30; ++i) {
+        Page p = first;
+        p.number = i;
+        if (i % 2 == 0)
+            p.texts.removeAt(1); // plain pages, given to the pool a few to a job
+        model.pages << p;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"again.pdf"_s);
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    ASSERT_TRUE(writePdf(model, pdf)); // fonts and caches made once
+    const qint64 before = inUse();
+    for (int run = 0; run < 5; ++run)
+        ASSERT_TRUE(writePdf(model, pdf));
+    EXPECT_LT(inUse() - before, 512 * 1024) << "bytes kept after five more files";
+}
+
 TEST(PdfExportTest, RuledLinesAreOneFormThatEveryPageShows)
 {
     const QString qpdf = tool(u"qpdf"_s), pdftoppm = tool(u"pdftoppm"_s);

@@ -413,3 +413,16 @@ TEST_F(PreviewTest, ToolBarFitsA1366By768ScreenAtBothScalings)
         }
     }
 }
+
+TEST_F(PreviewTest, AltXClosesThePreviewAsItsCaptionSays)
+{
+    auto w = open({false, longTranscript(), {}, 1});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto *pageField = w->findChild<QLineEdit *>(QStringLiteral("edtPage"));
+    pageField->setFocus();
+    QTest::keyClick(pageField, Qt::Key_X, Qt::AltModifier);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+}

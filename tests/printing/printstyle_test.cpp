@@ -134,6 +134,7 @@ TEST_F(PrintStyleTest, StoredTextsReadIntoTypedValues)
         {u"笔录内容设置",   u"thnr_sj",      u"无",      [](const V &v) { return v.indent == BodyIndent::None; }, "no indent"},
         {u"页脚设置",       u"footer_ym_gs", u"9",       [](const V &v) { return v.pageNumberParts == PageNumberParts::None; }, "no page numbers"},
         {u"页脚设置",       u"footer_ym_wz", u"左下角",  [](const V &v) { return v.pageNumberPlace == PageNumberPlace::BottomRight; }, "unknown corner"},
+        {u"页脚设置",       u"footer_jym",   u" 1 ",     [](const V &v) { return v.checkCodes; }, "check codes"},
         // clang-format on
     };
     for (const auto &c : cases) {
@@ -193,24 +194,36 @@ TEST(PrintStyleValues, ParticularsItems)
     EXPECT_EQ(relabel(u"被谈话人："_s, u" 调查 笔录"_s), u"被调查人："_s);
     EXPECT_EQ(relabel(u"时间："_s, u"讯问笔录"_s), u"时间："_s);
 
-    // Saving: S or F, the alignment letter (L when none), the item's own form.
-    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"S时间：{[thsj]}-500"_s), false), u"FL时间：{[thsj]}-500"_s);
-    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"FR{[thdx_xm]}同志-100"_s), true),
-              u"SR{[thdx_xm]}同志-100"_s);
-    EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(u"SC备注-80"_s), true), u"SC备注-80"_s);
-
-    // Saving keeps what the item holds: a field in braces whether or not it names a column, square
-    // brackets outside braces as label text, a "-" inside the braces as part of the field. Saved
-    // twice, an item is written the same way.
-    const QList<QPair<QString, QString>> kept = {
-        {u"S时间：{thsj}-500"_s, u"SL时间：{thsj}-500"_s},
-        {u"S时间：[thsj]-500"_s, u"SL时间：[thsj]-500"_s},
-        {u"SR{[dw-zw]}同志-100"_s, u"SR{[dw-zw]}同志-100"_s},
+    // Saving: an item whose tick stays is written as it was read; a ticked or
+    // unticked one changes its status letter only. A value without an
+    // alignment letter stays without one (justified), and reads back the same.
+    const struct
+    {
+        QString value;
+        bool shown;
+        QString saved;
+    } saves[] = {
+        {u"S时间：{[thsj]}-500"_s, true, u"S时间：{[thsj]}-500"_s},
+        {u"S时间：{[thsj]}-500"_s, false, u"F时间：{[thsj]}-500"_s},
+        {u"FR{[thdx_xm]}同志-100"_s, true, u"SR{[thdx_xm]}同志-100"_s},
+        {u"SC备注-80"_s, true, u"SC备注-80"_s},
+        {u"S时间：{thsj}-500"_s, false, u"F时间：{thsj}-500"_s},
+        {u"S时间：[thsj]- 500"_s, false, u"F时间：[thsj]- 500"_s},
+        {u"SR{[dw-zw]}同志-100"_s, false, u"FR{[dw-zw]}同志-100"_s},
+        {u"s备注-80"_s, true, u"S备注-80"_s},
+        {u"L备注-80"_s, true, u"SL备注-80"_s}, // no status letter: one is put in front
+        {u"S没有宽度"_s, false, u"F没有宽度"_s},
     };
-    for (const auto &[value, saved] : kept) {
-        const QString once = rebuildParticularsItem(parseParticularsItem(value), true);
-        EXPECT_EQ(once, saved) << value.toStdString();
-        EXPECT_EQ(rebuildParticularsItem(parseParticularsItem(once), true), once) << value.toStdString();
+    for (const auto &c : saves) {
+        const ParticularsItem item = parseParticularsItem(c.value);
+        const QString saved = rebuildParticularsItem(item, c.shown);
+        EXPECT_EQ(saved, c.saved) << c.value.toStdString();
+        const ParticularsItem again = parseParticularsItem(saved);
+        EXPECT_EQ(again.shown, c.shown) << c.value.toStdString();
+        EXPECT_EQ(again.alignment, item.alignment) << c.value.toStdString();
+        EXPECT_EQ(again.label, item.label) << c.value.toStdString();
+        EXPECT_EQ(again.field, item.field) << c.value.toStdString();
+        EXPECT_EQ(again.widthText, item.widthText) << c.value.toStdString();
     }
     const ParticularsItem dashed = parseParticularsItem(u"SR{[dw-zw]}同志-100"_s);
     EXPECT_EQ(dashed.field, u"[dw-zw]"_s);

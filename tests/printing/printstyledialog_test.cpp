@@ -1,3 +1,4 @@
+#include "core/gbkcodec.h"
 #include "core/ui/shellopen.h"
 #include "core/utilities.h"
 #include "printing/transcriptprint.h"
@@ -147,9 +148,9 @@ TEST_F(StyleWindowTest, SaveWritesEveryKeyTheDerivedWidthAndTheParticulars)
     EXPECT_EQ(mainValue(u"其他设置"_s, u"gdnr_blsy_hs"_s), u"20"_s);
     EXPECT_EQ(readIni(path(u"sys/dwsz.ini"_s), u"UnitInfo"_s, u"print_ys"_s), u"0"_s);
     const QString list = u"sys/dysz_gdnr.ini"_s;
-    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"0"_s, list), u"SL时间：{[thsj]}-500"_s);
-    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"1"_s, list), u"FL地点：{[thdd]}-500"_s);
-    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"6"_s, list), u"FL身份证号：{[thdx_sfzh]}-260"_s);
+    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"0"_s, list), u"S时间：{[thsj]}-500"_s);
+    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"1"_s, list), u"F地点：{[thdd]}-500"_s);
+    EXPECT_EQ(mainValue(u"笔录规定内容文字显示设置"_s, u"6"_s, list), u"F身份证号：{[thdx_sfzh]}-260"_s);
     // The style in memory follows.
     EXPECT_EQ(m_style.pagewidth, u"605"_s);
     EXPECT_EQ(m_style.header, u"续页"_s);
@@ -376,4 +377,59 @@ TEST_F(StyleWindowTest, FitsA1366By768ScreenAt125PercentWithoutScrollingSideways
         EXPECT_LE(r.right(), scroll->viewport()->width()) << name.toStdString();
         EXPECT_GE(w->width(), w->sizeHint().width()) << name.toStdString(); // not cut
     }
+}
+
+// Saving without an edit leaves the particulars list as it is stored, and the
+// values, which carry no alignment letter, print justified. An item the user
+// ticks or unticks changes its status letter only; ticked back in the same
+// window, the list is as it was.
+TEST_F(StyleWindowTest, ParticularsTheUserLeavesAloneSaveAndPrintAsStored)
+{
+    const QString list = path(u"sys/dysz_gdnr.ini"_s);
+    const auto bytes = [&] {
+        QFile f(list);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const auto printedValues = [&] {
+        Transcript talk;
+        talk.category = u"谈话笔录"_s;
+        talk.place = u"某某市纪委谈话室"_s;
+        talk.paragraphs = {u"问：你好。"_s, u"答：你好。"_s};
+        const TranscriptPages t = composeTranscript(m_home, talk);
+        EXPECT_TRUE(t.ok) << t.error.toStdString();
+        QList<Printing::Align> aligns;
+        for (const QString &name : {u"thsja0_1"_s, u"thdda1_1"_s, u"thdx_xma4_1"_s}) {
+            const Printing::TextItem *value = t.result.model.pages.value(0).text(name);
+            EXPECT_TRUE(value) << name.toStdString();
+            aligns << (value ? value->align : Printing::Align::Left);
+        }
+        return aligns;
+    };
+    const QByteArray stored = bytes();
+    const QList<Printing::Align> justified(3, Printing::Align::Justify);
+    ASSERT_EQ(printedValues(), justified);
+
+    click(u"btnSave"_s);
+    ASSERT_EQ(m_window->result(), int(QDialog::Accepted));
+    EXPECT_EQ(bytes(), stored);
+    EXPECT_EQ(printedValues(), justified);
+
+    // Reopened, 地点 unticked: that line alone changes, to F.
+    m_window = std::make_unique<PrintStyleDialog>(m_home, m_style);
+    m_window->show();
+    QTest::mouseClick(m_window->particularsBoxes()[1], Qt::LeftButton, {}, QPoint(5, 5));
+    click(u"btnSave"_s);
+    ASSERT_EQ(m_window->result(), int(QDialog::Accepted));
+    QByteArray unticked = stored;
+    unticked.replace(Gbk::encode(u"1=S地点"_s), Gbk::encode(u"1=F地点"_s));
+    ASSERT_NE(unticked, stored);
+    EXPECT_EQ(bytes(), unticked);
+
+    // The kept window shown again, 地点 ticked back.
+    m_window->show();
+    QTest::mouseClick(m_window->particularsBoxes()[1], Qt::LeftButton, {}, QPoint(5, 5));
+    click(u"btnSave"_s);
+    EXPECT_EQ(bytes(), stored);
+    EXPECT_EQ(printedValues(), justified);
 }

@@ -139,9 +139,8 @@ TEST_F(PrintStyleSaveTest, AFileThatCannotBeReplacedPutsBackThoseReplacedBeforeI
 
 // The style files go back as they came: every shipped style, loaded and saved
 // untouched (in its own scope, with its particulars as ticked), leaves every
-// byte of sys/ as it was, and reads back into the same values. Only the
-// particulars list is written anew, each item with its alignment letter (L
-// where it had none).
+// byte of sys/ as it was, the particulars list included, and reads back into
+// the same values.
 TEST_F(PrintStyleSaveTest, ShippedStylesSaveBackByteForByte)
 {
     const struct
@@ -176,11 +175,9 @@ TEST_F(PrintStyleSaveTest, ShippedStylesSaveBackByteForByte)
         const PrintStyle loaded = style;
         QString error;
         ASSERT_TRUE(savePrintStyle(m_home, style, false, items, shown, &error)) << error.toStdString();
-        QMap<QString, QByteArray> expected = before;
-        expected[u"dysz_gdnr.ini"_s].replace("=S", "=SL").replace("=F", "=FL");
         const QMap<QString, QByteArray> after = sysFiles();
-        EXPECT_EQ(after.keys(), expected.keys());
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(after.keys(), before.keys());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 
         PrintStyle again;

@@ -1,9 +1,14 @@
 // The check codes of printed pages: issued when a stored transcript is
 // exported, read back from the PDF and looked up.
+#include "modal.h"
 #include "testhome.h"
 
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
+#include "app/programwindows.h"
 #include "authoring/transcripthistory.h"
 #include "authoring/transcriptstore.h"
+#include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
 #include "core/utilities.h"
 #include "printing/checkcode.h"
@@ -11,11 +16,18 @@
 #include "printing/pagetext.h"
 #include "printing/ui/printpreviewdialog.h"
 #include "records/codeverify.h"
+#include "records/ui/checkcodepage.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +49,8 @@ protected:
         m_transcript.start = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
         m_transcript.end = QDateTime(QDate(2026, 3, 9), QTime(10, 0));
         m_transcript.subject.name = u"王五"_s;
+        m_transcript.subject.idCardNo = u"11010519491231002X"_s;
+        m_transcript.place = u"谈话室"_s;
         for (int i = 1; i <= 30; ++i)
             m_transcript.paragraphs << u"问：第%1个问题，请你如实说明有关情况。"_s.arg(i)
                                     << u"答：这是第%1个回答，情况属实，没有隐瞒。"_s.arg(i);
@@ -286,4 +300,167 @@ TEST_F(CheckCodesTest, PagesDueACodeAreNotWrittenWhenTheSecretIsDamaged)
     EXPECT_EQ(m_messages.lastText(), m_messages.texts().first());
     EXPECT_FALSE(QFile::exists(path(u"uncoded.pdf"_s)));
     EXPECT_EQ(issuedRows(), 0);
+}
+
+TEST_F(CheckCodesTest, CheckCodeWindowTypedIntoLikeAUser)
+{
+    switchCodes(true);
+    const QStringList codes = codesIn(exportPdf(u"first.pdf"_s, 1));
+    ASSERT_GE(codes.size(), 2);
+
+    ProgramWindows windows(*m_session);
+    MainWindow &main = windows.mainWindow();
+    main.resize(1366, 768);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto *button = main.findChild<QAbstractButton *>(mainEntry(Entry::CheckCodes).objectName);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"校验笔录"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *page = qobject_cast<CheckCodePage *>(main.dockedPage(Entry::CheckCodes));
+    ASSERT_NE(page, nullptr);
+    auto *input = page->findChild<QPlainTextEdit *>(u"edtCodes"_s);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->hasFocus());
+
+    // The first code as read from paper (lower case, blanks for dashes), a
+    // second one on a new line, then a slip of the pen.
+    QTest::keyClicks(input, codes[0].toLower().replace(u'-', u' '));
+    QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(input, codes[1]);
+    QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(input, u"ABCD-EFGH-JKMO"_s);
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(input->toPlainText().count(u'\n'), 2); // Enter checked, it added no line
+
+    auto *grid = page->findChild<QTableWidget *>(u"grdResults"_s);
+    auto *detail = page->findChild<QPlainTextEdit *>(u"txtResult"_s);
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(0, 0)->text(), codes[0]);
+    EXPECT_EQ(grid->item(0, 1)->text(), u"有效，当前版本"_s);
+    EXPECT_EQ(grid->item(0, 1)->toolTip(), u"有效，是该笔录的当前版本。"_s);
+    EXPECT_EQ(grid->item(2, 1)->text(), u"不是校验码"_s);
+    EXPECT_TRUE(grid->item(2, 1)->toolTip().startsWith(u"不是校验码。校验码为12个字符"_s));
+    EXPECT_TRUE(detail->toPlainText().contains(u"笔录编号："_s + m_transcript.number));
+    EXPECT_TRUE(detail->toPlainText().contains(u"版本：第1版　页码：第1页"_s));
+    EXPECT_TRUE(detail->toPlainText().contains(u"王五"_s));
+
+    // The keyboard reaches the list (past the buttons): the second row shows the second page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->findChild<QPushButton *>(u"btnCheck"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->findChild<QPushButton *>(u"btnOpenPdf"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_TRUE(detail->toPlainText().contains(u"页码：第2页"_s)) << detail->toPlainText().toStdString();
+
+    // Another user learns only that the code is valid and current.
+    m_session->user.number = u"li"_s;
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(0, 1)->text(), u"有效，当前版本"_s);
+    EXPECT_FALSE(detail->toPlainText().contains(u"王五"_s));
+    EXPECT_FALSE(detail->toPlainText().contains(m_transcript.number));
+    EXPECT_TRUE(detail->toPlainText().contains(u"只有笔录的制作人和管理员可以查看"_s));
+}
+
+TEST_F(CheckCodesTest, CommandLineVerifiesCodesAndFailsUnlessAllAreCurrent)
+{
+    switchCodes(true);
+    const QStringList codes = codesIn(exportPdf(u"first.pdf"_s, 1));
+    ASSERT_GE(codes.size(), 2);
+    const auto run = [this](const QStringList &args, QString *output) {
+        QProcess p;
+        p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"), QStringList{u"verify"_s, u"--home"_s, m_home} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *output = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString output;
+    // A code in pieces as typed from paper counts as one.
+    const QStringList second = codes[1].toLower().split(u'-');
+    EXPECT_EQ(run(QStringList{u"--user"_s, u"zhang"_s, codes[0]} + second, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"校验码 "_s + codes[0] + u"：有效，是该笔录的当前版本。"_s)) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"校验码 "_s + codes[1] + u"：有效"_s));
+    EXPECT_TRUE(output.contains(u"笔录编号："_s + m_transcript.number));
+    EXPECT_TRUE(output.contains(u"版本：第1版　页码：第2页"_s));
+    EXPECT_TRUE(output.contains(u"问：第1个问题"_s));
+
+    // Without a user, or as another user: valid and current, nothing of the transcript.
+    EXPECT_EQ(run({codes[0]}, &output), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"问：第1个问题"_s));
+    EXPECT_FALSE(output.contains(m_transcript.number));
+    EXPECT_EQ(run({u"--user"_s, u"li"_s, codes[0]}, &output), 0);
+    EXPECT_FALSE(output.contains(u"问：第1个问题"_s));
+
+    // One unknown code, or a code of an older version, fails the whole check.
+    EXPECT_EQ(run({u"--user"_s, u"zhang"_s, codes[0], u"2345-6789-ABCD"_s}, &output), 1);
+    EXPECT_TRUE(output.contains(u"校验码 2345-6789-ABCD：未知的校验码"_s)) << output.toStdString();
+    m_transcript.paragraphs[0] = u"问：第1个问题，请你如实说明你所知道的情况。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    EXPECT_EQ(run({u"--user"_s, u"zhang"_s, codes[0]}, &output), 1);
+    EXPECT_TRUE(output.contains(u"有效，但不是当前版本：笔录在打印后已修改，当前为第2版。"_s)) << output.toStdString();
+    EXPECT_EQ(run({u"--user"_s, u"nobody"_s, codes[0]}, &output), 1);
+    EXPECT_EQ(run({}, &output), 2);
+}
+
+TEST(CheckCodeTyping, PastedTextIsSplitIntoCodes)
+{
+    struct Case
+    {
+        QString typed;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {u"ABCD-EFGH-JKMN"_s, {u"ABCD-EFGH-JKMN"_s}},
+        {u"  abcd efgh jkmn  "_s, {u"abcd efgh jkmn"_s}},
+        {u"校验码 ABCD-EFGH-JKMN"_s, {u"ABCD-EFGH-JKMN"_s}},
+        {u"ABCD-EFGH-JKMN, 2345-6789-ABCD；XYZW XYZW XYZW"_s,
+         {u"ABCD-EFGH-JKMN"_s, u"2345-6789-ABCD"_s, u"XYZW XYZW XYZW"_s}},
+        {u"ABCDEFGHJKMN23456789ABCD"_s, {u"ABCDEFGHJKMN"_s, u"23456789ABCD"_s}},
+        {u"ABCD-EFGH\nJKMN-2345-6789-ABCD"_s, {u"ABCD-EFGH"_s, u"JKMN-2345-6789-ABCD"_s}},
+        {u"ABCD-EFGH-JKMO\r\n"_s, {u"ABCD-EFGH-JKMO"_s}},
+        // Full-width and no-break spaces part codes as the ordinary blank does.
+        {u"ABCD-EFGH-JKMN\u30002345-6789-ABCD"_s, {u"ABCD-EFGH-JKMN"_s, u"2345-6789-ABCD"_s}},
+        {u"ABCD\u3000EFGH\u3000JKMN，2345\u00a06789 ABCD"_s, {u"ABCD EFGH JKMN"_s, u"2345 6789 ABCD"_s}},
+        {u" \n ，"_s, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CodeVerify::splitTyped(c.typed), c.codes) << c.typed.toStdString();
+}
+
+TEST_F(CheckCodesTest, TheEditorPrintsItsStoredCurrentVersionWithItsCodes)
+{
+    switchCodes(true);
+    // A correction makes the stored transcript its second version.
+    m_transcript.paragraphs[1] = u"答：这是第1个回答，情况属实。"_s;
+    m_transcript = save(m_transcript, QDateTime(QDate(2026, 3, 9), QTime(11, 0)));
+    ProgramWindows windows(*m_session);
+    TranscriptEditor *editor = windows.openEditor({m_transcript.rowId, EditorRequest::Mode::Correct});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    PageCodes::CodedPages printed;
+    bool exported = false;
+    onNextModal<PrintPreviewDialog>([&](PrintPreviewDialog *preview) {
+        printed = preview->pages().checkCodes;
+        exported = preview->exportPdf(path(u"editor.pdf"_s));
+        preview->reject();
+    });
+    QTest::mouseClick(editor->findChild<QPushButton *>(u"btnPrint"_s), Qt::LeftButton);
+    ASSERT_TRUE(exported) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(printed.transcriptId, m_transcript.rowId);
+    EXPECT_EQ(printed.transcriptNo, m_transcript.number);
+    EXPECT_EQ(printed.version, 2);
+    const QStringList codes = codesIn(path(u"editor.pdf"_s));
+    ASSERT_FALSE(codes.isEmpty());
+    const CodeVerify::Result r = lookUp(codes[0]);
+    ASSERT_TRUE(r.known);
+    EXPECT_EQ(r.version, 2);
+    EXPECT_TRUE(r.current);
+    EXPECT_TRUE(r.pageText.contains(u"答：这是第1个回答，情况属实。"_s)) << r.pageText.toStdString();
+    m_messages.queueAnswer(MsgResult::Ok);
+    editor->close();
 }

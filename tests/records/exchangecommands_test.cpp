@@ -182,6 +182,20 @@ TEST_F(ExchangeCommandsTest, RecordFilesCarryValuesAsTheColumnsHoldThem)
     EXPECT_EQ(back->bodyText(), kBody);
 }
 
+// A file that cannot be written is told in Chinese with its path, the
+// system's own reason after it.
+TEST_F(ExchangeCommandsTest, AFileThatCannotBeWrittenIsToldInChinese)
+{
+    store();
+    auto page = openPage();
+    const QString missing = path(u"没有的文件夹/笔录.BL"_s);
+    FileDialogs::queueAnswer(missing);
+    press(page.get(), u"btnExportBL"_s);
+    ASSERT_FALSE(m_messages.texts().isEmpty());
+    EXPECT_TRUE(m_messages.lastText().contains(u"无法保存文件“"_s + QDir::toNativeSeparators(missing) + u"”（"_s))
+        << qPrintable(m_messages.lastText());
+}
+
 // The proposed file name keeps the whole title: what a file name cannot hold is replaced.
 TEST_F(ExchangeCommandsTest, TheProposedNameReplacesWhatAFileNameCannotHold)
 {

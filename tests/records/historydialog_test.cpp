@@ -8,7 +8,10 @@
 #include "authoring/transcripthistory.h"
 #include "authoring/transcriptstore.h"
 #include "core/database.h"
+#include "core/utilities.h"
+#include "printing/checkcode.h"
 #include "printing/ui/printpreviewdialog.h"
+#include "records/codeverify.h"
 #include "records/ui/transcripthistorydialog.h"
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
@@ -203,5 +206,52 @@ TEST_F(HistoryDialogTest, PrintsAKeptVersionMarkedInTheFootOfEveryPage)
     // pdftotext spaces the half-cell characters apart: compared without blanks.
     const QString printed = QString::fromUtf8(text.readAllStandardOutput()).remove(u' ');
     EXPECT_TRUE(printed.contains(u"历史版本第1版2026-03-0911:20"_s)) << printed.toStdString();
+    preview->close();
+}
+
+TEST_F(HistoryDialogTest, AKeptVersionPrintedCarriesTheCodeOfThatVersion)
+{
+    ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), u"页脚设置"_s, u"footer_jym"_s, u"1"_s));
+    ProgramWindows windows(*m_session);
+    TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    clickRow(dialog.findChild<QTableWidget *>(u"grdVersions"_s), 0);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(u"btnPrintVersion"_s), Qt::LeftButton);
+    auto *preview = dialog.findChild<PrintPreviewDialog *>();
+    ASSERT_NE(preview, nullptr);
+    const PageCodes::CodedPages &codes = preview->pages().checkCodes;
+    ASSERT_FALSE(codes.pages.isEmpty());
+    EXPECT_EQ(codes.version, 1);
+    // The code covers the page with its version mark.
+    EXPECT_TRUE(codes.pages[0].text.contains(u"历史版本"_s));
+    ASSERT_TRUE(preview->exportPdf(path(u"version1.pdf"_s)));
+    const CodeVerify::Result r = CodeVerify::lookUp(m_session->database(), *CheckCode::installationSecret(m_home),
+                                                    codes.pages[0].code, u"zhang"_s);
+    ASSERT_TRUE(r.known);
+    EXPECT_EQ(r.version, 1);
+    EXPECT_EQ(r.currentVersion, 2);
+    EXPECT_FALSE(r.current);
+    preview->close();
+}
+
+TEST_F(HistoryDialogTest, EnterOnAChosenVersionPreviewsItAndNeverRestoresIt)
+{
+    ProgramWindows windows(*m_session);
+    TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *versions = dialog.findChild<QTableWidget *>(u"grdVersions"_s);
+    clickRow(versions, 0);
+    ASSERT_TRUE(versions->hasFocus());
+    // Whatever a question would be answered, Enter must not ask to restore.
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Ok);
+    QTest::keyClick(versions, Qt::Key_Return);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), 2);
+    auto *preview = dialog.findChild<PrintPreviewDialog *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
     preview->close();
 }

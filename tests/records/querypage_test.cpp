@@ -103,6 +103,18 @@ TEST_F(QueryPageTest, CommandsOpenTheEditorAndTheViewerOnTheChosenRow)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_TRUE(shown.startsWith(title)) << shown.toStdString();
 
+    // Enter on the current row does what the double-click does.
+    ASSERT_TRUE(showActive(&main));
+    shown.clear();
+    onNextModal<ContentViewDialog>([&shown](ContentViewDialog *viewer) {
+        shown = viewer->text();
+        viewer->close();
+    });
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(page->resultModel()->index(1, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(shown.startsWith(title)) << shown.toStdString();
+
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnEdit")), Qt::LeftButton);
     QPointer<TranscriptEditor> editor = windows.openedEditor();

@@ -180,6 +180,23 @@ TEST_F(PersonWindows, DoubleClickPicksThePersonAndExitPicksNothing)
     EXPECT_FALSE(w->isVisible());
 }
 
+// Without the mouse: Tab into the grid, the arrow keys to the person, Enter.
+TEST_F(PersonWindows, EnterOnARowPicksThePerson)
+{
+    addPersons({u"张一"_s, u"李二"_s});
+    PersonPickerDialog *w = openQuery();
+    QSignalSpy picked(w, &PersonPickerDialog::personPicked);
+    auto *grid = child<QTableView>(w, u"grdPersons"_s);
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->currentIndex().data().toString(), u"张一"_s);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(w->result(), u"320100000001"_s);
+    EXPECT_EQ(picked.size(), 1);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(PersonWindows, PickReturnsTheWholeRecordToTheOpener)
 {
     addPersons({u"张一"_s});

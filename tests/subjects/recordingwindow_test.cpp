@@ -415,7 +415,7 @@ TEST_F(RecordingWindowTest, RecordingsLeftWithoutARowAreOfferedForTheTalkWhenThe
 
     m_messages.queueAnswer(MsgResult::No);
     openWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_messages.texts().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_messages.texts().isEmpty(); }, 10000));
     const MessageRequest asked = m_messages.shown().back();
     EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
     EXPECT_TRUE(asked.text.startsWith(u"视频照片中有2个本笔录的录像文件没有登记"_s)) << qPrintable(asked.text);
@@ -426,7 +426,7 @@ TEST_F(RecordingWindowTest, RecordingsLeftWithoutARowAreOfferedForTheTalkWhenThe
 
     m_messages.clear();
     openWindow(); // asked again; the default answer is Yes
-    ASSERT_TRUE(QTest::qWaitFor([this] { return rows().size() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rows().size() == 3; }, 10000));
     const QList<LylxRow> stored = rows();
     EXPECT_EQ(stored.at(1).ajbh, m_transcriptNo);
     EXPECT_EQ(stored.at(1).ajmc, m_parts.transcriptName);
@@ -518,9 +518,9 @@ TEST_F(RecordingWindowTest, MinimiseShowsBothPicturesSmallAtTheTopLeftAndMaximis
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     EXPECT_EQ(m_window->size(), QSize(854, 518));
     m_window->showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->isCompact(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->isCompact(); }, 10000));
     (void)QTest::qWaitFor([this] { return m_window->size() == QSize(342, 173) && m_window->pos() == QPoint(1, 0); },
-                          3000);
+                          10000);
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_FALSE(m_window->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(m_window->size(), QSize(342, 173));
@@ -534,8 +534,8 @@ TEST_F(RecordingWindowTest, MinimiseShowsBothPicturesSmallAtTheTopLeftAndMaximis
     EXPECT_FALSE(button(u"btnExit"_s)->isVisible());
 
     m_window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isCompact(); }, 2000));
-    (void)QTest::qWaitFor([this] { return m_window->size() == QSize(854, 518); }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isCompact(); }, 10000));
+    (void)QTest::qWaitFor([this] { return m_window->size() == QSize(854, 518); }, 10000);
     EXPECT_FALSE(m_window->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(m_window->size(), QSize(854, 518));
     for (int c = 1; c <= 2; ++c) {

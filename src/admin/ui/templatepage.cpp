@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 TemplatePage::TemplatePage(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
@@ -74,7 +76,7 @@ TemplatePage::TemplatePage(Session &session, QWidget *parent) : QWidget(parent),
 
 void TemplatePage::openFolder(const QString &name)
 {
-    openWithDefaultProgram(QDir(m_session.paths.programFolder).filePath(name));
+    openForUser(QDir(m_session.paths.programFolder).filePath(name));
 }
 
 void TemplatePage::browseExportTemplates()
@@ -94,6 +96,6 @@ void TemplatePage::browseQuestionTemplates()
 
 void TemplatePage::manageQuestionTemplates()
 {
-    TalkTemplateDialog dialog(m_session, this);
-    dialog.exec();
+    const std::unique_ptr<TalkTemplateDialog> dialog(KeyListDialog::create<TalkTemplateDialog>(m_session, this));
+    dialog->exec();
 }

@@ -161,16 +161,9 @@ QComboBox *HeaderPane::addList(QGridLayout *grid, int row, const QString &label,
     return c;
 }
 
-QWidget *HeaderPane::buildTalkGroup()
+// "第" n "次谈话" in row r.
+void HeaderPane::addCountRow(QWidget *box, QGridLayout *grid, int r)
 {
-    auto *box = new QGroupBox(u"笔录基本信息"_s, this);
-    auto *grid = new QGridLayout(box);
-    int r = 0;
-    m_kind = addList(grid, r++, u"笔录类别:"_s, u"thlb"_s, u"cmbbllb"_s, false, 0, {}, u"笔录类别"_s);
-    m_personType = addList(grid, r++, u"人员类型:"_s, u"rylx"_s, u"cmbRYLX"_s, false, 0, {}, u"人员类型"_s);
-    m_talkType = addList(grid, r++, u"谈话类型:"_s, u"thlx"_s, u"cmbTHLX"_s, false, 0, {}, {}, &m_captions.talkType);
-
-    // "第" n "次谈话"
     auto *countRow = new QWidget(box);
     auto *cl = new QHBoxLayout(countRow);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -187,48 +180,46 @@ QWidget *HeaderPane::buildTalkGroup()
     cl->addWidget(m_count);
     m_captions.countUnit = new QLabel(u"次谈话"_s, countRow);
     cl->addWidget(m_captions.countUnit);
-    grid->addWidget(countRow, r++, 1, 1, 2);
+    grid->addWidget(countRow, r, 1, 1, 2);
     addField(u"thcs"_s, m_count, {});
+}
 
-    QLabel *titleCaption = nullptr;
-    m_title = addLine(grid, r++, u"笔录名称:"_s, u"ajmc"_s, u"edtAJMC"_s, 0, u"格式：关于与张三核实情况的笔录"_s,
-                      &titleCaption);
-    markRequired(titleCaption);
+// A date and time row and the caption below it (two rows from r on, r is
+// moved past them); the caption.
+QLabel *HeaderPane::addTimeRow(QWidget *box, QGridLayout *grid, int &r, const QString &label, const QString &caption,
+                               const QString &captionName, DateField **d, const QString &dn, QTimeEdit **t,
+                               const QString &tn)
+{
+    QLabel *rowLabel = makeLabel(label, box);
+    grid->addWidget(rowLabel, r, 0);
+    auto *w = new QWidget(box);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    *d = makeDate(dn, w);
+    *t = makeTime(tn, w);
+    (*d)->setToolTip(kTimeHint);
+    (*t)->setToolTip(kTimeHint);
+    (*d)->installEventFilter(this);
+    (*t)->installEventFilter(this);
+    connect(*d, &DateField::dateChanged, this, &HeaderPane::changed);
+    connect(*t, &QTimeEdit::timeChanged, this, &HeaderPane::changed);
+    h->addWidget(*d);
+    h->addWidget(*t);
+    nameBox(*d, rowLabel);
+    nameBox(*t, rowLabel, nullptr, {}, u"（时:分）"_s);
+    grid->addWidget(w, r++, 1, 1, 2);
+    auto *cap = new QLabel(caption, box);
+    cap->setObjectName(captionName);
+    cap->setCursor(Qt::PointingHandCursor);
+    cap->installEventFilter(this);
+    grid->addWidget(cap, r++, 1, 1, 2);
+    return cap;
+}
 
-    auto timeRow = [&](const QString &label, const QString &caption, const QString &captionName, DateField **d,
-                       const QString &dn, QTimeEdit **t, const QString &tn) {
-        QLabel *rowLabel = makeLabel(label, box);
-        grid->addWidget(rowLabel, r, 0);
-        auto *w = new QWidget(box);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        *d = makeDate(dn, w);
-        *t = makeTime(tn, w);
-        (*d)->setToolTip(kTimeHint);
-        (*t)->setToolTip(kTimeHint);
-        (*d)->installEventFilter(this);
-        (*t)->installEventFilter(this);
-        connect(*d, &DateField::dateChanged, this, &HeaderPane::changed);
-        connect(*t, &QTimeEdit::timeChanged, this, &HeaderPane::changed);
-        h->addWidget(*d);
-        h->addWidget(*t);
-        nameBox(*d, rowLabel);
-        nameBox(*t, rowLabel, nullptr, {}, u"（时:分）"_s);
-        grid->addWidget(w, r++, 1, 1, 2);
-        auto *cap = new QLabel(caption, box);
-        cap->setObjectName(captionName);
-        cap->setCursor(Qt::PointingHandCursor);
-        cap->installEventFilter(this);
-        grid->addWidget(cap, r++, 1, 1, 2);
-        return cap;
-    };
-    m_captions.startTime = timeRow(u"开始时间:"_s, u"（谈话开始时间）"_s, u"lblKSSJ"_s, &m_startDate, u"dtKSSJ"_s,
-                                   &m_startTime, u"dtkssjfz"_s);
-    m_captions.endTime = timeRow(u"结束时间:"_s, u"（谈话结束时间）"_s, u"lblJSSJ"_s, &m_endDate, u"dtJSSJ"_s,
-                                 &m_endTime, u"dtjssjfz"_s);
-
-    m_place =
-        addList(grid, r++, u"谈话地点:"_s, u"thdd"_s, u"edtTHDD"_s, true, 64, {}, u"谈话地点"_s, &m_captions.place);
+// The two interviewers and the recorder, four rows each from r on (r is moved
+// past them); the captions of their names.
+std::array<QLabel *, 3> HeaderPane::addOfficials(QGridLayout *grid, int &r)
+{
     struct Person
     {
         QString label, col, name, certCol, certName, unitCol, unitName, postCol, postName, hint;
@@ -241,7 +232,7 @@ QWidget *HeaderPane::buildTalkGroup()
         {u"记 录 人:"_s, u"jlr"_s, u"edtJLR"_s, u"jlr_zjhm"_s, u"edtJLR_ZJHM"_s, u"jlr_dwzw"_s, u"edtJLR_DW"_s,
          u"jlr_zw"_s, u"edtJLR_ZW"_s, u"系统会自动记录历史记录人信息"_s},
     };
-    QLabel *owners[std::size(people)] = {};
+    std::array<QLabel *, 3> owners = {};
     for (size_t i = 0; i < std::size(people); ++i) {
         const Person &p = people[i];
         Official &o = m_officials[i];
@@ -259,6 +250,33 @@ QWidget *HeaderPane::buildTalkGroup()
             m_named[n].before = ordinal;
         }
     }
+    return owners;
+}
+
+QWidget *HeaderPane::buildTalkGroup()
+{
+    auto *box = new QGroupBox(u"笔录基本信息"_s, this);
+    auto *grid = new QGridLayout(box);
+    int r = 0;
+    m_kind = addList(grid, r++, u"笔录类别:"_s, u"thlb"_s, u"cmbbllb"_s, false, 0, {}, u"笔录类别"_s);
+    m_personType = addList(grid, r++, u"人员类型:"_s, u"rylx"_s, u"cmbRYLX"_s, false, 0, {}, u"人员类型"_s);
+    m_talkType = addList(grid, r++, u"谈话类型:"_s, u"thlx"_s, u"cmbTHLX"_s, false, 0, {}, {}, &m_captions.talkType);
+
+    addCountRow(box, grid, r++);
+
+    QLabel *titleCaption = nullptr;
+    m_title = addLine(grid, r++, u"笔录名称:"_s, u"ajmc"_s, u"edtAJMC"_s, 0, u"格式：关于与张三核实情况的笔录"_s,
+                      &titleCaption);
+    markRequired(titleCaption);
+
+    m_captions.startTime = addTimeRow(box, grid, r, u"开始时间:"_s, u"（谈话开始时间）"_s, u"lblKSSJ"_s, &m_startDate,
+                                      u"dtKSSJ"_s, &m_startTime, u"dtkssjfz"_s);
+    m_captions.endTime = addTimeRow(box, grid, r, u"结束时间:"_s, u"（谈话结束时间）"_s, u"lblJSSJ"_s, &m_endDate,
+                                    u"dtJSSJ"_s, &m_endTime, u"dtjssjfz"_s);
+
+    m_place =
+        addList(grid, r++, u"谈话地点:"_s, u"thdd"_s, u"edtTHDD"_s, true, 64, {}, u"谈话地点"_s, &m_captions.place);
+    const std::array<QLabel *, 3> owners = addOfficials(grid, r);
     m_captions.interviewer = owners[0];
     m_captions.secondInterviewer = owners[1];
 
@@ -268,6 +286,63 @@ QWidget *HeaderPane::buildTalkGroup()
             Q_EMIT talkTypeChosen(t);
     });
     return box;
+}
+
+// Connects a box of the person's fields to the change signal and enters it
+// in the field table under column; nothing for a box of another type.
+std::optional<HeaderPane::Box> HeaderPane::addSubjectBox(QWidget *w, QLabel *label, const QString &column,
+                                                         const QString &section)
+{
+    // The person's boxes are lines, pick lists or memos; a box of another
+    // type would show nothing and is left out of the table.
+    std::optional<Box> typed;
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        connect(e, &QLineEdit::textChanged, this, &HeaderPane::changed);
+        typed = e;
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        connect(c, &QComboBox::currentTextChanged, this, &HeaderPane::changed);
+        typed = c;
+    } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+        connect(m, &QPlainTextEdit::textChanged, this, &HeaderPane::changed);
+        typed = m;
+    }
+    if (!typed)
+        return typed;
+    if (label)
+        nameBox(w, label);
+    addField(column, *typed, section);
+    return typed;
+}
+
+// The birth date and the optional work and party dates: the age follows them.
+void HeaderPane::connectSubjectDates()
+{
+    using Part = PersonFields::Part;
+    m_birth = m_person->date(Part::BirthDate);
+    connect(m_birth, &DateField::dateChanged, this, &HeaderPane::updateAge);
+    connect(m_birth, &DateField::dateChanged, this, &HeaderPane::changed);
+    connect(m_idCard, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!m_filling && !t.trimmed().isEmpty())
+            Q_EMIT idCardEdited(t.trimmed());
+    });
+    nameBox(m_birth, m_person->label(Part::BirthDate));
+    // The nationality is kept without a box of its own on the form.
+    m_person->control(Part::Nationality)->setAccessibleName(u"国籍"_s);
+    const std::tuple<Part, DateField **, QCheckBox **> optional[] = {
+        {Part::WorkDate, &m_workDate, &m_workKnown},
+        {Part::PartyDate, &m_partyDate, &m_partyKnown},
+    };
+    for (const auto &[part, date, known] : optional) {
+        DateField *d = m_person->date(part);
+        QCheckBox *c = m_person->check(part);
+        nameBox(d, m_person->label(part));
+        nameBox(c, m_person->label(part), nullptr, {}, u"已知"_s);
+        *date = d;
+        *known = c;
+        connect(d, &DateField::dateChanged, this, &HeaderPane::updateAge);
+        connect(d, &DateField::dateChanged, this, &HeaderPane::changed);
+        connect(c, &QCheckBox::toggled, this, &HeaderPane::changed);
+    }
 }
 
 QWidget *HeaderPane::buildSubjectGroup()
@@ -300,26 +375,11 @@ QWidget *HeaderPane::buildSubjectGroup()
     column->addWidget(m_person);
     connect(m_person, &PersonFields::pickRequested, this, &HeaderPane::pickPersonRequested);
     for (const auto &[part, col] : columns) {
-        QWidget *w = m_person->control(part);
-        // The person's boxes are lines, pick lists or memos; a box of another
-        // type would show nothing and is left out of the table.
-        std::optional<Box> typed;
-        if (auto *e = qobject_cast<QLineEdit *>(w)) {
-            connect(e, &QLineEdit::textChanged, this, &HeaderPane::changed);
-            typed = e;
-        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-            connect(c, &QComboBox::currentTextChanged, this, &HeaderPane::changed);
-            typed = c;
-        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
-            connect(m, &QPlainTextEdit::textChanged, this, &HeaderPane::changed);
-            typed = m;
-        }
+        const std::optional<Box> typed = addSubjectBox(m_person->control(part), m_person->label(part),
+                                                       QString::fromUtf16(col), m_person->section(part));
         Q_ASSERT(typed);
         if (!typed)
             continue;
-        if (QLabel *l = m_person->label(part))
-            nameBox(w, l);
-        addField(QString::fromUtf16(col), *typed, m_person->section(part));
         auto *line = std::get_if<QLineEdit *>(&*typed);
         auto *memo = std::get_if<QPlainTextEdit *>(&*typed);
         if (part == Part::Name && line)
@@ -337,30 +397,6 @@ QWidget *HeaderPane::buildSubjectGroup()
     for (QWidget *w : m_person->inputs())
         w->installEventFilter(this);
 
-    m_birth = m_person->date(Part::BirthDate);
-    connect(m_birth, &DateField::dateChanged, this, &HeaderPane::updateAge);
-    connect(m_birth, &DateField::dateChanged, this, &HeaderPane::changed);
-    connect(m_idCard, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (!m_filling && !t.trimmed().isEmpty())
-            Q_EMIT idCardEdited(t.trimmed());
-    });
-    nameBox(m_birth, m_person->label(Part::BirthDate));
-    // The nationality is kept without a box of its own on the form.
-    m_person->control(Part::Nationality)->setAccessibleName(u"国籍"_s);
-    const std::tuple<Part, DateField **, QCheckBox **> optional[] = {
-        {Part::WorkDate, &m_workDate, &m_workKnown},
-        {Part::PartyDate, &m_partyDate, &m_partyKnown},
-    };
-    for (const auto &[part, date, known] : optional) {
-        DateField *d = m_person->date(part);
-        QCheckBox *c = m_person->check(part);
-        nameBox(d, m_person->label(part));
-        nameBox(c, m_person->label(part), nullptr, {}, u"已知"_s);
-        *date = d;
-        *known = c;
-        connect(d, &DateField::dateChanged, this, &HeaderPane::updateAge);
-        connect(d, &DateField::dateChanged, this, &HeaderPane::changed);
-        connect(c, &QCheckBox::toggled, this, &HeaderPane::changed);
-    }
+    connectSubjectDates();
     return box;
 }

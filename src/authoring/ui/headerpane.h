@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <variant>
 
 class QCheckBox;
@@ -121,7 +122,13 @@ private:
     };
 
     QWidget *buildTalkGroup();
+    void addCountRow(QWidget *box, QGridLayout *grid, int r);
+    QLabel *addTimeRow(QWidget *box, QGridLayout *grid, int &r, const QString &label, const QString &caption,
+                       const QString &captionName, DateField **d, const QString &dn, QTimeEdit **t, const QString &tn);
+    std::array<QLabel *, 3> addOfficials(QGridLayout *grid, int &r);
     QWidget *buildSubjectGroup();
+    std::optional<Box> addSubjectBox(QWidget *w, QLabel *label, const QString &column, const QString &section);
+    void connectSubjectDates();
     // A row of the talk group: its caption (none when label is empty) and
     // its box, entered in the field table under the column; the caption.
     QLabel *addRow(QGridLayout *grid, int row, const QString &label, const QString &column, Box box,

@@ -269,6 +269,7 @@ void TranscriptEditor::print()
     transcript.paragraphs = bodyLines();
     // What is printed is the stored current version: its pages carry its check codes.
     transcript.rowId = currentRowId();
+    transcript.number = currentTranscriptNo();
     const int version =
         transcript.rowId.isEmpty() ? 0 : TranscriptHistory::currentVersion(m_session.database(), transcript.rowId);
     PrintPreviewDialog preview(m_session, PreviewSource{false, transcript, {}, 1, version},

@@ -17,6 +17,16 @@ const QStringList &preferredChineseFaces()
     return faces;
 }
 
+// Western faces named for captions and tabs, installed or not (fontconfig
+// then draws their Latin letters in a look-alike).
+const QStringList &westernInterfaceFaces()
+{
+    static const QStringList faces{
+        u"Sans Serif"_s, u"sans-serif"_s, u"DejaVu Sans"_s, u"Verdana"_s,        u"Tahoma"_s,
+        u"Arial"_s,      u"Helvetica"_s,  u"Segoe UI"_s,    u"MS Shell Dlg 2"_s, u"Microsoft Sans Serif"_s};
+    return faces;
+}
+
 bool containsFamily(const QStringList &list, const QString &family)
 {
     return list.contains(family, Qt::CaseInsensitive);
@@ -83,7 +93,11 @@ void installInterfaceFont()
     font.setFamilies(interfaceFamilies(desktop, installedFaceKind));
     QApplication::setFont(font);
     // A font made from the desktop's family alone (not from the application
-    // font) falls back to the same faces.
-    for (const QString &family : desktop)
-        QFont::insertSubstitutions(family, fallbacks);
+    // font), or from a Western face that windows name for their captions,
+    // falls back to the same faces.
+    QStringList latin = desktop;
+    appendMissing(latin, westernInterfaceFaces());
+    for (const QString &family : latin)
+        if (installedFaceKind(family) == FaceKind::NoChinese)
+            QFont::insertSubstitutions(family, fallbacks);
 }

@@ -54,13 +54,37 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(u"color: white;"_s);
 
+    buildControls(session.initialPassword());
+    layOut(title);
+
+    setTabOrder(m_userNumberEdit, m_passwordEdit);
+    setTabOrder(m_passwordEdit, m_rememberAccountBox);
+    setTabOrder(m_rememberAccountBox, m_loginButton);
+    connect(m_loginButton, &QPushButton::clicked, this, &LoginDialog::login);
+    installEnterMovesFocus(this);
+
+    // Window creation: remembered account, program version.
+    if (session.localSettings.rememberAccount) {
+        m_userNumberEdit->setText(session.localSettings.rememberedUserNo);
+        m_rememberAccountBox->setChecked(true);
+    } else {
+        m_userNumberEdit->clear();
+        m_rememberAccountBox->setChecked(false);
+    }
+    session.softVersion = m_versionLabel->text();
+    m_userNumberEdit->setFocus();
+    m_userNumberEdit->selectAll();
+}
+
+void LoginDialog::buildControls(const QString &initialPassword)
+{
     m_userNumberEdit = new QLineEdit(this);
     m_userNumberEdit->setObjectName(u"edtUserNo"_s);
     m_userNumberEdit->setToolTip(u"请输入登录账号，初始账号'admin'"_s);
     m_passwordEdit = new QLineEdit(this);
     m_passwordEdit->setObjectName(u"edtPass"_s);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
-    m_passwordEdit->setToolTip(u"初始密码："_s + session.initialPassword());
+    m_passwordEdit->setToolTip(u"初始密码："_s + initialPassword);
     m_rememberAccountBox = new QCheckBox(u"记住账号"_s, this);
     m_rememberAccountBox->setObjectName(u"chkJZZH"_s);
     m_loginButton = new QPushButton(u"登录"_s, this);
@@ -77,7 +101,10 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
     m_versionLabel->setCursor(Qt::PointingHandCursor);
     m_versionLabel->setStyleSheet(u"color: #dde8f5;"_s);
     m_versionLabel->installEventFilter(this);
+}
 
+void LoginDialog::layOut(QLabel *title)
+{
     auto *userLabel = new QLabel(u"账  号"_s, this);
     auto *passLabel = new QLabel(u"密  码"_s, this);
     for (QLabel *l : {userLabel, passLabel})
@@ -105,24 +132,6 @@ LoginDialog::LoginDialog(Session &session, QWidget *parent) : QDialog(parent), m
     layout->addStretch();
     layout->addLayout(bottom);
     setFixedSize(460, 300);
-
-    setTabOrder(m_userNumberEdit, m_passwordEdit);
-    setTabOrder(m_passwordEdit, m_rememberAccountBox);
-    setTabOrder(m_rememberAccountBox, m_loginButton);
-    connect(m_loginButton, &QPushButton::clicked, this, &LoginDialog::login);
-    installEnterMovesFocus(this);
-
-    // Window creation: remembered account, program version.
-    if (session.localSettings.rememberAccount) {
-        m_userNumberEdit->setText(session.localSettings.rememberedUserNo);
-        m_rememberAccountBox->setChecked(true);
-    } else {
-        m_userNumberEdit->clear();
-        m_rememberAccountBox->setChecked(false);
-    }
-    session.softVersion = m_versionLabel->text();
-    m_userNumberEdit->setFocus();
-    m_userNumberEdit->selectAll();
 }
 
 void LoginDialog::login()

@@ -35,6 +35,9 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    // The boxes, buttons and notes of the window, and their places under title.
+    void buildControls(const QString &initialPassword);
+    void layOut(QLabel *title);
     void openUpdateWindow();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

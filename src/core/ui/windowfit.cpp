@@ -42,3 +42,22 @@ void fitWindowToScreen(QWidget *window, const QSize &wanted)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     }
 }
+
+void placeOverOwner(QWidget *window, const QWidget *owner)
+{
+    if (!owner || window->testAttribute(Qt::WA_Moved) ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    // The size it will be shown at.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const QWidget *over = owner->window();
+    QRect frame(QPoint(0, 0), window->size().grownBy(windowFrameAllowance()));
+    frame.moveCenter(over->frameGeometry().center());
+    const QRect area = workArea(over->screen());
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    window->move(frame.topLeft());
+}

@@ -23,3 +23,8 @@ QMargins windowFrameAllowance();
 // its screen with the frame; on a smaller work area the window is shown
 // maximised, so that it takes the whole work area and no more.
 void fitWindowToScreen(QWidget *window, const QSize &wanted);
+
+// Centres a top-level window that has not placed itself over the window of
+// owner, within the work area, as dialogs are placed; a maximised window
+// keeps its place.
+void placeOverOwner(QWidget *window, const QWidget *owner);

@@ -192,11 +192,16 @@ QWidget *DocumentQueryPage::buildDocumentTab()
     g->addWidget(m_fromDate, 0, 5);
     g->addWidget(m_toCheck, 0, 6);
     g->addWidget(m_toDate, 0, 7);
-    g->addWidget(new QLabel(u"显示前："_s, group), 1, 0);
-    g->addWidget(m_countEdit, 1, 1);
-    g->addWidget(new QLabel(u"条数据"_s, group), 1, 2);
-    g->addWidget(query, 1, 3);
-    g->addWidget(m_resultLabel, 1, 4, 1, 4);
+    auto *countLabel = new QLabel(u"显示前："_s, group);
+    countLabel->setBuddy(m_countEdit);
+    g->addWidget(countLabel, 1, 0);
+    // The count reads as one phrase with its unit, the button right after it.
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(m_countEdit);
+    countRow->addWidget(new QLabel(u"条数据"_s, group));
+    countRow->addWidget(query);
+    countRow->addWidget(m_resultLabel, 1);
+    g->addLayout(countRow, 1, 1, 1, 7);
     l->addWidget(group);
 
     auto *list = new QGroupBox(u"文件列表"_s, tab);

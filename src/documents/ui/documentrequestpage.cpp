@@ -169,7 +169,7 @@ void DocumentRequestPage::openDocumentWindow(const QString &templateName)
 
 void DocumentRequestPage::manageTemplates()
 {
-    auto *window = new DocumentTemplateDialog(m_session, this);
+    auto *window = KeyListDialog::create<DocumentTemplateDialog>(m_session, this);
     execBrowsingWindow(window);
     reloadTemplates();
 }

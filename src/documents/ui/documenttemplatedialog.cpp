@@ -35,8 +35,8 @@ KeyListWindowSetup templateSetup()
 
 } // namespace
 
-DocumentTemplateDialog::DocumentTemplateDialog(Session &session, QWidget *parent)
-    : KeyListDialog(session, templateSetup(), parent)
+DocumentTemplateDialog::DocumentTemplateDialog(Construction construction, Session &session, QWidget *parent)
+    : KeyListDialog(construction, session, templateSetup(), parent)
 {
     setObjectName(u"TfrmCQMB_GL_bd"_s);
     auto *buttons = new QHBoxLayout;
@@ -55,7 +55,6 @@ DocumentTemplateDialog::DocumentTemplateDialog(Session &session, QWidget *parent
     connect(m_chooseButton, &QPushButton::clicked, this, &DocumentTemplateDialog::chooseFile);
     connect(browse, &QPushButton::clicked, this, &DocumentTemplateDialog::browseFolder);
     resize(900, 520);
-    initialise();
 }
 
 QString DocumentTemplateDialog::folder() const
@@ -100,5 +99,5 @@ void DocumentTemplateDialog::chooseFile()
 void DocumentTemplateDialog::browseFolder()
 {
     QDir().mkpath(folder());
-    openWithDefaultProgram(folder());
+    openForUser(folder());
 }

@@ -11,7 +11,8 @@ class DocumentTemplateDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit DocumentTemplateDialog(Session &session, QWidget *parent = nullptr);
+    // Made by KeyListDialog::create<DocumentTemplateDialog>(session, parent).
+    DocumentTemplateDialog(Construction construction, Session &session, QWidget *parent = nullptr);
 
 private Q_SLOTS:
     void chooseFile();

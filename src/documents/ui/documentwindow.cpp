@@ -371,7 +371,7 @@ void DocumentWindow::viewSaved(bool ok, const QString &error)
         if (in.open(QIODevice::ReadOnly))
             bytes = in.readAll();
         else
-            why = in.errorString();
+            why = u"无法读回保存的文书（%1）"_s.arg(in.errorString());
     }
     if (const BytesHandler then = std::exchange(m_afterSave, nullptr))
         then(bytes, why);

@@ -111,7 +111,7 @@ QString writeStored(const StoredDocument &doc, const QString &folder, QString *e
     const QString file = workFileIn(folder, doc.wjm, EmbeddedDocument::extension(content.kind));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(content.bytes) != content.bytes.size()) {
-        *error = out.errorString();
+        *error = u"无法写出文书的工作文件（%1）"_s.arg(out.errorString());
         return {};
     }
     return file;

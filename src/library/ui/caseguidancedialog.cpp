@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-CaseGuidanceDialog::CaseGuidanceDialog(Session &session, QWidget *parent)
-    : KeyListDialog(session,
+CaseGuidanceDialog::CaseGuidanceDialog(Construction construction, Session &session, QWidget *parent)
+    : KeyListDialog(construction, session,
                     {.caption = u"类案指导管理"_s,
                      .library = Library::CaseGuidance,
                      .nameTitle = u"类案名称"_s,
@@ -14,5 +14,4 @@ CaseGuidanceDialog::CaseGuidanceDialog(Session &session, QWidget *parent)
                     parent)
 {
     setObjectName(u"TfrmLAZD_GL_bd"_s);
-    initialise();
 }

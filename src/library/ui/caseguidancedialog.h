@@ -8,5 +8,6 @@ class CaseGuidanceDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit CaseGuidanceDialog(Session &session, QWidget *parent = nullptr);
+    // Made by KeyListDialog::create<CaseGuidanceDialog>(session, parent).
+    CaseGuidanceDialog(Construction construction, Session &session, QWidget *parent = nullptr);
 };

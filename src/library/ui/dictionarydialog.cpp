@@ -28,8 +28,8 @@ QStringList dictionaryCategories(const QString &dictionaryFile)
     return out;
 }
 
-DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
-    : KeyListDialog(session,
+DictionaryDialog::DictionaryDialog(Construction construction, Session &session, QWidget *parent)
+    : KeyListDialog(construction, session,
                     {.caption = u"字典管理"_s,
                      .library = std::nullopt,
                      .nameTitle = u"内容"_s,
@@ -60,11 +60,10 @@ DictionaryDialog::DictionaryDialog(Session &session, QWidget *parent)
     m_categoryBox->setObjectName(u"cmbLB"_s);
     static_cast<QFormLayout *>(fieldsPanel()->layout())->insertRow(0, u"类         别："_s, m_categoryBox);
 
-    const QStringList categories = dictionaryCategories(listFile());
+    const QStringList categories = dictionaryCategories(session.paths.dictionaryFile());
     m_categoryFilterBox->addItems(categories);
     m_categoryBox->addItems(categories);
     m_categoryFilterBox->setCurrentIndex(categories.size() - 1);
-    initialise();
     // Choosing another category lists it.
     connect(m_categoryFilterBox, &QComboBox::currentIndexChanged, this, [this] { reload(); });
     connect(m_queryButton, &QPushButton::clicked, this, [this] { reload(); });

@@ -12,7 +12,8 @@ class DictionaryDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit DictionaryDialog(Session &session, QWidget *parent = nullptr);
+    // Made by KeyListDialog::create<DictionaryDialog>(session, parent).
+    DictionaryDialog(Construction construction, Session &session, QWidget *parent = nullptr);
 
 protected:
     QString listFile() const override;

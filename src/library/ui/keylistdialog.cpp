@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxFieldLength = 1500;
 }
 
-KeyListDialog::KeyListDialog(Session &session, const KeyListWindowSetup &setup, QWidget *parent)
+KeyListDialog::KeyListDialog(Construction, Session &session, const KeyListWindowSetup &setup, QWidget *parent)
     : RecordBrowserDialog(session, parent), m_setup(setup)
 {
     setWindowTitle(setup.caption);

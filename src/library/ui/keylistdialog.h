@@ -4,7 +4,9 @@
 #include "library/keyliststore.h"
 
 #include <QList>
+
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -42,13 +44,34 @@ struct KeyListWindowSetup
 // Form TfrmBDic_bd (base form of the key-list windows)
 // The key-list maintenance window: one section of a key-list file shown as
 // number/name rows, edited in place, with an optional text file per entry.
+//
+// A window of the family is made by create(): the list is read through the
+// finished window's own functions (its file, sections and extra cells), so it
+// is loaded once the whole window is built, never from a constructor. Every
+// constructor of the family takes the Construction only create() can give.
 class KeyListDialog : public RecordBrowserDialog
 {
     Q_OBJECT
 public:
-    KeyListDialog(Session &session, const KeyListWindowSetup &setup, QWidget *parent = nullptr);
+    class Construction
+    {
+        friend class KeyListDialog;
+        Construction() = default;
+    };
+
+    // Builds the window and lists its entries; the caller owns it (or its
+    // parent does). When the list could not be read the window has reported
+    // it and is not usable (isUsable()).
+    template <typename Window, typename... Args> static Window *create(Args &&...args)
+    {
+        auto *window = new Window(Construction(), std::forward<Args>(args)...);
+        window->initialise();
+        return window;
+    }
 
 protected:
+    KeyListDialog(Construction, Session &session, const KeyListWindowSetup &setup, QWidget *parent);
+
     virtual QString listFile() const;
     // The section listed in the grid.
     virtual QString listSection() const;

@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-LawLibraryDialog::LawLibraryDialog(Session &session, QWidget *parent)
-    : KeyListDialog(session,
+LawLibraryDialog::LawLibraryDialog(Construction construction, Session &session, QWidget *parent)
+    : KeyListDialog(construction, session,
                     {.caption = u"法规管理"_s,
                      .library = Library::Laws,
                      .nameTitle = u"法规名称"_s,
@@ -14,5 +14,4 @@ LawLibraryDialog::LawLibraryDialog(Session &session, QWidget *parent)
                     parent)
 {
     setObjectName(u"TfrmFLFG_GL_bd"_s);
-    initialise();
 }

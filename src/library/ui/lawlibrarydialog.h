@@ -8,5 +8,6 @@ class LawLibraryDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit LawLibraryDialog(Session &session, QWidget *parent = nullptr);
+    // Made by KeyListDialog::create<LawLibraryDialog>(session, parent).
+    LawLibraryDialog(Construction construction, Session &session, QWidget *parent = nullptr);
 };

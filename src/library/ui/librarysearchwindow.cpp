@@ -44,6 +44,9 @@ void addNodes(QTreeWidgetItem *parent, const CategoryNode &node)
     for (const CategoryNode &child : node.children) {
         auto *item = new QTreeWidgetItem(parent, {child.name});
         item->setData(0, kNameRole, child.name);
+        // A long name is cut in the narrow tree; its hint gives it whole
+        // (in place of the tree's own hint).
+        item->setToolTip(0, child.name);
         addNodes(item, child);
         item->setExpanded(child.expanded);
     }
@@ -75,8 +78,12 @@ LibrarySearchWindow::LibrarySearchWindow(Session &session, Kind kind, QWidget *p
     connect(m_drainTimer, &QTimer::timeout, this, &LibrarySearchWindow::drainResults);
     buildForm();
     buildTree();
-    if (kind == Kind::LawsOnTop)
+    if (kind == Kind::LawsOnTop) {
         fitWindowToScreen(this, QSize(1000, 660));
+        // A window of its own over the editor: Escape closes it and goes back to the editor.
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 LibrarySearchWindow::~LibrarySearchWindow()
@@ -94,7 +101,7 @@ void LibrarySearchWindow::focusSearchBox()
     (m_byArticle->isChecked() ? m_articleEdit : m_textEdit)->setFocus();
 }
 
-void LibrarySearchWindow::buildForm()
+QGroupBox *LibrarySearchWindow::buildConditions()
 {
     const bool laws = m_kind != Kind::CaseGuidance;
 
@@ -145,7 +152,11 @@ void LibrarySearchWindow::buildForm()
         row->addWidget(m_manageButton);
         connect(m_manageButton, &QPushButton::clicked, this, &LibrarySearchWindow::openManagement);
     }
+    return conditions;
+}
 
+void LibrarySearchWindow::buildProgressBox()
+{
     // In place of a bare "正在查询。。。" note: how far the search is, and a way out.
     m_progressBox = new QWidget(this);
     m_progressBox->setObjectName(u"pnlProgress"_s);
@@ -159,7 +170,10 @@ void LibrarySearchWindow::buildForm()
     progressLayout->addWidget(m_progress, 1);
     progressLayout->addWidget(m_cancelButton);
     m_progressBox->hide();
+}
 
+void LibrarySearchWindow::buildTreePanel()
+{
     m_treePanel = new QWidget(this);
     auto *treeLayout = new QVBoxLayout(m_treePanel);
     treeLayout->setContentsMargins(0, 0, 0, 0);
@@ -178,6 +192,13 @@ void LibrarySearchWindow::buildForm()
     m_treeHandle->setToolTip(u"隐藏/显示法规目录信息"_s);
     m_treeHandle->setFixedWidth(12);
     m_treeHandle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void LibrarySearchWindow::buildForm()
+{
+    QGroupBox *conditions = buildConditions();
+    buildProgressBox();
+    buildTreePanel();
 
     m_results = new SearchResultPane(this);
     m_results->addHitShortcuts(this);
@@ -238,7 +259,7 @@ void LibrarySearchWindow::toggleTree()
 
 void LibrarySearchWindow::openManagement()
 {
-    auto *dialog = new CaseGuidanceDialog(m_session, this);
+    auto *dialog = KeyListDialog::create<CaseGuidanceDialog>(m_session, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (!dialog->isUsable()) {
         dialog->close();

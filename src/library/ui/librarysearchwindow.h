@@ -11,6 +11,7 @@
 #include <memory>
 
 class Session;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -63,6 +64,12 @@ Q_SIGNALS:
 
 private:
     void buildForm();
+    // The parts of the form, made in this order: the search conditions (the
+    // text or article number, the mode, the buttons), the progress of a
+    // running search, and the category tree with its handle.
+    QGroupBox *buildConditions();
+    void buildProgressBox();
+    void buildTreePanel();
     void buildTree();
     void setArticleMode(bool article);
     void toggleTree();

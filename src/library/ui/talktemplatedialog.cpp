@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-TalkTemplateDialog::TalkTemplateDialog(Session &session, QWidget *parent)
-    : KeyListDialog(session,
+TalkTemplateDialog::TalkTemplateDialog(Construction construction, Session &session, QWidget *parent)
+    : KeyListDialog(construction, session,
                     {.caption = u"谈话模板管理"_s,
                      .library = Library::TalkTemplates,
                      .nameTitle = u"模板名称"_s,
@@ -14,5 +14,4 @@ TalkTemplateDialog::TalkTemplateDialog(Session &session, QWidget *parent)
                     parent)
 {
     setObjectName(u"TfrmTHMB_GL_bd"_s);
-    initialise();
 }

@@ -8,5 +8,6 @@ class TalkTemplateDialog : public KeyListDialog
 {
     Q_OBJECT
 public:
-    explicit TalkTemplateDialog(Session &session, QWidget *parent = nullptr);
+    // Made by KeyListDialog::create<TalkTemplateDialog>(session, parent).
+    TalkTemplateDialog(Construction construction, Session &session, QWidget *parent = nullptr);
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 std::function<void(QDialog *)> &BlankTranscriptWindow::previewShower()
 {
@@ -59,6 +60,9 @@ BlankTranscriptWindow::BlankTranscriptWindow(Session &session, WordExporter *wor
     layout->addLayout(grid);
     layout->addLayout(buttons);
     installEnterMovesFocus(this);
+    // A small window of its own: Escape closes it, as 退出 does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void BlankTranscriptWindow::openPreview()

@@ -175,5 +175,5 @@ void PreviewExport::browseExportFolder() const
 {
     const QString folder = exportFolder();
     QDir().mkpath(folder);
-    openWithDefaultProgram(folder);
+    openForUser(folder);
 }

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,15 +124,10 @@ void PrintPreviewDialog::exportWord()
     });
 }
 
-void PrintPreviewDialog::buildToolBar()
+// The output commands: print, the exports, the export folder, find. The PDF
+// export's action.
+QAction *PrintPreviewDialog::addOutputActions()
 {
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    // Every button shows on a 1366x768 screen, also at 125 % scaling: narrow
-    // margins round the captions, the long captions short (the tool tip says
-    // them in full).
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_toolBar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
     QAction *print = toolAction(m_toolBar, "btnPrint", QStringLiteral("打印"),
                                 QStringLiteral("打印(请将打印效果、质量调整为600dpi)"));
     QAction *pdf = toolAction(m_toolBar, "btnPdf", QStringLiteral("导出PDF"), QStringLiteral("导出PDF文件"));
@@ -141,7 +137,20 @@ void PrintPreviewDialog::buildToolBar()
     QAction *browse =
         toolAction(m_toolBar, "btnBrowse", QStringLiteral("导出文件夹"), QStringLiteral("浏览导出的文件"));
     QAction *find = toolAction(m_toolBar, "btnFind", QStringLiteral("查找"));
-    m_toolBar->addSeparator();
+
+    connect(print, &QAction::triggered, this, &PrintPreviewDialog::print);
+    connect(pdf, &QAction::triggered, this, &PrintPreviewDialog::exportPdfAs);
+    connect(jpg, &QAction::triggered, this, &PrintPreviewDialog::exportJpgAs);
+    connect(word, &QAction::triggered, this, &PrintPreviewDialog::exportWord);
+    connect(browse, &QAction::triggered, this, [this] { m_export.browseExportFolder(); });
+    connect(find, &QAction::triggered, this, &PrintPreviewDialog::findAskedText);
+    return pdf;
+}
+
+// The view commands: zoom, full screen, the side panes, the page set-up and
+// style, the signature hints. The style's action.
+QAction *PrintPreviewDialog::addViewActions()
+{
     QAction *zoomIn = toolAction(m_toolBar, "btnZoomIn", QStringLiteral("放大"));
     QAction *zoomOut = toolAction(m_toolBar, "btnZoomOut", QStringLiteral("缩小"));
     m_zoomBox = new QComboBox(m_toolBar);
@@ -164,33 +173,7 @@ void PrintPreviewDialog::buildToolBar()
     QAction *style = toolAction(m_toolBar, "btnStyle", QStringLiteral("样式设置"));
     QAction *signature = toolAction(m_toolBar, "btnSignature", QStringLiteral("签字提示"));
     signature->setCheckable(true);
-    m_toolBar->addSeparator();
-    QAction *first = toolAction(m_toolBar, "btnFirst", QStringLiteral("首页"));
-    QAction *prev = toolAction(m_toolBar, "btnPrev", QStringLiteral("前页"));
-    m_pageEdit = new QLineEdit(m_toolBar);
-    m_pageEdit->setObjectName(QStringLiteral("edtPage"));
-    m_pageEdit->setAccessibleName(QStringLiteral("页码"));
-    m_pageEdit->setMaximumWidth(44);
-    m_pageEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageEdit));
-    m_toolBar->addWidget(m_pageEdit);
-    m_pageCountLabel = new QLabel(QStringLiteral("/0"), m_toolBar);
-    m_pageCountLabel->setObjectName(QStringLiteral("lblPageCount"));
-    m_toolBar->addWidget(m_pageCountLabel);
-    QAction *next = toolAction(m_toolBar, "btnNext", QStringLiteral("次页"));
-    QAction *last = toolAction(m_toolBar, "btnLast", QStringLiteral("末页"));
-    m_toolBar->addSeparator();
-    QAction *closeAction = toolAction(m_toolBar, "btnClose", QStringLiteral("关闭(&X)"));
-    for (QAction *a : m_toolBar->actions()) {
-        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
-            button->setFixedWidth(button->fontMetrics().horizontalAdvance(QString(a->text()).remove(u'&')) + 10);
-    }
 
-    connect(print, &QAction::triggered, this, &PrintPreviewDialog::print);
-    connect(pdf, &QAction::triggered, this, &PrintPreviewDialog::exportPdfAs);
-    connect(jpg, &QAction::triggered, this, &PrintPreviewDialog::exportJpgAs);
-    connect(word, &QAction::triggered, this, &PrintPreviewDialog::exportWord);
-    connect(browse, &QAction::triggered, this, [this] { m_export.browseExportFolder(); });
-    connect(find, &QAction::triggered, this, &PrintPreviewDialog::findAskedText);
     connect(zoomIn, &QAction::triggered, this, [this] {
         m_preview->setZoom(m_preview->zoom() + Preview::kZoomStep);
         m_zoomBox->setCurrentText(Preview::zoomText(m_preview->zoom()));
@@ -215,11 +198,57 @@ void PrintPreviewDialog::buildToolBar()
     connect(pageSetup, &QAction::triggered, this, &PrintPreviewDialog::pageSetup);
     connect(style, &QAction::triggered, this, &PrintPreviewDialog::editStyle);
     connect(signature, &QAction::toggled, this, [this](bool on) { m_signaturePanel->setVisible(on); });
+    return style;
+}
+
+// Paging: first, previous, the page number typed, next, last.
+void PrintPreviewDialog::addPageActions()
+{
+    QAction *first = toolAction(m_toolBar, "btnFirst", QStringLiteral("首页"));
+    QAction *prev = toolAction(m_toolBar, "btnPrev", QStringLiteral("前页"));
+    m_pageEdit = new QLineEdit(m_toolBar);
+    m_pageEdit->setObjectName(QStringLiteral("edtPage"));
+    m_pageEdit->setAccessibleName(QStringLiteral("页码"));
+    m_pageEdit->setMaximumWidth(44);
+    m_pageEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageEdit));
+    m_toolBar->addWidget(m_pageEdit);
+    m_pageCountLabel = new QLabel(QStringLiteral("/0"), m_toolBar);
+    m_pageCountLabel->setObjectName(QStringLiteral("lblPageCount"));
+    m_toolBar->addWidget(m_pageCountLabel);
+    QAction *next = toolAction(m_toolBar, "btnNext", QStringLiteral("次页"));
+    QAction *last = toolAction(m_toolBar, "btnLast", QStringLiteral("末页"));
+
     connect(first, &QAction::triggered, this, [this] { m_preview->goToPage(1); });
     connect(prev, &QAction::triggered, this, [this] { m_preview->goToPage(m_preview->currentPage() - 1); });
     connect(next, &QAction::triggered, this, [this] { m_preview->goToPage(m_preview->currentPage() + 1); });
     connect(last, &QAction::triggered, this, [this] { m_preview->goToPage(m_preview->pageCount()); });
     connect(m_pageEdit, &QLineEdit::textEdited, this, &PrintPreviewDialog::goToTypedPage);
+}
+
+void PrintPreviewDialog::buildToolBar()
+{
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    // Every button shows on a 1366x768 screen, also at 125 % scaling: narrow
+    // margins round the captions, the long captions short (the tool tip says
+    // them in full).
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
+    QAction *pdf = addOutputActions();
+    m_toolBar->addSeparator();
+    QAction *style = addViewActions();
+    m_toolBar->addSeparator();
+    addPageActions();
+    m_toolBar->addSeparator();
+    QAction *closeAction = toolAction(m_toolBar, "btnClose", QStringLiteral("关闭(&X)"));
+    // A tool button shows the caption without its mnemonic, so the Alt+X the
+    // caption promises is the action's own shortcut.
+    closeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    for (QAction *a : m_toolBar->actions()) {
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
+            button->setFixedWidth(button->fontMetrics().horizontalAdvance(QString(a->text()).remove(u'&')) + 10);
+    }
+
     connect(closeAction, &QAction::triggered, this, &QDialog::reject);
 
     connect(m_preview, &QWidget::customContextMenuRequested, this, [this, pdf, style](const QPoint &at) {
@@ -265,7 +294,7 @@ void PrintPreviewDialog::recompose()
         VersionMark::addToPages(m_pages.result.model, m_footMark);
         if (!m_source.blank) {
             const Transcript &t = m_source.transcript;
-            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.style.footer_jym.trimmed() == u"1",
+            m_pages.checkCodes = PageCodes::stamp(m_pages.result.model, m_pages.values.checkCodes,
                                                   m_session.paths.programFolder, t.rowId, t.number, m_source.version);
             // Said once, not again at every composition of the same pages.
             if (!m_pages.checkCodes.error.isEmpty() && m_pages.checkCodes.error != m_codeErrorShown)

@@ -83,6 +83,9 @@ private Q_SLOTS:
 
 private:
     void buildToolBar();
+    QAction *addOutputActions();
+    QAction *addViewActions();
+    void addPageActions();
     void buildSidePanes();
     void fillSidePanes();
     void drawThumbnails(bool shown);

@@ -53,18 +53,9 @@ const QList<QPair<QString, QString>> &positionOwners()
 
 } // namespace
 
-PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)
-    : QDialog(parent), m_programFolder(programFolder), m_style(style)
+// The first row: the page margins and the scope of the style.
+void PrintStyleDialog::buildPageAndScope(QVBoxLayout *column)
 {
-    setObjectName(u"TfrmDYSZ"_s);
-    setWindowTitle(u"笔录样式设置"_s);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(4);
-
-    // Scope and page margins share the first row.
     auto *scope = new QGroupBox(u"笔录样式作用范围"_s);
     scope->setObjectName(u"rgZYFW"_s);
     auto *scopeLayout = new QHBoxLayout(scope);
@@ -93,17 +84,10 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     firstRow->addWidget(page->parentWidget(), 1);
     firstRow->addWidget(scope, 1);
     column->addLayout(firstRow);
+}
 
-    QGridLayout *unit = addGroup(column, u"2.单位名称设置"_s, u"grpUnit"_s);
-    addElementRow(unit, 0, u"第一行"_s, u"dwmc"_s, u"dwmc"_s);
-    addElementRow(unit, 1, u"第二行"_s, u"dwmc1"_s, u"dwmc1"_s);
-
-    QGridLayout *title = addGroup(column, u"3.笔录名称设置"_s, u"grpTitle"_s);
-    addElementRow(title, 0, u"笔录名称"_s, u"blmc"_s, u"blmc"_s);
-
-    QGridLayout *count = addGroup(column, u"谈话次数设置"_s, u"grpCount"_s);
-    addElementRow(count, 0, u"显示方式"_s, u"thcs_style"_s, u"thcs"_s);
-
+void PrintStyleDialog::buildParticularsGroup(QVBoxLayout *column)
+{
     QGridLayout *particulars = addGroup(column, u"4.笔录基本信息"_s, u"grpParticulars"_s);
     addField(particulars, 0, 8, u"行距"_s, u"gdnr_linespace"_s);
     particulars->setColumnMinimumWidth(8, fontMetrics().horizontalAdvance(u"字间距"_s));
@@ -118,7 +102,10 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     advanced->setObjectName(u"btnGJSZ"_s);
     connect(advanced, &QPushButton::clicked, this, &PrintStyleDialog::openParticularsFile);
     particulars->addWidget(advanced, 1, 14, 1, 2, Qt::AlignTop);
+}
 
+void PrintStyleDialog::buildBodyGroup(QVBoxLayout *column)
+{
     QGridLayout *body = addGroup(column, u"5.笔录内容设置"_s, u"grpContent"_s);
     if (QWidget *font = addField(body, 0, 0, u"字体"_s, u"thnr_font"_s))
         font->setFixedWidth(kFontFieldWidth);
@@ -138,30 +125,31 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
         closing->setToolTip(u"正文与签名之间留有空行时，在正文后的第一条空行印“（以下空白）”，"
                             u"签字后空行上不能再添写内容；签名单独落在一页时，正文最后两行随签名移到该页。"_s);
     body->setColumnStretch(13, 1);
+}
 
-    QGridLayout *header = addGroup(column, u"6.页眉设置"_s, u"grpHeader"_s);
-    addElementRow(header, 0, u"页眉内容"_s, u"header"_s, u"header"_s);
-    addCheck(header, 0, 15, u"首页显示"_s, u"header_syxs"_s);
-
+void PrintStyleDialog::buildFooterGroup(QVBoxLayout *column)
+{
     QGridLayout *footer = addGroup(column, u"7.页脚设置"_s, u"grpFooter"_s);
     addElementRow(footer, 0, u"签名文字"_s, u"footer_blqmmc"_s, u"footer_blqm"_s);
     addElementRow(footer, 1, u"页码格式"_s, u"footer_ym_gs"_s, u"footer_ym"_s);
     addField(footer, 2, 0, u"页脚高度"_s, u"footer_height"_s, Qt::AlignLeft);
-    addCheck(footer, 2, 2, u"每页印校验码"_s, u"footer_jym"_s);
-    auto *codeNote =
-        new QLabel(u"已保存的笔录打印或导出时，每页页脚印一个校验码，凭它可在“校验笔录”中核对该页内容与版本。"_s);
-    codeNote->setObjectName(u"lblJymNote"_s);
-    codeNote->setBuddy(m_controls.value(u"footer_jym"_s));
-    footer->addWidget(codeNote, 2, 4, 1, 12);
+    // The check-code switch and what it does, across the row: the fields
+    // above keep the columns of the other groups.
+    if (auto *codes = qobject_cast<QCheckBox *>(makeControl(u"footer_jym"_s))) {
+        codes->setText(u"每页印校验码"_s);
+        auto *codeNote = new QLabel(u"已保存的笔录打印或导出时，每页页脚印一个校验码，"
+                                    u"凭它可在“校验笔录”中核对该页内容与版本。"_s);
+        codeNote->setObjectName(u"lblJymNote"_s);
+        auto *codeRow = new QHBoxLayout;
+        codeRow->addWidget(codes);
+        codeRow->addSpacing(12);
+        codeRow->addWidget(codeNote, 1);
+        footer->addLayout(codeRow, 2, 2, 1, 15);
+    }
+}
 
-    column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"scrStyle"_s);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-
+QHBoxLayout *PrintStyleDialog::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     auto addButton = [&](const QString &name, const QString &caption, void (PrintStyleDialog::*slot)()) {
         auto *b = new QPushButton(caption);
@@ -179,13 +167,11 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     quit->setObjectName(u"btnExit"_s);
     buttons->addWidget(quit);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
+}
 
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(6, 6, 6, 8);
-    main->addWidget(scroll);
-    main->addLayout(buttons);
-
-    // Kind list: the dictionary's categories, else the three usual kinds.
+void PrintStyleDialog::fillKinds()
+{
     QStringList kinds;
     for (const auto &e : IniDocument::load(QDir(m_programFolder).filePath(u"sys/zdxx.ini"_s)).entries(u"笔录类别"_s))
         kinds << e.second;
@@ -197,9 +183,10 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
         m_kindBox->setCurrentIndex(int(at));
     else
         m_kindBox->setEditText(m_style.blmc);
+}
 
-    fillControls();
-    buildParticularsBoxes(readParticulars(m_programFolder, m_style.suffix));
+void PrintStyleDialog::connectLocks()
+{
     for (const auto &owner : positionOwners()) {
         auto *combo = qobject_cast<QComboBox *>(m_controls.value(owner.first));
         if (combo)
@@ -210,6 +197,59 @@ PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &sty
     applyLocks();
     connect(m_perKindStyleButton, &QRadioButton::toggled, this, &PrintStyleDialog::applyTitleLock);
     applyTitleLock();
+}
+
+PrintStyleDialog::PrintStyleDialog(const QString &programFolder, PrintStyle &style, QWidget *parent)
+    : QDialog(parent), m_programFolder(programFolder), m_style(style)
+{
+    setObjectName(u"TfrmDYSZ"_s);
+    setWindowTitle(u"笔录样式设置"_s);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(4);
+
+    buildPageAndScope(column);
+
+    QGridLayout *unit = addGroup(column, u"2.单位名称设置"_s, u"grpUnit"_s);
+    addElementRow(unit, 0, u"第一行"_s, u"dwmc"_s, u"dwmc"_s);
+    addElementRow(unit, 1, u"第二行"_s, u"dwmc1"_s, u"dwmc1"_s);
+
+    QGridLayout *title = addGroup(column, u"3.笔录名称设置"_s, u"grpTitle"_s);
+    addElementRow(title, 0, u"笔录名称"_s, u"blmc"_s, u"blmc"_s);
+
+    QGridLayout *count = addGroup(column, u"谈话次数设置"_s, u"grpCount"_s);
+    addElementRow(count, 0, u"显示方式"_s, u"thcs_style"_s, u"thcs"_s);
+
+    buildParticularsGroup(column);
+    buildBodyGroup(column);
+
+    QGridLayout *header = addGroup(column, u"6.页眉设置"_s, u"grpHeader"_s);
+    addElementRow(header, 0, u"页眉内容"_s, u"header"_s, u"header"_s);
+    addCheck(header, 0, 15, u"首页显示"_s, u"header_syxs"_s);
+
+    buildFooterGroup(column);
+
+    column->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"scrStyle"_s);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+
+    QHBoxLayout *buttons = buildButtons();
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 8);
+    main->addWidget(scroll);
+    main->addLayout(buttons);
+
+    fillKinds();
+    fillControls();
+    buildParticularsBoxes(readParticulars(m_programFolder, m_style.suffix));
+    connectLocks();
 
     // The whole form shows without scrolling where the screen has room for it
     // (with room for a scroll bar to spare: a window manager's fonts and
@@ -478,7 +518,7 @@ void PrintStyleDialog::openScopeFile(const QString &tail)
         showMessage({u"提示"_s, u"文件不存在，请先点击'保存'按钮保存设置后再尝试！"_s, MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    openWithDefaultProgram(file);
+    openForUser(file);
 }
 
 void PrintStyleDialog::openParticularsFile()
@@ -493,5 +533,5 @@ void PrintStyleDialog::openSignatureFile()
 
 void PrintStyleDialog::openStyleFolder()
 {
-    openWithDefaultProgram(QDir(m_programFolder).filePath(u"sys"_s));
+    openForUser(QDir(m_programFolder).filePath(u"sys"_s));
 }

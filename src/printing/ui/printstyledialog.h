@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 class QVBoxLayout;
@@ -39,6 +40,16 @@ private Q_SLOTS:
     void signaturePositionChanged();
 
 private:
+    // The parts of the form, in their order from the top.
+    void buildPageAndScope(QVBoxLayout *column);
+    void buildParticularsGroup(QVBoxLayout *column);
+    void buildBodyGroup(QVBoxLayout *column);
+    void buildFooterGroup(QVBoxLayout *column);
+    QHBoxLayout *buildButtons();
+    // The kinds of the kind box: the dictionary's categories, else the three usual kinds.
+    void fillKinds();
+    // The locks between the position fields and the signature position follow their boxes.
+    void connectLocks();
     void applyTitleLock();
     void addHole(QGridLayout *grid, int row, int col, const QString &caption, int width);
     QWidget *makeControl(const QString &key);

@@ -118,6 +118,10 @@ void TranscriptHistoryDialog::buildControls()
     buttons->addWidget(m_printButton);
     buttons->addWidget(m_restoreButton);
     buttons->addWidget(close);
+    // Enter on a chosen version previews it; restoring rewrites the current
+    // transcript, so it is only ever a deliberate click.
+    m_restoreButton->setAutoDefault(false);
+    m_printButton->setDefault(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_currentLabel);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -63,10 +64,9 @@ TranscriptQueryPage::TranscriptQueryPage(Session &session, EditorHost &editors, 
     runSearch();
 }
 
-void TranscriptQueryPage::buildControls()
+// The commands above the grid.
+QHBoxLayout *TranscriptQueryPage::buildCommands()
 {
-    m_searchBox = new TranscriptSearchBox(this);
-
     auto *commands = new QHBoxLayout;
     struct Command
     {
@@ -98,11 +98,12 @@ void TranscriptQueryPage::buildControls()
     excel->hide();
     connect(excel, &QPushButton::clicked, this, [this] { exportGridToExcel(m_grid, m_session.paths.programFolder); });
     commands->addStretch();
-    // The exchange commands on a row of their own, so that the page fits a small screen.
-    auto *exchange = new QHBoxLayout;
-    addExchangeCommands(exchange);
-    exchange->addStretch();
+    return commands;
+}
 
+// The grid of the found transcripts.
+void TranscriptQueryPage::buildGrid()
+{
     m_model = new TranscriptPageModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("grdResult"));
@@ -119,7 +120,17 @@ void TranscriptQueryPage::buildControls()
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_selectedId = m_model->idAt(selectedRow()); });
     connect(m_grid, &QTableView::doubleClicked, this, &TranscriptQueryPage::openContent);
+    // From the keyboard: Enter on a row does what a double-click does.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_grid);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { openContent(m_grid->currentIndex()); });
+    }
+}
 
+// Paging below the grid: the page, the counts, the page size and the page buttons.
+QHBoxLayout *TranscriptQueryPage::buildPager()
+{
     auto *pager = new QHBoxLayout;
     m_pageLabel = numberLabel("lblPage", this);
     m_pageCountLabel = numberLabel("lblPageCount", this);
@@ -158,6 +169,21 @@ void TranscriptQueryPage::buildControls()
     pager->addStretch();
     for (QPushButton *b : {m_firstPageButton, m_previousPageButton, m_nextPageButton, m_lastPageButton})
         pager->addWidget(b);
+    return pager;
+}
+
+void TranscriptQueryPage::buildControls()
+{
+    m_searchBox = new TranscriptSearchBox(this);
+
+    QHBoxLayout *commands = buildCommands();
+    // The exchange commands on a row of their own, so that the page fits a small screen.
+    auto *exchange = new QHBoxLayout;
+    addExchangeCommands(exchange);
+    exchange->addStretch();
+
+    buildGrid();
+    QHBoxLayout *pager = buildPager();
 
     m_resultLabel = new QLabel(this);
     m_resultLabel->setObjectName(QStringLiteral("lblResult"));

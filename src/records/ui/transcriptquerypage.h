@@ -9,9 +9,9 @@
 #include <optional>
 
 class EditorHost;
+class QHBoxLayout;
 class QLabel;
 struct Transcript;
-class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -76,6 +76,9 @@ private Q_SLOTS:
 
 private:
     void buildControls();
+    QHBoxLayout *buildCommands();
+    void buildGrid();
+    QHBoxLayout *buildPager();
     void runSearch();
     void updateNavigation();
     void showNumbers();

@@ -148,7 +148,7 @@ void TranscriptQueryPage::exportRecord(int format, const QString &caption, const
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        showFailure(file.errorString());
+        showFailure(u"无法保存文件“%1”（%2）"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
     else
         showMessage({u"提示"_s, u"导出成功，文件已保存在：%1"_s.arg(QDir::toNativeSeparators(path)),
                      MsgIcon::Information, MsgButtons::Ok});
@@ -189,7 +189,7 @@ void TranscriptQueryPage::importTransferFile()
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        showFailure(file.errorString());
+        showFailure(u"无法打开文件“%1”（%2）"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
         runSearch();
         return;
     }

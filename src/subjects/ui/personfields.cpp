@@ -132,6 +132,76 @@ DateField *makeDate(QWidget *parent, const QString &name)
     return d;
 }
 
+// The input box of a spec, and what goes into the grid for it: the box, or
+// for an optional date of the register the box with its check box beside it
+// (the header places both here, in row r, and leaves nothing to place).
+struct Made
+{
+    QWidget *control = nullptr;
+    QWidget *placed = nullptr;
+    QCheckBox *check = nullptr;
+};
+
+Made makeControl(QWidget *owner, const Spec &s, bool header, QGridLayout *grid, int r)
+{
+    Made made;
+    switch (s.kind) {
+    case Kind::Text: {
+        auto *line = new QLineEdit(owner);
+        if (s.maxLength > 0)
+            line->setMaxLength(s.maxLength);
+        made.control = made.placed = line;
+        break;
+    }
+    case Kind::List:
+    case Kind::Combo: {
+        auto *c = new QComboBox(owner);
+        c->setEditable(s.kind == Kind::Combo);
+        if (s.kind == Kind::Combo && s.maxLength > 0)
+            c->lineEdit()->setMaxLength(s.maxLength);
+        made.control = made.placed = c;
+        break;
+    }
+    case Kind::Memo: {
+        QPlainTextEdit *m = makeMemo(owner, header ? s.maxLength : 0);
+        m->setMaximumHeight(header ? (s.maxLength > 100 ? 90 : 46) : (s.maxLength > 0 ? 80 : 40));
+        if (header && s.part == Part::Career)
+            m->setPlaceholderText(kCareerExample);
+        else if (header && s.part == Part::Family)
+            m->setPlaceholderText(kFamilyExample);
+        else if (!header && !s.hint.isEmpty())
+            m->setPlaceholderText(s.hint);
+        made.control = made.placed = m;
+        break;
+    }
+    case Kind::Date:
+        made.control = made.placed = makeDate(owner, s.name);
+        break;
+    case Kind::OptionalDate: {
+        QWidget *holder = header ? owner : new QWidget(owner);
+        made.check = new QCheckBox(holder);
+        made.check->setObjectName(u"chk"_s + s.name);
+        made.check->setToolTip(s.hint);
+        auto *date = makeDate(holder, u"dt"_s + s.name);
+        made.control = date;
+        if (header) {
+            date->setToolTip(s.hint);
+            grid->addWidget(made.check, r, 2);
+            grid->addWidget(date, r, 1);
+        } else {
+            auto *h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(made.check);
+            h->addWidget(date, 1);
+            holder->setToolTip(s.hint);
+            made.placed = holder;
+        }
+        break;
+    }
+    }
+    return made;
+}
+
 } // namespace
 
 PersonFields::PersonFields(Style style, QWidget *parent) : QWidget(parent), m_style(style)
@@ -152,61 +222,10 @@ PersonFields::PersonFields(Style style, QWidget *parent) : QWidget(parent), m_st
         const int labelCol = header ? 0 : s.col * 2;
         const int controlCol = labelCol + 1;
         const int span = header ? 2 : s.span;
-        QWidget *placed = nullptr;
-        switch (s.kind) {
-        case Kind::Text: {
-            auto *line = new QLineEdit(this);
-            if (s.maxLength > 0)
-                line->setMaxLength(s.maxLength);
-            e.control = placed = line;
-            break;
-        }
-        case Kind::List:
-        case Kind::Combo: {
-            auto *c = new QComboBox(this);
-            c->setEditable(s.kind == Kind::Combo);
-            if (s.kind == Kind::Combo && s.maxLength > 0)
-                c->lineEdit()->setMaxLength(s.maxLength);
-            e.control = placed = c;
-            break;
-        }
-        case Kind::Memo: {
-            QPlainTextEdit *m = makeMemo(this, header ? s.maxLength : 0);
-            m->setMaximumHeight(header ? (s.maxLength > 100 ? 90 : 46) : (s.maxLength > 0 ? 80 : 40));
-            if (header && s.part == Part::Career)
-                m->setPlaceholderText(kCareerExample);
-            else if (header && s.part == Part::Family)
-                m->setPlaceholderText(kFamilyExample);
-            else if (!header && !s.hint.isEmpty())
-                m->setPlaceholderText(s.hint);
-            e.control = placed = m;
-            break;
-        }
-        case Kind::Date:
-            e.control = placed = makeDate(this, s.name);
-            break;
-        case Kind::OptionalDate: {
-            QWidget *holder = header ? this : new QWidget(this);
-            e.check = new QCheckBox(holder);
-            e.check->setObjectName(u"chk"_s + s.name);
-            e.check->setToolTip(s.hint);
-            auto *date = makeDate(holder, u"dt"_s + s.name);
-            e.control = date;
-            if (header) {
-                date->setToolTip(s.hint);
-                grid->addWidget(e.check, r, 2);
-                grid->addWidget(date, r, 1);
-            } else {
-                auto *h = new QHBoxLayout(holder);
-                h->setContentsMargins(0, 0, 0, 0);
-                h->addWidget(e.check);
-                h->addWidget(date, 1);
-                holder->setToolTip(s.hint);
-                placed = holder;
-            }
-            break;
-        }
-        }
+        const Made made = makeControl(this, s, header, grid, r);
+        e.control = made.control;
+        e.check = made.check;
+        QWidget *placed = made.placed;
         if (s.kind != Kind::OptionalDate)
             e.control->setObjectName(s.name);
         if (!s.hint.isEmpty() && s.kind != Kind::OptionalDate)

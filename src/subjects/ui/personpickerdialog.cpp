@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,13 @@ PersonPickerDialog::PersonPickerDialog(Session &session, QWidget *parent) : QDia
     connect(m_manageButton, &QPushButton::clicked, this, &PersonPickerDialog::openRegister);
     connect(m_exitButton, &QPushButton::clicked, this, &PersonPickerDialog::exitWithoutPick);
     connect(m_grid, &QTableView::doubleClicked, this, &PersonPickerDialog::pickRow);
+    // From the keyboard: Enter on a row of the grid picks it as a double-click
+    // does (and does not run the query again).
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_grid);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { pickRow(m_grid->currentIndex()); });
+    }
     m_queryButton->setDefault(true);
     runSearchOnEnter(group, [this] { runQueryFromFields(); });
     resize(760, 480);

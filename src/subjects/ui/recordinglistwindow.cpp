@@ -153,7 +153,7 @@ void RecordingListWindow::browseFolder()
 {
     const QString folder = recordingFolder(m_session.paths.programFolder);
     QDir().mkpath(folder);
-    openWithDefaultProgram(folder);
+    openForUser(folder);
 }
 
 void RecordingListWindow::openBurnSettings()

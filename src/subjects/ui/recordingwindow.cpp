@@ -251,7 +251,7 @@ void RecordingWindow::showSettings()
 void RecordingWindow::openFolder()
 {
     QDir().mkpath(folder());
-    openWithDefaultProgram(folder());
+    openForUser(folder());
 }
 
 void RecordingWindow::cameraFailed(CameraPanel *panel, const QString &reason)
