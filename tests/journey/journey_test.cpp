@@ -311,6 +311,8 @@ protected:
             FileDialogs::queueAnswer(pdf);
             click(pdfButton);
             EXPECT_FALSE(FileDialogs::hasQueuedAnswers()); // the export asked for its file
+            EXPECT_FALSE(FileDialogs::lastStartPath().contains(u"历史版本"_s))
+                << FileDialogs::lastStartPath().toStdString();
             // Escape closes the preview (its tool bar's close button may sit in the
             // overflow menu on a small screen).
             QTest::keyClick(w, Qt::Key_Escape);
@@ -481,6 +483,9 @@ protected:
         FileDialogs::queueAnswer(pdf);
         click(toolButton(preview, u"btnPdf"_s));
         EXPECT_FALSE(FileDialogs::hasQueuedAnswers());
+        // The proposed file name says it is the first version, not the current one.
+        EXPECT_TRUE(FileDialogs::lastStartPath().endsWith(u"-历史版本第1版.pdf"_s))
+            << FileDialogs::lastStartPath().toStdString();
         QTest::keyClick(preview, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&preview] { return preview.isNull() || !preview->isVisible(); }, 2000));
         EXPECT_TRUE(QFile::exists(pdf));

@@ -16,6 +16,7 @@
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -254,4 +255,22 @@ TEST_F(HistoryDialogTest, EnterOnAChosenVersionPreviewsItAndNeverRestoresIt)
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
     preview->close();
+}
+
+TEST_F(HistoryDialogTest, TheComparisonShowsItsColumnTitlesWholeBeforeAVersionIsChosen)
+{
+    ProgramWindows windows(*m_session);
+    TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+    dialog.resize(1000, 640);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *fields = dialog.findChild<QTableWidget *>(u"grdFields"_s);
+    QHeaderView *header = fields->horizontalHeader();
+    for (int c = 0; c < fields->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QString title = fields->horizontalHeaderItem(c)->text();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), fields->viewport()->width())
+            << title.toStdString();
+    }
 }
