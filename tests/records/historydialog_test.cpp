@@ -233,6 +233,12 @@ TEST_F(HistoryDialogTest, AKeptVersionPrintedCarriesTheCodeOfThatVersion)
     EXPECT_EQ(r.version, 1);
     EXPECT_EQ(r.currentVersion, 2);
     EXPECT_FALSE(r.current);
+    // Printed after the version was replaced: the verdict says what the page
+    // is, never that the transcript was changed after it was printed.
+    EXPECT_EQ(CodeVerify::verdict(r), u"有效，但不是当前版本：这是第1版的历史版本打印件，当前为第2版。"_s);
+    const CodeVerify::Result other =
+        CodeVerify::lookUp(m_session->database(), *CheckCode::installationSecret(m_home), codes.pages[0].code, u"li"_s);
+    EXPECT_EQ(CodeVerify::verdict(other), u"有效，但不是当前版本：这是历史版本的打印件。"_s);
     preview->close();
 }
 
