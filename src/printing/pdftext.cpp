@@ -28,7 +28,10 @@ bool fail(QString *error, const QString &reason)
 // benchmark and fuzzing programs in their folders of the build).
 QStringList readerCandidates()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
+    // A program without an application object (a fuzzing harness) has its
+    // folder from the system.
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (exeDir.isEmpty())
         return {};
     const QString name = QStringLiteral("libqindral_pdfreader.so");
