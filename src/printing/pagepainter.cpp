@@ -349,7 +349,13 @@ QStringList chineseFaceNames()
 QString fontMappingNote(const PageModel &model)
 {
     QStringList names;
-    auto add = [&names](const FontSpec &f) {
+    QString last; // the lines of a page share their font: each family is looked at once in a row
+    bool any = false;
+    auto add = [&](const FontSpec &f) {
+        if (any && f.family == last)
+            return;
+        any = true;
+        last = f.family;
         const QString n = f.family.trimmed().isEmpty() ? QStringLiteral("宋体") : f.family.trimmed();
         if (!names.contains(n))
             names << n;

@@ -19,9 +19,11 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <future>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Printing {
@@ -255,6 +257,10 @@ public:
         m_size = std::max(0.5, spec.points) * 96.0 / 72.0;
         m_chain = &m_fonts.chain(spec);
         m_bold = spec.bold;
+        std::unique_ptr<KnownGlyphs> &known = m_knownGlyphs[m_chain];
+        if (!known)
+            known = std::make_unique<KnownGlyphs>();
+        m_known = known.get();
     }
 
     double descent() override { return m_chain->isEmpty() ? 0.12 * m_size : m_chain->first()->descent() * m_size; }
@@ -279,7 +285,8 @@ public:
                 c = u' ';
             if (c < 0x20)
                 continue;
-            const Found g = find(c);
+            const Known &known = glyphFor(c);
+            const Found &g = known.found;
             if (!g.font) {
                 endRun();
                 drawMissing(c, left, baseline);
@@ -288,14 +295,14 @@ public:
             }
             const GlyphFit::Fit fit = GlyphFit::fit(c, g.advance * m_size, m_size);
             const double x = left + fit.offset;
-            const bool ownText = !g.font->copiesAs(g.code, c);
+            const bool ownText = known.ownText;
             if (ownText) {
                 endRun();
                 m_out += "/Span <</ActualText ";
                 m_out += Pdf::textString(QString::fromUcs4(&c, 1));
                 m_out += ">> BDC ";
             }
-            placeGlyph(g, x, baseline, fit.scale);
+            placeGlyph(g, known.advanceAsWritten, x, baseline, fit.scale);
             if (ownText) {
                 endRun();
                 m_out += "EMC\n";
@@ -413,17 +420,23 @@ private:
         double scale = 1;
         double pen = 0;
         bool inString = false;
+        // Of the whole run (the size cannot change within one): the scale and
+        // size as written, and the pen's move for a thousandth of the em.
+        double tz = 100;
+        double size = 0;
+        double perThousandth = 0;
     };
 
     // A number as the reader takes it from the file (three decimals).
-    static double asWritten(double v) { return double(std::llround(v * 1000)) / 1000; }
+    static double asWritten(double v) { return double(Pdf::roundHalfAway(v * 1000)) / 1000; }
 
-    void placeGlyph(const Found &g, double x, double baseline, double scale)
+    // advance: the glyph's advance in em as written in the font's widths.
+    void placeGlyph(const Found &g, double advance, double x, double baseline, double scale)
     {
-        const double tz = asWritten(scale * 100);
         if (m_run.font != g.font || m_run.scale != scale) {
             endRun();
             selectFont(g.font);
+            const double tz = asWritten(scale * 100);
             if (tz != m_tz) {
                 appendNumber(m_out, tz);
                 m_out += " Tz ";
@@ -435,17 +448,20 @@ private:
             appendNumber(m_out, baseline);
             m_out += " Tm [<";
             m_run = Run{g.font, scale, asWritten(x), true};
+            m_run.tz = tz;
+            m_run.size = asWritten(m_size);
+            m_run.perThousandth = m_run.size * tz / 100;
         } else {
             // The pen is moved as the reader moves it: by the numbers as
             // written, so that no error adds up along the line.
             // Drift below a twentieth of a thousandth of the em is left to
             // add up until it is worth a number.
-            const double adjust = asWritten(-(x - m_run.pen) * 1000 / (asWritten(m_size) * tz / 100));
+            const double adjust = asWritten(-(x - m_run.pen) * 1000 / m_run.perThousandth);
             if (std::abs(adjust) >= 0.05) {
                 m_out += m_run.inString ? "> " : " ";
                 appendNumber(m_out, adjust);
                 m_out += " <";
-                m_run.pen -= adjust / 1000 * asWritten(m_size) * tz / 100;
+                m_run.pen -= adjust / 1000 * m_run.size * m_run.tz / 100;
             } else if (!m_run.inString) {
                 m_out += '<';
             }
@@ -454,7 +470,7 @@ private:
         Pdf::appendHex4(m_out, g.code);
         if (m_bold && !g.font->isBoldFace())
             m_outlined.append({g.font, g.code, QPointF(x, baseline), scale});
-        m_run.pen += asWritten(g.advance * 1000) / 1000 * asWritten(m_size) * tz / 100;
+        m_run.pen += advance * m_run.size * m_run.tz / 100;
     }
 
     void endRun()
@@ -517,6 +533,47 @@ private:
             m_out.clear();
         }
         m_outlined.clear();
+    }
+
+    // A character's glyph in a chain and whether its code copies as another
+    // character: neither changes once asked (a code copies as the first
+    // character drawn with it), so each is asked of the typefaces once.
+    struct Known
+    {
+        Found found;
+        double advanceAsWritten = 0; // em, to the thousandth
+        bool asked = false;
+        bool ownText = false;
+    };
+    class KnownGlyphs
+    {
+    public:
+        Known &operator[](char32_t c)
+        {
+            if (c > 0xffff)
+                return m_astral[c];
+            std::unique_ptr<Block> &block = m_blocks[c >> 8];
+            if (!block)
+                block = std::make_unique<Block>();
+            return (*block)[c & 0xff];
+        }
+
+    private:
+        using Block = std::array<Known, 256>;
+        std::array<std::unique_ptr<Block>, 256> m_blocks; // the basic plane, in blocks of 256
+        std::unordered_map<char32_t, Known> m_astral;
+    };
+
+    const Known &glyphFor(char32_t c)
+    {
+        Known &k = (*m_known)[c];
+        if (!k.asked) {
+            k.found = find(c);
+            k.ownText = k.found.font && !k.found.font->copiesAs(k.found.code, c);
+            k.advanceAsWritten = asWritten(k.found.advance * 1000) / 1000;
+            k.asked = true;
+        }
+        return k;
     }
 
     // The first typeface of the chain with the character; no typeface when
@@ -597,6 +654,8 @@ private:
     int m_rulingForm = 0; // object number of the form of the ruled lines
     FontSpec m_spec;
     Pdf::FontChain *m_chain = nullptr;
+    std::unordered_map<const Pdf::FontChain *, std::unique_ptr<KnownGlyphs>> m_knownGlyphs;
+    KnownGlyphs *m_known = nullptr; // of m_chain
     double m_size = 16;
     bool m_bold = false;
     bool m_inText = false;

@@ -176,52 +176,10 @@ bool PdfFile::finish(int catalog, int info, const QByteArray &id)
     return true;
 }
 
-namespace {
-
-// Writes the number into buffer (24 bytes); answers the end.
-char *formatNumber(char *buffer, double value)
-{
-    if (!std::isfinite(value) || std::abs(value) > 1e12)
-        value = 0;
-    qint64 thousandths = std::llround(value * 1000);
-    char *end = buffer;
-    if (thousandths < 0) {
-        *end++ = '-';
-        thousandths = -thousandths;
-    }
-    end = std::to_chars(end, buffer + 24, thousandths / 1000).ptr;
-    int fraction = int(thousandths % 1000);
-    if (fraction != 0) {
-        *end++ = '.';
-        for (int scale = 100; fraction != 0; scale /= 10) {
-            *end++ = char('0' + fraction / scale);
-            fraction %= scale;
-        }
-    }
-    return end;
-}
-
-void formatHex4(char *hex, quint32 value)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    hex[0] = digits[(value >> 12) & 15];
-    hex[1] = digits[(value >> 8) & 15];
-    hex[2] = digits[(value >> 4) & 15];
-    hex[3] = digits[value & 15];
-}
-
-} // namespace
-
 void appendNumber(QByteArray &out, double value)
 {
     char buffer[24];
     out.append(buffer, formatNumber(buffer, value) - buffer);
-}
-
-void appendNumber(ContentBuffer &out, double value)
-{
-    char buffer[24];
-    out += QByteArrayView(buffer, formatNumber(buffer, value) - buffer);
 }
 
 void appendHex4(QByteArray &out, quint32 value)
@@ -229,13 +187,6 @@ void appendHex4(QByteArray &out, quint32 value)
     char hex[4];
     formatHex4(hex, value);
     out.append(hex, 4);
-}
-
-void appendHex4(ContentBuffer &out, quint32 value)
-{
-    char hex[4];
-    formatHex4(hex, value);
-    out += QByteArrayView(hex, 4);
 }
 
 QByteArray textString(const QString &text)

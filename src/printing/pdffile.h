@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include <memory>
@@ -99,6 +101,63 @@ private:
     std::unique_ptr<Deflater> m_fast;
 };
 
+// std::llround for the magnitudes of page numbers (below 2^52), without the
+// library call: the fraction left by truncation is exact in that range.
+inline qint64 roundHalfAway(double v)
+{
+    qint64 whole = qint64(v);
+    const double rest = v - double(whole);
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    return whole;
+}
+
+// Writes the number into buffer (24 bytes); answers the end.
+inline char *formatNumber(char *buffer, double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > 1e12)
+        value = 0;
+    qint64 thousandths = roundHalfAway(value * 1000);
+    char *end = buffer;
+    if (thousandths < 0) {
+        *end++ = '-';
+        thousandths = -thousandths;
+    }
+    const qint64 whole = thousandths / 1000;
+    if (whole < 10) { // the most numbers of a page are small
+        *end++ = char('0' + whole);
+    } else if (whole < 100) {
+        *end++ = char('0' + whole / 10);
+        *end++ = char('0' + whole % 10);
+    } else {
+        end = std::to_chars(end, buffer + 24, whole).ptr;
+    }
+    // The decimals without trailing zeros, by constant divisors.
+    const int fraction = int(thousandths % 1000);
+    if (fraction != 0) {
+        *end++ = '.';
+        *end++ = char('0' + fraction / 100);
+        const int rest = fraction % 100;
+        if (rest != 0) {
+            *end++ = char('0' + rest / 10);
+            if (rest % 10 != 0)
+                *end++ = char('0' + rest % 10);
+        }
+    }
+    return end;
+}
+
+inline void formatHex4(char *hex, quint32 value)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    hex[0] = digits[(value >> 12) & 15];
+    hex[1] = digits[(value >> 8) & 15];
+    hex[2] = digits[(value >> 4) & 15];
+    hex[3] = digits[value & 15];
+}
+
 // An append-only byte buffer for content streams: appends copy into room
 // kept at the end (doubled when full), never moving what is written.
 class ContentBuffer
@@ -131,6 +190,12 @@ public:
     }
     ContentBuffer &operator+=(const char *text) { return *this += QByteArrayView(text); }
     ContentBuffer &operator+=(const QByteArray &bytes) { return *this += QByteArrayView(bytes); }
+    // Lets write() put at most `bytes` bytes at the end; it answers where it stopped.
+    template <typename Write> Q_ALWAYS_INLINE void appendAtMost(qsizetype bytes, Write write)
+    {
+        char *start = room(bytes);
+        m_size += write(start) - start;
+    }
 
 private:
     Q_ALWAYS_INLINE char *room(qsizetype bytes)
@@ -146,10 +211,19 @@ private:
 
 // A number as PDF writes it: at most three decimals, no exponent.
 void appendNumber(QByteArray &out, double value);
-void appendNumber(ContentBuffer &out, double value);
+inline void appendNumber(ContentBuffer &out, double value)
+{
+    out.appendAtMost(24, [value](char *at) { return formatNumber(at, value); });
+}
 // Four hexadecimal digits of the low 16 bits (a two-byte code, a UTF-16 unit).
 void appendHex4(QByteArray &out, quint32 value);
-void appendHex4(ContentBuffer &out, quint32 value);
+inline void appendHex4(ContentBuffer &out, quint32 value)
+{
+    out.appendAtMost(4, [value](char *at) {
+        formatHex4(at, value);
+        return at + 4;
+    });
+}
 // A text string for the document information: UTF-16BE with byte-order mark, in hex.
 QByteArray textString(const QString &text);
 // A name object's characters (letters and digits kept, others as #xx).

@@ -123,6 +123,41 @@ TEST(PdfExportTest, NumbersAreWrittenAsPdfExpects)
     }
 }
 
+// Every digit count of the whole part and of the decimals, ties rounded away
+// from zero, and what rounds up into the next whole number; a sweep through
+// the page's range agrees with rounding by the library.
+TEST(PdfExportTest, NumbersRoundAndTrimAsWritten)
+{
+    const QList<QPair<double, QByteArray>> cases = {
+        {0.0005, "0.001"},       {-0.0005, "-0.001"},       {0.0015, "0.002"},
+        {9.9996, "10"},          {-99.9995, "-100"},        {10.05, "10.05"},
+        {0.105, "0.105"},        {0.1 + 0.2, "0.3"},        {-11.995, "-11.995"},
+        {99.5, "99.5"},          {100.001, "100.001"},      {123456.7891, "123456.789"},
+        {1e12, "1000000000000"}, {-1e12, "-1000000000000"}, {-0.0000001, "0"},
+        {qInf(), "0"},
+    };
+    for (const auto &[value, text] : cases) {
+        Pdf::ContentBuffer out;
+        Pdf::appendNumber(out, value);
+        EXPECT_EQ(out.view().toByteArray(), text) << value;
+    }
+    auto reference = [](double v) {
+        const qint64 t = std::llround(v * 1000);
+        QByteArray s = QByteArray::number(std::abs(t) / 1000);
+        if (const qint64 f = std::abs(t) % 1000) {
+            s += '.' + QByteArray::number(f).rightJustified(3, '0');
+            while (s.endsWith('0'))
+                s.chop(1);
+        }
+        return t < 0 ? '-' + s : s;
+    };
+    for (double v = -1200; v < 1200; v += 0.0123457) {
+        QByteArray out;
+        Pdf::appendNumber(out, v);
+        ASSERT_EQ(out, reference(v)) << v;
+    }
+}
+
 // The PDF drawn by two PDF readers (poppler, Ghostscript) looks like the page
 // painted on screen: the same glyphs at the same places (a wrong glyph code,
 // a glyph a reader cannot find or a misplaced line shows here).
