@@ -2,6 +2,7 @@
 #include "printing/imageexport.h"
 #include "printing/pagepainter.h"
 #include "printing/pdffile.h"
+#include "printing/pdftext.h"
 #include "printing/transcriptprint.h"
 #include "testhome.h"
 
@@ -156,6 +157,44 @@ TEST(PdfExportTest, NumbersRoundAndTrimAsWritten)
         Pdf::appendNumber(out, v);
         ASSERT_EQ(out, reference(v)) << v;
     }
+}
+
+// Two characters the face draws with one glyph copy as typed, however often
+// and in whichever order each is drawn, in titles and body lines alike: the
+// glyph's code copies as the first of them, the other carries its own text.
+TEST(PdfExportTest, CharactersSharingAGlyphCopyAsTyped)
+{
+    const QRawFont face = QRawFont::fromFont(QFont(resolveFontFamily(u"仿宋"_s)));
+    const QList<QPair<char32_t, char32_t>> candidates = {
+        {U'\u4e00', U'\u2f00'}, {U'\u4eba', U'\u2f08'}, {U'\u65e5', U'\u2f47'},
+        {U'\u6708', U'\u2f49'}, {U'\u5341', U'\u2f17'}, {U'\u8c48', U'\uf900'},
+    };
+    QString shared;
+    for (const auto &[a, b] : candidates) {
+        const QList<quint32> glyphs = face.glyphIndexesForString(QString::fromUcs4(&a, 1) + QString::fromUcs4(&b, 1));
+        if (glyphs.size() == 2 && glyphs[0] != 0 && glyphs[0] == glyphs[1]) {
+            shared = QString::fromUcs4(&a, 1) + QString::fromUcs4(&b, 1);
+            break;
+        }
+    }
+    if (shared.isEmpty())
+        GTEST_SKIP() << "the face draws no candidate pair with one glyph";
+    const QString first = shared.left(1), second = shared.mid(1);
+    PageModel m = samplePage();
+    const QString title = u"甲"_s + second + first + second + u"乙"_s;
+    const QString line = first + second + second + u"丙"_s + first + second;
+    m.pages[0].texts << TextItem{u"pair"_s, QRectF(0, 250, 604, 30), title, {u"仿宋"_s, 16, false}, Align::Left};
+    m.pages[0].body[4].text = line;
+    m.pages[0].body[4].weights = QList<quint16>(line.size(), 0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"pair.pdf"_s);
+    QString error;
+    ASSERT_TRUE(writePdf(m, pdf, &error)) << error.toStdString();
+    QList<PdfText::PdfPage> pages;
+    ASSERT_TRUE(PdfText::readPages(pdf, &pages, &error)) << error.toStdString();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].text.contains(title)) << pages[0].text.toStdString();
+    EXPECT_TRUE(pages[0].text.contains(line)) << pages[0].text.toStdString();
 }
 
 // The PDF drawn by two PDF readers (poppler, Ghostscript) looks like the page
