@@ -3,12 +3,24 @@
 # text to PDF. Needs soffice (libreoffice-writer); not part of the build.
 # After a warm-up that creates LibreOffice's profile (in a folder of its own),
 # RUNS (5) interleaved runs of each; min/median/max of wall and CPU time.
-#   [RUNS=5] bench/libreoffice_compare.sh BUILD_DIR
+# SIZE_KB (600) is the size of the body as a UTF-8 text file: the generated
+# body (about 3 MB) is cut after the last whole paragraph within it; 0 takes
+# all of it.
+#   [RUNS=5] bench/libreoffice_compare.sh BUILD_DIR [SIZE_KB]
 set -euo pipefail
 build=${1:-build}
+size_kb=${2:-600}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 QINDRAL_BENCH_BODY="$work/body.txt" "$build/bench/bench_printing" --benchmark_filter=BM_BreakBody >/dev/null 2>&1
+python3 - "$work/body.txt" "$size_kb" <<'PY'
+import sys
+name, limit = sys.argv[1], int(sys.argv[2]) * 1024
+data = open(name, "rb").read()
+if limit > 0 and len(data) > limit:
+    cut = data.rfind(b"\n", 0, limit + 1)
+    open(name, "wb").write(data[:cut if cut > 0 else limit])
+PY
 # The same text laid out as the transcript is: A4 with the style's margins,
 # 仿宋 (AR PL UMing) 三号 (16 pt), 29 pt lines, justified, hanging indent.
 python3 - "$work/body.txt" "$work/body_styled.fodt" <<'PY'
@@ -44,10 +56,16 @@ PY
 cp -r "$(dirname "$0")/../dist" "$work/home"
 command -v soffice >/dev/null || { echo "soffice not installed: no LibreOffice figure" >&2; exit 1; }
 profile="file://$work/lo-profile"
-# Wall and CPU seconds (user + system, the children included) of one command.
+# Wall and CPU seconds (user + system, the children included) of one command,
+# to the microsecond (time(1) gives hundredths, a fifth of our side's time).
 timed() {
-    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1
-    awk '{printf "%s %.3f\n", $1, $2 + $3}' "$work/time"
+    python3 -c '
+import os, resource, subprocess, sys, time
+start = time.monotonic()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+wall = time.monotonic() - start
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.4f %.4f" % (wall, u.ru_utime + u.ru_stime))' "$@"
 }
 ours() {
     timed "$build/qindral-cli" pdf --home "$work/home" --record "$work/record.xml" "$work/ours.pdf"
@@ -71,7 +89,7 @@ for _ in $(seq "$runs"); do # interleaved: a load change on the machine hits all
 done
 # min / median / max of a column (1: wall, 2: CPU).
 stats() {
-    cut -d' ' -f"$2" "$1" | sort -g | awk '{v[NR] = $1} END {printf "%.3f %.3f %.3f", v[1], v[int((NR + 1) / 2)], v[NR]}'
+    cut -d' ' -f"$2" "$1" | sort -g | awk '{v[NR] = $1} END {printf "%.4f %.4f %.4f", v[1], v[int((NR + 1) / 2)], v[NR]}'
 }
 pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
 report() { # $1: label, $2: times file, $3: PDF
@@ -80,7 +98,7 @@ report() { # $1: label, $2: times file, $3: PDF
     printf "%-44s %5s pages  wall s min/med/max %s/%s/%s  CPU s %s/%s/%s\n" "$1" "$(pages "$3")" \
         "$wmin" "$wmed" "$wmax" "$cmin" "$cmed" "$cmax"
 }
-echo "$runs interleaved runs of each:"
+echo "body $(($(wc -c <"$work/body.txt") / 1024)) KB (UTF-8), $runs interleaved runs of each:"
 report "qindral-cli pdf (process start to PDF)" "$work/ours.txt" "$work/ours.pdf"
 report "LibreOffice, plain text import" "$work/plain.txt" "$work/body.pdf"
 report "LibreOffice, laid out as the transcript" "$work/styled.txt" "$work/body_styled.pdf"

@@ -15,6 +15,8 @@ set(QINDRAL_APP_ID org.qindral.Qindral)
 set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 
 install(TARGETS qindral qindral-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The PDF reader the programs load when they read a PDF back (bin/../lib/qindral).
+install(TARGETS qindral_pdfreader LIBRARY DESTINATION lib/qindral)
 install(DIRECTORY dist/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qindral/dist)
 # The fontconfig rules that map the official typeface names (仿宋_GB2312,
 # 方正小标宋简体 ...) to the shipped faces lie in the fonts folder: the program

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
@@ -27,6 +28,23 @@ QString systemConfig()
     const QString file = name ? QFile::decodeName(reinterpret_cast<const char *>(name)) : QString();
     FcStrFree(name);
     return file.isEmpty() ? u"/etc/fonts/fonts.conf"_s : file;
+}
+
+// The font files fontconfig of this process already knows by their path: those
+// the program's font database loaded from their files, and those of the
+// folders the configuration in force names.
+QSet<QByteArray> knownFiles(FcConfig *config)
+{
+    QSet<QByteArray> files;
+    for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet *fonts = FcConfigGetFonts(config, set);
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                files.insert(QByteArray(reinterpret_cast<const char *>(file)));
+        }
+    }
+    return files;
 }
 
 } // namespace
@@ -52,9 +70,14 @@ bool writeConfig(const QString &file, const QString &fontsDir, QString *error)
     // A configuration written by this program names the system's already.
     if (QFileInfo(base).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
         base = u"/etc/fonts/fonts.conf"_s;
+    const QByteArray text = configText(base, fontsDir);
+    // Every start writes the same text: a file that holds it already is left
+    // alone (no write, no flush to disk, the same inode).
+    if (QFile current(file);
+        current.open(QIODevice::ReadOnly) && current.size() == text.size() && current.readAll() == text)
+        return true;
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
-    const QByteArray text = configText(base, fontsDir);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         if (error)
             *error = u"无法写入字体配置文件 %1：%2"_s.arg(QDir::toNativeSeparators(file), out.errorString());
@@ -90,8 +113,18 @@ bool registerFonts(const QString &fontsDir, const QString &configFolder, QString
     if (QFileInfo(rules).isFile() &&
         !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8 *>(QFile::encodeName(rules).constData()), FcFalse))
         return fail(u"字体配置文件 %1 无法读取"_s.arg(QDir::toNativeSeparators(rules)));
-    if (!FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8 *>(QFile::encodeName(fontsDir).constData())))
-        return fail(u"字体文件夹 %1 无法登记"_s.arg(QDir::toNativeSeparators(fontsDir)));
+    // Each face once: the files the process knows already (loaded by the
+    // font database, or through an inherited configuration) are not added a
+    // second time. The bold faces the font database holds as corrected copies
+    // in memory are added from their files, which the word processor opens.
+    const QSet<QByteArray> known = knownFiles(config);
+    const QDir dir(fontsDir);
+    for (const QString &name : dir.entryList({u"*.otf"_s, u"*.ttf"_s, u"*.ttc"_s}, QDir::Files, QDir::Name)) {
+        const QByteArray path = QFile::encodeName(dir.absoluteFilePath(name));
+        if (!known.contains(path) &&
+            !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(path.constData())))
+            return fail(u"字体文件 %1 无法登记"_s.arg(QDir::toNativeSeparators(QFile::decodeName(path))));
+    }
     if (written)
         qputenv("FONTCONFIG_FILE", QFile::encodeName(childConfig));
     return written;

@@ -17,14 +17,16 @@ QString rulesFileName();
 // fonts folder and its rules.
 QByteArray configText(const QString &baseConfig, const QString &fontsDir);
 
-// Writes that configuration, over the system's configuration in force, to file.
+// Writes that configuration, over the system's configuration in force, to file
+// (atomically; a file that holds that text already is left as it is).
 bool writeConfig(const QString &file, const QString &fontsDir, QString *error);
 
 // Done once at start, before the word processor is loaded: adds the fonts
-// folder and its rules to the process's fontconfig configuration, and writes
-// the configuration for child processes into configFolder (empty: the
-// user's cache folder) and names it in FONTCONFIG_FILE, which they inherit. False with the reason when the folder
-// or its rules could not be registered.
+// folder's faces (those fontconfig does not know by their file yet) and its
+// rules to the process's fontconfig configuration, and writes the
+// configuration for child processes into configFolder (empty: the user's
+// cache folder) and names it in FONTCONFIG_FILE, which they inherit. False
+// with the reason when the folder or its rules could not be registered.
 bool registerFonts(const QString &fontsDir, const QString &configFolder, QString *error);
 
 } // namespace OfficeFonts

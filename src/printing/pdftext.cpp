@@ -2,20 +2,18 @@
 
 #include "printing/pagetext.h"
 
+#include "printing/reader/pdfreader.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include <poppler-qt6.h>
-
-#include <memory>
+#include <QLibrary>
 
 using namespace Qt::StringLiterals;
 
 namespace PdfText {
 
 namespace {
-
-constexpr double kUnitsPerPoint = 96.0 / 72.0;
 
 bool fail(QString *error, const QString &reason)
 {
@@ -24,37 +22,52 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
-// The reader's own complaints about a damaged file are not the user's
-// business: the reason is told in one sentence.
-void quietReader()
+// Where the reader library lies, always beside the program that loads it:
+// in its folder (the programs of a build), in the program's library folder
+// (an installed copy: bin/../lib/qindral), or one folder up (the test,
+// benchmark and fuzzing programs in their folders of the build).
+QStringList readerCandidates()
 {
-    static const bool once = [] {
-        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-        return true;
-    }();
-    Q_UNUSED(once);
+    // A program without an application object (a fuzzing harness) has its
+    // folder from the system.
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (exeDir.isEmpty())
+        return {};
+    const QString name = QStringLiteral("libqindral_pdfreader.so");
+    return {exeDir + u'/' + name, exeDir + QStringLiteral("/../lib/qindral/") + name,
+            exeDir + QStringLiteral("/../") + name};
 }
 
-// The glyphs of a page: one per character of the reader's words, at the box
-// of that character (a word whose boxes do not match its characters is
-// shared out evenly over its own box).
-QList<PageText::Glyph> glyphsOf(const Poppler::Page &page)
+// The reader, loaded on first use and kept; null with the reason when it
+// cannot be loaded.
+QindralPdfGlyphs reader(QString *why)
 {
-    QList<PageText::Glyph> glyphs;
-    for (const std::unique_ptr<Poppler::TextBox> &word : page.textList()) {
-        const QList<uint> chars = word->text().toUcs4();
-        const QRectF whole = word->boundingBox();
-        for (qsizetype i = 0; i < chars.size(); ++i) {
-            QRectF box = word->charBoundingBox(int(i));
-            if (box.isNull() || box.height() <= 0) {
-                const double w = whole.width() / double(chars.size());
-                box = QRectF(whole.left() + w * double(i), whole.top(), w, whole.height());
+    struct Loaded
+    {
+        QindralPdfGlyphs read = nullptr;
+        QString why;
+    };
+    static const Loaded loaded = [] {
+        Loaded l;
+        QStringList tried;
+        for (const QString &file : readerCandidates()) {
+            if (!QFileInfo::exists(file))
+                continue;
+            QLibrary library(file);
+            if (auto read = reinterpret_cast<QindralPdfGlyphs>(library.resolve("qindralPdfGlyphs"))) {
+                l.read = read; // the library stays loaded: it is never unloaded
+                return l;
             }
-            glyphs.append({char32_t(chars[i]), box.left() * kUnitsPerPoint, box.center().y() * kUnitsPerPoint,
-                           box.height() * kUnitsPerPoint});
+            tried << library.errorString();
         }
-    }
-    return glyphs;
+        l.why = tried.isEmpty() ? u"程序的PDF读取组件（libqindral_pdfreader.so）不存在"_s
+                                : u"程序的PDF读取组件无法加载：%1"_s.arg(tried.join(u"；"_s));
+        return l;
+    }();
+    if (why)
+        *why = loaded.why;
+    return loaded.read;
 }
 
 // The colour profile of a PDF's output intent (that of every PDF/A file) plays
@@ -79,24 +92,33 @@ QByteArray withoutOutputIntents(const QByteArray &bytes)
     return out;
 }
 
-bool readDocument(std::unique_ptr<Poppler::Document> doc, QList<PdfPage> *pages, QString *error)
+bool readDocument(const QByteArray &bytes, QList<PdfPage> *pages, QString *error)
 {
-    if (!doc)
-        return fail(error, u"文件不是可以读取的PDF文件，或者已经损坏。"_s);
-    if (doc->isLocked())
+    QString why;
+    const QindralPdfGlyphs read = reader(&why);
+    if (!read)
+        return fail(error, u"无法读取PDF文件：%1。"_s.arg(why));
+    QList<QList<PageText::Glyph>> glyphs;
+    int failedPage = 0;
+    switch (PdfReader::Failure(read(bytes, &glyphs, &failedPage))) {
+    case PdfReader::Failure::None:
+        break;
+    case PdfReader::Failure::Locked:
         return fail(error, u"PDF文件已加密（需要密码才能打开），无法读取其中的文字。"_s);
-    const int count = doc->numPages();
-    if (count <= 0)
+    case PdfReader::Failure::NoPages:
         return fail(error, u"PDF文件中没有可以读取的页面，文件可能已经损坏。"_s);
+    case PdfReader::Failure::PageFailed:
+        return fail(error, u"PDF文件的第%1页无法读取，文件可能已经损坏。"_s.arg(failedPage));
+    case PdfReader::Failure::NotPdf:
+    default:
+        return fail(error, u"文件不是可以读取的PDF文件，或者已经损坏。"_s);
+    }
     QList<PdfPage> out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const std::unique_ptr<Poppler::Page> page = doc->page(i);
-        if (!page)
-            return fail(error, u"PDF文件的第%1页无法读取，文件可能已经损坏。"_s.arg(i + 1));
+    out.reserve(glyphs.size());
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
         PdfPage p;
-        p.number = i + 1;
-        p.text = PageText::withoutCheckCode(PageText::textOfGlyphs(glyphsOf(*page)), &p.code);
+        p.number = int(i + 1);
+        p.text = PageText::withoutCheckCode(PageText::textOfGlyphs(std::move(glyphs[i])), &p.code);
         out.append(p);
     }
     if (pages)
@@ -108,7 +130,6 @@ bool readDocument(std::unique_ptr<Poppler::Document> doc, QList<PdfPage> *pages,
 
 bool readPages(const QString &fileName, QList<PdfPage> *pages, QString *error)
 {
-    quietReader();
     if (!QFileInfo(fileName).isFile())
         return fail(error, u"文件%1不存在。"_s.arg(fileName));
     QFile f(fileName);
@@ -119,10 +140,9 @@ bool readPages(const QString &fileName, QList<PdfPage> *pages, QString *error)
 
 bool readPagesFromData(const QByteArray &bytes, QList<PdfPage> *pages, QString *error)
 {
-    quietReader();
     if (bytes.isEmpty())
         return fail(error, u"文件是空的，不是PDF文件。"_s);
-    return readDocument(Poppler::Document::loadFromData(withoutOutputIntents(bytes)), pages, error);
+    return readDocument(withoutOutputIntents(bytes), pages, error);
 }
 
 } // namespace PdfText

@@ -3,6 +3,7 @@
 #include "authoring/transcripthistory.h"
 #include "core/sqlhelpers.h"
 #include "printing/checkcode.h"
+#include "printing/versionmark.h"
 
 #include <QStringList>
 
@@ -43,6 +44,17 @@ bool readTranscript(const QSqlDatabase &db, Result &r, QString *owner)
             return false;
     }
     return true;
+}
+
+// Whether the page as printed ends in the mark of a kept version (the mark is
+// the last line of the foot; the page text is kept without blanks).
+bool isKeptVersionPrint(const QString &pageText, int version)
+{
+    const QString mark = QString(VersionMark::text(version, QDateTime())).remove(u' ');
+    QStringList lines = pageText.split(u'\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return !lines.isEmpty() && QString(lines.last()).remove(u' ').startsWith(mark);
 }
 
 // Only whether the code is known and current stays for a user who may not
@@ -151,6 +163,7 @@ Result lookUp(const QSqlDatabase &db, const QByteArray &secret, const QString &t
         return failed;
     }
     r.current = r.transcriptExists && r.version == r.currentVersion;
+    r.keptVersionPrint = isKeptVersionPrint(r.pageText, r.version);
     r.particularsShown = TranscriptHistory::maySee(owner, userNo);
     if (!r.particularsShown)
         hideParticulars(r);
@@ -169,6 +182,11 @@ QString verdict(const Result &r)
         return u"有效，是该笔录的当前版本。"_s;
     if (!r.transcriptExists)
         return u"有效，但该笔录已删除。"_s;
+    if (r.keptVersionPrint && r.particularsShown)
+        return u"有效，但不是当前版本：这是第%1版的历史版本打印件，当前为第%2版。"_s.arg(r.version).arg(
+            r.currentVersion);
+    if (r.keptVersionPrint)
+        return u"有效，但不是当前版本：这是历史版本的打印件。"_s;
     if (r.particularsShown)
         return u"有效，但不是当前版本：笔录在打印后已修改，当前为第%1版。"_s.arg(r.currentVersion);
     return u"有效，但不是当前版本：笔录在打印后已修改。"_s;

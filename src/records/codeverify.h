@@ -39,6 +39,9 @@ struct Result
     // What every user learns of a known code.
     bool transcriptExists = false;
     bool current = false; // the transcript is there and the version printed is its current one
+    // The page is a print of a kept version (marked so in its foot), made
+    // after that version was replaced, not a print the transcript changed after.
+    bool keptVersionPrint = false;
 };
 
 // The codes in a typed or pasted text: separated by line breaks, commas,

@@ -311,6 +311,8 @@ protected:
             FileDialogs::queueAnswer(pdf);
             click(pdfButton);
             EXPECT_FALSE(FileDialogs::hasQueuedAnswers()); // the export asked for its file
+            EXPECT_FALSE(FileDialogs::lastStartPath().contains(u"历史版本"_s))
+                << FileDialogs::lastStartPath().toStdString();
             // Escape closes the preview (its tool bar's close button may sit in the
             // overflow menu on a small screen).
             QTest::keyClick(w, Qt::Key_Escape);
@@ -481,6 +483,9 @@ protected:
         FileDialogs::queueAnswer(pdf);
         click(toolButton(preview, u"btnPdf"_s));
         EXPECT_FALSE(FileDialogs::hasQueuedAnswers());
+        // The proposed file name says it is the first version, not the current one.
+        EXPECT_TRUE(FileDialogs::lastStartPath().endsWith(u"-历史版本第1版.pdf"_s))
+            << FileDialogs::lastStartPath().toStdString();
         QTest::keyClick(preview, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&preview] { return preview.isNull() || !preview->isVisible(); }, 2000));
         EXPECT_TRUE(QFile::exists(pdf));
@@ -539,7 +544,8 @@ TEST_F(ProvingJourney, WritePrintCorrectCompareAndCheckTheFirstPrint)
     EXPECT_FALSE(kept.contains(u"税务局"_s)) << kept.toStdString();
     EXPECT_TRUE(kept.contains(u"第1页共1页"_s)) << kept.toStdString();
     EXPECT_TRUE(kept.contains(u"历史版本第1版"_s + QString(keptAt).remove(u' '))) << kept.toStdString();
-    EXPECT_EQ(printedCodes(kept).size(), 1) << kept.toStdString();
+    const QStringList keptCodes = printedCodes(kept);
+    ASSERT_EQ(keptCodes.size(), 1) << kept.toStdString();
     click(button(history, u"关闭"_s));
     EXPECT_EQ(stored(u"select count(*) from thxx_ls"_s).toInt(), 1); // printing kept no new version
 
@@ -552,6 +558,10 @@ TEST_F(ProvingJourney, WritePrintCorrectCompareAndCheckTheFirstPrint)
     EXPECT_TRUE(shownDetail(check).contains(u"版本：第1版　页码：第1页"_s)) << shownDetail(check).toStdString();
     EXPECT_TRUE(shownDetail(check).contains(u"答："_s + m_answer1)) << shownDetail(check).toStdString();
     EXPECT_EQ(checkTyped(check, secondCodes[0].toLower()), secondCodes[0] + u" 有效，当前版本"_s);
+    // The print of the kept version: that version, printed after it was replaced.
+    EXPECT_EQ(checkTyped(check, keptCodes[0]), keptCodes[0] + u" 有效，旧版本（现为第2版）"_s);
+    EXPECT_TRUE(shownDetail(check).contains(u"这是第1版的历史版本打印件，当前为第2版。"_s))
+        << shownDetail(check).toStdString();
 
     // 打开PDF…: every page of the first print, an older version.
     FileDialogs::queueAnswer(path(u"导出文件/first.pdf"_s));

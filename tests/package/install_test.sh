@@ -169,6 +169,18 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<Record><THLB>询问笔录</THLB
     { cat "$work/cli-pdf.log" >&2; fail "the installed qindral-cli pdf without --home"; }
 grep -qx 'pages=1' "$work/cli-pdf.log" && [ -s "$work/r.pdf" ] ||
     { cat "$work/cli-pdf.log" >&2; fail "qindral-cli pdf without --home made no PDF"; }
+# The PDF reader is loaded only when a PDF is read back: the programs do not
+# link it, and the installed tool finds it in lib/qindral to check the pages
+# of the PDF it wrote.
+needed=$(readelf -d "$root/usr/bin/qindral" "$root/usr/bin/qindral-cli")
+if grep -q 'libpoppler' <<<"$needed"; then
+    fail "the programs link the PDF reader's libraries"
+fi
+[ -f "$root/usr/lib/qindral/libqindral_pdfreader.so" ] || fail "the PDF reader library is not installed"
+(cd "$work" && run "$root/usr/bin/qindral-cli" verify --home "$folder" "$work/r.pdf") >"$work/cli-verify.log" 2>&1 ||
+    true # its code is no issued one: not every page is current
+grep -q '第1页' "$work/cli-verify.log" ||
+    { cat "$work/cli-verify.log" >&2; fail "the installed qindral-cli verify read no page of its PDF"; }
 mv "$folder/sys/dysz.ini" "$work/dysz.ini"
 if (cd "$work" && run "$root/usr/bin/qindral-cli" layout "$work/body.txt") >"$work/cli-nostyle.log" 2>&1; then
     fail "qindral-cli without --home did not use the user folder $folder"

@@ -16,6 +16,7 @@
 #include "records/ui/transcriptpagemodel.h"
 #include "records/ui/transcriptquerypage.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -232,6 +233,12 @@ TEST_F(HistoryDialogTest, AKeptVersionPrintedCarriesTheCodeOfThatVersion)
     EXPECT_EQ(r.version, 1);
     EXPECT_EQ(r.currentVersion, 2);
     EXPECT_FALSE(r.current);
+    // Printed after the version was replaced: the verdict says what the page
+    // is, never that the transcript was changed after it was printed.
+    EXPECT_EQ(CodeVerify::verdict(r), u"有效，但不是当前版本：这是第1版的历史版本打印件，当前为第2版。"_s);
+    const CodeVerify::Result other =
+        CodeVerify::lookUp(m_session->database(), *CheckCode::installationSecret(m_home), codes.pages[0].code, u"li"_s);
+    EXPECT_EQ(CodeVerify::verdict(other), u"有效，但不是当前版本：这是历史版本的打印件。"_s);
     preview->close();
 }
 
@@ -254,4 +261,22 @@ TEST_F(HistoryDialogTest, EnterOnAChosenVersionPreviewsItAndNeverRestoresIt)
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
     preview->close();
+}
+
+TEST_F(HistoryDialogTest, TheComparisonShowsItsColumnTitlesWholeBeforeAVersionIsChosen)
+{
+    ProgramWindows windows(*m_session);
+    TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+    dialog.resize(1000, 640);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *fields = dialog.findChild<QTableWidget *>(u"grdFields"_s);
+    QHeaderView *header = fields->horizontalHeader();
+    for (int c = 0; c < fields->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QString title = fields->horizontalHeaderItem(c)->text();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), fields->viewport()->width())
+            << title.toStdString();
+    }
 }

@@ -19,6 +19,7 @@
 #include "testhome.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -384,13 +385,14 @@ protected:
             pdf, PdfVerify::registerLookUp(m_session->database(), *CheckCode::installationSecret(m_home), user));
     }
 
-    int cli(const QStringList &files, QString *output, const QString &user = u"zhang"_s)
+    int cli(const QStringList &files, QString *output, const QString &user = u"zhang"_s,
+            const QString &program = QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"))
     {
         QStringList args{u"verify"_s, u"--home"_s, m_home};
         if (!user.isEmpty())
             args << u"--user"_s << user;
         QProcess p;
-        p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"), args + files);
+        p.start(program, args + files);
         EXPECT_TRUE(p.waitForFinished(60000));
         *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -444,6 +446,27 @@ TEST_F(PdfVerifyStoreTest, PrintedVersionsAreCheckedAgainstTheRegister)
     QFile(path(u"broken.pdf"_s)).open(QIODevice::WriteOnly);
     EXPECT_EQ(cli({path(u"broken.pdf"_s)}, &output), 1);
     EXPECT_TRUE(output.contains(u"文件是空的"_s)) << output.toStdString();
+}
+
+// The PDF reader is a library of its own beside the tool: a copy of the tool
+// without it says why it cannot read the file and counts no page as checked.
+TEST_F(PdfVerifyStoreTest, WithoutItsReaderTheToolCountsNoPageAsChecked)
+{
+    const QString pdf = exportPdf(u"printed.pdf"_s, 1);
+    m_session.reset();
+    QDir().mkpath(path(u"copy/bin"_s));
+    const QString copy = path(u"copy/bin/qindral-cli"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"), copy));
+    QString output;
+    EXPECT_EQ(cli({pdf}, &output, u"zhang"_s, copy), 1);
+    EXPECT_TRUE(output.contains(u"无法读取PDF文件：程序的PDF读取组件（libqindral_pdfreader.so）不存在。"_s))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(u"第1页"_s)) << output.toStdString();
+    // Beside the tool, the same copy reads the pages.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QINDRAL_BIN_DIR "/libqindral_pdfreader.so"),
+                            path(u"copy/bin/libqindral_pdfreader.so"_s)));
+    EXPECT_EQ(cli({pdf}, &output, u"zhang"_s, copy), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"第1页：与笔录"_s + m_transcript.number)) << output.toStdString();
 }
 
 // A kept version printed again carries its mark in the foot, in the row of

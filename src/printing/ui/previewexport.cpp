@@ -36,9 +36,13 @@ QString PreviewExport::exportFolder() const
 QString PreviewExport::proposedName(const QString &extension) const
 {
     const Transcript &t = m_source.transcript;
-    const QString base = m_source.blank
-                             ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
-                             : Preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
+    QString base = m_source.blank ? QStringLiteral("空白笔录") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                  : Preview::exportBaseName(t.title, t.subject.name, t.count, Clock::now());
+    // A kept version printed is told apart from a print of the current one by
+    // its name too, not only by the mark in its foot.
+    const QList<Printing::Page> &pages = m_pages.result.model.pages;
+    if (!m_source.blank && !pages.isEmpty() && pages.first().text(QStringLiteral("version_mark")))
+        base += QStringLiteral("-历史版本第%1版").arg(m_source.version);
     return QDir(exportFolder()).filePath(base + extension);
 }
 

@@ -96,6 +96,8 @@ void TranscriptHistoryDialog::buildControls()
     connect(m_versionGrid, &QTableWidget::itemSelectionChanged, this, &TranscriptHistoryDialog::showChosen);
 
     m_fieldGrid = makeGrid("grdFields", {u"项目"_s, u"所选版本"_s, u"当前版本"_s}, this);
+    // The titles whole in the narrow pane before any version is chosen.
+    m_fieldGrid->resizeColumnsToContents();
     m_body = new QTextEdit(this);
     m_body->setObjectName(u"txtBodyDiff"_s);
     m_body->setReadOnly(true);
