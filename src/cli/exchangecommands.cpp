@@ -1,9 +1,11 @@
 #include "exchangecommands.h"
 #include "output.h"
+#include "passwordinput.h"
 
 #include "authoring/transcriptstore.h"
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/login.h"
 #include "core/serverdatabase.h"
 #include "core/session.h"
 #include "core/startuprepair.h"
@@ -27,6 +29,29 @@ namespace {
 using CliOutput::err;
 using CliOutput::out;
 
+// Why a login with the password given was refused, as the login window says it.
+QString loginRefusal(Login::Fault fault, const QString &userNo, const QString &detail)
+{
+    const auto withDetail = [&](const QString &text) { return detail.isEmpty() ? text : text + u"\n"_s + detail; };
+    switch (fault) {
+    case Login::Fault::None:
+        break;
+    case Login::Fault::EmptyUserNo:
+        return u"--user is required"_s;
+    case Login::Fault::EmptyPassword:
+        return u"没有输入用户 %1 的密码：密码从标准输入读取一行"_s.arg(userNo);
+    case Login::Fault::NoConnection:
+        return withDetail(u"连接数据库服务器:出错，确认服务器上是否正确安装了数据库！"_s);
+    case Login::Fault::NoSuchUser:
+        return u"编号为%1的用户不存在或已停用！"_s.arg(userNo);
+    case Login::Fault::WrongPassword:
+        return u"用户 %1 的密码不正确！"_s.arg(userNo);
+    case Login::Fault::Unexpected:
+        return withDetail(u"意外错误,请确定数据库用户表存在!"_s);
+    }
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<Session> openSession(const ExchangeArgs &a, bool userRequired)
@@ -39,6 +64,8 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a, bool userRequired)
         err(u"--user is required"_s);
         return {};
     }
+    // The password is asked before anything is done, as a login comes first.
+    const QString password = a.user.trimmed().isEmpty() ? QString() : PasswordInput::readLine();
     auto session = std::make_unique<Session>(a.home, localParamsFilePath(a.home, u"qindral"_s));
     // An interrupted restore or backup is dealt with as at the program's start.
     const StartupRepair repaired = repairProgramFolderAtStart(a.home, session->paths.localParamsFile);
@@ -58,14 +85,14 @@ std::unique_ptr<Session> openSession(const ExchangeArgs &a, bool userRequired)
     }
     if (a.user.trimmed().isEmpty())
         return session;
-    bool ok = false;
-    const QVariant no =
-        Db::scalar(session->database(), u"select YHBH from sysuser where YHBH=? and SFYX=1"_s, {a.user.trimmed()}, &ok);
-    if (!ok || !no.isValid()) {
-        err(u"用户 %1 不存在或已停用"_s.arg(a.user));
+    // The user is checked as the login window checks it: password and active state.
+    QString detail;
+    const Login::Fault fault = Login::authenticate(*session, a.user, password, &detail);
+    if (fault != Login::Fault::None) {
+        err(loginRefusal(fault, a.user.trimmed(), detail));
         return {};
     }
-    session->user.number = no.toString().trimmed();
+    Login::writeLoginLog(*session);
     return session;
 }
 
@@ -93,7 +120,8 @@ int exportTranscript(const ExchangeArgs &a)
     const bool docx = a.format.trimmed().compare(u"docx"_s, Qt::CaseInsensitive) == 0;
     const std::optional<RecordExchange::Format> format = RecordExchange::formatFromName(a.format);
     if (a.files.size() != 1 || a.id.isEmpty() == a.number.isEmpty() || (!format && !docx)) {
-        err(u"usage: qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT"_s);
+        err(u"usage: qindral-cli export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT\n"
+            "(the password of U: one line of standard input)"_s);
         return 2;
     }
     const std::unique_ptr<Session> session = openSession(a);
@@ -148,7 +176,8 @@ int exportTranscript(const ExchangeArgs &a)
 int importTranscripts(const ExchangeArgs &a)
 {
     if (a.files.isEmpty()) {
-        err(u"usage: qindral-cli import [--home DIR] --user U FILE.BL..."_s);
+        err(u"usage: qindral-cli import [--home DIR] --user U FILE.BL...\n"
+            "(the password of U: one line of standard input)"_s);
         return 2;
     }
     const std::unique_ptr<Session> session = openSession(a);

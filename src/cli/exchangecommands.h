@@ -22,8 +22,10 @@ struct ExchangeArgs
 QString programFolderMissingMessage(const QString &home);
 
 // The session on the program folder with its database open and the user
-// checked (no user when none is given and userRequired is false); nullptr
-// after reporting why not.
+// logged in (no user when none is given and userRequired is false); nullptr
+// after reporting why not. The user's password is read as one line of
+// standard input and checked as at the login window, with the user's active
+// state; a successful check is written to the login log.
 std::unique_ptr<Session> openSession(const ExchangeArgs &args, bool userRequired = true);
 
 // export [--home DIR] --user U (--id N | --number AJBH) --format xml|json|bl|docx OUT

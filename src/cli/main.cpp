@@ -6,6 +6,8 @@
 //   qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...
 //   qindral-cli verify [--home DIR] [--user U] CODE...
 //   qindral-cli verify [--home DIR] [--user U] FILE.pdf...
+// With --user U the command acts as U once U's password, one line of standard
+// input (asked without echo on a terminal), is checked as at the login window.
 // The program folder is found as the program finds it (core/programfolder.h):
 // --home, else QINDRAL_HOME, else the user's data folder of an installed copy,
 // else the executable's folder.
@@ -52,6 +54,8 @@ int usage()
         "       qindral-cli db-copy --from sqlite:PATH|postgresql://... --to sqlite:PATH|postgresql://...\n"
         "       qindral-cli verify [--home DIR] [--user U] CODE...\n"
         "       qindral-cli verify [--home DIR] [--user U] FILE.pdf...\n"
+        "With --user U the password of U is read as one line of standard input\n"
+        "(on a terminal it is asked for without echo); it is never given as an argument.\n"
         "The program folder is DIR of --home, else $QINDRAL_HOME, else for an installed copy\n"
         "the user's data folder ($XDG_DATA_HOME/qindral), else the folder of qindral-cli."));
     return 2;

@@ -15,7 +15,8 @@ int verifyCodes(const VerifyArgs &a)
 {
     const QStringList codes = CodeVerify::splitTyped(a.items.join(u' '));
     if (codes.isEmpty()) {
-        err(u"usage: qindral-cli verify [--home DIR] [--user U] CODE..."_s);
+        err(u"usage: qindral-cli verify [--home DIR] [--user U] CODE...\n"
+            "(with --user, the password of U: one line of standard input)"_s);
         return 2;
     }
     const std::unique_ptr<Session> session = openSession(ExchangeArgs{a.home, a.user, {}, {}, {}, {}}, false);

@@ -7,7 +7,8 @@
 struct VerifyArgs
 {
     QString home;
-    QString user; // empty: told only whether each code is valid and current
+    QString user; // empty: told only whether each code is valid and current; else
+                  // the user's password is read from standard input and checked
     QStringList items;
 };
 

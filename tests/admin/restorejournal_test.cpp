@@ -1,5 +1,6 @@
 #include "admin/backup.h"
 #include "admin/restore.h"
+#include "cliprocess.h"
 #include "filebytes.h"
 
 #include "core/database.h"
@@ -281,9 +282,8 @@ TEST_F(RestoreJournalTest, TheCommandLineToolUndoesAnInterruptedRestoreAndSaysSo
 
     QTemporaryDir out;
     QProcess cli;
-    cli.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"),
-              {u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--number"_s, u"none"_s, u"--format"_s,
-               u"xml"_s, out.path() + u"/x.xml"_s});
+    startCli(cli, {u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--number"_s, u"none"_s, u"--format"_s,
+                   u"xml"_s, out.path() + u"/x.xml"_s});
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString printed = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_TRUE(printed.contains(u"已撤销"_s)) << qPrintable(printed);

@@ -1,5 +1,6 @@
 // The check codes of printed pages: issued when a stored transcript is
 // exported, read back from the PDF and looked up.
+#include "cliprocess.h"
 #include "modal.h"
 #include "testhome.h"
 
@@ -10,6 +11,7 @@
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
+#include "core/passwordhash.h"
 #include "core/utilities.h"
 #include "printing/checkcode.h"
 #include "printing/pagecodes.h"
@@ -42,8 +44,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = u"zhang"_s;
-        ASSERT_TRUE(Db::exec(m_session->database(), u"insert into sysuser(YHBH,YHMC,SFYX) values(?,?,1),(?,?,1)"_s,
-                             {u"zhang"_s, u"张三"_s, u"li"_s, u"李四"_s}));
+        ASSERT_TRUE(Db::exec(
+            m_session->database(), u"insert into sysuser(YHBH,YHMC,YHMM,SFYX) values(?,?,?,1),(?,?,?,1)"_s,
+            {u"zhang"_s, u"张三"_s, hashPassword(u"zhang-pw"_s), u"li"_s, u"李四"_s, hashPassword(u"li-pw"_s)}));
         m_transcript.title = u"关于与王五核实情况的笔录"_s;
         m_transcript.category = u"谈话笔录"_s;
         m_transcript.start = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
@@ -372,9 +375,14 @@ TEST_F(CheckCodesTest, CommandLineVerifiesCodesAndFailsUnlessAllAreCurrent)
     switchCodes(true);
     const QStringList codes = codesIn(exportPdf(u"first.pdf"_s, 1));
     ASSERT_GE(codes.size(), 2);
-    const auto run = [this](const QStringList &args, QString *output) {
+    // Each user's password is the user number and "-pw", given on standard input.
+    const auto run = [this](const QStringList &args, QString *output, const std::optional<QByteArray> &input = {}) {
+        const qsizetype user = args.indexOf(u"--user"_s) + 1;
         QProcess p;
-        p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"), QStringList{u"verify"_s, u"--home"_s, m_home} + args);
+        startCli(p, QStringList{u"verify"_s, u"--home"_s, m_home} + args,
+                 input      ? *input
+                 : user > 0 ? args[user].toUtf8() + "-pw\n"
+                            : QByteArray());
         EXPECT_TRUE(p.waitForFinished(60000));
         *output = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
         return p.exitCode();
@@ -388,6 +396,18 @@ TEST_F(CheckCodesTest, CommandLineVerifiesCodesAndFailsUnlessAllAreCurrent)
     EXPECT_TRUE(output.contains(u"笔录编号："_s + m_transcript.number));
     EXPECT_TRUE(output.contains(u"版本：第1版　页码：第2页"_s));
     EXPECT_TRUE(output.contains(u"问：第1个问题"_s));
+    // Without the user's password nothing is looked up and nothing shown.
+    for (const QByteArray &input : {QByteArray("li-pw\n"), QByteArray()}) {
+        EXPECT_EQ(run({u"--user"_s, u"zhang"_s, codes[0]}, &output, input), 1);
+        EXPECT_FALSE(output.contains(u"校验码 "_s + codes[0])) << output.toStdString();
+        EXPECT_FALSE(output.contains(m_transcript.number)) << output.toStdString();
+    }
+    // An inactive user is refused too.
+    ASSERT_TRUE(Db::exec(m_session->database(), u"update sysuser set SFYX=0 where YHBH='li'"_s));
+    EXPECT_EQ(run({u"--user"_s, u"li"_s, codes[0]}, &output), 1);
+    EXPECT_TRUE(output.contains(u"不存在或已停用"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"校验码 "_s + codes[0])) << output.toStdString();
+    ASSERT_TRUE(Db::exec(m_session->database(), u"update sysuser set SFYX=1 where YHBH='li'"_s));
 
     // Without a user, or as another user: valid and current, nothing of the transcript.
     EXPECT_EQ(run({codes[0]}, &output), 0) << output.toStdString();

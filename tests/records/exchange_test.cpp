@@ -1,9 +1,12 @@
+#include "cliprocess.h"
 #include "testhome.h"
 
 #include "authoring/transcriptstore.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/gbkcodec.h"
+#include "core/login.h"
+#include "core/passwordhash.h"
 #include "core/transcriptfields.h"
 #include "office/docxdocument.h"
 #include "records/recordexchange.h"
@@ -451,10 +454,9 @@ TEST_F(ExchangeTest, CommandLineExportsAndImportsWithASummaryPerFile)
 {
     const Transcript t = stored(sample());
     m_session.reset();
-    const QString cli = QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli");
     auto run = [&](const QStringList &args, QString *output = nullptr) {
         QProcess p;
-        p.start(cli, args);
+        startCli(p, args);
         EXPECT_TRUE(p.waitForFinished(60000));
         if (output)
             *output = QString::fromUtf8(p.readAllStandardOutput());
@@ -499,6 +501,67 @@ TEST_F(ExchangeTest, CommandLineExportsAndImportsWithASummaryPerFile)
     EXPECT_EQ(rowCount(), 3);
 }
 
+// The tool acts as a user only once that user's password, one line of
+// standard input, is checked as the login window checks it; otherwise it says
+// why, writes nothing and imports nothing.
+TEST_F(ExchangeTest, CommandLineActsAsAUserOnlyWithThatUsersPassword)
+{
+    const Transcript t = stored(sample());
+    QString error;
+    const auto file = RecordExchange::exportBytes(t, RecordExchange::Format::Transfer, key(), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    const QString bl = path(u"t.BL"_s);
+    QFile f(bl);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(*file) == file->size());
+    f.close();
+    ASSERT_TRUE(Db::exec(m_session->database(), u"insert into sysuser(YHBH,YHMC,YHMM,SFYX) values(?,?,?,0)"_s,
+                         {u"li"_s, u"李四"_s, hashPassword(u"li-pw"_s)}));
+    m_session.reset();
+    const auto run = [&](const QString &command, const QString &user, const QByteArray &input, QString *errors) {
+        const QString out = path(u"out.xml"_s);
+        QFile::remove(out);
+        const QStringList args = command == u"export"_s
+                                     ? QStringList{u"export"_s, u"--home"_s, m_home,        u"--user"_s, user,
+                                                   u"--id"_s,   t.rowId,     u"--format"_s, u"xml"_s,    out}
+                                     : QStringList{u"import"_s, u"--home"_s, m_home, u"--user"_s, user, bl};
+        QProcess p;
+        startCli(p, args, input);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *errors = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(QFileInfo::exists(out), p.exitCode() == 0 && command == u"export"_s) << errors->toStdString();
+        return p.exitCode();
+    };
+    struct Case
+    {
+        QString user;
+        QByteArray input;
+        QString reason;
+    };
+    const Case refused[] = {
+        {u"admin"_s, "90731\n", u"密码不正确"_s},         {u"admin"_s, "907318x", u"密码不正确"_s},
+        {u"admin"_s, "", u"没有输入用户 admin 的密码"_s}, {u"admin"_s, "\n907318\n", u"没有输入用户 admin 的密码"_s},
+        {u"li"_s, "li-pw\n", u"不存在或已停用"_s},        {u"nobody"_s, "907318\n", u"不存在或已停用"_s},
+    };
+    QString errors;
+    for (const QString &command : {u"export"_s, u"import"_s}) {
+        for (const Case &c : refused) {
+            EXPECT_EQ(run(command, c.user, c.input, &errors), 1) << c.input.toStdString();
+            EXPECT_TRUE(errors.contains(c.reason)) << command.toStdString() << ": " << errors.toStdString();
+        }
+    }
+    // The password as typed at the login window: surrounding blanks and a
+    // Windows line end do not count, the user number's case does not matter.
+    EXPECT_EQ(run(u"export"_s, u"ADMIN"_s, " 907318 \r\n", &errors), 0) << errors.toStdString();
+
+    restart();
+    ASSERT_TRUE(startSessionDatabase(*m_session, &error)) << error.toStdString();
+    EXPECT_EQ(rowCount(), 1);
+    // Failed attempts count towards the login's slowing down; the login is logged.
+    EXPECT_EQ(Login::failuresSinceLastLogin(m_session->database(), u"admin"_s), 0);
+    EXPECT_EQ(Db::scalar(m_session->database(), u"select count(*) from sysLoginFail where YHBH='admin'"_s).toInt(), 4);
+    EXPECT_EQ(Db::scalar(m_session->database(), u"select count(*) from sysLog where YHBH='admin'"_s).toInt(), 1);
+}
+
 // Each import is reported as soon as it is committed: with the tool stopped
 // half way (here: blocked on a pipe that nobody writes, then killed), the
 // committed imports are on its output and nothing else was imported.
@@ -517,8 +580,7 @@ TEST_F(ExchangeTest, CommandLineReportsEachImportAsItIsCommitted)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     QProcess p;
-    p.start(QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"),
-            {u"import"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, bl, pipe});
+    startCli(p, {u"import"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, bl, pipe});
     ASSERT_TRUE(p.waitForStarted());
     QByteArray output;
     for (int i = 0; i < 200 && !output.contains('\n'); ++i) {
@@ -543,9 +605,8 @@ TEST_F(ExchangeTest, CommandLineWritesTheWordDocumentOfTheKindsTemplate)
     m_session.reset();
     const auto run = [this](const QString &id, const QString &out, QString *errors) {
         QProcess p;
-        p.start(
-            QStringLiteral(QINDRAL_BIN_DIR "/qindral-cli"),
-            {u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--id"_s, id, u"--format"_s, u"DOCX"_s, out});
+        startCli(p, {u"export"_s, u"--home"_s, m_home, u"--user"_s, u"admin"_s, u"--id"_s, id, u"--format"_s, u"DOCX"_s,
+                     out});
         EXPECT_TRUE(p.waitForFinished(60000));
         *errors = QString::fromUtf8(p.readAllStandardError());
         return p.exitCode();

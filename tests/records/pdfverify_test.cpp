@@ -5,7 +5,9 @@
 #include "app/mainwindow.h"
 #include "app/programwindows.h"
 #include "authoring/transcriptstore.h"
+#include "cliprocess.h"
 #include "core/database.h"
+#include "core/passwordhash.h"
 #include "core/ui/filedialogs.h"
 #include "core/utilities.h"
 #include "printing/checkcode.h"
@@ -344,8 +346,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = u"zhang"_s;
-        ASSERT_TRUE(Db::exec(m_session->database(), u"insert into sysuser(YHBH,YHMC,SFYX) values(?,?,1),(?,?,1)"_s,
-                             {u"zhang"_s, u"张三"_s, u"li"_s, u"李四"_s}));
+        ASSERT_TRUE(Db::exec(
+            m_session->database(), u"insert into sysuser(YHBH,YHMC,YHMM,SFYX) values(?,?,?,1),(?,?,?,1)"_s,
+            {u"zhang"_s, u"张三"_s, hashPassword(u"zhang-pw"_s), u"li"_s, u"李四"_s, hashPassword(u"li-pw"_s)}));
         ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), u"页脚设置"_s, u"footer_jym"_s, u"1"_s));
         m_transcript = talk(u"答：这是第%1个回答，情况属实，没有隐瞒。"_s);
         m_transcript.title = u"关于与吉𠮷核实情况的笔录"_s;
@@ -392,7 +395,7 @@ protected:
         if (!user.isEmpty())
             args << u"--user"_s << user;
         QProcess p;
-        p.start(program, args + files);
+        startCli(p, args + files, user.toUtf8() + "-pw\n", program);
         EXPECT_TRUE(p.waitForFinished(60000));
         *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -436,6 +439,16 @@ TEST_F(PdfVerifyStoreTest, PrintedVersionsAreCheckedAgainstTheRegister)
     QString output;
     EXPECT_EQ(cli({second}, &output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(u"第1页：与笔录"_s + m_transcript.number)) << output.toStdString();
+    // With another user's password the page texts are not shown.
+    {
+        QProcess p;
+        startCli(p, {u"verify"_s, u"--home"_s, m_home, u"--user"_s, u"zhang"_s, second}, "li-pw\n");
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString refused = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(refused.contains(u"密码不正确"_s)) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(u"第1页"_s)) << refused.toStdString();
+    }
     EXPECT_EQ(cli({second, first}, &output), 1);
     EXPECT_TRUE(output.contains(u"但这是旧版本，该笔录现为第2版。"_s)) << output.toStdString();
     // Without a user the texts are not compared: no page counts as checked.
