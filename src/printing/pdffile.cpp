@@ -8,7 +8,8 @@ namespace Printing::Pdf {
 
 namespace {
 constexpr qsizetype kFlushSize = 1 << 20;
-}
+constexpr qsizetype kDirectSize = kFlushSize / 4; // larger data is not copied into the buffer
+} // namespace
 
 struct Deflater::State
 {
@@ -58,6 +59,9 @@ bool PdfFile::open()
         m_failed = true;
         return false;
     }
+    // Room for a flush's worth and the data that passes it, so that the
+    // buffer neither grows by copying nor is made anew after each flush.
+    m_buffer.reserve(kFlushSize + kDirectSize);
     // A binary comment line tells transfer programs the file is not text.
     put("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n");
     return true;
@@ -80,6 +84,11 @@ void PdfFile::begin(int number)
 
 void PdfFile::put(QByteArrayView bytes)
 {
+    if (bytes.size() >= kDirectSize) { // a font program or picture: to the file as it is
+        flush();
+        writeOut(bytes);
+        return;
+    }
     m_buffer.append(bytes);
     if (m_buffer.size() >= kFlushSize)
         flush();
@@ -87,14 +96,21 @@ void PdfFile::put(QByteArrayView bytes)
 
 void PdfFile::flush()
 {
-    if (m_buffer.isEmpty() || m_failed)
+    if (m_buffer.isEmpty())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size()) {
+    writeOut(m_buffer);
+    m_buffer.resize(0); // keeps its room: the next megabyte is written into the same pages
+}
+
+void PdfFile::writeOut(QByteArrayView bytes)
+{
+    if (m_failed)
+        return;
+    if (m_file.write(bytes.data(), bytes.size()) != bytes.size()) {
         m_error = m_file.errorString();
         m_failed = true;
     }
-    m_written += m_buffer.size();
-    m_buffer.clear();
+    m_written += bytes.size();
 }
 
 void PdfFile::writeObject(int number, const QByteArray &value)

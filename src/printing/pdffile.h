@@ -90,6 +90,7 @@ private:
     void putStream(int number, const QByteArray &entries, QByteArrayView bytes);
     void put(QByteArrayView bytes);
     void flush();
+    void writeOut(QByteArrayView bytes);
 
     QSaveFile m_file;
     QByteArray m_buffer;
