@@ -5,6 +5,7 @@
 #include "core/database.h"
 
 #include "qtprinters.h"
+#include "savetranscript.h"
 #include "testhome.h"
 
 #include <QSqlQuery>
@@ -40,17 +41,7 @@ protected:
     // Saves t as user at the time; an update once t has a row.
     Transcript save(Transcript t, const QString &user, const QDateTime &when)
     {
-        TranscriptStore::SaveRequest req;
-        req.transcript = t;
-        req.update = !t.rowId.isEmpty();
-        req.adminNo = u"110101"_s;
-        req.loginUserNo = user;
-        req.now = when;
-        const TranscriptStore::SaveOutcome out = TranscriptStore::save(db(), req);
-        EXPECT_TRUE(out.ok) << out.error.toStdString();
-        t.rowId = out.id;
-        t.number = out.transcriptNo;
-        return t;
+        return saveTranscriptAs(db(), t, user, when);
     }
 
     QList<TranscriptHistory::Version> versions(const QString &id, const QString &user = kOwner)

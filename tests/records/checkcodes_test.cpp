@@ -2,6 +2,7 @@
 // exported, read back from the PDF and looked up.
 #include "cliprocess.h"
 #include "modal.h"
+#include "savetranscript.h"
 #include "testhome.h"
 
 #include "app/mainentries.h"
@@ -62,17 +63,7 @@ protected:
 
     Transcript save(Transcript t, const QDateTime &when)
     {
-        TranscriptStore::SaveRequest req;
-        req.transcript = t;
-        req.update = !t.rowId.isEmpty();
-        req.adminNo = u"110101"_s;
-        req.loginUserNo = u"zhang"_s;
-        req.now = when;
-        const auto out = TranscriptStore::save(m_session->database(), req);
-        EXPECT_TRUE(out.ok) << out.error.toStdString();
-        t.rowId = out.id;
-        t.number = out.transcriptNo;
-        return t;
+        return saveTranscriptAs(m_session->database(), t, u"zhang"_s, when);
     }
 
     void switchCodes(bool on)

@@ -1,5 +1,6 @@
 // 历史版本 of the query, used as a user does: choose a transcript, open its
 // versions, choose one, compare, restore it.
+#include "savetranscript.h"
 #include "testhome.h"
 
 #include "app/mainentries.h"
@@ -56,17 +57,7 @@ protected:
 
     Transcript save(Transcript t, const QDateTime &when)
     {
-        TranscriptStore::SaveRequest req;
-        req.transcript = t;
-        req.update = !t.rowId.isEmpty();
-        req.adminNo = u"110101"_s;
-        req.loginUserNo = u"zhang"_s;
-        req.now = when;
-        const auto out = TranscriptStore::save(m_session->database(), req);
-        EXPECT_TRUE(out.ok) << out.error.toStdString();
-        t.rowId = out.id;
-        t.number = out.transcriptNo;
-        return t;
+        return saveTranscriptAs(m_session->database(), t, u"zhang"_s, when);
     }
 
     static void clickRow(QTableWidget *grid, int row)

@@ -18,6 +18,7 @@
 #include "printing/versionmark.h"
 #include "records/pdfverify.h"
 #include "records/ui/checkcodepage.h"
+#include "savetranscript.h"
 #include "testhome.h"
 
 #include <QAbstractButton>
@@ -357,17 +358,7 @@ protected:
 
     Transcript save(Transcript t, const QDateTime &when)
     {
-        TranscriptStore::SaveRequest req;
-        req.transcript = t;
-        req.update = !t.rowId.isEmpty();
-        req.adminNo = u"110101"_s;
-        req.loginUserNo = u"zhang"_s;
-        req.now = when;
-        const auto out = TranscriptStore::save(m_session->database(), req);
-        EXPECT_TRUE(out.ok) << out.error.toStdString();
-        t.rowId = out.id;
-        t.number = out.transcriptNo;
-        return t;
+        return saveTranscriptAs(m_session->database(), t, u"zhang"_s, when);
     }
 
     QString exportPdf(const QString &name, int version, const QString &footMark = {})
