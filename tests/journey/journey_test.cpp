@@ -465,8 +465,10 @@ protected:
         EXPECT_EQ(diff.filter(u"－ "_s), QStringList{u"－ 答：我在市财政局工作"_s}) << diff.join(u'|').toStdString();
         EXPECT_EQ(diff.filter(u"＋ "_s), QStringList{u"＋ 答：我在市税务局工作"_s}) << diff.join(u'|').toStdString();
         EXPECT_TRUE(diff.contains(u"　 答："_s + m_answer2)) << diff.join(u'|').toStdString();
-        // Only the body changed: no particular is listed as different.
-        EXPECT_EQ(history->findChild<QTableWidget *>(u"grdFields"_s)->rowCount(), 0);
+        // Only the body changed: the particulars are said to be the same.
+        auto *fields = history->findChild<QTableWidget *>(u"grdFields"_s);
+        ASSERT_EQ(fields->rowCount(), 1);
+        EXPECT_EQ(fields->item(0, 0)->text(), u"基本信息相同"_s);
     }
 
     // 打印此版本: the preview of the first version, exported to PDF; the text

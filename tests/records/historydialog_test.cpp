@@ -101,10 +101,10 @@ TEST_F(HistoryDialogTest, ComparesAVersionAndRestoresItAsTheNewest)
     EXPECT_EQ(versions->item(0, 1)->text(), u"2026-03-09 11:20"_s);
     EXPECT_EQ(versions->item(0, 2)->text(), u"zhang"_s);
     EXPECT_EQ(versions->item(0, 3)->text(), u"谈话地点、谈话内容"_s);
+    // The only kept version is chosen and compared as the window opens.
     auto *restore = dialog->findChild<QPushButton *>(u"btnRestore"_s);
-    EXPECT_FALSE(restore->isEnabled());
-
-    clickRow(versions, 0);
+    EXPECT_TRUE(restore->isEnabled());
+    EXPECT_EQ(versions->currentRow(), 0);
     auto *fields = dialog->findChild<QTableWidget *>(u"grdFields"_s);
     ASSERT_EQ(fields->rowCount(), 1);
     EXPECT_EQ(fields->item(0, 0)->text(), u"谈话地点"_s);
@@ -167,9 +167,8 @@ TEST_F(HistoryDialogTest, PrintsAKeptVersionMarkedInTheFootOfEveryPage)
     TranscriptHistoryDialog dialog(*m_session, windows, m_id);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // The kept version is chosen as the window opens: printable at once.
     auto *print = dialog.findChild<QPushButton *>(u"btnPrintVersion"_s);
-    EXPECT_FALSE(print->isEnabled());
-    clickRow(dialog.findChild<QTableWidget *>(u"grdVersions"_s), 0);
     ASSERT_TRUE(print->isEnabled());
     QTest::mouseClick(print, Qt::LeftButton);
     auto *preview = dialog.findChild<PrintPreviewDialog *>();
@@ -254,20 +253,107 @@ TEST_F(HistoryDialogTest, EnterOnAChosenVersionPreviewsItAndNeverRestoresIt)
     preview->close();
 }
 
-TEST_F(HistoryDialogTest, TheComparisonShowsItsColumnTitlesWholeBeforeAVersionIsChosen)
+TEST_F(HistoryDialogTest, TheComparisonShowsItsColumnTitlesWholeAsItOpens)
+{
+    // With the kept version chosen at once, and for a user who is shown none.
+    for (const QString &user : {u"zhang"_s, u"li"_s}) {
+        SCOPED_TRACE(user.toStdString());
+        m_session->user.number = user;
+        ProgramWindows windows(*m_session);
+        TranscriptHistoryDialog dialog(*m_session, windows, m_id);
+        dialog.resize(1000, 640);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *fields = dialog.findChild<QTableWidget *>(u"grdFields"_s);
+        EXPECT_EQ(fields->rowCount() > 0, user == u"zhang"_s);
+        QHeaderView *header = fields->horizontalHeader();
+        for (int c = 0; c < fields->columnCount(); ++c) {
+            SCOPED_TRACE(c);
+            const QString title = fields->horizontalHeaderItem(c)->text();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), fields->viewport()->width())
+                << title.toStdString();
+        }
+    }
+}
+
+// A third save puts the place back: the second version then differs from the
+// current one in its place only, the first in its body only.
+class ThreeVersionsTest : public HistoryDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HistoryDialogTest::SetUp());
+        auto t = TranscriptStore::load(m_session->database(), m_id);
+        ASSERT_TRUE(t.has_value());
+        t->place = u"谈话室"_s;
+        save(*t, QDateTime(QDate(2026, 3, 9), QTime(14, 0)));
+        ASSERT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), 3);
+    }
+};
+
+TEST_F(ThreeVersionsTest, OpensOnTheNewestVersionAndTheArrowKeysMoveFromIt)
 {
     ProgramWindows windows(*m_session);
     TranscriptHistoryDialog dialog(*m_session, windows, m_id);
-    dialog.resize(1000, 640);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *versions = dialog.findChild<QTableWidget *>(u"grdVersions"_s);
+    auto *fields = dialog.findChild<QTableWidget *>(u"grdFields"_s);
+    ASSERT_EQ(versions->rowCount(), 2);
+    EXPECT_EQ(versions->currentRow(), 1);
+    EXPECT_TRUE(versions->item(1, 0)->isSelected());
+    EXPECT_TRUE(versions->hasFocus());
+    EXPECT_EQ(fields->horizontalHeaderItem(1)->text(), u"第2版"_s);
+    ASSERT_EQ(fields->rowCount(), 1);
+    EXPECT_EQ(fields->item(0, 1)->text(), u"第二谈话室"_s);
+    EXPECT_TRUE(dialog.findChild<QPushButton *>(u"btnRestore"_s)->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QPushButton *>(u"btnPrintVersion"_s)->isEnabled());
+
+    QTest::keyClick(versions, Qt::Key_Up);
+    EXPECT_EQ(versions->currentRow(), 0);
+    EXPECT_EQ(fields->horizontalHeaderItem(1)->text(), u"第1版"_s);
+    QTest::keyClick(versions, Qt::Key_Down);
+    EXPECT_EQ(fields->horizontalHeaderItem(1)->text(), u"第2版"_s);
+
+    // Enter previews the chosen version; it never asks to restore it.
+    m_messages.clear();
+    m_messages.queueAnswer(MsgResult::Ok);
+    QTest::keyClick(versions, Qt::Key_Return);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), 3);
+    auto *preview = dialog.findChild<PrintPreviewDialog *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    preview->close();
+}
+
+TEST_F(ThreeVersionsTest, SaysWhenTheParticularsOrTheBodyAreTheSame)
+{
+    ProgramWindows windows(*m_session);
+    TranscriptHistoryDialog dialog(*m_session, windows, m_id);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *versions = dialog.findChild<QTableWidget *>(u"grdVersions"_s);
     auto *fields = dialog.findChild<QTableWidget *>(u"grdFields"_s);
-    QHeaderView *header = fields->horizontalHeader();
-    for (int c = 0; c < fields->columnCount(); ++c) {
-        SCOPED_TRACE(c);
-        const QString title = fields->horizontalHeaderItem(c)->text();
-        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
-        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), fields->viewport()->width())
-            << title.toStdString();
-    }
+    auto *body = dialog.findChild<QTextEdit *>(u"txtBodyDiff"_s);
+    const QStringList kept = {u"　 问：你叫什么名字？"_s, u"　 答：张三。"_s, u"　 问：你在哪里工作？"_s};
+
+    // Only the body differs: the particulars say so in one row across the grid.
+    clickRow(versions, 0);
+    ASSERT_EQ(fields->rowCount(), 1);
+    EXPECT_EQ(fields->item(0, 0)->text(), u"基本信息相同"_s);
+    EXPECT_EQ(fields->columnSpan(0, 0), fields->columnCount());
+    EXPECT_EQ(body->toPlainText().split(u'\n'),
+              (kept + QStringList{u"－ 答：在县财政局。"_s, u"＋ 答：在县审计局。"_s}));
+
+    // Only the place differs: the body says so above its text.
+    clickRow(versions, 1);
+    ASSERT_EQ(fields->rowCount(), 1);
+    EXPECT_EQ(fields->columnSpan(0, 0), 1);
+    EXPECT_EQ(fields->item(0, 0)->text(), u"谈话地点"_s);
+    EXPECT_EQ(fields->item(0, 2)->text(), u"谈话室"_s);
+    EXPECT_EQ(body->toPlainText().split(u'\n'),
+              (QStringList{u"谈话内容相同"_s} + kept + QStringList{u"　 答：在县审计局。"_s}));
 }

@@ -151,9 +151,18 @@ bool TranscriptHistoryDialog::reload()
                                 : u"共保留%1个历史版本，当前为第%2版。"_s.arg(m_versions.size()).arg(current));
     m_restoreButton->setEnabled(false);
     m_printButton->setEnabled(false);
-    if (!list)
+    if (!list) {
         tell(u"连接服务器失败，错误原因："_s + error, MsgIcon::Error);
-    return list.has_value();
+        return false;
+    }
+    // The newest kept version is the one most often looked at: it is chosen
+    // and compared at once, and the arrow keys move on from it.
+    if (!m_versions.isEmpty()) {
+        m_versionGrid->setCurrentCell(int(m_versions.size()) - 1, 0);
+        m_versionGrid->scrollToItem(m_versionGrid->currentItem());
+        m_versionGrid->setFocus();
+    }
+    return true;
 }
 
 int TranscriptHistoryDialog::chosenRow() const
@@ -219,6 +228,16 @@ void TranscriptHistoryDialog::printChosen()
 void TranscriptHistoryDialog::showParticulars(const Transcript &before, const Transcript &after)
 {
     const QList<VersionCompare::Difference> diff = VersionCompare::particulars(before, after);
+    m_fieldGrid->clearSpans();
+    if (diff.isEmpty()) {
+        // An empty grid would look as if nothing had been compared.
+        m_fieldGrid->setRowCount(1);
+        auto *note = new QTableWidgetItem(u"基本信息相同"_s);
+        note->setFlags(Qt::ItemIsEnabled);
+        m_fieldGrid->setItem(0, 0, note);
+        m_fieldGrid->setSpan(0, 0, 1, m_fieldGrid->columnCount());
+        return;
+    }
     m_fieldGrid->setRowCount(int(diff.size()));
     for (int i = 0; i < diff.size(); ++i)
         setRow(m_fieldGrid, i, {diff[i].caption, diff[i].before, diff[i].after});
@@ -235,6 +254,9 @@ void TranscriptHistoryDialog::showBody(const Transcript &before, const Transcrip
         return;
     }
     QString html;
+    // The same body is said so above its text, which is still shown to be read.
+    if (before.paragraphs == after.paragraphs)
+        html += u"<div style=\"color:#606060\">谈话内容相同</div>"_s;
     for (const LineDiff::Line &l : LineDiff::compare(before.paragraphs, after.paragraphs))
         html += bodyLine(l);
     m_body->setHtml(html);

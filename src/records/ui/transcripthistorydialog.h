@@ -13,9 +13,10 @@ class Session;
 
 // Form TfrmBLLS (历史版本)
 // The kept versions of one transcript: the list (version, time, user, the
-// fields changed); the chosen version beside the current one (the
-// particulars that differ, the body as a line difference with the removed
-// lines struck through and the added ones marked); "打印此版本" previews and
+// fields changed), opened on the newest; the chosen version beside the
+// current one (the particulars that differ, the body as a line difference
+// with the removed lines struck through and the added ones marked, or a note
+// that either is the same); "打印此版本" previews and
 // prints it, marked as a kept version in the foot of every page;
 // "恢复为此版本" makes the chosen version the newest one. Shows nothing of a transcript that the
 // logged-in user may not see.
