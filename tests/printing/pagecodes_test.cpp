@@ -1,4 +1,5 @@
 // The check-code line in the foot of every page.
+#include "longtranscript.h"
 #include "printing/checkcode.h"
 #include "printing/pagecodes.h"
 #include "printing/pagetext.h"
@@ -13,19 +14,12 @@ namespace {
 class PageCodesTest : public TestHome
 {
 protected:
+    // A stored talk: its row and number give its pages codes.
     static Transcript longTranscript()
     {
-        Transcript v;
+        Transcript v = longTalk();
         v.rowId = u"7"_s;
         v.number = u"11010120260309001"_s;
-        v.category = u"谈话笔录"_s;
-        v.count = u"1"_s;
-        v.start = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
-        v.end = QDateTime(QDate(2026, 12, 10), QTime(11, 30));
-        v.subject.name = u"张三"_s;
-        for (int i = 1; i <= 40; ++i)
-            v.paragraphs << u"问：第%1个问题，请你如实说明有关情况。"_s.arg(i)
-                         << u"答：我如实说明，这是第%1个回答，情况属实，没有隐瞒。"_s.arg(i);
         return v;
     }
 };

@@ -1,4 +1,5 @@
 // The mark of a printed kept version in the foot of every page.
+#include "longtranscript.h"
 #include "printing/transcriptprint.h"
 #include "printing/versionmark.h"
 #include "testhome.h"
@@ -9,27 +10,13 @@ namespace {
 
 class VersionMarkTest : public TestHome
 {
-protected:
-    static Transcript longTranscript()
-    {
-        Transcript v;
-        v.category = u"谈话笔录"_s;
-        v.count = u"1"_s;
-        v.start = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
-        v.end = QDateTime(QDate(2026, 12, 10), QTime(11, 30));
-        v.subject.name = u"张三"_s;
-        for (int i = 1; i <= 40; ++i)
-            v.paragraphs << u"问：第%1个问题，请你如实说明有关情况。"_s.arg(i)
-                         << u"答：我如实说明，这是第%1个回答，情况属实，没有隐瞒。"_s.arg(i);
-        return v;
-    }
 };
 
 } // namespace
 
 TEST_F(VersionMarkTest, EveryPageCarriesTheMarkUnderItsFootInsideThePaper)
 {
-    TranscriptPages pages = composeTranscript(m_home, longTranscript());
+    TranscriptPages pages = composeTranscript(m_home, longTalk());
     ASSERT_TRUE(pages.ok) << pages.error.toStdString();
     ASSERT_GT(pages.result.model.pages.size(), 2);
     const auto before = pages.result.model.pages;

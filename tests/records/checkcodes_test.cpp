@@ -4,6 +4,7 @@
 #include "modal.h"
 #include "savetranscript.h"
 #include "testhome.h"
+#include "testusers.h"
 
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
@@ -12,7 +13,6 @@
 #include "authoring/transcriptstore.h"
 #include "authoring/ui/transcripteditor.h"
 #include "core/database.h"
-#include "core/passwordhash.h"
 #include "core/utilities.h"
 #include "printing/checkcode.h"
 #include "printing/pagecodes.h"
@@ -45,9 +45,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = u"zhang"_s;
-        ASSERT_TRUE(Db::exec(
-            m_session->database(), u"insert into sysuser(YHBH,YHMC,YHMM,SFYX) values(?,?,?,1),(?,?,?,1)"_s,
-            {u"zhang"_s, u"张三"_s, hashPassword(u"zhang-pw"_s), u"li"_s, u"李四"_s, hashPassword(u"li-pw"_s)}));
+        ASSERT_TRUE(addZhangAndLi(m_session->database()));
         m_transcript.title = u"关于与王五核实情况的笔录"_s;
         m_transcript.category = u"谈话笔录"_s;
         m_transcript.start = QDateTime(QDate(2026, 3, 9), QTime(9, 0));

@@ -65,6 +65,22 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
     }
 
+    // Enter on the version list opens the preview of the chosen version and,
+    // whatever a question would be answered, never asks to restore it: the
+    // transcript stays at its current version.
+    void expectEnterPreviewsWithoutRestoring(TranscriptHistoryDialog &dialog, QTableWidget *versions, int current)
+    {
+        m_messages.clear();
+        m_messages.queueAnswer(MsgResult::Ok);
+        QTest::keyClick(versions, Qt::Key_Return);
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), current);
+        auto *preview = dialog.findChild<PrintPreviewDialog *>();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->isVisible());
+        preview->close();
+    }
+
     QString m_id;
 };
 
@@ -241,16 +257,7 @@ TEST_F(HistoryDialogTest, EnterOnAChosenVersionPreviewsItAndNeverRestoresIt)
     auto *versions = dialog.findChild<QTableWidget *>(u"grdVersions"_s);
     clickRow(versions, 0);
     ASSERT_TRUE(versions->hasFocus());
-    // Whatever a question would be answered, Enter must not ask to restore.
-    m_messages.clear();
-    m_messages.queueAnswer(MsgResult::Ok);
-    QTest::keyClick(versions, Qt::Key_Return);
-    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
-    EXPECT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), 2);
-    auto *preview = dialog.findChild<PrintPreviewDialog *>();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(preview->isVisible());
-    preview->close();
+    expectEnterPreviewsWithoutRestoring(dialog, versions, 2);
 }
 
 TEST_F(HistoryDialogTest, TheComparisonShowsItsColumnTitlesWholeAsItOpens)
@@ -317,16 +324,7 @@ TEST_F(ThreeVersionsTest, OpensOnTheNewestVersionAndTheArrowKeysMoveFromIt)
     QTest::keyClick(versions, Qt::Key_Down);
     EXPECT_EQ(fields->horizontalHeaderItem(1)->text(), u"第2版"_s);
 
-    // Enter previews the chosen version; it never asks to restore it.
-    m_messages.clear();
-    m_messages.queueAnswer(MsgResult::Ok);
-    QTest::keyClick(versions, Qt::Key_Return);
-    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
-    EXPECT_EQ(TranscriptHistory::currentVersion(m_session->database(), m_id), 3);
-    auto *preview = dialog.findChild<PrintPreviewDialog *>();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(preview->isVisible());
-    preview->close();
+    expectEnterPreviewsWithoutRestoring(dialog, versions, 3);
 }
 
 TEST_F(ThreeVersionsTest, SaysWhenTheParticularsOrTheBodyAreTheSame)

@@ -7,7 +7,6 @@
 #include "authoring/transcriptstore.h"
 #include "cliprocess.h"
 #include "core/database.h"
-#include "core/passwordhash.h"
 #include "core/ui/filedialogs.h"
 #include "core/utilities.h"
 #include "printing/checkcode.h"
@@ -20,6 +19,7 @@
 #include "records/ui/checkcodepage.h"
 #include "savetranscript.h"
 #include "testhome.h"
+#include "testusers.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -347,9 +347,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DatabaseTestHome::SetUp());
         m_session->user.number = u"zhang"_s;
-        ASSERT_TRUE(Db::exec(
-            m_session->database(), u"insert into sysuser(YHBH,YHMC,YHMM,SFYX) values(?,?,?,1),(?,?,?,1)"_s,
-            {u"zhang"_s, u"张三"_s, hashPassword(u"zhang-pw"_s), u"li"_s, u"李四"_s, hashPassword(u"li-pw"_s)}));
+        ASSERT_TRUE(addZhangAndLi(m_session->database()));
         ASSERT_TRUE(writeIni(path(u"sys/dysz.ini"_s), u"页脚设置"_s, u"footer_jym"_s, u"1"_s));
         m_transcript = talk(u"答：这是第%1个回答，情况属实，没有隐瞒。"_s);
         m_transcript.title = u"关于与吉𠮷核实情况的笔录"_s;
