@@ -2,6 +2,7 @@
 // writing/reading the stored form of the filled document, and the time from
 // opening a document to its first page on the screen (goal: 300 ms once the
 // engine was started in the background).
+#include "common/benchmain.h"
 #include "documents/documentfill.h"
 #include "documents/ui/documentview.h"
 #include "documents/ui/lokcanvas.h"
@@ -128,11 +129,5 @@ BENCHMARK(BM_DocumentWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "authoring/ui/qabodyeditor.h"
 #include "authoring/ui/transcripteditor.h"
 #include "common/benchengine.h"
+#include "common/benchmain.h"
 #include "common/sampletranscripts.h"
 #include "common/statistics.h"
 #include "core/clock.h"
@@ -227,11 +228,5 @@ BENCHMARK(BM_EnterIn2MBBody)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

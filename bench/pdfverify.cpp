@@ -6,6 +6,7 @@
 #include "records/pdfverify.h"
 #include "authoring/transcriptstore.h"
 #include "common/benchengine.h"
+#include "common/benchmain.h"
 #include "core/database.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
@@ -140,11 +141,5 @@ BENCHMARK(BM_VerifyPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }
