@@ -5,6 +5,7 @@
 // The offscreen platform takes its screen size from a configuration file at
 // start-up, so the check runs in a child process of this test program.
 #include "loginwindowfixture.h"
+#include "offscreenchild.h"
 
 #include "admin/ui/usermanagementdialog.h"
 #include "app/mainentries.h"
@@ -19,15 +20,12 @@
 #include "subjects/ui/personregisterdialog.h"
 #include "subjects/ui/recordinglistwindow.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -179,26 +177,10 @@ TEST_F(GridColumnsOnScreen, DISABLED_IdentifiersAndTimesShowWhole)
 
 TEST(GridColumns, IdentifiersAndTimesShowWholeOnA1366x768Screen)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(u"screen.json"_s);
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2}]})")
-                .arg(kScreen.width())
-                .arg(kScreen.height())
-                .toUtf8());
-    f.close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=GridColumnsOnScreen.*"_s});
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test."_s)) << out.toStdString();
+    const ChildRun run = runOnOffscreenScreen(u"GridColumnsOnScreen.*"_s, kScreen);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(u"[  PASSED  ] 1 test."_s)) << run.output.toStdString();
 }
 
 } // namespace

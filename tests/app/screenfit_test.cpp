@@ -5,6 +5,7 @@
 // start-up and the scaling from QT_SCALE_FACTOR, so the check runs in a child
 // process of this test program started for each scaling.
 #include "loginwindowfixture.h"
+#include "offscreenchild.h"
 
 #include "admin/ui/datamanagementdialog.h"
 #include "admin/ui/unitinfodialog.h"
@@ -42,10 +43,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QFile>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <functional>
@@ -234,28 +232,11 @@ TEST_F(ScreenFitOnScreen, DISABLED_EveryWindowFitsTheWorkArea)
 
 TEST(ScreenFit, EveryWindowFitsThe1366x768ScreenAt100And125Percent)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(u"screen.json"_s);
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2}]})")
-                .arg(kScreen.width())
-                .arg(kScreen.height())
-                .toUtf8());
-    f.close();
     for (const QString &scale : {u"1"_s, u"1.25"_s}) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config);
-        env.insert(u"QT_SCALE_FACTOR"_s, scale);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=ScreenFitOnScreen.*"_s});
-        ASSERT_TRUE(child.waitForFinished(300000)) << scale.toStdString();
-        const QString out = QString::fromUtf8(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << "scale " << scale.toStdString() << "\n" << out.toStdString();
-        EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test."_s)) << out.toStdString();
+        const ChildRun run = runOnOffscreenScreen(u"ScreenFitOnScreen.*"_s, kScreen, scale);
+        ASSERT_TRUE(run.finished) << scale.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << "scale " << scale.toStdString() << "\n" << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(u"[  PASSED  ] 1 test."_s)) << run.output.toStdString();
     }
 }
 
