@@ -60,9 +60,6 @@ QPoint AnswerPicker::placement(const Around &a)
     const int belowY = std::max(a.caret.bottom(), a.paragraph.bottom()) + 1 + 5;
     int x = std::min(a.caret.left(), std::min(a.client.right(), a.screen.right()) + 1 - kWidth);
     x = std::max(x, std::max(a.client.left(), a.screen.left()));
-    const QRect inClient(a.client.left(), a.client.top(), a.client.width(), a.client.height() - 25);
-    if (inClient.contains(QRect(QPoint(x, belowY), size)) && free({x, belowY}))
-        return {x, belowY};
     if (free({x, belowY}))
         return {x, belowY};
     // Beside the caret's line, as low as the screen lets it: right of the

@@ -31,10 +31,10 @@ public:
         QRect screen;    // the screen's available area
     };
     // Where the picker goes: never over the caret's paragraph nor over the
-    // question above it. 5 pixels below the paragraph, moved left to stay
-    // inside the editor's client area, while that leaves 25 pixels at its
-    // bottom; else below it on the screen; else beside the caret's line, to
-    // the right of both paragraphs' text or to their left; else above them.
+    // question above it. 5 pixels below the paragraph, as far left as the
+    // caret and moved left to stay inside the editor's client area, when it
+    // fits on the screen there; else beside the caret's line, to the right of
+    // both paragraphs' text or to their left; else above them.
     static QPoint placement(const Around &around);
 
     // Shows the picker at the body's caret.
