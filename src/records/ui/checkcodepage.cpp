@@ -95,9 +95,9 @@ bool CheckCodePage::check()
     }
     QList<CheckCodeResultsPane::Row> rows;
     for (const QString &code : typed) {
-        CodeVerify::Result r = CodeVerify::lookUp(m_session.database(), *secret, code, m_session.user.number);
-        const QString label = r.code.isEmpty() ? r.typed : CheckCode::printed(r.code);
-        rows.append({label, std::move(r), {}, {}, {}, false});
+        const CodeVerify::Result r = CodeVerify::lookUp(m_session.database(), *secret, code, m_session.user.number);
+        rows.append({r.code.isEmpty() ? r.typed : CheckCode::printed(r.code), CodeVerify::verdict(r),
+                     CodeVerify::describe(r), CodeVerify::brief(r), r.current});
     }
     m_results->setResults(rows);
     return true;
@@ -134,7 +134,6 @@ bool CheckCodePage::checkPdf(const QString &fileName)
         row.label = u"第%1页"_s.arg(page.pdfPage);
         if (!page.code.isEmpty())
             row.label += u' ' + CheckCode::printed(page.code);
-        row.result = page.lookup;
         row.verdict = PdfVerify::verdict(page);
         row.brief = PdfVerify::brief(page);
         row.detail = PdfVerify::describe(page);

@@ -45,16 +45,13 @@ void CheckCodeResultsPane::setResults(const QList<Row> &rows)
     m_grid->setRowCount(0);
     m_grid->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
-        const CodeVerify::Result &r = rows[i].result;
         auto *label = new QTableWidgetItem(rows[i].label);
-        const bool own = !rows[i].verdict.isEmpty();
         // The list says the verdict in a few words, so that it is read
         // whole on any screen; the tool tip and the text beside say it in full.
-        const QString brief = own ? (rows[i].brief.isEmpty() ? rows[i].verdict : rows[i].brief) : CodeVerify::brief(r);
-        auto *verdict = new QTableWidgetItem(brief);
-        verdict->setToolTip(own ? rows[i].verdict : CodeVerify::verdict(r));
+        auto *verdict = new QTableWidgetItem(rows[i].brief);
+        verdict->setToolTip(rows[i].verdict);
         // A page that checks out in black, anything else in red.
-        if (!(own ? rows[i].good : r.current))
+        if (!rows[i].good)
             verdict->setForeground(QBrush(Qt::darkRed));
         m_grid->setItem(i, 0, label);
         m_grid->setItem(i, 1, verdict);
@@ -76,8 +73,7 @@ void CheckCodeResultsPane::showChosen()
     if (row < 0 || row >= m_rows.size())
         m_detail->clear();
     else
-        m_detail->setPlainText(m_rows[row].verdict.isEmpty() ? CodeVerify::describe(m_rows[row].result)
-                                                             : m_rows[row].detail);
+        m_detail->setPlainText(m_rows[row].detail);
     // From its first line, the verdict.
     m_detail->moveCursor(QTextCursor::Start);
     m_detail->verticalScrollBar()->setValue(0);

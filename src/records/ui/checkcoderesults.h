@@ -1,7 +1,5 @@
 #pragma once
 
-#include "records/codeverify.h"
-
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -19,14 +17,11 @@ class CheckCodeResultsPane : public QWidget
 public:
     struct Row
     {
-        QString label; // the first column: the code as printed, or "第3页"
-        CodeVerify::Result result;
-        // Given (a page of a PDF, whose text was compared too): shown
-        // instead of the code's own verdict and description.
-        QString verdict;
-        QString detail;
+        QString label;     // the first column: the code as printed, or "第3页"
+        QString verdict;   // the verdict in full, the list's tool tip
+        QString detail;    // the whole result, shown beside the list
         QString brief;     // the verdict in a few words, for the list
-        bool good = false; // the verdict is the page of the current version as printed
+        bool good = false; // the code or page is of the current version as printed
     };
 
     explicit CheckCodeResultsPane(QWidget *parent = nullptr);
