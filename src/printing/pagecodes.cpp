@@ -5,6 +5,7 @@
 #include "printing/pagecompose.h"
 #include "printing/pagetext.h"
 #include "printing/printstyle.h"
+#include "printing/versionmark.h"
 
 #include <algorithm>
 
@@ -14,30 +15,22 @@ namespace PageCodes {
 
 namespace {
 
-constexpr double kCodePoints = 10.5; // 五号
-
 // Under the lowest item of the foot, flush right; a version mark in that row
 // keeps the part on the left.
 void placeLine(Printing::Page &page, double pageWidth, const QString &line)
 {
-    const double height = PageCompose::textHeight(kCodePoints);
-    const double width = PageCompose::textWidth(line, kCodePoints) + 4;
-    double top = kRuledPageHeight + 15;
-    qsizetype mark = -1;
-    for (qsizetype i = 0; i < page.texts.size(); ++i) {
-        const Printing::TextItem &t = page.texts[i];
-        if (t.name == u"version_mark")
-            mark = i;
-        else if (t.rect.top() >= kRuledPageHeight)
-            top = std::max(top, t.rect.bottom() + 4);
+    const Printing::FontSpec font = VersionMark::footLineFont();
+    const double height = PageCompose::textHeight(font.points);
+    const double width = PageCompose::textWidth(line, font.points) + 4;
+    double top = VersionMark::footLineTop(page, VersionMark::itemName());
+    for (Printing::TextItem &t : page.texts) {
+        if (t.name == VersionMark::itemName()) {
+            top = t.rect.top();
+            t.rect.setWidth(std::max(0.0, pageWidth - width - 8));
+        }
     }
-    if (mark >= 0) {
-        QRectF &r = page.texts[mark].rect;
-        top = r.top();
-        r.setWidth(std::max(0.0, pageWidth - width - 8));
-    }
-    page.texts.append({PageText::checkCodeItemName(), QRectF(pageWidth - width, top, width, height), line,
-                       Printing::FontSpec{u"宋体"_s, kCodePoints, false}, Printing::Align::Right, true});
+    page.texts.append({PageText::checkCodeItemName(), QRectF(pageWidth - width, top, width, height), line, font,
+                       Printing::Align::Right, true});
 }
 
 } // namespace

@@ -9,16 +9,25 @@ using namespace Qt::StringLiterals;
 
 namespace VersionMark {
 
-namespace {
-
-constexpr double kMarkPoints = 10.5; // 五号
-
-bool inFoot(const Printing::TextItem &t)
+QString itemName()
 {
-    return t.rect.top() >= kRuledPageHeight;
+    return u"version_mark"_s;
 }
 
-} // namespace
+Printing::FontSpec footLineFont()
+{
+    return Printing::FontSpec{u"宋体"_s, 10.5, false};
+}
+
+double footLineTop(const Printing::Page &page, const QString &except)
+{
+    double top = kRuledPageHeight + 15;
+    for (const Printing::TextItem &t : page.texts) {
+        if (t.rect.top() >= kRuledPageHeight && (except.isEmpty() || t.name != except))
+            top = std::max(top, t.rect.bottom() + 4);
+    }
+    return top;
+}
 
 QString text(int version, const QDateTime &when)
 {
@@ -29,16 +38,11 @@ void addToPages(Printing::PageModel &model, const QString &mark)
 {
     if (mark.isEmpty())
         return;
-    const double height = PageCompose::textHeight(kMarkPoints);
+    const Printing::FontSpec font = footLineFont();
+    const double height = PageCompose::textHeight(font.points);
     for (Printing::Page &page : model.pages) {
-        // Under the lowest item of the foot; under the ruled lines when the foot is empty.
-        double top = kRuledPageHeight + 15;
-        for (const Printing::TextItem &t : page.texts) {
-            if (inFoot(t))
-                top = std::max(top, t.rect.bottom() + 4);
-        }
-        page.texts.append({u"version_mark"_s, QRectF(0, top, model.pageWidth, height), mark,
-                           Printing::FontSpec{u"宋体"_s, kMarkPoints, false}, Printing::Align::Left, true});
+        page.texts.append({itemName(), QRectF(0, footLineTop(page), model.pageWidth, height), mark, font,
+                           Printing::Align::Left, true});
     }
 }
 

@@ -10,6 +10,7 @@
 #include "printing/pagepainter.h"
 #include "printing/previewlogic.h"
 #include "printing/ui/printpreviewdialog.h"
+#include "printing/versionmark.h"
 
 #include <QDir>
 #include <QPageSetupDialog>
@@ -41,7 +42,7 @@ QString PreviewExport::proposedName(const QString &extension) const
     // A kept version printed is told apart from a print of the current one by
     // its name too, not only by the mark in its foot.
     const QList<Printing::Page> &pages = m_pages.result.model.pages;
-    if (!m_source.blank && !pages.isEmpty() && pages.first().text(QStringLiteral("version_mark")))
+    if (!m_source.blank && !pages.isEmpty() && pages.first().text(VersionMark::itemName()))
         base += QStringLiteral("-历史版本第%1版").arg(m_source.version);
     return QDir(exportFolder()).filePath(base + extension);
 }
