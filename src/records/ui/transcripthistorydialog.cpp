@@ -145,10 +145,11 @@ bool TranscriptHistoryDialog::reload()
                {u"第%1版"_s.arg(v.number), v.changedAt.toString(u"yyyy-MM-dd HH:mm"_s), v.changedBy, changeText(v)});
     }
     m_versionGrid->resizeColumnsToContents();
-    const int current = TranscriptHistory::currentVersion(m_session.database(), m_transcriptId);
-    m_currentLabel->setText(m_versions.isEmpty()
-                                ? u"这份笔录没有历史版本。"_s
-                                : u"共保留%1个历史版本，当前为第%2版。"_s.arg(m_versions.size()).arg(current));
+    // The current version is the one after the newest kept.
+    m_currentLabel->setText(
+        m_versions.isEmpty()
+            ? u"这份笔录没有历史版本。"_s
+            : u"共保留%1个历史版本，当前为第%2版。"_s.arg(m_versions.size()).arg(m_versions.last().number + 1));
     m_restoreButton->setEnabled(false);
     m_printButton->setEnabled(false);
     if (!list) {
