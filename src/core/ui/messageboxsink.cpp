@@ -70,7 +70,7 @@ MsgResult MessageBoxSink::show(const MessageRequest &request)
         yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
         cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(static_cast<QPushButton *>(yes));
+        box.setDefaultButton(static_cast<QPushButton *>(negative ? no : yes));
         box.setEscapeButton(cancel);
         break;
     }
