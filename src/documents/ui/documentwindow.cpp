@@ -142,11 +142,18 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     QDialog::done(QDialog::Rejected);
 }
 
+QString DocumentWindow::nameToPropose() const
+{
+    // A document stored before keeps its name; only a template's file name
+    // is cleared of its catalogue letters and numbers.
+    return m_documentName.isEmpty() ? DocumentFill::proposedDocumentName(m_templateName) : m_documentName;
+}
+
 bool DocumentWindow::mayClose()
 {
     if (!m_unstored)
         return true;
-    const QString name = m_documentName.isEmpty() ? DocumentFill::proposedDocumentName(m_templateName) : m_documentName;
+    const QString name = nameToPropose();
     const MsgResult answer = showMessage(
         {u"提示"_s,
          u"文书“%1”已修改，是否存储到数据库？\n选“是”存储后关闭，选“否”放弃所做的修改，选“取消”继续编辑。"_s.arg(name),
@@ -392,11 +399,7 @@ void DocumentWindow::storeDocument()
 
 bool DocumentWindow::askName(QString *name)
 {
-    // A document stored before keeps its name; only a template's file name
-    // is cleared of its catalogue letters and numbers.
-    const QString proposed =
-        m_documentName.isEmpty() ? DocumentFill::proposedDocumentName(m_templateName) : m_documentName;
-    DocumentNameDialog dialog(proposed, m_referenceNumber, m_remark, this);
+    DocumentNameDialog dialog(nameToPropose(), m_referenceNumber, m_remark, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.isConfirmed())
         return false;
     *name = dialog.name();

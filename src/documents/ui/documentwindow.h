@@ -72,6 +72,8 @@ private:
     void workFileChanged();
     // Asks about unstored edits before the window closes: store them, drop
     // them, or stay. True when the window may close.
+    // The document's name, or the name proposed from its template.
+    QString nameToPropose() const;
     bool mayClose();
     bool storeBeforeClosing();
     // The name dialog; false when it was closed without "确定".
